@@ -1,0 +1,140 @@
+// The layer in place of the DOS services: files, directories, paths, the clock and memory.
+// Nothing here knows about messages or screens; every other folder may use it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavel {
+
+// ---- Clock -------------------------------------------------------------------------------
+
+struct LocalTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int weekday = 0;  // 0 = Sunday
+};
+
+// The local date and time (no time zone arithmetic beyond what localtime does).
+LocalTime localNow();
+// Tests fix the clock with this; nullptr goes back to the real one.
+void setClockOverride(const LocalTime* fixed);
+
+// ---- Memory ------------------------------------------------------------------------------
+
+// What the DOS heap checks ask for. On Linux memory is plentiful, so this is a large constant
+// unless a test lowers it to reach the refusal paths.
+uint32_t freeMemoryBytes();
+void setFreeMemoryOverride(int64_t bytes);  // negative restores the default
+
+// ---- Errors ------------------------------------------------------------------------------
+
+// DOS error codes used by the file-error texts.
+enum DosError : int {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosDiskReadError = 100,
+  kDosDiskWriteError = 101,
+};
+int dosErrorFromErrno(int err);
+
+// ---- Paths -------------------------------------------------------------------------------
+
+constexpr char kPathSeparator = '/';
+
+// Turns a path from a configuration file into a Linux path: '\' becomes '/', and a DOS drive
+// letter "X:" is replaced by the directory in the environment variable KAVEL_DRIVE_X when that
+// is set, or dropped otherwise (so "C:\FIDO\MAIL" is "/FIDO/MAIL"). Other paths are unchanged.
+std::string normalizePath(std::string_view path);
+
+// Finds an existing file or directory whatever the case of its components: each component that
+// does not exist as written is matched case-insensitively in its parent directory. Components
+// that match nothing are kept as written, so the result is always a usable path.
+std::string resolveNoCase(std::string_view path);
+
+// Ensures the path ends in one separator (empty stays empty).
+std::string withTrailingSeparator(std::string path);
+// The directory part including its trailing separator ("" when there is none).
+std::string directoryOf(std::string_view path);
+// The last component.
+std::string fileNameOf(std::string_view path);
+// dir + name, inserting a separator when dir does not end in one; the name's case is matched
+// against the directory's entries (an existing "lastread" is found for "LASTREAD").
+std::string joinNoCase(std::string_view dir, std::string_view name);
+
+// The directory of the running executable, with its trailing separator.
+std::string programDirectory();
+
+bool fileExists(const std::string& path);       // a regular file
+bool directoryExists(const std::string& path);  // a directory
+
+// ---- Reading -----------------------------------------------------------------------------
+
+// Reads at most maxBytes of a file. Gives false (and the DOS code) when it cannot be opened.
+bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = SIZE_MAX,
+                   int* dosError = nullptr);
+
+// Splits text into lines: CR LF, LF and CR all end a line; a ^Z (0x1A) ends the text; a final
+// line without an ending counts, an empty text has no lines.
+std::vector<std::string> splitTextLines(std::string_view text);
+
+// Reads a text file into lines (see splitTextLines). Lines longer than maxLine are cut there,
+// so a file of one enormous line costs no more than maxLine per line. False when not readable.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines,
+                   size_t maxLine = 4096, size_t maxBytes = 64u << 20);
+
+// ---- Directories -------------------------------------------------------------------------
+
+// One pass over a directory; the callback gets each name (not "." or "..") and whether it is
+// known to be a directory (DT_UNKNOWN entries are asked with lstat only then). False when the
+// directory cannot be opened; dosError gets the code.
+bool listDirectory(const std::string& dir,
+                   const std::function<void(std::string_view name, bool isDirectory)>& each,
+                   int* dosError = nullptr);
+
+// ---- Writing -----------------------------------------------------------------------------
+
+// Temporary files start with this prefix and end in ".tmp"; no scan counts them as messages.
+constexpr std::string_view kTempPrefix = ".kavel-";
+
+// Writes data to a new temporary file in dir (flushed to disk) and gives its path.
+// Returns 0 or a DOS code; on failure nothing is left behind.
+int writeTempFile(const std::string& dir, std::string_view data, std::string& tempPath);
+
+// Replaces a whole file: the complete content goes to a temporary file in the same directory,
+// which is then renamed over the target. A crash or a full disk leaves the old file intact.
+// Returns 0 or a DOS code.
+int writeFileAtomic(const std::string& path, std::string_view data);
+
+// Gives a finished temporary file its final name only if that name is free (link + unlink), so
+// a file another program created at the same moment is never overwritten. Returns 0,
+// kPublishTaken when the name exists, or a DOS code. The temporary file is removed unless the
+// name was taken (the caller then tries another name or removes it).
+constexpr int kPublishTaken = -1;
+int publishNewFile(const std::string& tempPath, const std::string& finalPath);
+
+// Overwrites bytes at an offset of an existing file in one write (header patches).
+// Returns 0 or a DOS code.
+int patchFile(const std::string& path, uint64_t offset, std::string_view data);
+
+// Removes a file; returns 0 or a DOS code.
+int removeFile(const std::string& path);
+
+// Lower-case ASCII copy (DOS names compare without regard to case).
+std::string lowerAscii(std::string_view s);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+void resetPlatformState();
+
+}  // namespace kavel
