@@ -1,0 +1,308 @@
+#include "core/msgtext.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/config.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "translate/translate.h"
+
+namespace kavel {
+
+MsgLines msgLines;
+std::string msgIdText;
+std::string replyIdText;
+uint8_t msgCharset = kNoCharset;
+std::vector<std::string> kludgeQueue;
+std::vector<std::string> noteLines;
+
+namespace {
+
+uint32_t lastMsgIdSerial = 0;
+bool msgIdSerialUsed = false;
+
+// The small lists take an entry only while more than this much memory is free.
+constexpr uint32_t kSmallListReserve = 200;
+
+constexpr char kSoftBreakByte = '\x8D';
+constexpr std::string_view kOriginPrefix = " * Origin: ";
+constexpr size_t kOriginAddressMax = 20;
+
+}  // namespace
+
+int lastLine() {
+  for (int i = kMaxLines; i >= 1; --i)
+    if (!msgLines.lines[i].empty()) return i;
+  return 0;
+}
+
+void clearMsgLines() {
+  for (int i = 0; i <= kMaxLines; ++i) {
+    msgLines.lines[i].clear();
+    msgLines.lineFlags[i] = kHardBreak;
+  }
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+namespace {
+
+// The state of one body read: the current line and the kludge marker.
+struct BodyReader {
+  MsgHeader& header;
+  int j = 1;
+  bool kludge = false;
+
+  // Gives false when reading must stop (line 298 reached).
+  bool feed(char c) {
+    if (j > kLoadLineLimit) return false;
+    if (c == '\x00' || c == '\x0A' || c == kSoftBreakByte) return true;
+    if (c == '\x0D') {
+      endKludge();
+      ++j;
+      return true;
+    }
+    if (c == kKludgeChar) kludge = true;
+    std::string& line = msgLines.lines[j];
+    if (line.size() >= kLoadWrapAt) {
+      size_t p = lastPosOf(line, ' ');
+      if (p > 1) {
+        msgLines.lines[j + 1].assign(line, p, std::string::npos);
+        line.resize(p);
+      }
+      msgLines.lineFlags[j] = kSoftBreak;
+      endKludge();
+      ++j;
+    }
+    msgLines.lines[j].push_back(c);
+    return true;
+  }
+
+  void endKludge() {
+    if (kludge) applyKludge(msgLines.lines[j], header);
+    kludge = false;
+  }
+
+  void finish() {
+    if (j <= kMaxLines) endKludge();
+  }
+};
+
+}  // namespace
+
+int loadBody(int fd, MsgHeader& h) {
+  clearMsgLines();
+  BodyReader r{h};
+  char block[kBodyBlockSize];
+  int result = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = dosErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    bool more = true;
+    for (ssize_t i = 0; i < n && more; ++i) more = r.feed(block[i]);
+    if (!more) break;
+  }
+  r.finish();
+  return result;
+}
+
+void loadBodyFromBytes(std::string_view body, MsgHeader& h) {
+  clearMsgLines();
+  BodyReader r{h};
+  for (char c : body)
+    if (!r.feed(c)) break;
+  r.finish();
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void writeBody(std::string& out, bool withClosingNul) {
+  int last = lastLine();
+  for (int i = 1; i <= last; ++i) {
+    std::string& line = msgLines.lines[i];
+    if (msgLines.lineFlags[i] == kHardBreak) {
+      out += line;
+      out += "\r\n";
+    } else {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line;
+      out += ' ';
+      out += kSoftBreakByte;
+      out += '\n';
+    }
+  }
+  if (withClosingNul) out += '\0';
+}
+
+void writeQueuedLines(std::string& out) {
+  for (const std::string& l : kludgeQueue) out += l + "\r\n";
+  for (const std::string& l : noteLines) out += l + "\r\n";
+}
+
+// ---- Kludge lines ---------------------------------------------------------------------------
+
+namespace {
+
+enum class Kludge { Intl, Fmpt, Topt, None, MsgId, Reply, Charset };
+
+struct KnownKludge {
+  std::string_view name;  // compared as a prefix right after the 0x01
+  Kludge action;
+};
+
+// Recognised in this order; only the start of the line is compared, so "REPLYTO" is a REPLY.
+constexpr KnownKludge kKnownKludges[] = {
+    {"INTL", Kludge::Intl},    {"FMPT", Kludge::Fmpt},   {"TOPT", Kludge::Topt},
+    {"JFCB", Kludge::None},    {"JFCE", Kludge::None},   {"TCL1", Kludge::None},
+    {"TCL2", Kludge::None},    {"MSGID", Kludge::MsgId}, {"REPLY", Kludge::Reply},
+    {"EID", Kludge::None},     {"VIA", Kludge::None},    {"PATH", Kludge::None},
+    {"PID", Kludge::None},     {"CHARSET", Kludge::Charset},
+};
+
+// Words 2 and 3 with one blank between (just word 2 when there is no third word).
+std::string idWords(std::string_view line) {
+  std::string r(wordAt(line, 2));
+  std::string_view w3 = wordAt(line, 3);
+  if (!w3.empty()) {
+    r += ' ';
+    r += w3;
+  }
+  return cutTo(r, kKludgeIdMax);
+}
+
+}  // namespace
+
+void applyKludge(std::string_view line, MsgHeader& h) {
+  // Only a line that starts with 0x01 is a kludge line, whatever else it contains.
+  if (line.empty() || line[0] != kKludgeChar) return;
+  std::string_view rest = line.substr(1);
+  for (const KnownKludge& k : kKnownKludges) {
+    if (rest.substr(0, k.name.size()) != k.name) continue;
+    switch (k.action) {
+      case Kludge::Intl:
+        h.routeTo = h.destAddr;
+        h.routeFrom = h.origAddr;
+        h.destAddr = parseAddress(wordAt(line, 2), true);
+        h.origAddr = parseAddress(wordAt(line, 3), true);
+        // A TOPT or FMPT line seen before INTL keeps its point.
+        if (h.routeTo.point > 0) {
+          h.destAddr.point = h.routeTo.point;
+          h.routeTo.point = 0;
+        }
+        if (h.routeFrom.point > 0) {
+          h.origAddr.point = h.routeFrom.point;
+          h.routeFrom.point = 0;
+        }
+        break;
+      case Kludge::Fmpt:
+        h.origAddr.point = parseInt16(wordAt(line, 2));
+        break;
+      case Kludge::Topt:
+        h.destAddr.point = parseInt16(wordAt(line, 2));
+        break;
+      case Kludge::MsgId:
+        msgIdText = idWords(line);
+        break;
+      case Kludge::Reply:
+        replyIdText = idWords(line);
+        break;
+      case Kludge::Charset:
+        if (config.readCharset) msgCharset = findTranslation(wordAt(line, 2));
+        break;
+      case Kludge::None:
+        break;
+    }
+    return;
+  }
+}
+
+namespace {
+
+void queueLine(std::string line) {
+  if (kludgeQueue.size() >= kKludgeQueueMax || freeMemoryBytes() <= kSmallListReserve) return;
+  if (line.size() > kLineMax) line.resize(kLineMax);
+  kludgeQueue.push_back(std::move(line));
+}
+
+}  // namespace
+
+uint32_t nextMsgIdSerial() {
+  uint32_t now = secondsNow();
+  uint32_t serial = now;
+  if (msgIdSerialUsed && now <= lastMsgIdSerial) serial = lastMsgIdSerial + 1;
+  lastMsgIdSerial = serial;
+  msgIdSerialUsed = true;
+  return serial;
+}
+
+void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply) {
+  kludgeQueue.clear();
+  const int16_t mainZone = config.mainAddress.zone;
+  if (kind == kAreaNetmail) {
+    if (h.origAddr.point > 0) queueLine("\x01" "FMPT " + numberToText(h.origAddr.point));
+    if (h.destAddr.point > 0) queueLine("\x01" "TOPT " + numberToText(h.destAddr.point));
+    auto foreign = [&](int16_t zone) { return zone != 0 && zone != mainZone; };
+    if (foreign(h.destAddr.zone) || foreign(h.origAddr.zone)) {
+      NetAddress dest = h.destAddr, orig = h.origAddr;
+      if (dest.zone == 0) dest.zone = mainZone;
+      if (orig.zone == 0) orig.zone = mainZone;
+      queueLine("\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig));
+    }
+  }
+  if ((kind == kAreaNetmail || kind == kAreaEcho) && config.useMsgId) {
+    queueLine("\x01" "MSGID: " + formatAddress(config.mainAddress) + " " +
+              hex8(nextMsgIdSerial()));
+    if (isReply && !msgIdText.empty()) queueLine("\x01" "REPLY: " + msgIdText);
+  }
+  if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail))
+    queueLine("\x01" "CHARSET: " + translateState.currentTranslation.name);
+}
+
+bool addNoteLine(std::string_view text) {
+  if (noteLines.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
+  noteLines.push_back(cutTo(text, kLineMax));
+  return true;
+}
+
+void clearNoteLines() { noteLines.clear(); }
+
+// ---- Origin line ----------------------------------------------------------------------------
+
+std::string originAddressText() {
+  int last = lastLine();
+  for (int i = 1; i <= last; ++i) {
+    const std::string& line = msgLines.lines[i];
+    if (line.compare(0, kOriginPrefix.size(), kOriginPrefix) != 0) continue;
+    std::string text = line;
+    if (msgLines.lineFlags[i] == kSoftBreak && i < kMaxLines) text += msgLines.lines[i + 1];
+    std::string word = cutTo(wordAt(text, wordCount(text)), kOriginAddressMax);
+    size_t b = 0, e = word.size();
+    auto strip = [](char c) { return c == '(' || c == ')' || c == ' '; };
+    while (b < e && strip(word[b])) ++b;
+    while (e > b && strip(word[e - 1])) --e;
+    NetAddress a = parseAddress(std::string_view(word).substr(b, e - b), false);
+    if (a.net > 0 || a.node > 0) return formatAddress(a);
+  }
+  return {};
+}
+
+void resetMsgTextState() {
+  for (int i = 0; i <= kMaxLines; ++i) msgLines.lines[i].reserve(kLineMax + 1);
+  clearMsgLines();
+  msgIdText.clear();
+  replyIdText.clear();
+  msgCharset = kNoCharset;
+  kludgeQueue.clear();
+  noteLines.clear();
+  lastMsgIdSerial = 0;
+  msgIdSerialUsed = false;
+}
+
+}  // namespace kavel

@@ -1,0 +1,85 @@
+// The one text buffer (MsgLines), reading and writing a message body, kludge (control)
+// lines: applying them to a header while reading and generating them for a new message.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/header.h"
+
+namespace kavel {
+
+constexpr int kMaxLines = 300;        // lines of the buffer, numbered 1..kMaxLines
+constexpr int kLoadLineLimit = 297;   // reading stops when line 298 would take a byte
+constexpr size_t kLineMax = 80;       // characters per line
+constexpr size_t kLoadWrapAt = 77;    // reading wraps a line that already holds this many
+constexpr size_t kBodyBlockSize = 1024;  // reading works in blocks of this size
+constexpr char kKludgeChar = '\x01';  // first byte of a kludge (control) line
+constexpr uint8_t kHardBreak = 0;     // lineFlags: line ends with a hard line break
+constexpr uint8_t kSoftBreak = 1;     // lineFlags: line was broken by wrapping
+
+// Index 0 is unused so that line numbers can be used as they are.
+struct MsgLines {
+  std::array<std::string, kMaxLines + 1> lines;
+  std::array<uint8_t, kMaxLines + 1> lineFlags{};
+};
+extern MsgLines msgLines;
+
+// The number of the last non-empty line, 0 when all are empty.
+int lastLine();
+// Every line empty with a hard break.
+void clearMsgLines();
+
+// Values from the kludge lines of the message read last.
+constexpr size_t kKludgeIdMax = 30;
+constexpr uint8_t kNoCharset = 255;
+extern std::string msgIdText;    // address and serial of its MSGID line, at most 30
+extern std::string replyIdText;  // the same of its REPLY line, at most 30
+extern uint8_t msgCharset;       // translation named by its CHARSET line, 255 = not loaded
+
+// Reads a body from an open file descriptor at its current offset, in 1024-byte blocks, into
+// msgLines (cleared first), applying kludge lines to h. Reading stops at line 298 whatever the
+// file size. Gives 0, or the DOS code of a read error (what was read before it stays).
+int loadBody(int fd, MsgHeader& h);
+// The same over bytes already in memory.
+void loadBodyFromBytes(std::string_view body, MsgHeader& h);
+
+// Appends lines 1..lastLine(): hard lines end in CR LF, soft lines lose their trailing blanks
+// (in the buffer too) and end in blank, 0x8D, LF. withClosingNul adds the final 0x00 byte
+// (a new message appends its echomail trailer first and the NUL itself).
+void writeBody(std::string& out, bool withClosingNul);
+
+// Acts on one line if it is a known kludge (INTL FMPT TOPT MSGID REPLY CHARSET).
+void applyKludge(std::string_view line, MsgHeader& h);
+
+// Lines generated for a new message (each starts with 0x01, at most 80 characters).
+constexpr size_t kKludgeQueueMax = 10;
+constexpr size_t kNoteLinesMax = 20;
+extern std::vector<std::string> kludgeQueue;
+extern std::vector<std::string> noteLines;
+
+// Empties kludgeQueue and fills it for h as it will be written into an area of that kind:
+// FMPT, TOPT, INTL (netmail), MSGID, REPLY (netmail and echo), CHARSET.
+void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply);
+// The MSGID serial of the next new message: the later of secondsNow() and the last one + 1,
+// so messages saved within one second of each other still get different serials.
+uint32_t nextMsgIdSerial();
+
+// Appends a note line (cut to 80); false when 20 are held or memory is short.
+bool addNoteLine(std::string_view text);
+void clearNoteLines();
+
+// The queued kludge lines, then the note lines, each followed by CR LF.
+void writeQueuedLines(std::string& out);
+
+// The address of the first " * Origin: " line of the body that yields one (formatAddress
+// form), or empty.
+std::string originAddressText();
+
+void resetMsgTextState();
+
+}  // namespace kavel

@@ -1,0 +1,345 @@
+#include "msgbase/msgfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/config.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "core/text.h"
+#include "msgbase/area_files.h"
+#include "msgbase/area_scan.h"
+#include "platform/platform.h"
+#include "startup/activity_log.h"
+#include "startup/areas.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kReadingText = "Reading message # ";
+constexpr std::string_view kSavingText = "Saving message # ";
+constexpr std::string_view kSysopName = "SYSOP";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr uint16_t kHighestNumber = 65535;
+
+TrailerLineFn gTrailerLine = nullptr;
+TranslationCheckFn gTranslationCheck = nullptr;
+
+// Opens a message file for reading; a directory or other non-file cannot be opened as one.
+int openMessageFile(const std::string& name, int flags, int& dosError) {
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    dosError = errno == ENOENT ? kDosFileNotFound : dosErrorFromErrno(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    dosError = kDosAccessDenied;
+    return -1;
+  }
+  dosError = 0;
+  return fd;
+}
+
+// Reads up to n bytes (fewer only at the end of the file or on an error).
+ssize_t readFully(int fd, void* buf, size_t n) {
+  size_t got = 0;
+  auto* p = static_cast<char*>(buf);
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return got > 0 ? static_cast<ssize_t>(got) : -1;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+enum class HeaderRead { ok, cannotOpen, shortHeader };
+
+// The stored header of a message file.
+HeaderRead readStoredHeader(const std::string& name, StoredMsgHeader& s, int& dosError) {
+  int fd = openMessageFile(name, O_RDONLY, dosError);
+  if (fd < 0) return HeaderRead::cannotOpen;
+  ssize_t n = readFully(fd, s.bytes.data(), kStoredHeaderSize);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(kStoredHeaderSize)) {
+    dosError = kDosDiskReadError;
+    return HeaderRead::shortHeader;
+  }
+  return HeaderRead::ok;
+}
+
+// Puts one word of a message's stored header in place: the 190 bytes go back in one write.
+int patchHeaderWord(const std::string& name, StoredMsgHeader& s, size_t offset, uint16_t v) {
+  setStoredWord(s, offset, v);
+  return patchFile(name, 0, storedHeaderBytes(s));
+}
+
+bool nameTaken(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A number is free only when no spelling of it that a scan would count is present.
+bool numberTaken(const std::string& dir, uint16_t n, bool upperExt, const AreaFiles& files) {
+  if (nameTaken(dir + canonicalMessageName(n, !upperExt))) return true;
+  auto odd = files.oddNames.find(n);
+  return odd != files.oddNames.end() && nameTaken(dir + odd->second);
+}
+
+// Status box text with a number.
+std::string withNumber(std::string_view text, uint16_t n) {
+  return std::string(text) + std::to_string(n);
+}
+
+}  // namespace
+
+void setTrailerLineHook(TrailerLineFn fn) { gTrailerLine = fn; }
+void setTranslationCheckHook(TranslationCheckFn fn) { gTranslationCheck = fn; }
+
+std::string messageFileName(uint16_t area, uint16_t number) {
+  const std::string& dir = areaDirectory(area);
+  if (dir.empty()) return std::string();
+  const AreaFiles& files = areaFiles(area);
+  if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
+    return dir + odd->second;
+  }
+  std::string name = dir + canonicalMessageName(number, files.upperExt);
+  if (!nameTaken(name)) {
+    // Another program may have written the other case since the last scan.
+    std::string other = dir + canonicalMessageName(number, !files.upperExt);
+    if (nameTaken(other)) return other;
+  }
+  return name;
+}
+
+int64_t fileSize(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  ::close(fd);
+  return size;
+}
+
+ReadResult readMessage(uint16_t area, uint16_t number) {
+  AreaRecord* a = areaAt(area);
+  if (a == nullptr) return kReadCannotOpen;
+  if (a->total == 0) return kReadOk;
+  StatusBox(withNumber(kReadingText, number));
+
+  int err = 0;
+  int fd = openMessageFile(messageFileName(area, number), O_RDONLY, err);
+  if (fd < 0) return kReadCannotOpen;
+  StoredMsgHeader stored;
+  if (readFully(fd, stored.bytes.data(), kStoredHeaderSize) !=
+      static_cast<ssize_t>(kStoredHeaderSize)) {
+    ::close(fd);
+    return kReadShortHeader;
+  }
+
+  msgIdText.clear();
+  replyIdText.clear();
+  msgCharset = translateState.areaIndex;
+  MsgHeader h = loadHeader(stored);
+  loadBody(fd, h);  // a read error part-way keeps what was read: the header is good
+  ::close(fd);
+
+  if ((upperCase(h.toName) == upperCase(config.sysopName) || upperCase(h.toName) == kSysopName) &&
+      isToUs(h) && (h.attributes & kAttrPrivate) != 0 && (h.attributes & kAttrReceived) == 0) {
+    markReceived(number, area);  // the file only: the header shown keeps its bits
+  }
+  if (a->kind == kAreaNetmail) {
+    if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
+    if (h.destAddr.zone == 0) h.destAddr.zone = config.mainAddress.zone;
+  } else if (a->kind == kAreaEcho) {
+    h.origAddr = parseAddress(originAddressText(), false);
+  }
+  currentHeader = h;
+  if (gTranslationCheck != nullptr) gTranslationCheck();
+  return kReadOk;
+}
+
+int saveNewMessage(const MsgHeader& header, uint16_t area, uint8_t action, bool isReply,
+                   bool isCurrent, uint16_t* savedNumber) {
+  AreaRecord* a = areaAt(area);
+  if (a == nullptr) return kDosPathNotFound;
+  MsgHeader copy = header;
+  if (!a->scanned) ScanArea(area, false);
+  if (a->highest >= kHighestNumber) return kAreaFullError;
+  uint16_t n = static_cast<uint16_t>(a->highest + 1);
+  StatusBox(withNumber(kSavingText, n));
+
+  prepareRoute(copy);
+  if (isFromUs(copy) || isToUs(copy)) {
+    copy.attributes &= static_cast<uint16_t>(~kAttrInTransit);
+  } else {
+    copy.attributes |= kAttrInTransit;
+  }
+  if (a->kind == kAreaEcho) LoadAreaOrigin(area);
+  queueKludgesForSave(copy, a->kind, isReply);
+
+  // The whole file is built first: it appears under its number complete or not at all.
+  std::string content(storedHeaderBytes(storeHeader(copy)));
+  writeQueuedLines(content);
+  kludgeQueue.clear();
+  writeBody(content, false);
+  if (a->kind == kAreaEcho && gTrailerLine != nullptr) {
+    for (int i = 1; i <= 4; ++i) {
+      content += gTrailerLine(i);
+      content += kLineEnd;
+    }
+  }
+  content += '\0';
+
+  const std::string dir = areaDirectory(area);
+  if (dir.empty()) return kDosPathNotFound;
+  std::string temp;
+  if (int rc = writeTempFile(dir, content, temp); rc != 0) return rc;
+
+  const AreaFiles& files = areaFiles(area);
+  bool upperExt = files.listed ? files.upperExt : false;
+  bool collided = false;
+  for (;;) {
+    int rc = kPublishTaken;
+    if (!numberTaken(dir, n, upperExt, files)) {
+      rc = publishNewFile(temp, dir + canonicalMessageName(n, upperExt));
+      if (rc == 0) break;
+      if (rc != kPublishTaken) return rc;  // the temporary file is gone already
+    }
+    collided = true;
+    if (n == kHighestNumber) {
+      removeFile(temp);
+      return kAreaFullError;
+    }
+    ++n;
+  }
+
+  LogEntry(copy, area, n, action);
+  if (collided) {
+    // Someone else wrote into the area meanwhile: count it afresh (the new file included).
+    ScanArea(area, false);
+  } else if (isCurrent) {
+    ListAdd(n, area, false);
+  } else {
+    CountAdded(n, area);
+  }
+  a->written = true;
+  if (savedNumber != nullptr) *savedNumber = n;
+  return 0;
+}
+
+int saveCurrentMessage(uint16_t area, uint16_t number) {
+  if (areaAt(area) == nullptr) return kDosPathNotFound;
+  StatusBox(withNumber(kSavingText, number));
+  std::string content(storedHeaderBytes(storeHeader(currentHeader)));
+  writeBody(content, true);
+  std::string name = messageFileName(area, number);
+  if (name.empty()) return kDosPathNotFound;
+  return writeFileAtomic(name, content);
+}
+
+void markReceived(uint16_t number, uint16_t area) {
+  std::string name = messageFileName(area, number);
+  StoredMsgHeader s;
+  int err = 0;
+  if (name.empty() || readStoredHeader(name, s, err) != HeaderRead::ok) return;
+  uint16_t attr = storedWord(s, kOffAttribute);
+  if (attr & kAttrReceived) return;  // someone set it since the message was read
+  patchHeaderWord(name, s, kOffAttribute, static_cast<uint16_t>(attr | kAttrReceived));
+}
+
+void linkReply(uint16_t area, uint16_t& number, uint16_t newReply) {
+  uint16_t cur = number;
+  uint16_t prev = 0;
+  std::unordered_set<uint16_t> visited;
+  for (;;) {
+    std::string name = messageFileName(area, cur);
+    StoredMsgHeader s;
+    int err = 0;
+    if (cur == 0 || name.empty() || readStoredHeader(name, s, err) != HeaderRead::ok) {
+      if (prev > 0 && cur != prev) {
+        cur = prev;  // the chain ends in a missing message: attach to the last one there is
+        continue;
+      }
+      number = 0;
+      return;
+    }
+    uint16_t next = storedWord(s, kOffNextReply);
+    if (next == newReply || cur == newReply) {
+      number = cur;  // the chain already reaches the new reply
+      return;
+    }
+    visited.insert(cur);
+    // A chain that comes back to a message already walked is cut where it loops.
+    if (next == 0 || cur == prev || visited.count(next) != 0) {
+      patchHeaderWord(name, s, kOffNextReply, newReply);
+      number = cur;
+      return;
+    }
+    prev = cur;
+    cur = next;
+  }
+}
+
+namespace {
+
+int clearLink(uint16_t number, uint16_t area, uint16_t gone, size_t offset) {
+  std::string name = messageFileName(area, number);
+  if (name.empty()) return kDosPathNotFound;
+  StoredMsgHeader s;
+  int err = 0;
+  HeaderRead r = readStoredHeader(name, s, err);
+  if (r == HeaderRead::cannotOpen) return err;
+  if (r == HeaderRead::shortHeader) return 0;  // nothing there to repair
+  if (storedWord(s, offset) != gone) return 0;
+  return patchHeaderWord(name, s, offset, 0);
+}
+
+}  // namespace
+
+int clearNextReply(uint16_t number, uint16_t area, uint16_t gone) {
+  return clearLink(number, area, gone, kOffNextReply);
+}
+
+int clearReplyTo(uint16_t number, uint16_t area, uint16_t gone) {
+  return clearLink(number, area, gone, kOffReplyTo);
+}
+
+int deleteFile(const std::string& name) { return removeFile(name); }
+
+std::string fileErrorText(int code) {
+  switch (code) {
+    case 2: return "File not found";
+    case 3: return "Path not found";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    case 6: return "Invalid file handle";
+    case 12: return "Invalid file access";
+    case 15: return "Invalid drive number";
+    case 16:
+    case 17: return "Directory error";
+    case 100: return "Disk read error";
+    case 101: return "Disk write error";
+    case 102: return "File not assigned";
+    case kAreaFullError: return "Message area is full";
+    default: break;
+  }
+  if (code >= 103 && code <= 105) return "File not open correct";
+  if (code >= 150 && code <= 162) return "Critical file error";
+  return "Unknown file error";
+}
+
+}  // namespace kavel

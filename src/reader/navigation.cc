@@ -1,0 +1,396 @@
+#include "reader/navigation.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "core/config.h"
+#include "core/header.h"
+#include "core/text.h"
+#include "msgbase/area_files.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msgfile.h"
+#include "reader/reader_state.h"
+#include "startup/areas.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/line_input.h"
+#include "ui/screen.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kNextUnreadStatus = "Next UnRead";
+constexpr std::string_view kNoUnreadInArea = "No more unread messages in area";
+constexpr std::string_view kNoUnread = "No more unread messages";
+constexpr std::string_view kNextToSysopStatus = "Next To Sysop";
+constexpr std::string_view kNoToYouInArea = "No more messages to you in area";
+constexpr std::string_view kNoToYou = "No more messages to you";
+constexpr std::string_view kChangeArea = "Change to next area?";
+constexpr std::string_view kInLastArea = "found in last area.";
+constexpr std::string_view kButtonYes = "   Yes    ";
+constexpr std::string_view kButtonNo = "    No    ";
+constexpr std::string_view kButtonOk = "   Ok    ";
+constexpr std::string_view kSearchingText = "Searching message # ";
+constexpr std::string_view kSysopWord = "SYSOP";
+
+constexpr std::string_view kGotoStatus = "Goto Message #";
+constexpr std::string_view kGotoLabel = "Goto Message : ";
+constexpr int kGotoLeft = 19, kGotoTop = 19, kGotoRight = 60, kGotoBottom = 21;
+constexpr int kGotoLabelColumn = 31, kGotoFieldColumn = 46, kGotoRow = 20;
+constexpr int kNumberFieldWidth = 5;  // message numbers reach 65 535
+
+constexpr std::string_view kListTitle = " List Messages ";
+constexpr std::string_view kListHint =
+    "[Enter/#]-Get Message   [ESC]-Quit   [Up/PgUp/Home/Down/PgDn/End]-Scroll";
+constexpr std::string_view kLastMessage = " Last Message in area ";
+constexpr std::string_view kFromLabel = "From: ";
+constexpr std::string_view kToLabel = "To: ";
+constexpr std::string_view kSubjLabel = "Subj: ";
+constexpr std::string_view kRecvdText = "Recvd";
+constexpr std::string_view kPvtText = "Pvt";
+constexpr size_t kListSubjectWidth = 31;
+
+// Long searches look at the keyboard this often, so that Esc can stop them.
+constexpr uint32_t kSearchPollEvery = 256;
+
+std::string withNumber(std::string_view text, uint32_t n) {
+  return std::string(text) + numberToText(n);
+}
+
+// Opens one message file for reading: the name the area's last scan knows, else the other case
+// of the extension (another program may have written it since).
+int openMessage(uint16_t area, uint16_t number) {
+  const std::string& dir = areaDirectory(area);
+  if (dir.empty()) return -1;
+  AreaFiles& files = areaFiles(area);
+  std::string name;
+  if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
+    name = dir + odd->second;
+  } else {
+    name = dir + canonicalMessageName(number, files.upperExt);
+  }
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  name = dir + canonicalMessageName(number, !files.upperExt);
+  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// Reads only the 190-byte stored header of a message; false when the file does not open or is
+// shorter than a header.
+bool readStoredHeaderOf(uint16_t area, uint16_t number, StoredMsgHeader& out) {
+  int fd = openMessage(area, number);
+  if (fd < 0) return false;
+  size_t got = 0;
+  while (got < kStoredHeaderSize) {
+    ssize_t n = ::read(fd, out.bytes.data() + got, kStoredHeaderSize - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return got == kStoredHeaderSize;
+}
+
+bool headerIsToSysop(const MsgHeader& h) {
+  if (!isToUs(h)) return false;
+  std::string to = upperCase(h.toName);
+  // An empty sysop name must not make every message without an addressee "to the sysop".
+  return to == kSysopWord || (!config.sysopName.empty() && to == upperCase(config.sysopName));
+}
+
+// The number window of GotoPrompt and the message list. True when left with Enter.
+bool editGotoField(std::string& text) {
+  OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(4), colorSlot(5),
+             kFrameSingle);
+  WriteText(kGotoLabelColumn, kGotoRow, colorSlot(6), colorSlot(5), kGotoLabel);
+  ShowCursor();
+  bool entered = LineInput(kGotoFieldColumn, kGotoRow, kNumberFieldWidth, colorSlot(8),
+                           colorSlot(9), false, false, text);
+  CloseWindow();
+  HideCursor();
+  return entered;
+}
+
+// A cross-area search goes on in the next area after the loop has entered (and scanned) it.
+void continueInArea(uint16_t area, KeyCode key) {
+  enterAreaRequest(area);
+  readerState.pendingKey = key;
+}
+
+// ---- Message list ----
+
+struct ListView {
+  uint16_t area = 0;
+  int first = 1;  // entry positions in msgList, 1-based
+  int last = 1;
+  int pageSize = 7;
+};
+
+void clearListEntryRows(int position) {
+  for (int r = 3 * position; r <= 3 * position + 2; ++r) {
+    WriteText(2, r, colorSlot(4), colorSlot(5), repeatChar(' ', 78));
+  }
+}
+
+void drawListEntry(const ListView& v, int entry, int position) {
+  clearListEntryRows(position);
+  const uint16_t number = msgList.entries[static_cast<size_t>(entry)].number;
+  StoredMsgHeader stored;
+  // A file that cannot be read leaves its three rows blank.
+  if (!readStoredHeaderOf(v.area, number, stored)) return;
+  const MsgHeader h = loadHeader(stored);
+  const AreaRecord* a = areaAt(v.area);
+  const int row = 3 * position;
+  const int text = colorSlot(7), back = colorSlot(5), label = colorSlot(6);
+
+  WriteText(3, row, text, back, withNumber("#", number));
+  WriteText(9, row, label, back, kFromLabel);
+  WriteText(15, row, text, back, toScreen(h.fromName));
+  WriteText(42, row, text, back, h.dateText);
+  if (h.attributes & kAttrReceived) WriteText(63, row, text, back, kRecvdText);
+  if (h.attributes & kAttrPrivate) WriteText(69, row, text, back, kPvtText);
+
+  WriteText(3, row + 1, text, back, replyLinksText(h.replyTo, h.nextReply));
+  WriteText(11, row + 1, label, back, kToLabel);
+  if (headerIsToSysop(h)) {
+    WriteText(15, row + 1, colorSlot(8), colorSlot(9), toScreen(h.toName));
+  } else {
+    WriteText(15, row + 1, text, back, toScreen(h.toName));
+  }
+  WriteText(42, row + 1, label, back, kSubjLabel);
+  WriteText(48, row + 1, text, back, toScreen(cutTo(h.subject, kListSubjectWidth)));
+
+  if (a != nullptr && number >= a->highest) {
+    WriteCentred(row + 2, colorSlot(8), colorSlot(9), kLastMessage);
+  }
+}
+
+void drawListPage(const ListView& v) {
+  for (int p = 1; p <= v.pageSize; ++p) {
+    int entry = v.first + p - 1;
+    if (entry <= v.last) {
+      drawListEntry(v, entry, p);
+    } else {
+      clearListEntryRows(p);
+    }
+  }
+}
+
+// The rectangle of the entries moves by one entry (three rows).
+void scrollListRows(int direction) {
+  const int bottom = ScreenRows() - 2;
+  for (int i = 0; i < 3; ++i) ScrollRect(direction, 2, 2, 79, bottom);
+}
+
+}  // namespace
+
+uint16_t parseNumberField(std::string_view text) {
+  uint32_t value = 0;
+  std::string t = trimBlanks(text);
+  if (!parseUnsigned(t, 65535, value)) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+int messageListPageSize() { return (ScreenRows() - 4) / 3; }
+
+void ReadOriginal() {
+  uint16_t n = currentHeader.replyTo;
+  if (n == 0) return;
+  SnapToMessage(n, false, readerState.currentArea);
+  if (n != readerState.currentMsg) moveToMessage(n, Direction::backward);
+}
+
+void ReadReply() {
+  uint16_t n = currentHeader.nextReply;
+  if (n == 0) return;
+  SnapToMessage(n, true, readerState.currentArea);
+  if (n != readerState.currentMsg) moveToMessage(n, Direction::forward);
+}
+
+uint16_t FirstUnread(uint16_t area) {
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr || a->total == 0 || a->unread == 0) return 0;
+  const size_t total = std::min<size_t>(a->total, msgList.entries.size() - 1);
+  if (total == 0) return 0;
+  for (size_t i = 1; i < total; ++i) {
+    if (msgList.entries[i].unreadFlag) return msgList.entries[i].number;
+  }
+  return msgList.entries[total].number;
+}
+
+void NextUnread() {
+  StatusText(kNextUnreadStatus);
+  const uint16_t here = readerState.currentArea;
+  const AreaRecord* cur = areaAt(here);
+  uint16_t a = FirstUnread(here);
+  if (a != 0 && a != readerState.currentMsg && cur != nullptr && cur->unread != 0) {
+    moveToMessage(a, Direction::forward);
+    return;
+  }
+  if (AskDialog({kNoUnreadInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
+
+  // The search starts with the current area itself: it may still count unread messages.
+  const uint16_t count = areaCount();
+  for (uint32_t i = std::max<uint16_t>(here, 1); i <= count; ++i) {
+    const AreaRecord* r = areaAt(static_cast<uint16_t>(i));
+    if (r->scanned && r->unread == 0) continue;
+    continueInArea(static_cast<uint16_t>(i), kAltF7);
+    return;
+  }
+  AskDialog({kNoUnread, kInLastArea}, {kButtonOk});
+}
+
+bool IsToSysop(uint16_t number, uint16_t area) {
+  StatusBox(withNumber(kSearchingText, number));
+  StoredMsgHeader stored;
+  bool hit = readStoredHeaderOf(area, number, stored) && headerIsToSysop(loadHeader(stored));
+  CloseStatusBox();
+  return hit;
+}
+
+void NextToSysop() {
+  StatusText(kNextToSysopStatus);
+  if (readerState.currentMsg == 0) return;
+  const uint16_t here = readerState.currentArea;
+  const AreaRecord* cur = areaAt(here);
+  if (cur == nullptr) return;
+  uint32_t tried = 0;
+  for (uint32_t n = static_cast<uint32_t>(readerState.currentMsg) + 1; n <= cur->highest; ++n) {
+    if (IsToSysop(static_cast<uint16_t>(n), here)) {
+      moveToMessage(static_cast<uint16_t>(n), Direction::forward);
+      return;
+    }
+    // Esc stops a long search where it is; other keys typed meanwhile are dropped.
+    if (++tried % kSearchPollEvery == 0 && KeyPressed() && ReadKeyCode() == kEsc) return;
+  }
+  if (AskDialog({kNoToYouInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
+  if (static_cast<uint32_t>(here) + 1 > areaCount()) {
+    AskDialog({kNoToYou, kInLastArea}, {kButtonOk});
+    return;
+  }
+  continueInArea(static_cast<uint16_t>(here + 1), kAltF8);
+}
+
+void GotoPrompt(uint16_t& number) {
+  StatusText(kGotoStatus);
+  std::string text = number != 0 ? numberToText(number) : std::string();
+  if (!editGotoField(text)) {
+    number = 0;
+    return;
+  }
+  number = parseNumberField(text);
+}
+
+bool MessageList(uint16_t area, uint16_t& number) {
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr) return false;
+  const int total = static_cast<int>(std::min<size_t>(a->total, msgList.entries.size() - 1));
+  if (total <= 1) return false;
+
+  const int rows = ScreenRows();
+  ListView v;
+  v.area = area;
+  v.pageSize = messageListPageSize();
+
+  OpenWindow(1, 1, kScreenColumns, rows, colorSlot(4), colorSlot(5), kFrameSingle);
+  WriteCentred(1, colorSlot(4), colorSlot(5), kListTitle);
+  WriteText(2, rows - 1, colorSlot(2), colorSlot(3), repeatChar(' ', 78));
+  WriteCentred(rows - 1, colorSlot(2), colorSlot(3), kListHint);
+
+  // The page starts at the current message and is filled backwards when it ends early.
+  v.first = total;
+  for (int i = 1; i <= total; ++i) {
+    if (msgList.entries[static_cast<size_t>(i)].number >= number) {
+      v.first = i;
+      break;
+    }
+  }
+  v.last = std::min(v.first + v.pageSize - 1, total);
+  while (v.last - v.first < v.pageSize - 1 && v.first > 1) --v.first;
+  drawListPage(v);
+
+  for (;;) {
+    KeyCode key = ReadKeyCode();
+    switch (key) {
+      case kEnter:
+      case kMouseLeftButton:
+      case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9': {
+        std::string text;
+        if (key >= '0' && key <= '9') text.assign(1, static_cast<char>(key));
+        if (editGotoField(text)) {
+          uint16_t n = parseNumberField(text);
+          if (n >= 1 && n <= a->highest) {
+            number = n;
+            CloseWindow();
+            return true;
+          }
+        }
+        break;
+      }
+      case kEsc:
+      case kMouseRightButton:
+        CloseWindow();
+        return false;
+      case kUp:
+      case kMouseUp:
+        if (v.first > 1) {
+          --v.first;
+          --v.last;
+          scrollListRows(1);
+          drawListEntry(v, v.first, 1);
+        }
+        break;
+      case kDown:
+      case kMouseDown:
+        if (v.last < total) {
+          ++v.first;
+          ++v.last;
+          scrollListRows(0);
+          drawListEntry(v, v.last, v.pageSize);
+        }
+        break;
+      case kHome:
+        if (v.first > 1) {
+          v.last = v.last - v.first + 1;
+          v.first = 1;
+          drawListPage(v);
+        }
+        break;
+      case kPgUp:
+        if (v.first > 1) {
+          int s = std::min(v.first - 1, v.pageSize);
+          v.first -= s;
+          v.last -= s;
+          drawListPage(v);
+        }
+        break;
+      case kEnd:
+        if (v.last < total) {
+          int s = total - v.last;
+          v.first += s;
+          v.last += s;
+          drawListPage(v);
+        }
+        break;
+      case kPgDn:
+        if (v.last < total) {
+          int s = std::min(total - v.last, v.pageSize);
+          v.first += s;
+          v.last += s;
+          drawListPage(v);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace kavel

@@ -1,0 +1,63 @@
+// The read loop's position and the requests that commands hand back to it. Navigation, area
+// selection, marking and every command the loop dispatches read and set these fields; the loop
+// alone decides what to reload and redraw from them on its next pass.
+#pragma once
+
+#include <cstdint>
+
+namespace kavel {
+
+// Direction of the last move; a reload snaps onto an existing message this way.
+enum class Direction : uint8_t { forward, backward };
+
+struct ReaderState {
+  uint16_t currentArea = 0;   // area position in the area table, from 1
+  uint16_t currentMsg = 0;    // number of the message shown; 0 = the area is empty
+  int16_t topLine = 1;        // first text line shown in the body view, 1..300
+  uint16_t lastShown = 0;     // number last loaded; 0 forces the next reload to read the file
+  uint16_t prevArea = 0;      // area whose last-read pointer is saved when the loop leaves it
+  Direction direction = Direction::forward;
+  bool enterArea = false;     // the current area must be saved, scanned and positioned
+  bool reloadMsg = false;     // the current message must be positioned and, if changed, loaded
+  uint8_t pendingKey = 0;     // a KeyCode the next pass takes instead of the keyboard; 0 = none
+  int menuItem = 1;           // current row of the Available Commands menu, 1..47
+  bool showKludges = false;   // kludge lines shown (mirrors Config::showKludges, Ctrl-F4 toggles)
+
+  // Redraw requests a command leaves for the loop (the loop clears them after drawing).
+  bool redrawScreen = false;  // frame, bottom bar, counters, header and body
+  bool redrawHeader = false;
+  bool redrawBody = false;
+  bool redrawCounters = false;  // counters and the marked indicator
+  bool redrawBottomBar = false;
+
+  bool quit = false;          // the loop ends after this pass
+  bool running = false;       // ReadLoop is active (the emergency handler writes last-read only then)
+};
+
+// The one reader position of the program.
+extern ReaderState readerState;
+
+// Back to start-up values (the loop's own start sets its fields again).
+void resetReaderState();
+
+// Small helpers for commands: ask the loop to position (and if needed load) currentMsg.
+inline void requestReload() { readerState.reloadMsg = true; }
+// Ask the loop to read the message file again even if its number did not change.
+inline void requestFreshLoad() {
+  readerState.reloadMsg = true;
+  readerState.lastShown = 0;
+}
+// Move to another message: it becomes current, is snapped in the given direction and loaded.
+inline void moveToMessage(uint16_t number, Direction dir) {
+  readerState.currentMsg = number;
+  readerState.direction = dir;
+  readerState.reloadMsg = true;
+}
+// Enter another area (or re-enter this one): saved, scanned and positioned on its last-read.
+inline void enterAreaRequest(uint16_t area) {
+  readerState.currentArea = area;
+  readerState.enterArea = true;
+  readerState.direction = Direction::forward;
+}
+
+}  // namespace kavel

@@ -1,0 +1,46 @@
+// The activity log: an optional text file (keyword LOGFILE) with one entry per saved message
+// and a "Begin" entry per run. Lines end with CR LF; the file is only ever appended to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kavel {
+
+struct MsgHeader;
+
+enum LogAction : uint8_t {
+  kLogNew = 1,
+  kLogCrossPost = 3,
+  kLogCarbonCopy = 4,
+  kLogForward = 5,
+  kLogReSend = 6,
+  kLogCopy = 7,
+  kLogReply = 8,
+  kLogCrossReply = 9,
+  kLogStoring = 20,
+  kLogBegin = 99,
+};
+
+// Opens config.logFile for appending (creating it when missing), writes an empty line and the
+// Begin entry. True when there is no log to write or it opened; false: start-up code 6.
+bool OpenLog();
+// One entry for a message saved as number msgNumber in area (a table position). Does nothing
+// while the log is closed. A write error is fatal (the program ends with a message).
+void LogEntry(const MsgHeader& header, uint16_t area, uint16_t msgNumber, uint8_t action);
+// Flushes and closes the log when it is open.
+void CloseLog();
+bool logIsOpen();
+
+// The area being read in the reader, named by the "Original Area" line of forwards, copies and
+// the like. The reader registers its own; without one the netmail area is used.
+using ReadingAreaFn = uint16_t (*)();
+void setReadingAreaFn(ReadingAreaFn fn);
+
+// The lines an entry is made of (without line ends), from the local clock; exposed for tests.
+std::string logAreaLabel(uint16_t area);
+std::string logTimeText(int hour, int minute, int second);
+
+void resetActivityLogState();
+
+}  // namespace kavel

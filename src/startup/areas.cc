@@ -1,0 +1,282 @@
+#include "startup/areas.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/config.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "startup/config_reader.h"
+#include "startup/console.h"
+
+namespace kavel {
+
+AreaTable areaTable;
+
+namespace {
+
+// Area records are refused while this much memory or less is free.
+constexpr uint32_t kAreaHeapReserve = 30000;
+constexpr size_t kKindFieldMax = 7;
+
+bool roomForArea() {
+  return areaTable.areas.size() < kMaxAreas && freeMemoryBytes() > kAreaHeapReserve;
+}
+
+bool endsInSeparator(std::string_view s) {
+  return !s.empty() && (s.back() == '\\' || s.back() == '/');
+}
+
+// The design's "a backslash added unless it ends in one"; '/' counts as one too.
+std::string withBackslash(std::string_view s) {
+  std::string r(s);
+  if (!endsInSeparator(r)) r += '\\';
+  return r;
+}
+
+// The counter after n; saturates, since numbers stay 16-bit.
+uint16_t nextNumber() {
+  if (areaTable.counter < 65535) ++areaTable.counter;
+  return areaTable.counter;
+}
+
+}  // namespace
+
+void resetAreaState() { areaTable = AreaTable{}; }
+
+uint16_t areaCount() { return static_cast<uint16_t>(areaTable.areas.size()); }
+
+AreaRecord* areaAt(uint16_t position) {
+  if (position == 0 || position > areaTable.areas.size()) return nullptr;
+  return &areaTable.areas[position - 1];
+}
+
+uint16_t addArea(std::string_view directory, std::string_view name, AreaKind kind) {
+  if (!roomForArea()) return 0;
+  // An empty directory names no area (the backslash rule would otherwise make it the root).
+  if (trimBlanks(directory).empty()) return 0;
+  AreaRecord r;
+  assignCut(r.name, name, kAreaNameMax);
+  r.kind = kind;
+  r.path = configDirectory(mapDrive(withBackslash(directory)));
+  if (r.name.empty() && kind == kAreaNetmail) r.name = kNetmailDefaultName;
+  if (kind == kAreaEcho) r.echoTag = std::string(name);
+  if (r.path.empty()) return 0;
+  r.number = nextNumber();
+  areaTable.areas.push_back(std::move(r));
+  return areaCount();
+}
+
+void addAreaLine(std::string_view value) {
+  std::string_view fields[4];
+  std::string_view rest = value;
+  bool complete = true;
+  for (std::string_view& f : fields) {
+    size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+      f = rest;
+      rest = {};
+      complete = false;
+      break;
+    }
+    f = rest.substr(0, comma);
+    rest = rest.substr(comma + 1);
+  }
+  // Blanks around a tag or a path can never be meant: a tag with a blank is unknown to the
+  // tosser, a directory with one does not open.
+  std::string path = complete ? trimBlanks(rest) : std::string();
+  if (path.empty()) return;
+  if (!roomForArea()) return;
+
+  AreaRecord r;
+  r.number = static_cast<uint16_t>(parseInt16(fields[0]));
+  std::string kindField = cutTo(fields[1], kKindFieldMax);
+  if (kindField.find('M') != std::string::npos) {
+    r.kind = kAreaNetmail;
+  } else if (kindField.find('E') != std::string::npos) {
+    r.kind = kAreaEcho;
+  } else {
+    r.kind = kAreaLocal;
+  }
+  r.dontScan = kindField.find('-') != std::string::npos;
+  assignCut(r.name, fields[2], kAreaNameMax);
+  r.echoTag = trimBlanks(fields[3]);
+  r.path = configDirectory(withBackslash(path));
+  if (r.path.empty()) return;
+  if (r.number > areaTable.counter) areaTable.counter = r.number;
+  areaTable.areas.push_back(std::move(r));
+}
+
+// ---- BINKLEY.CFG -------------------------------------------------------------------------
+
+bool readBinkleyCfg(const std::string& fileName) {
+  consoleLine("Reading \"" + fileName + "\"");
+  std::vector<std::string> lines;
+  if (!readTextLines(configPath(fileName), lines)) return false;
+
+  int16_t zone = 0, privateNet = 0;
+  bool zoneGiven = false, privateNetGiven = false;
+  NetAddress boss, point, address;
+
+  for (const std::string& line : lines) {
+    ConfigLine cl;
+    if (!splitConfigLine(line, cl)) continue;
+    const std::string& k = cl.keyword;
+    const std::string& v = cl.value;
+    if (k == "SYSOP") {
+      if (config.sysopName.empty()) assignCut(config.sysopName, v, kNameMax);
+    } else if (k == "SYSTEM") {
+      if (config.systemName.empty()) assignCut(config.systemName, v, kNameMax);
+    } else if (k == "NODELIST") {
+      if (config.nodelistPath.empty()) config.nodelistPath = configDirectory(mapDrive(withBackslash(v)));
+    } else if (k == "NETMAIL") {
+      if (findNetmailArea() == 0) addArea(v, "", kAreaNetmail);
+    } else if (k == "ZONE") {
+      zone = parseInt16(v);
+      zoneGiven = true;
+    } else if (k == "PRIVATENET") {
+      privateNet = parseInt16(v);
+      privateNetGiven = true;
+    } else if (k == "BOSS") {
+      boss = parseAddress(v, false);
+    } else if (k == "POINT") {
+      point = parseAddress(v, false);
+    } else if (k == "ADDRESS") {
+      NetAddress a = parseAddress(v, false);
+      if (address.net == 0 && address.node == 0) address = a;
+      addOwnAddress(a);
+    } else if (k == "AKA") {
+      addOwnAddress(parseAddress(v, false));
+    } else if (k == "APPLICATION") {
+      size_t blank = v.find(' ');
+      if (blank == std::string::npos) continue;
+      if (upperCase(std::string_view(v).substr(0, blank)) != "KAVEL") continue;
+      std::string embedded = trimBlanks(std::string_view(v).substr(blank + 1));
+      size_t b2 = embedded.find(' ');
+      std::string keyword = upperCase(std::string_view(embedded).substr(0, b2));
+      std::string value =
+          b2 == std::string::npos ? std::string() : trimBlanks(std::string_view(embedded).substr(b2 + 1));
+      if (!keyword.empty()) applyKeyword(keyword, value);
+    }
+  }
+
+  NetAddress& main = config.mainAddress;
+  if (main.zone == 0 && main.net == 0 && main.node == 0) {
+    if (address.net != 0 && address.node != 0) {
+      main = address;
+      if (main.zone == 0 && zoneGiven) main.zone = zone;
+      if (privateNetGiven && config.pointNetAddress.net == 0) config.pointNetAddress.net = privateNet;
+    } else {
+      main = boss;
+      main.zone = zone;
+      addOwnAddress(main);
+      if (point.net == boss.net && point.node == boss.node) {
+        config.pointNetAddress.net = privateNet;
+      } else {
+        config.pointNetAddress.net = point.net;
+        main.point = point.node;
+      }
+    }
+  }
+  return true;
+}
+
+// ---- AREAS.BBS ---------------------------------------------------------------------------
+
+bool readAreasBbs(const std::string& fileName) {
+  consoleLine("Reading \"" + fileName + "\"");
+  std::vector<std::string> lines;
+  if (!readTextLines(configPath(fileName), lines)) return false;
+
+  for (std::string line : lines) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    if (!line.empty() && line[0] == ';') continue;
+    if (size_t semi = line.find(';'); semi != std::string::npos) line.resize(semi);
+    line = trimBlanks(line);
+    if (line.size() < 2) continue;
+
+    if (config.systemName.empty() || config.sysopName.empty()) {
+      // The heading line: system name ! sysop name. Without a "!" it is all system name.
+      size_t bang = line.find('!');
+      if (config.systemName.empty()) assignCut(config.systemName, line.substr(0, bang), kNameMax);
+      if (config.sysopName.empty() && bang != std::string::npos) {
+        assignCut(config.sysopName, trimBlanks(std::string_view(line).substr(bang + 1)), kNameMax);
+      }
+      continue;
+    }
+    // An area line starts with a directory: "\ECHO", "C:\ECHO" or, written here, "/var/...".
+    if (!(line[0] == '\\' || line[0] == '/' || line[1] == ':')) continue;
+    std::string_view dir = wordAt(line, 1);
+    std::string_view tag = wordAt(line, 2);
+    addArea(dir, tag, kAreaEcho);
+  }
+  return true;
+}
+
+// ---- Sorting and look-ups ----------------------------------------------------------------
+
+void sortAreas() {
+  std::vector<AreaRecord>& a = areaTable.areas;
+  const size_t n = a.size();
+  if (n < 2) return;
+  std::vector<uint16_t> key(n);
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) key[i] = a[i].number;
+  std::iota(order.begin(), order.end(), 0u);
+
+  std::vector<uint16_t> sorted = key;
+  std::sort(sorted.begin(), sorted.end());
+  bool distinct = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  if (distinct) {
+    // Without equal numbers every sort gives the same order; this one is O(n log n).
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return key[x] < key[y]; });
+  } else {
+    // Equal numbers end up where the exchange sort leaves them, so keep it exactly.
+    for (size_t i = 0; i + 1 < n; ++i) {
+      for (size_t j = i + 1; j < n; ++j) {
+        if (key[j] < key[i]) {
+          std::swap(key[i], key[j]);
+          std::swap(order[i], order[j]);
+        }
+      }
+    }
+  }
+
+  std::vector<AreaRecord> result;
+  result.reserve(n);
+  uint16_t newStore = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (config.storeArea != 0 && order[i] + 1 == config.storeArea) newStore = static_cast<uint16_t>(i + 1);
+    result.push_back(std::move(a[order[i]]));
+  }
+  a = std::move(result);
+  if (config.storeArea != 0) config.storeArea = newStore;
+}
+
+uint16_t findNetmailArea() {
+  for (size_t i = 0; i < areaTable.areas.size(); ++i) {
+    const AreaRecord& r = areaTable.areas[i];
+    if (r.kind == kAreaNetmail && r.name != kStoreAreaName) return static_cast<uint16_t>(i + 1);
+  }
+  return 0;
+}
+
+uint16_t findAreaByTag(std::string_view tag) {
+  // No area is named by an empty tag (netmail and local areas have none).
+  if (tag.empty()) return 0;
+  std::string want = upperCase(tag);
+  for (size_t i = 0; i < areaTable.areas.size(); ++i) {
+    if (upperCase(areaTable.areas[i].echoTag) == want) return static_cast<uint16_t>(i + 1);
+  }
+  return 0;
+}
+
+std::string_view areaKindName(uint8_t kind) {
+  switch (kind) {
+    case kAreaNetmail: return "MATRIX";
+    case kAreaEcho: return "ECHO";
+    default: return "LOCAL";
+  }
+}
+
+}  // namespace kavel

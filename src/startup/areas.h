@@ -1,0 +1,76 @@
+// The area table: every configured message area, from the AREA and STOREAREA lines of
+// KAVEL.CFG, the mailer's BINKLEY.CFG and the echomail list AREAS.BBS, sorted by area number.
+// Every other subsystem names an area by its position in the table, counting from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/header.h"  // AreaKind
+
+namespace kavel {
+
+constexpr size_t kAreaNameMax = 30;
+// Positions stay 16-bit, so this is the most areas the table takes.
+constexpr size_t kMaxAreas = 65535;
+constexpr std::string_view kStoreAreaName = "KAVEL_STORE";
+constexpr std::string_view kNetmailDefaultName = "Matrix Mail";
+
+struct AreaRecord {
+  uint16_t number = 0;   // as configured or counted; the sort key
+  std::string name;      // at most 30: what the user sees
+  std::string path;      // the directory as a Linux path, always ending in '/', never cut
+  std::string echoTag;   // kept whole: a cut tag in KAVEL.OUT names an area the tosser lacks
+  AreaKind kind = kAreaLocal;
+  bool scanned = false;
+  bool dontScan = false;  // "-" in the kind field of an AREA line
+  uint16_t lastRead = 0;
+  uint16_t highest = 0;
+  uint16_t unread = 0;
+  uint16_t total = 0;
+  bool written = false;   // a message was added or changed in the area during this run
+  uint16_t marked = 0;
+};
+
+struct AreaTable {
+  std::vector<AreaRecord> areas;  // position p is areas[p - 1]
+  uint16_t counter = 0;           // highest area number seen so far
+};
+
+extern AreaTable areaTable;
+
+void resetAreaState();
+
+// Number of areas in the table.
+uint16_t areaCount();
+// The area at a position from 1 to areaCount(); nullptr outside.
+AreaRecord* areaAt(uint16_t position);
+
+// Adds an area from BINKLEY.CFG, AREAS.BBS or STOREAREA. The directory gets its trailing
+// separator and the ASSIGN mapping; empty directories and a full table or heap add nothing.
+// Gives the new position, 0 when nothing was added.
+uint16_t addArea(std::string_view directory, std::string_view name, AreaKind kind);
+
+// The value of an AREA keyword: number,kind,name,tag,path. An AREA line with a path is
+// always appended (only the area counter depends on its number).
+void addAreaLine(std::string_view value);
+
+// The mailer's configuration and the echomail list; false when the file cannot be opened.
+// Both write their "Reading" line to the console.
+bool readBinkleyCfg(const std::string& fileName);
+bool readAreasBbs(const std::string& fileName);
+
+// Sorts the table by number (the result of the design's exchange sort, equal numbers
+// included); config.storeArea goes on designating the same area.
+void sortAreas();
+
+// Position of the first netmail area that is not the store area, 0 when there is none.
+uint16_t findNetmailArea();
+// Position of the first area whose echo tag equals tag ignoring case, 0 when there is none.
+uint16_t findAreaByTag(std::string_view tag);
+// "LOCAL", "MATRIX", "ECHO" (anything else: "LOCAL").
+std::string_view areaKindName(uint8_t kind);
+
+}  // namespace kavel

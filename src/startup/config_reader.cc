@@ -1,0 +1,269 @@
+#include "startup/config_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/config.h"
+#include "core/header.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "startup/areas.h"
+#include "startup/console.h"
+#include "startup/macros.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+
+namespace kavel {
+
+std::string configSystemName;
+
+namespace {
+
+constexpr std::string_view kAreasBbsName = "AREAS.BBS";
+constexpr std::string_view kBinkleyCfgName = "BINKLEY.CFG";
+constexpr std::string_view kBinkleyVariable = "BINKLEY";
+
+bool endsInSeparator(std::string_view s) {
+  return !s.empty() && (s.back() == '\\' || s.back() == '/');
+}
+
+std::string withBackslash(std::string_view s) {
+  std::string r(s);
+  if (!endsInSeparator(r)) r += '\\';
+  return r;
+}
+
+bool contains(std::string_view s, std::string_view what) {
+  return s.find(what) != std::string_view::npos;
+}
+
+}  // namespace
+
+void resetConfigReaderState() { configSystemName.clear(); }
+
+std::string errorText(int code) {
+  switch (code) {
+    case kErrNoNodelist: return "No Nodelist file found";
+    case kErrNoUserList: return "No Fidouserlist file found";
+    case kErrNodelistIndex: return "Can't load Nodelist.idx into memory";
+    case kErrNoMemory: return "Not enough memory";
+    case kErrLogFile: return "Can't open logfile";
+    case kErrNoBinkleyCfg: return "Can't find Binkley configuration file";
+    case kErrNoAreasBbs: return "Can't find Areas file";
+    case kErrNoSysop: return "Sysop name not specified";
+    case kErrNoSystem: return "System name not specified";
+    case kErrNoZone: return "Zone number not specified";
+    case kErrNoPointnet: return "Point number specified, but no Pointnet";
+    case kErrNoNetmail: return "Netmail area path not specified";
+    case kErrUnknownTranslation: return "Unknown translation";
+    default: return "Unknown error";
+  }
+}
+
+// ---- Paths -------------------------------------------------------------------------------
+
+std::string configPath(std::string_view path) {
+  if (path.empty()) return "";
+  return resolveNoCase(normalizePath(path));
+}
+
+std::string configDirectory(std::string_view path) {
+  if (path.empty()) return "";
+  return withTrailingSeparator(configPath(path));
+}
+
+std::string mapDrive(std::string_view path) {
+  std::string r(path);
+  if (r.size() < 2 || config.driveFrom.empty() || r[1] != ':') return r;
+  char letter = upperChar(r[0]);
+  if (letter < 'A' || letter > 'Z') return r;
+  size_t k = config.driveFrom.find(letter);
+  if (k != std::string::npos && k < config.driveTo.size()) r[0] = config.driveTo[k];
+  return r;
+}
+
+std::string unmapDrive(std::string_view path) {
+  std::string r(path);
+  if (r.size() < 2 || config.driveTo.empty() || r[1] != ':') return r;
+  char letter = upperChar(r[0]);
+  if (letter < 'A' || letter > 'Z') return r;
+  size_t k = config.driveTo.find(letter);
+  if (k != std::string::npos && k < config.driveFrom.size()) r[0] = config.driveFrom[k];
+  return r;
+}
+
+// ---- Command line ------------------------------------------------------------------------
+
+void readCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& p : args) {
+    if (p.size() < 2 || p[0] != '-') continue;
+    std::string_view rest = std::string_view(p).substr(2);
+    switch (upperChar(p[1])) {
+      case 'C':
+        // Kept as typed: upper-casing would break every Linux path.
+        configFileName = std::string(rest);
+        break;
+      case 'L':
+        assignCut(lastreadFileName, rest, kLastreadNameMax);
+        break;
+      case 'N': {
+        std::string name = upperCase(cutTo(rest, kNameMax));
+        std::replace(name.begin(), name.end(), '_', ' ');
+        config.sysopName = capitalizeWords(name);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+// ---- KAVEL.CFG ---------------------------------------------------------------------------
+
+bool splitConfigLine(std::string_view line, ConfigLine& out) {
+  std::string s(line);
+  std::replace(s.begin(), s.end(), '\t', ' ');
+  if (size_t pct = s.find('%'); pct != std::string::npos) s.resize(pct);
+  if (size_t semi = s.find(';'); semi != std::string::npos) s.resize(semi);
+  s = trimBlanks(s);
+  size_t blank = s.find(' ');
+  if (blank != std::string::npos) {
+    out.keyword = upperCase(std::string_view(s).substr(0, blank));
+    out.value = trimBlanks(std::string_view(s).substr(blank + 1));
+  } else {
+    out.keyword = upperCase(s);
+    out.value = s;
+  }
+  return !out.keyword.empty();
+}
+
+void applyKeyword(std::string_view keyword, std::string_view value) {
+  const std::string_view k = keyword;
+  if (k == "SYSOP") {
+    if (config.sysopName.empty()) assignCut(config.sysopName, value, kNameMax);
+  } else if (k == "SYSTEM") {
+    assignCut(config.systemName, value, kNameMax);
+  } else if (k == "NODE") {
+    NetAddress a = parseAddress(value, false);
+    if (config.mainAddress.net == 0 && config.mainAddress.node == 0) config.mainAddress = a;
+    addOwnAddress(a);
+  } else if (k == "POINTNET") {
+    config.pointNetAddress.net = parseInt16(value);
+  } else if (k == "SHOWKLUDGES") {
+    config.showKludges = true;
+  } else if (k == "NODELIST") {
+    config.nodelistPath = configDirectory(withBackslash(value));
+  } else if (k == "FIDOUSERS") {
+    config.userListPath = configPath(value);
+  } else if (k == "EGALINES") {
+    config.screenLines = kScreenLinesEga;
+  } else if (k == "NOEGALINES") {
+    config.screenLines = kScreenLinesNoEga;
+  } else if (k == "SETCHARSET") {
+    if (translationsAvailable()) {
+      config.setCharset = true;
+      if (contains(upperCase(value), "NETMAIL")) config.setCharsetNetmailOnly = true;
+    }
+  } else if (k == "USEMSGID") {
+    config.useMsgId = true;
+  } else if (k == "READCHARSET") {
+    if (translationsAvailable()) {
+      config.readCharset = true;
+      if (contains(upperCase(value), "FORCE")) config.readCharsetForce = true;
+    }
+  } else if (k == "TRANSLATE") {
+    uint8_t index = findTranslation(upperCase(value));
+    config.translation = index == kTranslationNotFound ? 0 : index;
+  } else if (k == "AREA") {
+    addAreaLine(value);
+  } else if (k == "SCANAREAS") {
+    config.scanAreas = true;
+  } else if (k == "AREASBBS") {
+    areasBbsPath = std::string(value);
+  } else if (k == "BINKLEYCFG") {
+    binkleyCfgPath = std::string(value);
+  } else if (k == "NETFLAGS") {
+    std::string letters(value);
+    size_t force = upperCase(value).find("FORCE");
+    // "FORCE" counts only from the third character on; alone it is just letters (its C).
+    if (force != std::string::npos && force >= 2) {
+      config.netFlagsForce = true;
+      letters.resize(force);
+    }
+    config.netFlags = attributesFromLetters(letters);
+  } else if (k == "MACRO") {
+    size_t alt = upperCase(value).find("ALT");
+    if (alt == std::string::npos) return;
+    char key = alt + 3 < value.size() ? upperChar(value[alt + 3]) : 0;
+    size_t first = value.find('"');
+    size_t last = value.rfind('"');
+    std::string_view text;
+    if (first != std::string_view::npos && last > first) text = value.substr(first + 1, last - first - 1);
+    addMacro(key, text);
+  } else if (k == "COLORS") {
+    ApplyColorsKeyword(value);
+  } else if (k == "ASSIGN") {
+    size_t blank = value.find(' ');
+    if (config.driveFrom.size() >= kDriveMapMax || blank == std::string_view::npos) return;
+    std::string to = trimBlanks(value.substr(blank + 1));
+    if (to.empty() || value.empty()) return;
+    config.driveFrom += value[0];
+    config.driveTo += to[0];
+  } else if (k == "LOGFILE") {
+    config.logFile = configPath(value);
+  } else if (k == "FUGENERIC") {
+    config.fuGeneric = true;
+  } else if (k == "STOREAREA") {
+    if (uint16_t pos = addArea(value, kStoreAreaName, kAreaNetmail)) config.storeArea = pos;
+  } else if (k == "LASTREAD") {
+    if (lastreadFileName == kDefaultLastreadName) assignCut(lastreadFileName, value, kLastreadNameMax);
+  } else if (k == "DONTSCAN") {
+    // recognised and ignored
+  }
+}
+
+uint8_t readConfiguration() {
+  std::vector<std::string> lines;
+  if (!readTextLines(configPath(configFileName), lines)) {
+    consoleLine("Can't find \"" + configFileName + "\", trying without.");
+    areasBbsPath = std::string(kAreasBbsName);
+    binkleyCfgPath = std::string(kBinkleyCfgName);
+    const char* env = std::getenv(std::string(kBinkleyVariable).c_str());
+    std::string dir = env ? trimBlanks(env) : std::string();
+    if (!fileExists(joinNoCase("", kBinkleyCfgName)) && !dir.empty()) {
+      consoleLine("Found environemt variable BINKLEY");
+      binkleyCfgPath = withBackslash(dir) + std::string(kBinkleyCfgName);
+    }
+  } else {
+    consoleLine("Reading \"" + configFileName + "\"");
+    for (const std::string& line : lines) {
+      ConfigLine cl;
+      if (splitConfigLine(line, cl)) applyKeyword(cl.keyword, cl.value);
+    }
+  }
+  if (!binkleyCfgPath.empty() && !readBinkleyCfg(binkleyCfgPath)) return kErrNoBinkleyCfg;
+  if (!areasBbsPath.empty() && !readAreasBbs(areasBbsPath)) return kErrNoAreasBbs;
+  sortAreas();
+  return 0;
+}
+
+uint8_t checkConfiguration() {
+  if (config.sysopName.empty()) return 1;
+  if (config.systemName.empty()) return 2;
+  if (config.mainAddress.zone == 0) return 3;
+  if (config.mainAddress.point > 0 && config.pointNetAddress.net == 0) return 4;
+  config.netmailArea = findNetmailArea();
+  if (config.netmailArea == 0) return 7;
+  if (config.translation > translateState.lastTranslation) {
+    if (translateState.lastTranslation > 0) return 8;
+    config.translation = 0;
+  }
+  if (config.mainAddress.point > 0) {
+    config.pointNetAddress.node = config.mainAddress.point;
+  } else if (config.pointNetAddress.net > 0) {
+    addOwnAddress(config.pointNetAddress);
+  }
+  return 0;
+}
+
+}  // namespace kavel

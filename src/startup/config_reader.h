@@ -1,0 +1,75 @@
+// Reading the settings: the command line, KAVEL.CFG (26 keywords), then BINKLEY.CFG and
+// AREAS.BBS, and the start-up checks with their error codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavel {
+
+// Start-up error codes (errorText gives their texts).
+enum StartupError : uint8_t {
+  kErrNoNodelist = 2,
+  kErrNoUserList = 3,
+  kErrNodelistIndex = 4,
+  kErrNoMemory = 5,
+  kErrLogFile = 6,
+  kErrNoBinkleyCfg = 50,
+  kErrNoAreasBbs = 51,
+  kErrNoSysop = 128,
+  kErrNoSystem = 129,
+  kErrNoZone = 130,
+  kErrNoPointnet = 131,
+  kErrNoNetmail = 134,
+  kErrUnknownTranslation = 135,
+};
+// checkConfiguration's codes become start-up codes by adding this.
+constexpr uint8_t kCheckCodeOffset = 127;
+
+// The text of a start-up error code; "Unknown error" for any other.
+std::string errorText(int code);
+
+// Options -C (configuration file), -L (last-read file name), -N (sysop name); the option
+// letter in either case. -C and -L keep the case of their values (Linux paths); -N is
+// written in proper case with "_" as blanks. Other parameters are ignored.
+void readCommandLine(const std::vector<std::string>& args);
+
+// KAVEL.CFG (or, without it, BINKLEY.CFG and AREAS.BBS in the current directory), then
+// BINKLEY.CFG and AREAS.BBS when named, then the sort of the area table. 0, 50 or 51.
+uint8_t readConfiguration();
+
+// A configuration line split into its upper-cased keyword and its value (letters as written).
+struct ConfigLine {
+  std::string keyword;
+  std::string value;
+};
+// TAB to blank, cut at "%" then ";", trimmed, split at the first blank. False for an empty
+// keyword (blank or comment lines).
+bool splitConfigLine(std::string_view line, ConfigLine& out);
+
+// Applies one upper-case keyword and its value; unknown keywords are ignored.
+void applyKeyword(std::string_view keyword, std::string_view value);
+
+// 0 or the check code 1, 2, 3, 4, 7 or 8 (the caller adds kCheckCodeOffset).
+uint8_t checkConfiguration();
+
+// The ASSIGN drive-letter mapping, on the DOS form of a path ("F:\ECHO" with F assigned to C
+// gives "C:\ECHO"); unmapDrive is the reverse, for file names that go into messages.
+std::string mapDrive(std::string_view path);
+std::string unmapDrive(std::string_view path);
+
+// A path from a configuration file as this system opens it: ASSIGN is not applied here;
+// '\' becomes '/', a drive letter follows the platform's rule, and existing components are
+// matched whatever their case.
+std::string configPath(std::string_view path);
+// The same for a directory, ending in '/' (empty stays empty).
+std::string configDirectory(std::string_view path);
+
+// The configured system name as read (SYSTEM keyword), which the AKA list offers back.
+extern std::string configSystemName;
+
+void resetConfigReaderState();
+
+}  // namespace kavel

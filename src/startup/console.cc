@@ -1,0 +1,51 @@
+#include "startup/console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace kavel {
+
+namespace {
+std::string* gCapture = nullptr;
+FatalCleanupFn gFatalCleanup = nullptr;
+}  // namespace
+
+void setConsoleCapture(std::string* capture) { gCapture = capture; }
+
+void consoleLine(std::string_view text) {
+  if (gCapture) {
+    gCapture->append(text);
+    gCapture->push_back('\n');
+    return;
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+      std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
+    fatalIoError("write error on standard output");
+  }
+}
+
+void setFatalCleanup(FatalCleanupFn fn) { gFatalCleanup = fn; }
+
+void fatalIoError(std::string_view what) {
+  int err = errno;
+  if (FatalCleanupFn fn = gFatalCleanup) {
+    gFatalCleanup = nullptr;  // a failure inside the cleanup must not come back here
+    fn();
+  }
+  std::string line = "KAVEL: fatal I/O error: ";
+  line.append(what);
+  if (err != 0) {
+    line += " (";
+    line += std::strerror(err);
+    line += ")";
+  }
+  line += "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  std::_Exit(kFatalExitCode);
+}
+
+}  // namespace kavel

@@ -1,0 +1,111 @@
+// The screen as memory: 80 columns by ScreenRows rows of cells, each a CP437 character byte and
+// a colour attribute (foreground + 16 x background). Every drawing operation writes cells here
+// and nothing else; the backend mirrors the cells to the terminal before each key read.
+// Columns and rows count from 1; (1,1) is top left. Writes outside the screen are clipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+constexpr int kScreenColumns = 80;
+constexpr int kNormalRows = 25;
+constexpr int kEgaRows = 43;
+constexpr int kVgaRows = 50;
+constexpr int kMaxScreenRows = 50;
+
+// Foreground 0..15, background 0..7 (higher background bits are dropped, as on a DOS screen
+// with blinking on).
+constexpr uint8_t makeAttr(int fg, int bg) {
+  return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4));
+}
+constexpr int attrForeground(uint8_t attr) { return attr & 15; }
+constexpr int attrBackground(uint8_t attr) { return (attr >> 4) & 7; }
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = makeAttr(7, 0);
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Frame styles of OpenWindow.
+constexpr int kFrameBlank = 0;       // blanks in the window colours
+constexpr int kFrameSingle = 1;      // single lines all round
+constexpr int kFrameDouble = 2;      // double lines all round
+constexpr int kFrameDoubleTop = 4;   // double top and bottom, single sides
+
+// ---- Size ----
+int ScreenRows();
+// True when the terminal can show 43 rows (an "EGA/VGA adapter").
+bool HasEgaVga();
+// 43/50-row mode: 50 rows when the terminal shows 50, else 43; nothing without EGA/VGA.
+void SetEgaLines();
+// 25-row mode.
+void SetNormalLines();
+// Both setters clear the screen (as a DOS mode switch does); windows and saves stay.
+
+// ---- Drawing ----
+// Up to 80 characters from (column, row), no wrap, cursor unmoved.
+void WriteText(int column, int row, int fg, int bg, std::string_view text);
+// At column 40 - length div 2.
+void WriteCentred(int row, int fg, int bg, std::string_view text);
+// Characters only; the attributes on the screen are kept.
+void WriteChars(int column, int row, std::string_view text);
+// Rectangles are given by their corners, both included.
+void SetAttributes(int x1, int y1, int x2, int y2, int fg, int bg);
+void FillRect(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch);
+// One row: direction 0 moves the rows up, 1 down; the vacated row is blanked and keeps its
+// attributes.
+void ScrollRect(int direction, int x1, int y1, int x2, int y2);
+
+// ---- Windows ----
+// Saves the covered cells and the cursor, draws the frame in (fg, bg) and clears the inside.
+// The stack has no fixed limit, so every open has exactly one close and the wrong window is
+// never restored.
+void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame);
+// Restores the last window opened (cells and cursor); nothing when none is open.
+void CloseWindow();
+int OpenWindowCount();
+
+// ---- Whole-screen saves, slots 1..10 (slot 1 keeps the screen found at start) ----
+// A slot outside 1..10 is skipped silently.
+void SaveScreen(int slot);
+// Cells and cursor back from the slot; an empty or invalid slot does nothing. The slot keeps
+// its contents until ReleaseScreen or the next SaveScreen into it.
+void RestoreScreen(int slot);
+void ReleaseScreen(int slot);
+
+// ---- Cursor ----
+void ShowCursor();
+void HideCursor();
+void MoveCursor(int column, int row);
+int CursorRow();
+int CursorColumn();
+bool CursorVisible();
+
+// ---- Reading the picture (tests, and the few places that look at what is shown) ----
+Cell CellAt(int column, int row);        // a blank grey cell outside the screen
+uint8_t CharAt(int column, int row);
+uint8_t AttrAt(int column, int row);
+// The characters of a row (80 bytes), or len of them from column.
+std::string RowText(int row);
+std::string TextAt(int column, int row, int len);
+// Every row, each ended by '\n', trailing blanks kept (for test failure messages).
+std::string ScreenDump();
+
+// ---- Terminal mirror ----
+// Shows the cells on the terminal now (only the cells that changed are sent).
+void UpdateScreen();
+// The same, but at most a few times per second: for progress boxes during long work.
+void UpdateScreenSoon();
+// True when the display shows colours (decides the default colour set).
+bool DisplayIsColour();
+
+// Every screen, window, key and dialog state back to start-up values (25 rows, grey on black,
+// no windows or saves, the default colours, an empty key script). A running terminal stays
+// running.
+void resetUiState();
+
+}  // namespace kavel

@@ -1,0 +1,30 @@
+// The real terminal (ncursesw): the mirror of the screen memory and the source of keys.
+// Only terminal.cc includes curses.
+#pragma once
+
+#include <string>
+
+namespace kavel {
+
+// Takes over the terminal: raw keys without flow control or signal keys, short Esc delay,
+// colours, mouse where it reports one, the screen rows (25, 43 or 50, the largest it shows).
+// Restores it on exit, on SIGINT/SIGTERM/SIGHUP and on a fatal error. False (with a message
+// in error) when standard input/output is not a terminal it can use.
+bool TerminalStart(std::string* error = nullptr);
+// Gives the terminal back as it was found. Nothing when it was not started.
+void TerminalStop();
+bool TerminalActive();
+// Around a shell: the terminal in its normal mode, then taken over again and redrawn.
+void TerminalSuspend();
+void TerminalResume();
+
+// Called once when a hang-up or terminate signal is noticed (by the key reader, a pause or a
+// key poll), before the terminal is restored and the process ends by that signal. The reader
+// registers one that writes the last-read pointer.
+using EmergencyHandler = void (*)();
+void setEmergencyHandler(EmergencyHandler handler);
+
+// Set by the signal handlers; the key reader acts on it. Exposed for tests of the emergency path.
+int pendingTerminationSignal();
+
+}  // namespace kavel
