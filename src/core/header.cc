@@ -73,10 +73,11 @@ std::string formatAddressNoPoint(const NetAddress& a) {
   return r + netNode(a);
 }
 
+// A zone of 0 on either side matches every zone: the point-net address is kept without one.
 bool isOwnAddress(const NetAddress& a) {
   for (const NetAddress& own : ownAddresses) {
     if (own.net == a.net && own.node == a.node && own.point == a.point &&
-        (a.zone == 0 || own.zone == a.zone))
+        (a.zone == 0 || own.zone == 0 || own.zone == a.zone))
       return true;
   }
   return false;

@@ -52,7 +52,7 @@ std::string formatAddressShort(const NetAddress& a);
 std::string formatAddressNoPoint(const NetAddress& a);
 
 // The own-address (AKA) list holds an address with the same net, node and point, and the same
-// zone unless the given zone is 0.
+// zone unless one of the two zones is 0.
 bool isOwnAddress(const NetAddress& a);
 
 // ---- Headers --------------------------------------------------------------------------------
@@ -169,7 +169,7 @@ std::string dateTextNow();
 // From a DOS packed stamp (date high word, time low word); empty for 0.
 std::string dateTextFromStamp(uint32_t stamp);
 
-// The given local time as seconds since 1970 by the design's own day count (no time zone,
+// The given local time as seconds since 1970 by the DOS-era day count (no time zone,
 // every fourth year a leap year), in unsigned 32-bit arithmetic.
 uint32_t secondsAt(const LocalTime& t);
 // secondsAt(localNow()).

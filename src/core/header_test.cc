@@ -95,6 +95,9 @@ TEST_F(HeaderTest, OwnAddressMatching) {
   EXPECT_FALSE(isOwnAddress({1, 280, 1, 0}));
   EXPECT_FALSE(isOwnAddress({2, 280, 1, 8}));
   EXPECT_FALSE(isOwnAddress({2, 280, 2, 0}));
+  addOwnAddress({0, 20000, 5, 0});  // a point-net address has no zone
+  EXPECT_TRUE(isOwnAddress({2, 20000, 5, 0}));
+  EXPECT_FALSE(isOwnAddress({2, 20000, 5, 1}));
 
   MsgHeader h;
   h.destAddr = {0, 280, 1, 7};
@@ -163,6 +166,10 @@ TEST_F(HeaderTest, DateTexts) {
     EXPECT_EQ(dateText(c.y, c.mo, c.d, c.h, c.mi, c.s), c.want) << c.y << "-" << c.mo;
   }
   EXPECT_EQ(dateText(2001, 3, 5, 9, 7, 3).size(), kDateTextMax);
+  MsgHeader h;
+  h.dateText = dateText(2001, 3, 5, 9, 7, 3);
+  EXPECT_EQ(storedHeaderBytes(storeHeader(h)).substr(kOffDateTime, 20),
+            "05 Mar 01 09:07:03\0\0"s);
 }
 
 TEST_F(HeaderTest, DateTextFromStamp) {

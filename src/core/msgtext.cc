@@ -64,7 +64,6 @@ struct BodyReader {
       ++j;
       return true;
     }
-    if (c == kKludgeChar) kludge = true;
     std::string& line = msgLines.lines[j];
     if (line.size() >= kLoadWrapAt) {
       size_t p = lastPosOf(line, ' ');
@@ -76,6 +75,8 @@ struct BodyReader {
       endKludge();
       ++j;
     }
+    // Marked after the wrap: a 0x01 that starts the next line makes that line the kludge.
+    if (c == kKludgeChar) kludge = true;
     msgLines.lines[j].push_back(c);
     return true;
   }

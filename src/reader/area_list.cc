@@ -86,8 +86,95 @@ uint16_t areaListFirstVisible(uint16_t area, uint16_t visible, uint16_t count) {
 bool GotoAreaPrompt(uint8_t firstDigit, uint16_t& area) {
   OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(4), colorSlot(5),
              kFrameSingle);
-  WriteText(kGotoAreaLabelColumnFix(), kGotoRow, colorSlot(6), colorSlot(5), kGotoAreaLabel);
+  WriteText(kGotoLabelColumn, kGotoRow, colorSlot(6), colorSlot(5), kGotoAreaLabel);
+  ShowCursor();
+  std::string text;
+  if (firstDigit >= '0' && firstDigit <= '9') text.assign(1, static_cast<char>(firstDigit));
+  bool entered = LineInput(kGotoFieldColumn, kGotoRow, kAreaFieldWidth, colorSlot(8),
+                           colorSlot(9), false, false, text);
+  CloseWindow();
+  HideCursor();
+  if (!entered) return false;
+  uint32_t wanted = 0;
+  // "0" is a number (a malformed AREA number gives an area 0); an empty or odd text is not.
+  if (!parseUnsigned(trimBlanks(text), 65535, wanted)) return false;
+  const uint16_t count = areaCount();
+  for (uint32_t i = 1; i <= count; ++i) {
+    if (areaAt(static_cast<uint16_t>(i))->number == wanted) {
+      area = static_cast<uint16_t>(i);
+      return true;
+    }
+  }
   return false;
+}
+
+void AreaList(uint16_t& area, AreaListMode mode) {
+  const uint16_t count = areaCount();
+  if (count == 0) {
+    area = 0;
+    return;
+  }
+  const int rows = ScreenRows();
+  const int frame = colorSlot(4), back = colorSlot(5), head = colorSlot(6);
+
+  OpenWindow(2, 2, 79, rows - 1, frame, back, kFrameSingle);
+  WriteCentred(2, frame, back, areaListTitle(mode));
+  WriteChars(2, rows - 3, "\xC3" + repeatChar('\xC4', 76) + "\xB4");
+  WriteText(4, 3, head, back, kHeadingLeft);
+  WriteText(45, 3, head, back, kHeadingRight);
+  WriteCentred(rows - 2, head, back, kListHint);
+
+  const uint16_t visible = static_cast<uint16_t>(std::min<int>(rows - 7, count));
+  uint16_t sel = std::clamp<uint16_t>(area, 1, count);
+  uint16_t first = areaListFirstVisible(sel, visible, count);
+
+  bool done = false;
+  while (!done) {
+    for (uint16_t i = 0; i < visible; ++i) {
+      const uint16_t pos = static_cast<uint16_t>(first + i);
+      const bool selected = pos == sel;
+      WriteText(3, kFirstListRow + i, selected ? colorSlot(8) : colorSlot(7),
+                selected ? colorSlot(9) : back, areaRowText(*areaAt(pos), selected));
+    }
+
+    KeyCode key = ReadKeyCode();
+    int want = sel;
+    bool moved = true;
+    switch (key) {
+      case kUp: case kMouseUp: want = sel - 1; break;
+      case kDown: case kMouseDown: want = sel + 1; break;
+      case kHome: want = 1; break;
+      case kEnd: want = count; break;
+      case kPgUp: want = sel > 10 ? sel - 10 : 1; break;
+      case kPgDn: want = sel + 10; break;
+      case kEnter: case kMouseLeftButton: done = true; moved = false; break;
+      case kEsc: case kMouseRightButton: sel = 0; done = true; moved = false; break;
+      default:
+        moved = false;
+        if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) {
+          const char letter = upperChar(static_cast<char>(key));
+          const uint32_t from = hotLetter(*areaAt(sel)) == letter ? sel + 1u : 1u;
+          if (uint16_t hit = findByLetter(letter, from, count); hit != 0) {
+            want = hit;
+            moved = true;
+          }
+        } else if (key >= '0' && key <= '9') {
+          uint16_t typed = sel;
+          if (GotoAreaPrompt(key, typed)) {
+            sel = typed;
+            done = true;
+          }
+        }
+        break;
+    }
+    if (moved) {
+      sel = static_cast<uint16_t>(std::clamp(want, 1, static_cast<int>(count)));
+      if (sel < first) first = sel;
+      if (sel > first + visible - 1) first = static_cast<uint16_t>(sel - visible + 1);
+    }
+  }
+  CloseWindow();
+  area = sel;
 }
 
 }  // namespace kavel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/config.h"
 #include "core/header.h"
@@ -64,7 +65,14 @@ std::string errorText(int code) {
 
 std::string configPath(std::string_view path) {
   if (path.empty()) return "";
-  return resolveNoCase(normalizePath(path));
+  std::string p = normalizePath(path);
+  // Relative to the directory KAVEL was started in, also after a shell or an import moved it.
+  if (p[0] != '/') {
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    if (!ec) p = withTrailingSeparator(cwd) + p;
+  }
+  return resolveNoCase(p);
 }
 
 std::string configDirectory(std::string_view path) {

@@ -1,0 +1,411 @@
+#include "core/msgtext.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "core/config.h"
+#include "translate/translate.h"
+
+namespace kavel {
+namespace {
+
+using namespace std::string_literals;
+
+class MsgTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetCoreState();
+    resetTranslateState();
+    config.mainAddress = {2, 280, 1, 0};
+  }
+  void TearDown() override {
+    setClockOverride(nullptr);
+    setFreeMemoryOverride(-1);
+    resetTranslateState();
+  }
+  // Every line 1..n as a list, to compare with an expectation in one go.
+  static std::vector<std::string> lines(int n) {
+    std::vector<std::string> r;
+    for (int i = 1; i <= n; ++i) r.push_back(msgLines.lines[i]);
+    return r;
+  }
+  MsgHeader h;
+};
+
+TEST_F(MsgTextTest, LineEndsAndDroppedBytes) {
+  // CR ends a line; LF, 0x8D and NUL vanish, also in the middle of the body.
+  loadBodyFromBytes("Hello\r\nWorld\x8D\nwide\0 open\r\r\nend\0tail"s, h);
+  EXPECT_EQ(lastLine(), 4);
+  EXPECT_EQ(lines(4), (std::vector<std::string>{"Hello", "Worldwide open", "", "endtail"}));
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(msgLines.lineFlags[i], kHardBreak);
+}
+
+TEST_F(MsgTextTest, ReadingStopsAfterLine297) {
+  std::string body;
+  for (int i = 1; i <= 400; ++i) body += "L" + std::to_string(i) + "\r\n";
+  loadBodyFromBytes(body, h);
+  EXPECT_EQ(lastLine(), 297);
+  EXPECT_EQ(msgLines.lines[297], "L297");
+  EXPECT_EQ(msgLines.lines[298], "");
+}
+
+TEST_F(MsgTextTest, WrapAt77) {
+  // No blank: 77 characters stay, the rest goes on, nothing is lost.
+  loadBodyFromBytes(std::string(100, 'x') + "\r\n", h);
+  EXPECT_EQ(lastLine(), 2);
+  EXPECT_EQ(msgLines.lines[1], std::string(77, 'x'));
+  EXPECT_EQ(msgLines.lineFlags[1], kSoftBreak);
+  EXPECT_EQ(msgLines.lines[2], std::string(23, 'x'));
+  EXPECT_EQ(msgLines.lineFlags[2], kHardBreak);
+
+  // Words: broken after the last blank before the limit; line 1 ends in that blank.
+  std::string unit = "abcde ";
+  std::string para;
+  for (int i = 0; i < 20; ++i) para += unit;
+  loadBodyFromBytes(para + "\r", h);
+  std::string twelve, eight;
+  for (int i = 0; i < 12; ++i) twelve += unit;
+  for (int i = 0; i < 8; ++i) eight += unit;
+  EXPECT_EQ(lines(2), (std::vector<std::string>{twelve, eight}));
+  EXPECT_EQ(msgLines.lineFlags[1], kSoftBreak);
+
+  // A blank only at position 1 does not count as a break point.
+  loadBodyFromBytes(" " + std::string(76, 'x') + "yz", h);
+  EXPECT_EQ(lines(2), (std::vector<std::string>{" " + std::string(76, 'x'), "yz"}));
+}
+
+TEST_F(MsgTextTest, WrapNearTheLineLimit) {
+  // Line 297 wraps into line 298, which keeps one byte; then reading stops.
+  std::string body;
+  for (int i = 1; i <= 296; ++i) body += "l\r";
+  body += std::string(80, 'z') + "\r\nafter\r\n";
+  loadBodyFromBytes(body, h);
+  EXPECT_EQ(msgLines.lines[297], std::string(77, 'z'));
+  EXPECT_EQ(msgLines.lines[298], "z");
+  EXPECT_EQ(lastLine(), 298);
+}
+
+TEST_F(MsgTextTest, WriteBodyBytes) {
+  msgLines.lines[1] = "Hard line";
+  msgLines.lines[2] = "soft with blanks   ";
+  msgLines.lineFlags[2] = kSoftBreak;
+  msgLines.lines[3] = "";
+  msgLines.lines[4] = "last";
+  std::string out = "HDR";
+  writeBody(out, true);
+  EXPECT_EQ(out, "HDRHard line\r\nsoft with blanks \x8D\n\r\nlast\r\n\0"s);
+  EXPECT_EQ(msgLines.lines[2], "soft with blanks");  // trimmed in the buffer too
+  out.clear();
+  writeBody(out, false);
+  EXPECT_EQ(out, "Hard line\r\nsoft with blanks \x8D\n\r\nlast\r\n");
+  clearMsgLines();
+  out.clear();
+  writeBody(out, true);
+  EXPECT_EQ(out, "\0"s);
+}
+
+TEST_F(MsgTextTest, SoftBreaksFlowBackTogether) {
+  msgLines.lines[1] = "The quick brown fox ";
+  msgLines.lineFlags[1] = kSoftBreak;
+  msgLines.lines[2] = "jumps over the lazy dog.";
+  msgLines.lines[3] = "Next paragraph.";
+  std::string out;
+  writeBody(out, true);
+  loadBodyFromBytes(out, h);
+  EXPECT_EQ(lastLine(), 2);
+  EXPECT_EQ(lines(2), (std::vector<std::string>{"The quick brown fox jumps over the lazy dog.",
+                                                "Next paragraph."}));
+}
+
+TEST_F(MsgTextTest, LongParagraphRoundTripIsStable) {
+  // A paragraph read, written and read again gives the same lines and the same bytes.
+  std::string para;
+  for (int i = 0; i < 60; ++i) para += "word" + std::to_string(i) + " ";
+  loadBodyFromBytes(para + "\r\n", h);
+  std::vector<std::string> first = lines(lastLine());
+  std::string once;
+  writeBody(once, true);
+  loadBodyFromBytes(once, h);
+  EXPECT_EQ(lines(lastLine()), first);
+  std::string twice;
+  writeBody(twice, true);
+  EXPECT_EQ(twice, once);
+}
+
+TEST_F(MsgTextTest, IntlAndPointsInBothOrders) {
+  for (const char* body : {"\x01INTL 2:280/1 1:105/6\r\x01TOPT 3\r",
+                           "\x01TOPT 3\r\x01INTL 2:280/1 1:105/6\r"}) {
+    h = MsgHeader{};
+    h.destAddr = {0, 280, 1, 0};
+    h.origAddr = {0, 105, 6, 0};
+    loadBodyFromBytes(body, h);
+    EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 1, 3})) << body;
+    EXPECT_EQ(h.origAddr, (NetAddress{1, 105, 6, 0})) << body;
+    EXPECT_EQ(h.routeTo.point, 0);
+  }
+  // FMPT before INTL keeps its point; the stored net/node go to the route fields.
+  h = MsgHeader{};
+  h.destAddr = h.routeTo = {0, 280, 9, 0};
+  h.origAddr = {0, 105, 6, 0};
+  loadBodyFromBytes("\x01" "FMPT 7\r\n\x01INTL 2:280/1 1:105/6\r\n", h);
+  EXPECT_EQ(h.origAddr, (NetAddress{1, 105, 6, 7}));
+  EXPECT_EQ(h.routeFrom, (NetAddress{0, 105, 6, 0}));
+  EXPECT_EQ(h.routeTo, (NetAddress{0, 280, 9, 0}));
+  // INTL with a bare node takes the main net.
+  loadBodyFromBytes("\x01INTL 2:5 1:105/6\r", h);
+  EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 5, 0}));
+}
+
+TEST_F(MsgTextTest, KludgeTable) {
+  loadBodyFromBytes("\x01MSGID: 2:280/1 12345678\r\x01REPLYTO 1:2/3 abc\rtext\r", h);
+  EXPECT_EQ(msgIdText, "2:280/1 12345678");
+  EXPECT_EQ(replyIdText, "1:2/3 abc");  // only the start of the name is compared
+  EXPECT_EQ(msgLines.lines[1], "\x01MSGID: 2:280/1 12345678");  // kludge lines stay in the text
+
+  // Case matters, the 0x01 must come first, unknown and inactive names change nothing.
+  msgIdText.clear();
+  h = MsgHeader{};
+  loadBodyFromBytes("\x01msgid: 1:1/1 1\r \x01MSGID: 1:1/1 2\r\x01PATH: 280/1\r\x01VIA x\r"
+                    "\x01" "FMP 5\r\x01TOPT\r",
+                    h);
+  EXPECT_EQ(msgIdText, "");
+  EXPECT_EQ(h, MsgHeader{});
+
+  // The id is cut to 30; a lone word gives no trailing blank.
+  applyKludge("\x01MSGID: " + std::string(40, 'a') + " b", h);
+  EXPECT_EQ(msgIdText, std::string(30, 'a'));
+  applyKludge("\x01MSGID: 2:280/1", h);
+  EXPECT_EQ(msgIdText, "2:280/1");
+}
+
+TEST_F(MsgTextTest, CharsetKludgeOnlyWhenReadCharset) {
+  setTranslationList({"IBMPC", "LATIN-1"}, {"PC", "ISO"});
+  loadBodyFromBytes("\x01" "CHARSET: LATIN-1\r", h);
+  EXPECT_EQ(msgCharset, kNoCharset);
+  config.readCharset = true;
+  loadBodyFromBytes("\x01" "CHARSET: LATIN-1\r", h);
+  EXPECT_EQ(msgCharset, 1);
+  loadBodyFromBytes("\x01" "CHARSET: KOI8-R", h);  // applied at the end of the file too
+  EXPECT_EQ(msgCharset, kNoCharset);
+}
+
+TEST_F(MsgTextTest, AbsurdNumbersInKludges) {
+  h.destAddr = {0, 1, 1, 0};
+  loadBodyFromBytes("\x01TOPT 99999\r\x01" "FMPT -5\r", h);
+  EXPECT_EQ(h.destAddr.point, 0);
+  EXPECT_EQ(h.origAddr.point, -5);
+  loadBodyFromBytes("\x01INTL 70000:-1/abc x\x01y\r", h);
+  EXPECT_EQ(h.destAddr, (NetAddress{0, -1, 0, 0}));
+  EXPECT_EQ(h.origAddr, (NetAddress{}));
+  // A negative point is not queued as FMPT.
+  queueKludgesForSave(h, kAreaNetmail, false);
+  EXPECT_TRUE(kludgeQueue.empty());
+}
+
+TEST_F(MsgTextTest, WrappedKludgeLineIsAppliedOnce) {
+  std::string longId = std::string(70, '9');
+  loadBodyFromBytes("\x01MSGID: 2:280/1 " + longId + "\rtext\r", h);
+  // The line wraps at the blank before the long serial; the first part is applied.
+  EXPECT_EQ(msgIdText, "2:280/1");
+  EXPECT_EQ(msgLines.lines[2], longId);
+
+  // A kludge that starts exactly where a full line wraps is still applied.
+  msgIdText.clear();
+  loadBodyFromBytes(std::string(77, 'x') + "\x01MSGID: 1:1/1 5\r", h);
+  EXPECT_EQ(msgLines.lines[2], "\x01MSGID: 1:1/1 5");
+  EXPECT_EQ(msgIdText, "1:1/1 5");
+}
+
+TEST_F(MsgTextTest, QueueForNetmailFromPoint) {
+  MsgHeader m;
+  m.origAddr = {2, 280, 1, 5};
+  m.destAddr = {2, 280, 2, 0};
+  queueKludgesForSave(m, kAreaNetmail, false);
+  EXPECT_EQ(kludgeQueue, (std::vector<std::string>{"\x01" "FMPT 5"}));
+  m.destAddr = {1, 105, 6, 0};
+  queueKludgesForSave(m, kAreaNetmail, false);
+  EXPECT_EQ(kludgeQueue,
+            (std::vector<std::string>{"\x01" "FMPT 5", "\x01INTL 1:105/6 2:280/1"}));
+  // A zone of 0 is written as the main zone (the header keeps it).
+  m.origAddr = {0, 280, 1, 0};
+  queueKludgesForSave(m, kAreaNetmail, false);
+  EXPECT_EQ(kludgeQueue, (std::vector<std::string>{"\x01INTL 1:105/6 2:280/1"}));
+  EXPECT_EQ(m.origAddr.zone, 0);
+  // Not netmail: no addressing lines.
+  queueKludgesForSave(m, kAreaEcho, false);
+  EXPECT_TRUE(kludgeQueue.empty());
+}
+
+TEST_F(MsgTextTest, QueueOrderThenNotes) {
+  LocalTime t{2001, 3, 5, 9, 7, 3, 1};
+  setClockOverride(&t);
+  setTranslationList({"IBMPC", "LATIN-1"}, {});
+  Translation latin = identityTranslation();
+  latin.name = "LATIN-1";
+  setCurrentTranslation(latin);
+  config.useMsgId = true;
+  config.setCharset = true;
+  config.mainAddress = {2, 280, 1, 5};
+  msgIdText = "1:105/6 0badf00d";
+  MsgHeader m;
+  m.origAddr = {2, 280, 1, 5};
+  m.destAddr = {1, 105, 6, 2};
+  addNoteLine("* Carbon copy of a message");
+  addNoteLine("* Second note");
+  queueKludgesForSave(m, kAreaNetmail, true);
+  std::string out;
+  writeQueuedLines(out);
+  EXPECT_EQ(out,
+            "\x01" "FMPT 5\r\n"
+            "\x01TOPT 2\r\n"
+            "\x01INTL 1:105/6 2:280/1\r\n"
+            "\x01MSGID: 2:280/1.5 3aa35737\r\n"
+            "\x01REPLY: 1:105/6 0badf00d\r\n"
+            "\x01" "CHARSET: LATIN-1\r\n"
+            "* Carbon copy of a message\r\n"
+            "* Second note\r\n");
+
+  // Echomail: MSGID, REPLY, CHARSET; with NETMAIL-only charset no CHARSET; local: nothing.
+  config.setCharsetNetmailOnly = true;
+  queueKludgesForSave(m, kAreaEcho, true);
+  ASSERT_EQ(kludgeQueue.size(), 2u);
+  EXPECT_EQ(kludgeQueue[0].substr(0, 8), "\x01MSGID: ");
+  EXPECT_EQ(kludgeQueue[1], "\x01REPLY: 1:105/6 0badf00d");
+  queueKludgesForSave(m, kAreaLocal, true);
+  EXPECT_TRUE(kludgeQueue.empty());
+  // Not a reply, or no MSGID known: no REPLY.
+  config.setCharsetNetmailOnly = false;
+  queueKludgesForSave(m, kAreaEcho, false);
+  EXPECT_EQ(kludgeQueue.size(), 2u);
+  EXPECT_EQ(kludgeQueue[1], "\x01" "CHARSET: LATIN-1");
+}
+
+TEST_F(MsgTextTest, MsgIdSerialsAreUniqueWithinARun) {
+  LocalTime t{2001, 3, 5, 9, 7, 3, 1};
+  setClockOverride(&t);
+  uint32_t s1 = nextMsgIdSerial();
+  uint32_t s2 = nextMsgIdSerial();
+  uint32_t s3 = nextMsgIdSerial();
+  EXPECT_EQ(s1, secondsNow());
+  EXPECT_EQ(s2, s1 + 1);
+  EXPECT_EQ(s3, s1 + 2);
+  t.minute = 8;  // the clock moves past the last serial: it is used again
+  setClockOverride(&t);
+  EXPECT_EQ(nextMsgIdSerial(), secondsNow());
+  t.minute = 0;  // the clock goes back: serials still grow
+  setClockOverride(&t);
+  uint32_t before = secondsAt({2001, 3, 5, 9, 8, 3, 1});
+  EXPECT_EQ(nextMsgIdSerial(), before + 1);
+}
+
+TEST_F(MsgTextTest, ListLimits) {
+  for (int i = 0; i < 25; ++i) addNoteLine("note " + std::to_string(i));
+  ASSERT_EQ(noteLines.size(), kNoteLinesMax);
+  EXPECT_EQ(noteLines.front(), "note 0");
+  EXPECT_EQ(noteLines.back(), "note 19");
+  EXPECT_FALSE(addNoteLine("one more"));
+  clearNoteLines();
+  EXPECT_TRUE(addNoteLine(std::string(100, 'n')));
+  EXPECT_EQ(noteLines[0].size(), kLineMax);
+  clearNoteLines();
+  setFreeMemoryOverride(200);  // 200 bytes or less: refused without a word
+  EXPECT_FALSE(addNoteLine("x"));
+  config.useMsgId = true;
+  queueKludgesForSave(MsgHeader{}, kAreaEcho, false);
+  EXPECT_TRUE(kludgeQueue.empty());
+  setFreeMemoryOverride(201);
+  EXPECT_TRUE(addNoteLine("x"));
+}
+
+TEST_F(MsgTextTest, OriginAddress) {
+  struct Case {
+    std::string body;
+    std::string want;
+  } cases[] = {
+      {"Text\r--- x\r * Origin: My BBS (2:280/1)\r", "2:280/1"},
+      {" * Origin: Point (2:280/1.5@fidonet)\r", "2:280/1.5"},
+      {"no origin here\r", ""},
+      {"* Origin: missing blank (2:280/1)\r", ""},
+      {" * Origin: nothing useful (here)\r * Origin: second (1:105/6)\r", "1:105/6"},
+      {" * Origin: zero (0:0/0)\r", ""},
+      {" * Origin: trailing blanks (2:5/6)   \r", "2:5/6"},
+  };
+  for (const Case& c : cases) {
+    loadBodyFromBytes(c.body, h);
+    EXPECT_EQ(originAddressText(), c.want) << c.body;
+  }
+  // An origin line broken by wrapping takes its next line along.
+  std::string origin = " * Origin: " + std::string(60, 'N') + " Long name (2:280/1234)\r";
+  loadBodyFromBytes(origin, h);
+  ASSERT_EQ(msgLines.lineFlags[1], kSoftBreak);
+  EXPECT_EQ(originAddressText(), "2:280/1234");
+}
+
+TEST_F(MsgTextTest, ReadsFromADescriptorAtItsOffset) {
+  char path[] = "/tmp/kavel-core-body-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line number " + std::to_string(i) + " of the body\r\n";
+  body += "\x01INTL 1:105/6 2:280/1\r\n";
+  std::string file = std::string(190, 'H') + body + '\0';
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  ASSERT_EQ(lseek(fd, 190, SEEK_SET), 190);
+  EXPECT_EQ(loadBody(fd, h), 0);
+  std::vector<std::string> fromFd = lines(lastLine());
+  MsgHeader fdHeader = h;
+  h = MsgHeader{};
+  loadBodyFromBytes(body, h);
+  EXPECT_EQ(fromFd, lines(lastLine()));
+  EXPECT_EQ(fdHeader, h);
+  EXPECT_EQ(fdHeader.destAddr, (NetAddress{1, 105, 6, 0}));
+
+  // A huge body without line ends: reading stops after line 297, the rest stays unread.
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  std::string big(1 << 20, 'q');
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(write(fd, big.data(), big.size()), (ssize_t)big.size());
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  EXPECT_EQ(loadBody(fd, h), 0);
+  EXPECT_EQ(lastLine(), 298);
+  EXPECT_LT(lseek(fd, 0, SEEK_CUR), 297 * 77 + 2 * static_cast<off_t>(kBodyBlockSize));
+
+  // A descriptor that cannot be read gives a DOS code and an empty text.
+  close(fd);
+  unlink(path);
+  EXPECT_NE(loadBody(fd, h), 0);
+  EXPECT_EQ(lastLine(), 0);
+}
+
+TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 50; ++round) {
+    std::string body(static_cast<size_t>(rng() % 40000), '\0');
+    for (char& c : body) {
+      // Plenty of line ends and kludge markers among the random bytes.
+      uint32_t r = rng() % 16;
+      c = r == 0 ? '\r' : r == 1 ? '\x01' : r == 2 ? ' ' : static_cast<char>(rng());
+    }
+    MsgHeader m;
+    loadBodyFromBytes(body, m);
+    EXPECT_LE(lastLine(), 298);
+    for (int i = 1; i <= kMaxLines; ++i) {
+      const std::string& l = msgLines.lines[i];
+      ASSERT_LE(l.size(), kLoadWrapAt) << round << " line " << i;
+      ASSERT_EQ(l.find_first_of("\r\n\x8D"s + '\0'), std::string::npos) << round;
+    }
+    EXPECT_LE(msgIdText.size(), kKludgeIdMax);
+    EXPECT_LE(replyIdText.size(), kKludgeIdMax);
+    std::string out;
+    writeBody(out, true);  // must not fail on anything read
+    EXPECT_EQ(out.back(), '\0');
+  }
+}
+
+}  // namespace
+}  // namespace kavel

@@ -1,0 +1,617 @@
+#include "msgbase/msgfile.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "msgbase/area_files.h"
+#include "msgbase/msgbase_test_util.h"
+
+namespace kavel::testing {
+namespace {
+
+using namespace std::literals;
+
+constexpr std::string_view kDate = "05 Mar 01 09:07:03\0\0"sv;
+
+class MsgFileTest : public MsgbaseTest {
+ protected:
+  void SetUp() override {
+    MsgbaseTest::SetUp();
+    gTrailerOrigin.clear();
+  }
+  // The header panel's message before a read, to see that failed reads leave it alone.
+  void setScreenMessage() {
+    currentHeader = MsgHeader{};
+    currentHeader.fromName = "Untouched";
+    clearMsgLines();
+    msgLines.lines[1] = "old text";
+  }
+  void expectScreenMessageUntouched() {
+    EXPECT_EQ(currentHeader.fromName, "Untouched");
+    EXPECT_EQ(msgLines.lines[1], "old text");
+    EXPECT_EQ(lastLine(), 1);
+  }
+  uint16_t storedAttr(uint16_t area, uint16_t n) {
+    return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffAttribute);
+  }
+  uint16_t storedNext(uint16_t area, uint16_t n) {
+    return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffNextReply);
+  }
+  uint16_t storedReplyTo(uint16_t area, uint16_t n) {
+    return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffReplyTo);
+  }
+  // A message with the given nextReply.
+  void putLinked(uint16_t area, uint16_t n, uint16_t nextReply, uint16_t replyTo = 0) {
+    StoredMsgHeader s = storedHeaderFromBytes(messageBytes("A", "B", "Chain", ""));
+    setStoredWord(s, kOffNextReply, nextReply);
+    setStoredWord(s, kOffReplyTo, replyTo);
+    put(area, std::to_string(n) + ".msg", std::string(storedHeaderBytes(s)) + "Body\r\0"s);
+  }
+  // The text of a new netmail reply from us to 1:105/5.
+  MsgHeader netmailReply() {
+    MsgHeader h;
+    h.fromName = "Joe Sysop";
+    h.toName = "Alice Point";
+    h.subject = "Re: Hello there";
+    h.dateText = std::string(kDate);
+    h.origAddr = NetAddress{2, 280, 1, 0};
+    h.destAddr = NetAddress{1, 105, 5, 0};
+    h.attributes = kAttrPrivate | kAttrLocal | kAttrInTransit;
+    h.replyTo = 12;
+    return h;
+  }
+  void setThreeLineBody() {
+    clearMsgLines();
+    msgLines.lines[1] = "Hello Alice,";
+    msgLines.lines[2] = "A soft line ";
+    msgLines.lineFlags[2] = kSoftBreak;
+    msgLines.lines[3] = "end.";
+  }
+  static std::string gTrailerOrigin;
+  static std::string testTrailer(int n) {
+    switch (n) {
+      case 1: return "";
+      case 2: return "--- KAVEL 3.00";
+      case 3: return " * Origin: " + originState.areaOrigin + " (2:280/1)";
+      case 4: return "SEEN-BY: 280/1";
+      default: return "";
+    }
+  }
+  // Names in the area that look like temporary or partial files.
+  std::vector<std::string> leftovers(const std::string& dir) {
+    std::vector<std::string> v;
+    for (const std::string& n : dirNames(dir)) {
+      if (n.rfind(kTempPrefix, 0) == 0) v.push_back(n);
+    }
+    return v;
+  }
+};
+std::string MsgFileTest::gTrailerOrigin;
+
+// ---- Reading --------------------------------------------------------------------------------
+
+TEST_F(MsgFileTest, ReadsANetmailFixtureAndMarksItReceivedInTheFileOnly) {
+  uint16_t a = addTestArea("net", kAreaNetmail);
+  std::string bytes = fixture("read_netmail.msg");
+  put(a, "3.MSG", bytes);
+  ScanArea(a, true);
+  ASSERT_EQ(readMessage(a, 3), kReadOk);
+  const MsgHeader& h = currentHeader;
+  EXPECT_EQ(h.fromName, "Alice Point");
+  EXPECT_EQ(h.toName, "joe sysop");
+  EXPECT_EQ(h.subject, "Hello there");
+  EXPECT_EQ(h.dateText, "05 Mar 01 09:07:03");  // up to the first NUL
+  EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 1, 0}));
+  EXPECT_EQ(h.origAddr, (NetAddress{1, 105, 5, 2}));
+  EXPECT_EQ(h.routeTo, (NetAddress{0, 280, 1, 0}));
+  EXPECT_EQ(h.replyTo, 7);
+  EXPECT_EQ(h.writtenStamp, 0x2A6548E3u);
+  EXPECT_EQ(h.arrivedStamp, 0x2A660001u);
+  EXPECT_EQ(h.attributes, kAttrPrivate);  // the header on screen keeps its bits
+  EXPECT_EQ(msgIdText, "1:105/5.2 1234abcd");
+  EXPECT_EQ(msgLines.lines[4], "Hello Joe,");
+  EXPECT_EQ(msgLines.lines[5], "A soft broken line that goes on here.");
+  EXPECT_EQ(msgLines.lines[7], "Bye");
+  EXPECT_EQ(lastLine(), 8);
+  // Only the received bit changed in the file, in place.
+  std::string after = readBytes(dirOf(a) + "3.MSG");
+  std::string expected = bytes;
+  expected[kOffAttribute] = static_cast<char>(kAttrPrivate | kAttrReceived);
+  EXPECT_EQ(after, expected);
+  // Already received: the file is not touched again.
+  ASSERT_EQ(readMessage(a, 3), kReadOk);
+  EXPECT_EQ(readBytes(dirOf(a) + "3.MSG"), expected);
+}
+
+TEST_F(MsgFileTest, ReceivedCheckNeedsSysopNameOwnAddressPrivateAndUnreceived) {
+  uint16_t a = addTestArea("net", kAreaNetmail);
+  struct Case {
+    const char* to;
+    uint16_t attr;
+    const char* intl;  // destination first
+    bool marked;
+  } cases[] = {
+      {"SYSOP", kAttrPrivate, "2:280/1 1:105/5", true},
+      {"sysop", kAttrPrivate, "2:280/1 1:105/5", true},
+      {"JOE SYSOP", kAttrPrivate, "2:280/1 1:105/5", true},
+      {"Joe Sysop", 0, "2:280/1 1:105/5", false},
+      {"Someone", kAttrPrivate, "2:280/1 1:105/5", false},
+      {"Joe Sysop", kAttrPrivate, "2:280/2 1:105/5", false},
+      {"Joe Sysop", kAttrPrivate | kAttrReceived, "2:280/1 1:105/5", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    put(a, std::to_string(n) + ".msg",
+        messageBytes("X", c.to, "S", "\x01INTL "s + c.intl + "\rText\r\0"s, c.attr));
+    ScanArea(a, true);
+    ASSERT_EQ(readMessage(a, static_cast<uint16_t>(n)), kReadOk);
+    EXPECT_EQ((storedAttr(a, static_cast<uint16_t>(n)) & kAttrReceived) != 0,
+              c.marked || (c.attr & kAttrReceived))
+        << c.to << " " << c.intl;
+  }
+}
+
+TEST_F(MsgFileTest, NetmailWithoutIntlGetsTheMainZoneInBothAddresses) {
+  uint16_t net = addTestArea("net", kAreaNetmail);
+  uint16_t local = addTestArea("local", kAreaLocal);
+  StoredMsgHeader s = storedHeaderFromBytes(messageBytes("A", "B", "S", ""));
+  setStoredWord(s, kOffOrigNet, 280);
+  setStoredWord(s, kOffOrigNode, 7);
+  setStoredWord(s, kOffDestNet, 280);
+  setStoredWord(s, kOffDestNode, 1);
+  std::string bytes = std::string(storedHeaderBytes(s)) + "Hi\r\0"s;
+  put(net, "1.msg", bytes);
+  put(local, "1.msg", bytes);
+  ScanArea(net, true);
+  ASSERT_EQ(readMessage(net, 1), kReadOk);
+  EXPECT_EQ(currentHeader.origAddr, (NetAddress{2, 280, 7, 0}));
+  EXPECT_EQ(currentHeader.destAddr, (NetAddress{2, 280, 1, 0}));
+  ScanArea(local, true);
+  ASSERT_EQ(readMessage(local, 1), kReadOk);
+  EXPECT_EQ(currentHeader.origAddr, (NetAddress{0, 280, 7, 0}));  // other kinds keep theirs
+}
+
+TEST_F(MsgFileTest, EchomailOriginComesFromTheOriginLineOnly) {
+  uint16_t a = addTestArea("echo", kAreaEcho);
+  put(a, "1.msg", fixture("read_echo.msg"));
+  StoredMsgHeader s = storedHeaderFromBytes(messageBytes("A", "All", "No origin", ""));
+  setStoredWord(s, kOffOrigNet, 280);
+  setStoredWord(s, kOffOrigNode, 7);
+  put(a, "2.msg", std::string(storedHeaderBytes(s)) + "Just text\r\0"s);
+  ScanArea(a, true);
+  ASSERT_EQ(readMessage(a, 1), kReadOk);
+  EXPECT_EQ(currentHeader.origAddr, (NetAddress{2, 280, 7, 0}));
+  EXPECT_EQ(currentHeader.subject, "Topic \x81" "ber");
+  EXPECT_EQ(msgLines.lines[2], "Text with \x84 and  inside.");  // the NUL vanished
+  EXPECT_EQ(msgLines.lines[5], " * Origin: Bob's place (2:280/7)");
+  EXPECT_EQ(msgLines.lines[7], "\x01PATH: 280/7");
+  ASSERT_EQ(readMessage(a, 2), kReadOk);
+  EXPECT_EQ(currentHeader.origAddr, (NetAddress{0, 0, 0, 0}));
+}
+
+TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
+  uint16_t a = addTestArea("bad", kAreaNetmail);
+  put(a, "1.msg", "");
+  put(a, "2.msg", std::string(100, 'x'));
+  put(a, "3.msg", std::string(189, 'x'));
+  ::mkdir((dirOf(a) + "4.msg").c_str(), 0755);
+  put(a, "6.msg", messageBytes("A", "B", "C", ""));
+  ScanArea(a, true);
+  struct Case {
+    uint16_t number;
+    ReadResult result;
+  } cases[] = {{1, kReadShortHeader}, {2, kReadShortHeader}, {3, kReadShortHeader},
+               {4, kReadCannotOpen},  {5, kReadCannotOpen}};
+  for (const Case& c : cases) {
+    setScreenMessage();
+    EXPECT_EQ(readMessage(a, c.number), c.result) << c.number;
+    expectScreenMessageUntouched();
+  }
+  // A header with nothing after it reads as an empty text.
+  setScreenMessage();
+  EXPECT_EQ(readMessage(a, 6), kReadOk);
+  EXPECT_EQ(lastLine(), 0);
+  // An area that holds no messages gives "read" without touching anything.
+  uint16_t empty = addTestArea("empty", kAreaLocal);
+  ScanArea(empty, true);
+  setScreenMessage();
+  EXPECT_EQ(readMessage(empty, 1), kReadOk);
+  expectScreenMessageUntouched();
+}
+
+TEST_F(MsgFileTest, UnreadableFileGivesCannotOpen) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  uint16_t a = addTestArea("locked", kAreaLocal);
+  put(a, "1.msg", messageBytes("A", "B", "C", "Text\r\0"s));
+  ::chmod((dirOf(a) + "1.msg").c_str(), 0);
+  ScanArea(a, true);
+  EXPECT_EQ(readMessage(a, 1), kReadCannotOpen);
+}
+
+TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
+  uint16_t a = addTestArea("hostile", kAreaNetmail);
+  // Text fields that fill their width with no NUL, and garbage after a NUL.
+  std::string h(190, 'N');
+  h.replace(kOffSubject, 5, "Subj\0"s);
+  put(a, "1.msg", h + "\x01INTL 99999:-5/abc 1:2:3/4.5.6\r\x01" "FMPT -32769\r\x01TOPT 65536\r"s +
+                      "\x01MSGID: " + std::string(500, 'M') + "\r\x01" "CHARSET\r\x01INTL\r");
+  // Ten megabytes of body: reading stops at line 298.
+  put(a, "2.msg", messageBytes("A", "B", "C", std::string(10u << 20, 'x')));
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  put(a, "3.msg", messageBytes("A", "B", "C", lines));
+  std::mt19937 rng(42);
+  for (int n = 10; n < 40; ++n) {
+    std::string junk(static_cast<size_t>(rng() % 5000), '\0');
+    for (char& c : junk) c = static_cast<char>(rng());
+    put(a, std::to_string(n) + ".msg", junk);
+  }
+  ScanArea(a, true);
+  ASSERT_EQ(readMessage(a, 1), kReadOk);
+  EXPECT_EQ(currentHeader.fromName, std::string(36, 'N'));
+  EXPECT_EQ(currentHeader.subject, "Subj");
+  EXPECT_EQ(currentHeader.dateText, std::string(20, 'N'));
+  EXPECT_LE(msgIdText.size(), 30u);
+  ASSERT_EQ(readMessage(a, 2), kReadOk);
+  EXPECT_LE(lastLine(), 298);  // the wrap that would start line 298 puts one byte there
+  ASSERT_EQ(readMessage(a, 3), kReadOk);
+  EXPECT_EQ(lastLine(), 297);
+  EXPECT_EQ(msgLines.lines[297], "line 296");
+  for (int n = 10; n < 40; ++n) {
+    ReadResult r = readMessage(a, static_cast<uint16_t>(n));
+    EXPECT_TRUE(r == kReadOk || r == kReadShortHeader) << n;
+    for (int i = 1; i <= kMaxLines; ++i) ASSERT_LE(msgLines.lines[i].size(), kLineMax);
+  }
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+TEST_F(MsgFileTest, SavesANetmailByteForByte) {
+  uint16_t a = addTestArea("net", kAreaNetmail);
+  ScanArea(a, true);
+  setThreeLineBody();
+  clearNoteLines();
+  addNoteLine("This is a note");
+  uint16_t n = 0;
+  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogReply, true, true, &n), 0);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(readBytes(dirOf(a) + "1.msg"), fixture("saved_netmail.msg"));
+  EXPECT_TRUE(kludgeQueue.empty());
+  EXPECT_EQ(noteLines.size(), 1u);  // the composing flows own the notes
+  const AreaRecord& r = *areaAt(a);
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(r.total, 1);
+  EXPECT_EQ(r.highest, 1);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1}));
+  EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"1.msg"}));
+}
+
+TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
+  uint16_t a = addTestArea("echo", kAreaEcho);
+  put(a, "ORIGIN", "The area origin\r\n");
+  setTrailerLineHook(testTrailer);
+  setThreeLineBody();
+  MsgHeader h;
+  h.fromName = "Someone";
+  h.toName = "All";
+  h.subject = "Echo subject";
+  h.dateText = std::string(kDate);
+  h.origAddr = NetAddress{2, 280, 99, 0};
+  uint16_t n = 0;
+  ASSERT_EQ(saveNewMessage(h, a, kLogNew, false, false, &n), 0);  // never scanned before
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(readBytes(dirOf(a) + "1.msg"), fixture("saved_echo.msg"));
+  EXPECT_TRUE(areaAt(a)->scanned);
+  EXPECT_EQ(areaAt(a)->total, 1);
+  EXPECT_EQ(areaAt(a)->unread, 1);  // another area: counted as unread
+}
+
+TEST_F(MsgFileTest, NewFileTakesTheCaseOfTheArea) {
+  uint16_t upper = addTestArea("upper", kAreaLocal);
+  uint16_t lower = addTestArea("lower", kAreaLocal);
+  uint16_t empty = addTestArea("empty", kAreaLocal);
+  put(upper, "1.MSG", messageBytes("A", "B", "C", ""));
+  put(upper, "2.MSG", messageBytes("A", "B", "C", ""));
+  put(lower, "1.msg", messageBytes("A", "B", "C", ""));
+  for (uint16_t a : {upper, lower, empty}) {
+    ScanArea(a, true);
+    ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true), 0);
+  }
+  EXPECT_EQ(dirNames(dirOf(upper)), (std::set<std::string>{"1.MSG", "2.MSG", "3.MSG"}));
+  EXPECT_EQ(dirNames(dirOf(lower)), (std::set<std::string>{"1.msg", "2.msg"}));
+  EXPECT_EQ(dirNames(dirOf(empty)), (std::set<std::string>{"1.msg"}));
+}
+
+TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
+  uint16_t a = addTestArea("busy", kAreaNetmail);
+  putMessages(a, {40, 41});
+  ScanArea(a, true);
+  MarkRead(a, 41);
+  std::string theirs = messageBytes("Tosser", "B", "Theirs", "Keep me\r\0"s);
+  put(a, "42.msg", theirs);
+  put(a, "43.MSG", theirs);  // another spelling of a number is taken too
+  ::mkdir((dirOf(a) + "44.msg").c_str(), 0755);
+  uint16_t n = 0;
+  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogNew, false, true, &n), 0);
+  EXPECT_EQ(n, 45);
+  EXPECT_EQ(readBytes(dirOf(a) + "42.msg"), theirs);
+  EXPECT_EQ(readBytes(dirOf(a) + "43.MSG"), theirs);
+  // The area was counted afresh: the tosser's messages are in the list too, the pointer kept.
+  const AreaRecord& r = *areaAt(a);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{40, 41, 42, 43, 45}));
+  EXPECT_EQ(r.total, 5);
+  EXPECT_EQ(r.highest, 45);
+  EXPECT_EQ(r.lastRead, 41);
+  EXPECT_TRUE(r.written);
+  EXPECT_TRUE(leftovers(dirOf(a)).empty());
+}
+
+TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
+  uint16_t a = addTestArea("full", kAreaLocal);
+  put(a, "65535.msg", messageBytes("A", "B", "C", ""));
+  ScanArea(a, true);
+  EXPECT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true), kAreaFullError);
+  EXPECT_EQ(fileErrorText(kAreaFullError), "Message area is full");
+  EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"65535.msg"}));
+  EXPECT_FALSE(areaAt(a)->written);
+  EXPECT_EQ(areaAt(a)->total, 1);
+
+  // The numbers above the highest all taken meanwhile: the same error, no endless search.
+  uint16_t b = addTestArea("crowded", kAreaLocal);
+  put(b, "65533.msg", "");
+  ScanArea(b, true);
+  put(b, "65534.msg", "");
+  put(b, "65535.msg", "");
+  EXPECT_EQ(saveNewMessage(MsgHeader{}, b, kLogNew, false, true), kAreaFullError);
+  EXPECT_TRUE(leftovers(dirOf(b)).empty());
+}
+
+TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
+  uint16_t a = addTestArea("race", kAreaEcho);
+  ScanArea(a, true);
+  const std::string dir = dirOf(a);
+  const std::string theirs = messageBytes("Tosser", "All", "Theirs", "tossed\r\0"s);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A tosser claiming numbers with exclusive creates, as fast as it can.
+    for (int n = 1; n <= 300; ++n) {
+      std::string path = dir + std::to_string(n) + ".msg";
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0) {
+        ssize_t w = ::write(fd, theirs.data(), theirs.size());
+        ::close(fd);
+        if (w != static_cast<ssize_t>(theirs.size())) ::_exit(2);
+      }
+    }
+    ::_exit(0);
+  }
+  setThreeLineBody();
+  std::set<uint16_t> ours;
+  for (int i = 0; i < 100; ++i) {
+    uint16_t n = 0;
+    ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogNew, false, true, &n), 0);
+    EXPECT_TRUE(ours.insert(n).second) << "number " << n << " given twice";
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string mine = readBytes(dir + std::to_string(*ours.begin()) + ".msg");
+  ASSERT_GT(mine.size(), 190u);
+  EXPECT_EQ(mine.back(), '\0');
+  std::set<std::string> names = dirNames(dir);
+  names.erase("LASTREAD");  // the rescans save the reading position first
+  for (const std::string& name : names) {
+    std::optional<uint16_t> n = messageNumberOfName(name);
+    ASSERT_TRUE(n) << "unexpected file " << name;
+    std::string content = readBytes(dir + name);
+    if (ours.count(*n)) {
+      EXPECT_EQ(content, mine) << name;
+    } else {
+      EXPECT_EQ(content, theirs) << name;
+    }
+  }
+  ScanArea(a, true);
+  EXPECT_EQ(areaAt(a)->total, names.size());
+}
+
+// Mounts a file system for a test; skipped where the test cannot mount (not root, no
+// privilege in the container).
+class MountedArea {
+ public:
+  MountedArea(const std::string& dir, const char* options) : dir_(dir) {
+    ::mkdir(dir.c_str(), 0755);
+    mounted_ = ::mount("kavel-test", dir.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~MountedArea() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool remountReadOnly() {
+    return ::mount("kavel-test", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST_F(MsgFileTest, FullDiskReportsWriteErrorAndLeavesNothingHalfWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  MountedArea m(root_ + "/small", "size=64k");
+  if (!m.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
+  uint16_t a = addAreaAt(root_ + "/small/", kAreaNetmail, "Small");
+  put(a, "1.msg", messageBytes("A", "B", "C", "First\r\0"s));
+  ScanArea(a, true);
+  clearMsgLines();
+  for (int i = 1; i <= 297; ++i) msgLines.lines[i] = std::string(80, 'x');
+  // Fill the disk with one large message first, so a further save cannot fit.
+  int rc = 0;
+  for (int i = 0; i < 10 && rc == 0; ++i) rc = saveNewMessage(netmailReply(), a, kLogNew, false, true);
+  EXPECT_EQ(rc, kDosDiskWriteError);
+  EXPECT_EQ(fileErrorText(rc), "Disk write error");
+  EXPECT_TRUE(leftovers(dirOf(a)).empty());
+  std::set<std::string> names = dirNames(dirOf(a));
+  names.erase("LASTREAD");
+  for (const std::string& name : names) {
+    std::string content = readBytes(dirOf(a) + name);
+    ASSERT_GE(content.size(), 190u) << name;
+    EXPECT_EQ(content.back(), '\0') << name << " is incomplete";
+  }
+  EXPECT_EQ(areaAt(a)->total, names.size());
+}
+
+TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only file system";
+  MountedArea m(root_ + "/ro", "size=1m");
+  if (!m.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
+  uint16_t a = addAreaAt(root_ + "/ro/", kAreaNetmail, "ReadOnly");
+  std::string original = messageBytes("A", "Joe Sysop", "C", "\x01INTL 2:280/1 1:1/1\rOld\r\0"s,
+                                      kAttrPrivate);
+  putLinked(a, 1, 0);
+  put(a, "2.msg", original);
+  put(a, "LASTREAD", "\x01\x00"sv);
+  ASSERT_TRUE(m.remountReadOnly());
+  ScanArea(a, true);
+  setThreeLineBody();
+  int rc = saveNewMessage(netmailReply(), a, kLogNew, false, true);
+  EXPECT_EQ(rc, kDosAccessDenied);
+  EXPECT_EQ(fileErrorText(rc), "File access denied");
+  EXPECT_FALSE(areaAt(a)->written);
+  EXPECT_EQ(areaAt(a)->total, 2);
+  // Rewriting, patches and the pointer fail quietly or with the code; nothing changes.
+  ASSERT_EQ(readMessage(a, 2), kReadOk);
+  EXPECT_EQ(saveCurrentMessage(a, 2), kDosAccessDenied);
+  uint16_t n = 1;
+  linkReply(a, n, 2);
+  MarkRead(a, 2);
+  WriteLastRead(a);
+  EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), original);
+  EXPECT_EQ(storedNext(a, 1), 0);
+  EXPECT_EQ(readBytes(dirOf(a) + "LASTREAD"), "\x01\x00"s);
+  EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"1.msg", "2.msg", "LASTREAD"}));
+}
+
+TEST_F(MsgFileTest, SaveIntoMissingDirectoryReportsPathNotFound) {
+  uint16_t a = addAreaAt(root_ + "/absent/", kAreaLocal, "Absent");
+  int rc = saveNewMessage(MsgHeader{}, a, kLogNew, false, false);
+  EXPECT_EQ(rc, kDosPathNotFound);
+  EXPECT_EQ(fileErrorText(rc), "Path not found");
+  EXPECT_FALSE(areaAt(a)->written);
+}
+
+TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
+  uint16_t a = addTestArea("logged", kAreaNetmail, "Netmail");
+  config.logFile = root_ + "/kavel.log";
+  ASSERT_TRUE(OpenLog());
+  ScanArea(a, true);
+  setThreeLineBody();
+  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogReply, true, true), 0);
+  CloseLog();
+  std::string log = readBytes(config.logFile);
+  EXPECT_NE(log.find("KAVEL Reply #1 M Netmail\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  * Subj: Re: Hello there\r\n"), std::string::npos) << log;
+}
+
+TEST_F(MsgFileTest, SaveCurrentMessageReplacesTheWholeFile) {
+  uint16_t a = addTestArea("edit", kAreaLocal);
+  put(a, "5.MSG", messageBytes("Old", "Old", "Old", std::string(5000, 'o') + "\r\0"s));
+  ScanArea(a, true);
+  ASSERT_EQ(readMessage(a, 5), kReadOk);
+  currentHeader.subject = "New subject";
+  setThreeLineBody();
+  ASSERT_EQ(saveCurrentMessage(a, 5), 0);
+  std::string expected(storedHeaderBytes(storeHeader(currentHeader)));
+  expected += "Hello Alice,\r\nA soft line \x8d\nend.\r\n\0"s;
+  EXPECT_EQ(readBytes(dirOf(a) + "5.MSG"), expected);
+  EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"5.MSG"}));
+}
+
+// ---- Header patches and reply links ---------------------------------------------------------
+
+TEST_F(MsgFileTest, LinkReplyWalksTheChainToItsEnd) {
+  uint16_t a = addTestArea("links", kAreaEcho);
+  struct Case {
+    std::vector<std::pair<uint16_t, uint16_t>> chain;  // message, its nextReply
+    uint16_t start;
+    uint16_t gives;
+    std::vector<std::pair<uint16_t, uint16_t>> after;  // message, nextReply expected
+  } cases[] = {
+      {{{10, 15}, {15, 0}}, 10, 15, {{10, 15}, {15, 20}}},
+      {{{10, 15}}, 10, 10, {{10, 20}}},                     // 15 is missing
+      {{{10, 15}, {15, 16}}, 10, 15, {{10, 15}, {15, 20}}}, // ends in a missing message
+      {{{10, 0}}, 10, 10, {{10, 20}}},
+      {{}, 10, 0, {}},                                      // the replied message is gone
+      {{{10, 15}, {15, 10}}, 10, 15, {{10, 15}, {15, 20}}}, // a loop is cut where it closes
+      {{{10, 10}}, 10, 10, {{10, 20}}},                     // a message answering itself
+      {{{10, 15}, {15, 11}, {11, 15}}, 10, 11, {{10, 15}, {15, 11}, {11, 20}}},
+      {{{10, 20}, {20, 0}}, 10, 10, {{10, 20}, {20, 0}}},   // linked already
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : dirNames(dirOf(a))) ::unlink((dirOf(a) + name).c_str());
+    for (auto [m, next] : c.chain) putLinked(a, m, next);
+    ScanArea(a, true);
+    uint16_t n = c.start;
+    linkReply(a, n, 20);
+    EXPECT_EQ(n, c.gives) << "case with " << c.chain.size() << " messages";
+    for (auto [m, next] : c.after) EXPECT_EQ(storedNext(a, m), next) << m;
+  }
+}
+
+TEST_F(MsgFileTest, ClearLinksOnlyWhenTheyNameTheMessageGone) {
+  uint16_t a = addTestArea("clear", kAreaLocal);
+  putLinked(a, 1, 5, 3);
+  put(a, "2.msg", "short");
+  ScanArea(a, true);
+  EXPECT_EQ(clearNextReply(1, a, 4), 0);
+  EXPECT_EQ(clearReplyTo(1, a, 4), 0);
+  EXPECT_EQ(storedNext(a, 1), 5);
+  EXPECT_EQ(storedReplyTo(a, 1), 3);
+  EXPECT_EQ(clearNextReply(1, a, 5), 0);
+  EXPECT_EQ(storedNext(a, 1), 0);
+  EXPECT_EQ(storedReplyTo(a, 1), 3);
+  EXPECT_EQ(clearReplyTo(1, a, 3), 0);
+  EXPECT_EQ(storedReplyTo(a, 1), 0);
+  EXPECT_EQ(clearNextReply(9, a, 1), kDosFileNotFound);
+  EXPECT_EQ(clearReplyTo(2, a, 1), 0);
+  EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), "short");  // never grown into a header
+  EXPECT_EQ(readBytes(dirOf(a) + "1.msg").size(), 190u + 6u);
+}
+
+TEST_F(MsgFileTest, FileHelpers) {
+  uint16_t a = addTestArea("files", kAreaLocal);
+  put(a, "7.msg", "12345");
+  ScanArea(a, true);
+  EXPECT_EQ(messageFileName(a, 7), dirOf(a) + "7.msg");
+  EXPECT_EQ(messageFileName(a, 8), dirOf(a) + "8.msg");
+  EXPECT_EQ(fileSize(messageFileName(a, 7)), 5);
+  EXPECT_EQ(fileSize(messageFileName(a, 8)), -1);
+  EXPECT_EQ(deleteFile(messageFileName(a, 7)), 0);
+  EXPECT_EQ(deleteFile(messageFileName(a, 7)), kDosFileNotFound);
+  EXPECT_EQ(messageFileName(999, 1), "");
+}
+
+TEST(FileErrorText, GivesTheTextOfEachCode) {
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {
+      {2, "File not found"},        {3, "Path not found"},         {4, "Too many open files"},
+      {5, "File access denied"},    {6, "Invalid file handle"},    {12, "Invalid file access"},
+      {15, "Invalid drive number"}, {16, "Directory error"},       {17, "Directory error"},
+      {100, "Disk read error"},     {101, "Disk write error"},     {102, "File not assigned"},
+      {103, "File not open correct"}, {105, "File not open correct"},
+      {150, "Critical file error"}, {162, "Critical file error"},  {163, "Unknown file error"},
+      {0, "Unknown file error"},    {1, "Unknown file error"},     {-1, "Unknown file error"},
+      {kAreaFullError, "Message area is full"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileErrorText(c.code), c.text) << c.code;
+}
+
+}  // namespace
+}  // namespace kavel::testing

@@ -1,0 +1,490 @@
+#include "reader/navigation.h"
+
+#include <string>
+
+#include "core/text.h"
+#include "reader/nav_test_util.h"
+#include "ui/line_input.h"
+#include "ui/keys.h"
+
+namespace kavel::testing {
+namespace {
+
+using NavigationTest = NavTest;
+
+TEST(NumberFieldTest, ReadsUnsignedSixteenBit) {
+  struct Case {
+    const char* text;
+    uint16_t want;
+  } cases[] = {{"", 0},     {"0", 0},       {"7", 7},     {" 42 ", 42}, {"65535", 65535},
+               {"65536", 0}, {"99999", 0},  {"12x", 0},   {"-1", 0},    {"+5", 0},
+               {"1 2", 0},   {"10000", 10000}};
+  for (const Case& c : cases) EXPECT_EQ(parseNumberField(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST_F(NavigationTest, GotoPromptTakesFiveDigitsAndEscGivesZero) {
+  uint16_t n = 1;  // the digit typed in the read loop
+  scriptText("2345<Enter>");
+  GotoPrompt(n);
+  EXPECT_EQ(n, 12345);  // a four-character field could not reach message 10 000
+
+  n = 0;  // the digit 0 opens an empty field
+  scriptText("7<Enter>");
+  GotoPrompt(n);
+  EXPECT_EQ(n, 7);
+
+  n = 4;
+  scriptText("2<Esc>");
+  GotoPrompt(n);
+  EXPECT_EQ(n, 0);
+
+  n = 6;
+  scriptText("5535<Enter>");  // 65535 is the highest message number
+  GotoPrompt(n);
+  EXPECT_EQ(n, 65535);
+  n = 7;
+  scriptText("0000<Enter>");  // 70000 is not a message number
+  GotoPrompt(n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(NavigationTest, GotoPromptShowsItsWindow) {
+  uint16_t n = 3;
+  runUntilKeysRunOut([&] { GotoPrompt(n); });
+  EXPECT_EQ(TextAt(31, 20, 15), "Goto Message : ");
+  EXPECT_EQ(TextAt(46, 20, 1), "3");
+  EXPECT_EQ(CharAt(47, 20), kFieldFill);
+  EXPECT_EQ(TextAt(2, 6, 14), "Goto Message #");
+  EXPECT_TRUE(CursorVisible());
+}
+
+TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
+  uint16_t a = addArea("Net");
+  putMessages(a, {3, 7, 12});
+  struct Case {
+    uint16_t current, replyTo, nextReply;
+    bool original;  // F7 (else F8)
+    uint16_t want;
+    Direction dir;
+    bool moves;
+  } cases[] = {
+      {7, 5, 0, true, 3, Direction::backward, true},    // answered message 5 was killed
+      {7, 3, 0, true, 3, Direction::backward, true},    // it exists
+      {3, 2, 0, true, 3, Direction::forward, false},    // nothing below: stays on the first
+      {7, 0, 9, false, 12, Direction::forward, true},   // reply 9 was killed
+      {3, 0, 20, false, 12, Direction::forward, true},  // above the highest: the last one
+      {12, 0, 13, false, 12, Direction::forward, false},
+      {7, 0, 0, true, 7, Direction::forward, false},    // no link: nothing
+      {7, 0, 0, false, 7, Direction::forward, false},
+  };
+  for (const Case& c : cases) {
+    enter(a, c.current);
+    readerState.direction = Direction::forward;
+    currentHeader = MsgHeader{};
+    currentHeader.replyTo = c.replyTo;
+    currentHeader.nextReply = c.nextReply;
+    if (c.original) ReadOriginal(); else ReadReply();
+    SCOPED_TRACE(::testing::Message() << "current " << c.current << " replyTo " << c.replyTo
+                                    << " nextReply " << c.nextReply);
+    EXPECT_EQ(readerState.currentMsg, c.want);
+    EXPECT_EQ(readerState.reloadMsg, c.moves);
+    EXPECT_EQ(readerState.direction, c.dir);
+  }
+}
+
+TEST_F(NavigationTest, FirstUnreadFollowsTheFlags) {
+  uint16_t a = addArea("Net");
+  putMessages(a, {1, 2, 5, 7});
+  setLastRead(a, 2);
+  enter(a, 2);
+  EXPECT_EQ(FirstUnread(a), 5);
+  MarkRead(a, 5);
+  EXPECT_EQ(FirstUnread(a), 7);
+  MarkRead(a, 7);
+  EXPECT_EQ(FirstUnread(a), 0);
+
+  setLastRead(a, 0);
+  enter(a, 1);
+  EXPECT_EQ(FirstUnread(a), 1);
+  // Counted unread but no entry flagged before the last: the last one.
+  for (size_t i = 1; i < msgList.entries.size(); ++i) msgList.entries[i].unreadFlag = false;
+  EXPECT_EQ(FirstUnread(a), 7);
+}
+
+TEST_F(NavigationTest, NextUnreadMovesWithinTheArea) {
+  uint16_t a = addArea("Net");
+  putMessages(a, {1, 2, 3});
+  setLastRead(a, 1);
+  enter(a, 1);
+  NextUnread();  // no question: nothing scripted
+  EXPECT_EQ(readerState.currentMsg, 2);
+  EXPECT_TRUE(readerState.reloadMsg);
+  EXPECT_FALSE(readerState.enterArea);
+}
+
+TEST_F(NavigationTest, NextUnreadSearchStartsWithTheCurrentArea) {
+  uint16_t a = addArea("Net");
+  addArea("Other");
+  putMessages(a, {1, 2});
+  setLastRead(a, 1);
+  enter(a, 2);  // 2 is shown but was not counted read yet: the area still counts it
+  scriptKeys({kEnter});
+  NextUnread();
+  EXPECT_EQ(readerState.currentArea, a);
+  EXPECT_TRUE(readerState.enterArea);
+  EXPECT_EQ(readerState.pendingKey, kAltF7);
+  EXPECT_EQ(scriptRemaining(), 0u);
+}
+
+TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
+  uint16_t a1 = addArea("Net");
+  uint16_t a2 = addArea("Read", kAreaEcho);
+  uint16_t a3 = addArea("Unscanned", kAreaEcho);
+  uint16_t a4 = addArea("Unread", kAreaEcho);
+  putMessages(a1, {1});
+  setLastRead(a1, 1);
+  putMessages(a2, {1, 2});
+  setLastRead(a2, 2);
+  ScanArea(a2, false);
+  putMessages(a4, {1});
+  ScanArea(a4, false);
+  enter(a1, 1);
+  ASSERT_FALSE(areaAt(a3)->scanned);
+  scriptKeys({kEnter});
+  NextUnread();
+  EXPECT_EQ(readerState.currentArea, a3);
+  EXPECT_TRUE(readerState.enterArea);
+  EXPECT_EQ(readerState.pendingKey, kAltF7);
+
+  // In the unscanned area once it is scanned (empty): on to the one with unread mail.
+  enter(a3, 0);
+  scriptKeys({kEnter});
+  NextUnread();
+  EXPECT_EQ(readerState.currentArea, a4);
+  EXPECT_EQ(readerState.pendingKey, kAltF7);
+}
+
+TEST_F(NavigationTest, NextUnreadAfterTheLastAreaStays) {
+  uint16_t a1 = addArea("Net");
+  uint16_t a2 = addArea("Echo", kAreaEcho);
+  putMessages(a1, {1});
+  setLastRead(a1, 1);
+  ScanArea(a2, false);
+  enter(a1, 1);
+  scriptKeys({kEnter, kEnter});  // Yes, then Ok on "No more unread messages"
+  NextUnread();
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(readerState.currentArea, a1);
+  EXPECT_FALSE(readerState.enterArea);
+  EXPECT_EQ(readerState.pendingKey, 0);
+
+  scriptKeys({'N'});  // No: nothing else happens
+  NextUnread();
+  EXPECT_EQ(readerState.currentArea, a1);
+  EXPECT_FALSE(readerState.enterArea);
+}
+
+TEST_F(NavigationTest, NextUnreadShowsItsQuestion) {
+  uint16_t a = addArea("Net");
+  ScanArea(a, true);
+  enter(a, 0);
+  runUntilKeysRunOut([] { NextUnread(); });
+  EXPECT_NE(ScreenDump().find("No more unread messages in area"), std::string::npos);
+  EXPECT_NE(ScreenDump().find("Change to next area?"), std::string::npos);
+}
+
+class NextToSysopTest : public NavTest {
+ protected:
+  void SetUp() override {
+    NavTest::SetUp();
+    net_ = addArea("Net");
+    TestMsg toSysopWord;
+    toSysopWord.to = "SYSOP";
+    toSysopWord.destNet = 280;
+    toSysopWord.destNode = 1;
+    TestMsg toNameElsewhere;  // the sysop's name at someone else's address
+    toNameElsewhere.to = "Joe Sysop";
+    toNameElsewhere.destNet = 280;
+    toNameElsewhere.destNode = 2;
+    TestMsg toNameHere = toNameElsewhere;
+    toNameHere.to = "joe sysop";
+    toNameHere.destNode = 1;
+    TestMsg toOther;
+    toOther.to = "Someone Else";
+    toOther.destNet = 280;
+    toOther.destNode = 1;
+    putMessage(net_, 1);
+    putMessage(net_, 2, toOther);
+    putMessage(net_, 3, toNameElsewhere);
+    putMessage(net_, 5, toSysopWord);  // 4 is missing
+    writeFile(areaAt(net_)->path + "6.msg", std::string(100, 'x'));  // short header
+    putMessage(net_, 8, toNameHere);
+    putMessage(net_, 9);
+  }
+  uint16_t net_ = 0;
+};
+
+TEST_F(NextToSysopTest, IsToSysopNeedsOwnAddressAndSysopName) {
+  enter(net_, 1);
+  struct Case {
+    uint16_t n;
+    bool want;
+  } cases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, true},
+               {6, false}, {8, true},  {9, false}, {100, false}};
+  for (const Case& c : cases) EXPECT_EQ(IsToSysop(c.n, net_), c.want) << c.n;
+  EXPECT_FALSE(StatusBoxOpen());
+}
+
+TEST_F(NextToSysopTest, EmptySysopNameDoesNotMatchAnEmptyAddressee) {
+  config.sysopName.clear();
+  TestMsg noName;
+  noName.to = "";
+  noName.destNet = 280;
+  noName.destNode = 1;
+  putMessage(net_, 10, noName);
+  EXPECT_FALSE(IsToSysop(10, net_));
+}
+
+TEST_F(NextToSysopTest, FindsTheNextHitsThenAsks) {
+  enter(net_, 1);
+  NextToSysop();
+  EXPECT_EQ(readerState.currentMsg, 5);
+  EXPECT_EQ(readerState.direction, Direction::forward);
+  readerState.reloadMsg = false;
+  NextToSysop();
+  EXPECT_EQ(readerState.currentMsg, 8);
+  EXPECT_EQ(scriptRemaining(), 0u);
+
+  scriptKeys({kEsc});  // after 8 nothing more: the question, answered with Esc
+  readerState.reloadMsg = false;
+  NextToSysop();
+  EXPECT_EQ(readerState.currentMsg, 8);
+  EXPECT_FALSE(readerState.reloadMsg);
+  EXPECT_FALSE(readerState.enterArea);
+}
+
+TEST_F(NextToSysopTest, AtTheHighestAsksAtOnceAndGoesToTheNextArea) {
+  uint16_t echo = addArea("Echo", kAreaEcho);
+  enter(net_, 9);
+  scriptKeys({kEnter});
+  NextToSysop();
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(readerState.currentArea, echo);
+  EXPECT_TRUE(readerState.enterArea);
+  EXPECT_EQ(readerState.pendingKey, kAltF8);
+}
+
+TEST_F(NextToSysopTest, InTheLastAreaShowsTheClosingMessage) {
+  enter(net_, 9);
+  runUntilKeysRunOut([] {
+    scriptKeys({kEnter});
+    NextToSysop();
+  });
+  std::string screen = ScreenDump();
+  EXPECT_NE(screen.find("No more messages to you"), std::string::npos);
+  EXPECT_NE(screen.find("found in last area."), std::string::npos);
+
+  resetUiState();
+  enter(net_, 9);
+  scriptKeys({kEnter, kEnter});
+  NextToSysop();
+  EXPECT_EQ(readerState.currentArea, net_);
+  EXPECT_EQ(readerState.currentMsg, 9);
+  EXPECT_FALSE(readerState.enterArea);
+  EXPECT_EQ(readerState.pendingKey, 0);
+}
+
+TEST_F(NextToSysopTest, EmptyAreaDoesNothing) {
+  uint16_t empty = addArea("Empty");
+  enter(empty, 0);
+  NextToSysop();  // no key scripted: no question may come
+  EXPECT_EQ(readerState.currentArea, empty);
+  EXPECT_EQ(readerState.currentMsg, 0);
+  EXPECT_FALSE(readerState.enterArea);
+  EXPECT_FALSE(readerState.reloadMsg);
+}
+
+class MessageListTest : public NavTest {
+ protected:
+  // The number shown at the start of the entry in position p ("" when blank).
+  std::string entryAt(int p) {
+    std::string t = TextAt(3, 3 * p, 6);
+    return trimBlanks(t);
+  }
+};
+
+TEST_F(MessageListTest, OneMessageOpensNoList) {
+  uint16_t a = addArea("Net");
+  putMessages(a, {4});
+  enter(a, 4);
+  uint16_t n = 4;
+  EXPECT_FALSE(MessageList(a, n));  // no key scripted: it must not wait for one
+  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(n, 4);
+}
+
+TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
+  uint16_t a = addArea("Net");
+  TestMsg m;
+  m.from = "Alice Sender";
+  m.to = "Bob Reader";
+  m.subject = "A subject that is longer than thirty-one characters";
+  m.attr = kAttrPrivate | kAttrReceived;
+  m.replyTo = 2;
+  m.nextReply = 9;
+  putMessages(a, {1, 3});
+  putMessage(a, 2, m);
+  enter(a, 2);
+  uint16_t n = 2;
+  runUntilKeysRunOut([&] { MessageList(a, n); });
+
+  EXPECT_NE(RowText(1).find(" List Messages "), std::string::npos);
+  EXPECT_NE(RowText(24).find("[Enter/#]-Get Message   [ESC]-Quit"), std::string::npos);
+  EXPECT_EQ(entryAt(1), "#1");
+  EXPECT_EQ(entryAt(2), "#2");
+  EXPECT_EQ(entryAt(3), "#3");
+  EXPECT_EQ(entryAt(4), "");
+  // Entry 2 at rows 6 and 7.
+  EXPECT_EQ(TextAt(9, 6, 18), "From: Alice Sender");
+  EXPECT_EQ(TextAt(42, 6, 18), "05 Mar 01 09:07:03");
+  EXPECT_EQ(TextAt(63, 6, 5), "Recvd");
+  EXPECT_EQ(TextAt(69, 6, 3), "Pvt");
+  EXPECT_EQ(TextAt(3, 7, 4), "2\x1D" "9 ");
+  EXPECT_EQ(TextAt(11, 7, 14), "To: Bob Reader");
+  EXPECT_EQ(TextAt(42, 7, 6), "Subj: ");
+  EXPECT_EQ(TextAt(48, 7, 32), std::string(m.subject, 0, 31) + " ");
+  // Only the last entry has the marker below it.
+  EXPECT_EQ(RowText(8).find("Last Message"), std::string::npos);
+  const std::string last = " Last Message in area ";
+  EXPECT_EQ(TextAt(40 - static_cast<int>(last.size()) / 2, 11, static_cast<int>(last.size())), last);
+}
+
+TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
+  uint16_t a = addArea("Net");
+  putMessages(a, {1, 2, 3, 4});
+  enter(a, 1);
+  uint16_t n = 1;
+  scriptText("5<Enter><Enter>0<Enter><Esc>");  // 5, then 0, keep it open; Esc leaves
+  EXPECT_FALSE(MessageList(a, n));
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(OpenWindowCount(), 0);
+
+  scriptText("<Enter>3<Enter>");
+  EXPECT_TRUE(MessageList(a, n));
+  EXPECT_EQ(n, 3);
+  scriptText("4<Esc><MouseRightButton>");  // Esc in the field keeps the list; right button leaves
+  EXPECT_FALSE(MessageList(a, n));
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(MessageListTest, ChoosesAnyNumberUpToTheHighest) {
+  uint16_t a = addArea("Net");
+  putMessages(a, {10, 20});
+  enter(a, 10);
+  uint16_t n = 10;
+  scriptText("15<Enter>");  // need not exist: the read loop snaps it
+  EXPECT_TRUE(MessageList(a, n));
+  EXPECT_EQ(n, 15);
+}
+
+TEST_F(MessageListTest, PagesStartAtTheCurrentMessageAndFillBackwards) {
+  uint16_t a = addArea("Net");
+  putMessageRange(a, 1, 20);
+  struct Case {
+    uint16_t current;
+    const char* first;
+    const char* last;
+  } cases[] = {{1, "#1", "#7"}, {5, "#5", "#11"}, {18, "#14", "#20"}, {20, "#14", "#20"}};
+  for (const Case& c : cases) {
+    resetUiState();
+    enter(a, c.current);
+    uint16_t n = c.current;
+    runUntilKeysRunOut([&] { MessageList(a, n); });
+    EXPECT_EQ(entryAt(1), c.first) << c.current;
+    EXPECT_EQ(entryAt(7), c.last) << c.current;
+  }
+}
+
+TEST_F(MessageListTest, ScrollKeys) {
+  uint16_t a = addArea("Net");
+  putMessageRange(a, 1, 20);
+  struct Case {
+    const char* keys;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {"<Down>", "#2", "#8"},
+      {"<Down><Down><Up>", "#2", "#8"},
+      {"<Up>", "#1", "#7"},  // already at the top
+      {"<MouseDown><MouseDown>", "#3", "#9"},
+      {"<PgDn>", "#8", "#14"},
+      {"<PgDn><PgDn><PgDn>", "#14", "#20"},  // the last step is shorter
+      {"<End>", "#14", "#20"},
+      {"<End><Down>", "#14", "#20"},
+      {"<End><PgUp>", "#7", "#13"},
+      {"<PgDn><PgUp><PgUp>", "#1", "#7"},
+      {"<End><Home>", "#1", "#7"},
+      {"<PgDn><MouseUp>", "#7", "#13"},
+  };
+  for (const Case& c : cases) {
+    resetUiState();
+    enter(a, 1);
+    uint16_t n = 1;
+    scriptText(c.keys);
+    runUntilKeysRunOut([&] { MessageList(a, n); });
+    for (int p = 1; p <= 7; ++p) {
+      EXPECT_EQ(TextAt(9, 3 * p, 6), "From: ") << c.keys << " position " << p;
+    }
+    EXPECT_EQ(entryAt(1), c.first) << c.keys;
+    EXPECT_EQ(entryAt(7), c.last) << c.keys;
+    bool atEnd = std::string(c.last) == "#20";
+    EXPECT_EQ(RowText(23).find("Last Message") != std::string::npos, atEnd) << c.keys;
+  }
+}
+
+TEST_F(MessageListTest, ToSysopAddresseeIsHighlightedAndUnreadableEntriesStayBlank) {
+  uint16_t a = addArea("Net");
+  TestMsg toMe;
+  toMe.to = "Joe Sysop";
+  toMe.destNet = 280;
+  toMe.destNode = 1;
+  putMessage(a, 1);
+  putMessage(a, 2, toMe);
+  putMessage(a, 3);
+  enter(a, 1);
+  removeMessage(a, 3);  // listed by the scan, gone since
+  uint16_t n = 1;
+  runUntilKeysRunOut([&] { MessageList(a, n); });
+  EXPECT_EQ(AttrAt(15, 7), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(AttrAt(15, 4), makeAttr(colorSlot(7), colorSlot(5)));
+  EXPECT_EQ(entryAt(3), "");
+  EXPECT_EQ(trimBlanks(RowText(10).substr(1, 78)), "");
+}
+
+TEST_F(MessageListTest, PageSizeFollowsTheRows) {
+  struct Case {
+    int rows, page;
+  } cases[] = {{25, 7}, {43, 13}, {50, 15}};
+  for (const Case& c : cases) {
+    HeadlessStart(c.rows, c.rows);
+    EXPECT_EQ(messageListPageSize(), c.page) << c.rows;
+  }
+}
+
+TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
+  HeadlessStart(50, 50);
+  uint16_t a = addArea("Net");
+  putMessageRange(a, 1, 40);
+  enter(a, 1);
+  uint16_t n = 1;
+  scriptText("<Down>");
+  runUntilKeysRunOut([&] { MessageList(a, n); });
+  EXPECT_EQ(entryAt(1), "#2");
+  EXPECT_EQ(entryAt(15), "#16");
+  EXPECT_EQ(CharAt(1, 50), 0xC0);  // bottom-left corner of the frame kept
+  EXPECT_NE(RowText(49).find("[ESC]-Quit"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kavel::testing

@@ -1,0 +1,399 @@
+#include "reader/read_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "reader/reader_screen.h"
+#include "reader/reader_testing.h"
+
+namespace kavel {
+namespace {
+
+using testing::bodyRow;
+using testing::shownNumber;
+
+class ReadLoopTest : public testing::ReaderFixture {
+ protected:
+  uint16_t net = 0;
+
+  void SetUp() override {
+    ReaderFixture::SetUp();
+    net = addTestArea("netmail", kAreaNetmail);
+  }
+
+  // Runs the loop over a key script that ends it.
+  void run(std::string_view keys) {
+    scriptText(keys);
+    ReadLoop();
+    EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: the loop ended too early";
+  }
+  // Runs the loop until its keys run out; the screen then shows what waits for the next key.
+  void runUntilKeysRunOut(std::string_view keys) {
+    scriptText(keys);
+    EXPECT_THROW(ReadLoop(), ScriptExhausted);
+  }
+  bool screenShows(std::string_view text) { return ScreenDump().find(text) != std::string::npos; }
+
+  void writeMessages(const std::vector<uint16_t>& numbers) {
+    for (uint16_t n : numbers) writeMessage(net, n);
+  }
+  // A message file that the scan lists but that cannot be opened.
+  void writeDanglingMessage(uint16_t number) {
+    std::filesystem::create_symlink(root / "nowhere", areaDir(net) / (std::to_string(number) + ".msg"));
+  }
+};
+
+TEST_F(ReadLoopTest, EnteringAnAreaShowsTheLastReadMessageOrTheNextOneAbove) {
+  struct Case {
+    std::vector<uint16_t> present;
+    uint16_t lastRead;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{8, 9, 12}, 10, "12"},     // the next one above the pointer
+      {{8, 9, 10, 12}, 10, "10"},  // the pointer itself
+      {{3, 4}, 9, "4"},            // nothing above it: the last one
+      {{3, 4}, 0, "3"},            // no pointer: the first one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("last-read " + std::to_string(c.lastRead));
+    TearDown();
+    SetUp();
+    writeMessages(c.present);
+    writeLastReadFile(net, c.lastRead);
+    run("<Alt-X>");
+    EXPECT_EQ(shownNumber(), c.shown);
+    EXPECT_EQ(trimBlanks(TextAt(11, 5, 20)), "Subject " + c.shown);
+    EXPECT_EQ(lastReadFileValue(net), std::stoi(c.shown));
+  }
+}
+
+TEST_F(ReadLoopTest, LeftRightHomeEndMoveOntoExistingMessages) {
+  struct Case {
+    const char* keys;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"<Right>", "9"},          {"<Right><Right>", "12"},
+      {"<Right><Right><Left>", "9"},  {"<End>", "12"},
+      {"<End><Home>", "8"},      {"<End><Left><Left><Left><Left>", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    writeMessages({8, 9, 12});
+    run(std::string(c.keys) + "<Alt-X>");
+    EXPECT_EQ(shownNumber(), c.shown);
+  }
+}
+
+TEST_F(ReadLoopTest, RightOnTheLastAndLeftOnTheFirstKeepTheMessageWithoutReloading) {
+  writeMessage(net, 3, numberedLines(40));
+  writeMessage(net, 4, numberedLines(40));
+  writeLastReadFile(net, 4);
+  // A reload would put the text back to its first line; the scrolled view shows it did not.
+  run("<PgDn><Right><Right>");
+  EXPECT_EQ(shownNumber(), "4");
+  EXPECT_EQ(bodyRow(7), "Line 12");
+  scriptText("<Alt-X>");
+  ReadLoop();
+
+  TearDown();
+  SetUp();
+  writeMessage(net, 3, numberedLines(40));
+  writeMessage(net, 4, numberedLines(40));
+  run("<PgDn><Left><Home><Alt-X>");
+  EXPECT_EQ(shownNumber(), "3");
+  EXPECT_EQ(bodyRow(7), "Line 12");
+}
+
+TEST_F(ReadLoopTest, MissingMessageAsksToReScanOrCancel) {
+  writeMessage(net, 5);
+  writeDanglingMessage(7);
+  writeMessage(net, 9);
+  writeLastReadFile(net, 5);
+
+  runUntilKeysRunOut("<Right>");
+  EXPECT_TRUE(screenShows("Wanted Message [#7] is missing."));
+  EXPECT_TRUE(screenShows(" Re-Scan  ")) << ScreenDump();
+  EXPECT_TRUE(screenShows("  Cancel  "));
+  const AreaRecord* a = areaAt(net);
+  EXPECT_EQ(a->lastRead, 7) << "the pointer moves onto a missing message too";
+}
+
+TEST_F(ReadLoopTest, ReScanSavesThePointerRescansAndComesBackToTheSameNumber) {
+  writeMessage(net, 5);
+  writeDanglingMessage(7);
+  writeLastReadFile(net, 5);
+  // Re-Scan re-enters the area: the pointer (7) is written, the area scanned again, and the
+  // same number is wanted once more, so the question comes back.
+  runUntilKeysRunOut("<Right><Enter>");
+  EXPECT_EQ(lastReadFileValue(net), 7);
+  EXPECT_TRUE(screenShows("Wanted Message [#7] is missing."));
+  EXPECT_EQ(readerState.currentMsg, 7);
+}
+
+TEST_F(ReadLoopTest, ReScanAfterTheFileWasRemovedGoesToTheNextExistingMessage) {
+  writeMessage(net, 5);
+  writeDanglingMessage(7);
+  writeMessage(net, 9);
+  writeLastReadFile(net, 5);
+  runUntilKeysRunOut("<Right>");
+  // The tosser removes the entry before the user answers.
+  std::filesystem::remove(areaDir(net) / "7.msg");
+  run("<Enter><Alt-X>");
+  EXPECT_EQ(shownNumber(), "9");
+  EXPECT_EQ(lastReadFileValue(net), 9);
+}
+
+TEST_F(ReadLoopTest, MissingMessageAnswers) {
+  struct Case {
+    const char* answer;
+    std::string firstLine;
+  };
+  const Case cases[] = {{"c", "Error: Missing Message"}, {"<Right><Enter>", "Error: Missing Message"},
+                        {"<Esc>", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    writeMessage(net, 5);
+    writeDanglingMessage(7);
+    writeLastReadFile(net, 5);
+    run(std::string("<Right>") + c.answer + "<Alt-X>");
+    EXPECT_EQ(bodyRow(7), c.firstLine);
+    EXPECT_EQ(bodyRow(8), "");
+    EXPECT_EQ(shownNumber(), "7");
+    EXPECT_EQ(trimBlanks(TextAt(11, 3, 36)), "") << "the header panel shows an empty header";
+    EXPECT_EQ(lastReadFileValue(net), 7);
+  }
+}
+
+TEST_F(ReadLoopTest, ShortHeaderShowsItsErrorLine) {
+  writeMessage(net, 5);
+  writeRaw(net, "6.msg", std::string(100, 'x'));
+  writeLastReadFile(net, 5);
+  run("<Right><Alt-X>");
+  EXPECT_EQ(shownNumber(), "6");
+  EXPECT_EQ(bodyRow(7), "Error: Short Message Head");
+  EXPECT_EQ(bodyRow(8), "");
+  EXPECT_EQ(trimBlanks(TextAt(11, 3, 36)), "");
+  EXPECT_EQ(trimBlanks(TextAt(11, 5, 49)), "");
+  EXPECT_EQ(lastReadFileValue(net), 6);
+}
+
+TEST_F(ReadLoopTest, ScrollKeysMoveTheText) {
+  struct Case {
+    const char* keys;
+    const char* row7;
+  };
+  const Case cases[] = {
+      {"", "Line 1"},
+      {"<PgDn>", "Line 12"},
+      {"<PgDn><PgDn>", "Line 23"},
+      {"<PgDn><PgUp>", "Line 1"},
+      {"<Down><Down>", "Line 3"},
+      {"<Down><Up>", "Line 1"},
+      {"<Up><PgUp>", "Line 1"},
+      {"<MouseDown>", "Line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    writeMessage(net, 1, numberedLines(60));
+    run(std::string(c.keys) + "<Alt-X>");
+    EXPECT_EQ(bodyRow(7), c.row7);
+  }
+  // With 25 rows the body shows 18 lines, rows 7 to 24.
+  EXPECT_EQ(bodyRow(24), "Line 18");
+  EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+}
+
+TEST_F(ReadLoopTest, KludgeLinesAreHiddenFromTheTopAndShownByCtrlF4) {
+  writeMessage(net, 1,
+               {"\x01MSGID: 2:280/5 12345678", "\x01PID: Test", "\x01TZUTC: 0100", "First text",
+                "Second text", "\x01Via 2:280/1", "Third text"});
+  run("<Up><Alt-X>");
+  EXPECT_EQ(bodyRow(7), "First text") << "Up must not reveal the hidden lines";
+  EXPECT_EQ(bodyRow(8), "Second text");
+  EXPECT_EQ(bodyRow(9), "Third text");
+  EXPECT_EQ(readerState.topLine, 4);
+
+  run("<Ctrl-F4><Alt-X>");
+  EXPECT_EQ(bodyRow(7), "\x01MSGID: 2:280/5 12345678");
+  EXPECT_EQ(AttrAt(1, 7), makeAttr(colorSlot(13), colorSlot(14)));
+  EXPECT_EQ(AttrAt(1, 10), makeAttr(colorSlot(10), colorSlot(12)));
+  EXPECT_EQ(bodyRow(12), "\x01Via 2:280/1");
+  EXPECT_TRUE(config.showKludges);
+
+  // The toggle sticks: the next run starts with them shown; Ctrl-F4 hides them again.
+  run("<Ctrl-F4><Alt-X>");
+  EXPECT_EQ(bodyRow(7), "First text");
+}
+
+TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine299) {
+  writeMessage(net, 1, numberedLines(297));
+  std::string keys;
+  for (int i = 0; i < 30; ++i) keys += "<PgDn>";
+  run(keys + "<Down><Alt-X>");
+  EXPECT_EQ(readerState.topLine, 282);
+  EXPECT_EQ(bodyRow(7), "Line 282");
+  EXPECT_EQ(bodyRow(22), "Line 297");
+  EXPECT_EQ(bodyRow(24), "");
+}
+
+TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {
+  writeMessages({1, 2});
+  runUntilKeysRunOut("<F1>");
+  EXPECT_EQ(TextAt(57, 6, 18), "Available Commands");
+  EXPECT_EQ(TextAt(53, 7, 25), " Help System      CtrlF1 ");
+  EXPECT_EQ(AttrAt(53, 7), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(TextAt(53, 10, 25), " ------ Movement ------- ");
+  EXPECT_EQ(AttrAt(53, 10), makeAttr(colorSlot(4), colorSlot(5)));
+  // 25 rows: V = 16, window rows 6 to 24, 17 rows of commands.
+  EXPECT_EQ(TextAt(53, 23, 25), std::string(kCommandTable[16].label));
+  EXPECT_EQ(CharAt(52, 24), 0xC0);
+
+  // Down three times passes the separator; the bar stays there for the next opening.
+  TearDown();
+  SetUp();
+  writeMessages({1, 2});
+  runUntilKeysRunOut("<F1><Down><Down><Down><Esc><F1>");
+  EXPECT_EQ(TextAt(53, 11, 25), " Next Msg       RightArr ");
+  EXPECT_EQ(AttrAt(53, 11), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(readerState.menuItem, 5);
+}
+
+TEST_F(ReadLoopTest, CommandsMenuRunsTheChosenCommand) {
+  struct Case {
+    const char* keys;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"<F1><Down><Down><Down><Enter>", "2"},  // the Next Msg row
+      {"<F1><End>", "3"},                      // a command's key inside the menu runs it
+      {"<MouseLeftButton><Right>", "2"},       // the left button opens the menu too
+      {"<F1><Esc>", "1"},
+      {"<F1>L<Enter>", "1"},                   // L: Last Msg ... no, first L row is Last Msg
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    writeMessages({1, 2, 3});
+    run(std::string(c.keys) + "<Alt-X>");
+    EXPECT_EQ(shownNumber(), c.shown);
+  }
+}
+
+TEST_F(ReadLoopTest, MenuKeysToggleKludgesAndQuit) {
+  writeMessage(net, 1, {"\x01PID: x", "Body"});
+  run("<F1><Ctrl-F4><Alt-X>");
+  EXPECT_EQ(bodyRow(7), "\x01PID: x");
+  // Q jumps to the Quit row; Enter quits without a question.
+  run("<F1>q<Enter>");
+  EXPECT_EQ(readerState.menuItem, 2);
+}
+
+TEST_F(ReadLoopTest, EscAsksBeforeQuitting) {
+  writeMessages({1, 2, 3});
+  runUntilKeysRunOut("<Esc>");
+  EXPECT_TRUE(screenShows("Quit KAVEL?"));
+  EXPECT_TRUE(screenShows("   Yes    "));
+
+  TearDown();
+  SetUp();
+  writeMessages({1, 2, 3});
+  // No, Esc and the right button keep the loop running; the next keys still act.
+  run("<Esc>n<Right><Esc><Esc><Right><Esc><MouseRightButton><Esc>y");
+  EXPECT_EQ(shownNumber(), "3");
+  EXPECT_EQ(lastReadFileValue(net), 3);
+}
+
+TEST_F(ReadLoopTest, QuitWritesTheLastReadPointerOfTheMessageReadLast) {
+  struct Case {
+    const char* keys;
+    int stored;
+  };
+  const Case cases[] = {
+      {"<Alt-X>", 3}, {"<End><Alt-X>", 12}, {"<End><Home><Alt-X>", 3},  // backwards moves it back
+      {"<End><Esc>y", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    writeMessages({3, 8, 12});
+    run(c.keys);
+    EXPECT_EQ(lastReadFileValue(net), c.stored);
+  }
+}
+
+TEST_F(ReadLoopTest, EmptyAreaShowsItsTextAndIgnoresMessageCommands) {
+  // Digits and F6 would open a prompt that swallows the following keys.
+  run("<Home><End>5<F6><Alt-F6><Right><Left><Alt-X>");
+  EXPECT_EQ(TextAt(29, 10, 24), " No Messages in area !! ");
+  EXPECT_EQ(shownNumber(), "");
+  EXPECT_EQ(readerState.currentMsg, 0);
+  EXPECT_EQ(lastReadFileValue(net), 0);
+}
+
+TEST_F(ReadLoopTest, CountersAndAreaLineFollowTheReading) {
+  writeMessages({3, 8, 12});
+  writeLastReadFile(net, 3);
+  run("<Right><Alt-X>");
+  EXPECT_EQ(trimBlanks(TextAt(8, 1, 35)), "1 netmail");
+  EXPECT_EQ(trimBlanks(TextAt(49, 1, 6)), "Matrix");
+  EXPECT_EQ(trimBlanks(TextAt(38, 6, 5)), "12");
+  EXPECT_EQ(trimBlanks(TextAt(51, 6, 5)), "3");
+  EXPECT_EQ(trimBlanks(TextAt(65, 6, 5)), "1") << "8 was read, 12 is still unread";
+  EXPECT_EQ(trimBlanks(TextAt(2, 6, 30)), "Normal Read Mode");
+}
+
+TEST_F(ReadLoopTest, ChangingAreaSavesThePointerOfTheAreaLeft) {
+  uint16_t echo = addTestArea("echo", kAreaEcho);
+  writeMessages({1, 2});
+  writeMessage(echo, 5);
+  writeMessage(echo, 6);
+  writeLastReadFile(echo, 5);
+  run("<Right><F5><Down><Enter><Alt-X>");
+  EXPECT_EQ(readerState.currentArea, echo);
+  EXPECT_EQ(lastReadFileValue(net), 2);
+  EXPECT_EQ(shownNumber(), "5");
+  EXPECT_EQ(lastReadFileValue(echo), 5);
+}
+
+TEST_F(ReadLoopTest, ScanQuestionThisAreaRescansAndKeepsThePosition) {
+  writeMessages({1, 2, 3});
+  run("<Right><Ctrl-F5>t<Alt-X>");
+  EXPECT_EQ(shownNumber(), "2");
+  EXPECT_EQ(lastReadFileValue(net), 2);
+  run("<Right><Ctrl-F5>a<Alt-X>");  // All Areas
+  EXPECT_EQ(shownNumber(), "3");
+  EXPECT_EQ(lastReadFileValue(net), 3);
+}
+
+TEST_F(ReadLoopTest, AnAbnormalEndStillSavesTheReadingPosition) {
+  writeMessages({1, 2, 3});
+  runUntilKeysRunOut("<Right><Right>");
+  EXPECT_EQ(lastReadFileValue(net), 3);
+  EXPECT_FALSE(readerState.running);
+}
+
+TEST_F(ReadLoopTest, EmergencySaveWritesThePointerOnlyWhileReading) {
+  writeMessages({1, 2, 3});
+  SaveReadingPosition();  // before the loop: nothing to save
+  EXPECT_EQ(lastReadFileValue(net), -1);
+  run("<Right><Alt-X>");
+  std::filesystem::remove(areaDir(net) / "lastread");
+  SaveReadingPosition();  // after the loop: it already wrote its pointer; nothing more
+  EXPECT_EQ(lastReadFileValue(net), -1);
+}
+
+}  // namespace
+}  // namespace kavel

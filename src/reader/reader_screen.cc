@@ -1,0 +1,308 @@
+#include "reader/reader_screen.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/config.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "core/text.h"
+#include "msgbase/area_scan.h"
+#include "reader/reader_state.h"
+#include "startup/areas.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
+
+namespace kavel {
+
+namespace {
+
+// Fixed labels of the frame.
+constexpr std::string_view kAreaLabel = "Area:";
+constexpr std::string_view kKindLabel = "Kind:";
+constexpr std::string_view kTranslateLabel = "Translate:";
+constexpr std::string_view kMsgLabel = " Msg #  : ";
+constexpr std::string_view kReplyLabel = " Reply: ";
+constexpr std::string_view kWrittenLabel = " Written: ";
+constexpr std::string_view kFromLabel = " From   : ";
+constexpr std::string_view kToLabel = " To     : ";
+constexpr std::string_view kSubjectLabel = " Subject: ";
+constexpr std::string_view kFileAttLabel = " FileAtt: ";
+constexpr std::string_view kFileReqLabel = " FileReq: ";
+constexpr std::string_view kFlagsLabel = "Flags:";
+constexpr std::string_view kHighLabel = "High:";
+constexpr std::string_view kTotalLabel = "Total:";
+constexpr std::string_view kUnreadLabel = "Unread:";
+constexpr std::string_view kMarkLabel = "Mark:";
+constexpr std::string_view kNodeLabel = "Node:";
+constexpr std::string_view kPointNetLabel = "PointNet:";
+constexpr std::string_view kHelpHint = "F1-Help";
+constexpr std::string_view kMarkedText = "*MARKED*";
+constexpr std::string_view kNoMessagesText = " No Messages in area !! ";
+
+constexpr uint8_t kVerticalLine = 0xB3;
+constexpr uint8_t kWrapArrow = 0x19;
+constexpr int kFirstTextRow = 7;
+constexpr int kEmptyAreaRow = 10;
+constexpr size_t kSubjectShown = 49;
+constexpr size_t kNodeTextMax = 31;
+constexpr size_t kBottomTextMax = 59;
+constexpr size_t kBottomTextWithPointNet = 44;
+
+int slot(int n) { return colorSlot(n); }
+
+// Writes text into cleared columns without touching the colours set up by the frame.
+void writeField(int column, int row, size_t width, std::string_view text) {
+  WriteChars(column, row, std::string(width, ' '));
+  WriteChars(column, row, text.substr(0, width));
+}
+
+void writeBarLabel(int column, int row, std::string_view text) {
+  WriteText(column, row, slot(2), slot(3), text);
+}
+
+void writePanelLabel(int column, int row, std::string_view text) {
+  WriteText(column, row, slot(17), slot(18), text);
+}
+
+std::string kindDisplayName(uint8_t kind) { return capitalizeWords(areaKindName(kind)); }
+
+// The stored date field is padded with NULs; they are not part of what the panel shows.
+std::string_view upToNul(std::string_view s) {
+  size_t nul = s.find('\0');
+  return nul == std::string_view::npos ? s : s.substr(0, nul);
+}
+
+void drawTranslationName() {
+  writeField(70, 1, 10, capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
+}
+
+// The node text of a netmail header row: address, two blanks, what the nodelist says of it.
+// No nodelist is loaded yet, so the nodelist part stays empty.
+std::string nodeText(const NetAddress& a) { return formatAddressShort(a) + "  "; }
+
+}  // namespace
+
+int BodyRows() { return ScreenRows() - 7; }
+
+void DrawFrame() {
+  const int r = ScreenRows();
+  FillRect(1, 1, kScreenColumns, r, slot(10), slot(12), ' ');
+  SetAttributes(1, 1, kScreenColumns, 1, slot(1), slot(3));
+  SetAttributes(1, 6, kScreenColumns, 6, slot(1), slot(3));
+  SetAttributes(1, r, kScreenColumns, r, slot(1), slot(3));
+  SetAttributes(1, 2, kScreenColumns, 5, slot(19), slot(20));
+
+  writeBarLabel(2, 1, kAreaLabel);
+  writeBarLabel(43, 1, kKindLabel);
+  writeBarLabel(59, 1, kTranslateLabel);
+  writePanelLabel(1, 2, kMsgLabel);
+  writePanelLabel(17, 2, kReplyLabel);
+  writePanelLabel(50, 2, kWrittenLabel);
+  writePanelLabel(1, 3, kFromLabel);
+  writePanelLabel(1, 4, kToLabel);
+  writePanelLabel(1, 5, kSubjectLabel);
+  writePanelLabel(61, 5, kFlagsLabel);
+  writeBarLabel(32, 6, kHighLabel);
+  writeBarLabel(44, 6, kTotalLabel);
+  writeBarLabel(57, 6, kUnreadLabel);
+  writeBarLabel(70, 6, kMarkLabel);
+  writeBarLabel(2, r, kNodeLabel);
+  WriteText(71, r, slot(2), slot(3), std::string(1, static_cast<char>(kVerticalLine)));
+  WriteText(73, r, slot(1), slot(3), kHelpHint);
+  DrawBottomBar();
+}
+
+void DrawBottomBar() {
+  const int r = ScreenRows();
+  drawTranslationName();
+  const bool pointNet = config.pointNetAddress.net > 0;
+  std::string text = formatAddress(config.mainAddress) + " " + config.systemName;
+  text = cutTo(text, pointNet ? kBottomTextWithPointNet : kBottomTextMax);
+  WriteText(8, r, slot(1), slot(3), std::string(63, ' '));  // columns 8..70
+  WriteChars(8, r, text);
+  if (pointNet) {
+    writeBarLabel(54, r, kPointNetLabel);
+    WriteText(64, r, slot(1), slot(3), numberToText(config.pointNetAddress.net));
+  }
+}
+
+void DrawAreaLine() {
+  const AreaRecord* a = areaAt(readerState.currentArea);
+  if (a == nullptr) {
+    writeField(8, 1, 35, "");
+    writeField(49, 1, 6, "");
+    return;
+  }
+  writeField(8, 1, 35, numberToText(a->number) + " " + a->name);
+  writeField(49, 1, 6, kindDisplayName(a->kind));
+}
+
+void DrawCounters() {
+  CloseStatusBox();
+  DrawAreaLine();
+  WriteText(32, 6, slot(1), slot(3), std::string(49, ' '));
+  const AreaRecord* a = areaAt(readerState.currentArea);
+  const AreaRecord empty{};
+  const AreaRecord& area = a ? *a : empty;
+  struct Counter {
+    int labelColumn;
+    std::string_view label;
+    int valueColumn;
+    uint16_t value;
+  };
+  const Counter counters[] = {{32, kHighLabel, 38, area.highest},
+                              {44, kTotalLabel, 51, area.total},
+                              {57, kUnreadLabel, 65, area.unread},
+                              {70, kMarkLabel, 76, area.marked}};
+  for (const Counter& c : counters) {
+    writeBarLabel(c.labelColumn, 6, c.label);
+    WriteText(c.valueColumn, 6, slot(1), slot(3), numberToText(c.value));
+  }
+  drawTranslationName();
+}
+
+void DrawHeader(const MsgHeader& header, uint16_t area, uint16_t number) {
+  CloseStatusBox();
+  writeField(11, 2, 5, "");
+  writeField(25, 2, 12, "");
+  writeField(41, 2, 8, "");
+  writeField(60, 2, 20, "");
+  writeField(11, 3, 70, "");
+  writeField(11, 4, 70, "");
+  writeField(11, 5, 50, "");
+  writeField(67, 5, 14, "");
+  if (number == 0) {
+    // A blank panel must not keep the file-attach label of the message shown before.
+    writePanelLabel(1, 5, kSubjectLabel);
+    return;
+  }
+  const AreaRecord* a = areaAt(area);
+  const bool netmail = a != nullptr && a->kind == kAreaNetmail;
+
+  WriteChars(11, 2, cutTo(numberToText(number), 5));
+  WriteChars(25, 2, cutTo(replyLinksText(header.replyTo, header.nextReply), 12));
+  WriteChars(60, 2, cutTo(upToNul(header.dateText), 20));
+  WriteChars(11, 3, toScreen(header.fromName));
+  WriteChars(11, 4, toScreen(header.toName));
+  if (netmail) {
+    WriteChars(48, 3, cutTo(toScreen(nodeText(header.origAddr)), kNodeTextMax));
+    WriteChars(48, 4, cutTo(toScreen(nodeText(header.destAddr)), kNodeTextMax));
+  }
+  std::string_view subjectLabel = kSubjectLabel;
+  if (header.attributes & kAttrFileAttached) {
+    subjectLabel = kFileAttLabel;
+  } else if (header.attributes & kAttrFileRequest) {
+    subjectLabel = kFileReqLabel;
+  }
+  writePanelLabel(1, 5, subjectLabel);
+  WriteChars(11, 5, cutTo(toScreen(header.subject), kSubjectShown));
+  WriteChars(68, 5, attributesShort(header.attributes));
+  DrawMarkedIndicator(number);
+}
+
+void DrawMarkedIndicator(uint16_t number) {
+  WriteChars(41, 2, std::string(8, ' '));
+  if (number == 0) return;
+  int index = msgListIndexOf(number);
+  if (index > 0 && msgList.entries[static_cast<size_t>(index)].markedFlag) {
+    WriteChars(41, 2, kMarkedText);
+  }
+}
+
+void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeColour) {
+  if (line < 1 || line > kMaxLines) return;
+  const std::string& text = msgLines.lines[static_cast<size_t>(line)];
+  int fg = slot(10), bg = slot(12);
+  if (blockFirst <= line && line <= blockLast) {
+    fg = slot(15);
+    bg = slot(16);
+  } else if (!text.empty() && text[0] == kKludgeChar && kludgeColour) {
+    fg = slot(13);
+    bg = slot(14);
+  } else if (text.substr(0, 5).find('>') != std::string::npos) {
+    fg = slot(11);
+  }
+  WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
+  if (msgLines.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
+    WriteText(kScreenColumns, row, fg, bg, std::string(1, static_cast<char>(kWrapArrow)));
+  }
+}
+
+void DrawBody(int16_t& topLine) {
+  CloseStatusBox();
+  const int v = BodyRows();
+  const int lastTextRow = ScreenRows() - 1;
+  if (topLine < 1) topLine = 1;
+  if (topLine > kMaxLines - v) topLine = static_cast<int16_t>(kMaxLines - v);
+  if (readerState.currentMsg == 0) {
+    FillRect(1, kFirstTextRow, kScreenColumns, lastTextRow, slot(10), slot(12), ' ');
+    WriteCentred(kEmptyAreaRow, slot(10), slot(12), kNoMessagesText);
+    return;
+  }
+  int row = kFirstTextRow;
+  for (int line = topLine; line < kMaxLines && row <= lastTextRow; ++line) {
+    if (!readerState.showKludges && IsHiddenLine(line)) continue;
+    DrawTextLine(line, row, 0, 0, readerState.showKludges);
+    ++row;
+  }
+  // Rows left over when hidden lines ran the walk into line 300 would keep an older text.
+  if (row <= lastTextRow) {
+    FillRect(1, row, kScreenColumns, lastTextRow, slot(10), slot(12), ' ');
+  }
+}
+
+void RedrawReaderScreen() {
+  DrawFrame();
+  DrawCounters();
+  DrawHeader(currentHeader, readerState.currentArea, readerState.currentMsg);
+  DrawBody(readerState.topLine);
+}
+
+bool IsHiddenLine(int line) {
+  if (line < 1 || line > kMaxLines) return false;
+  const std::string& text = msgLines.lines[static_cast<size_t>(line)];
+  return !text.empty() && text[0] == kKludgeChar;
+}
+
+void SkipHiddenDown(int16_t& topLine) {
+  if (readerState.showKludges) return;
+  int line = topLine;
+  while (line <= kMaxLines && IsHiddenLine(line)) ++line;
+  if (line <= kMaxLines) topLine = static_cast<int16_t>(line);
+}
+
+void SkipHiddenUp(int16_t& topLine) {
+  if (readerState.showKludges) return;
+  int line = topLine;
+  while (line >= 1 && IsHiddenLine(line)) --line;
+  if (line >= 1) {
+    topLine = static_cast<int16_t>(line);
+    return;
+  }
+  line = topLine;
+  while (line < kMaxLines && IsHiddenLine(line)) ++line;
+  topLine = static_cast<int16_t>(line);
+}
+
+void ToggleRowCount() {
+  if (!HasEgaVga()) return;
+  if (ScreenRows() == kNormalRows) {
+    SetEgaLines();
+  } else {
+    SetNormalLines();
+  }
+  HideCursor();
+  RedrawReaderScreen();
+}
+
+void ToggleKludges() {
+  readerState.showKludges = !readerState.showKludges;
+  config.showKludges = readerState.showKludges;
+  readerState.topLine = 1;
+  SkipHiddenDown(readerState.topLine);
+  DrawBody(readerState.topLine);
+}
+
+}  // namespace kavel

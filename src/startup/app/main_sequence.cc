@@ -1,0 +1,251 @@
+#include "startup/app/main_sequence.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "core/config.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "core/text.h"
+#include "msgbase/area_scan.h"
+#include "platform/platform.h"
+#include "reader/read_loop.h"
+#include "reader/reader_screen.h"
+#include "reader/reader_state.h"
+#include "startup/activity_log.h"
+#include "startup/areas.h"
+#include "startup/config_reader.h"
+#include "startup/console.h"
+#include "startup/macros.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
+#include "ui/terminal.h"
+
+namespace kavel {
+
+MainState mainState;
+
+namespace {
+
+constexpr std::string_view kErrorPrefix = "ERROR: ";
+constexpr std::string_view kNodelistIndexName = "NODELIST.IDX";
+constexpr std::string_view kNodelistDataName = "NODELIST.DAT";
+constexpr std::string_view kUserListName = "FIDOUSER.LST";
+constexpr std::string_view kVersion = "3.00";
+// Start-up needs more than the reserve plus the text buffer and a margin free.
+constexpr uint32_t kStartupMemory = kHeapReserve + 25500;
+constexpr int kScreenSlot = 1;
+
+bool canOpen(const std::string& path) {
+  std::string nothing;
+  return !path.empty() && readWholeFile(path, nothing, 0);
+}
+
+int64_t fileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+// The nodelist files must be there when a nodelist directory is configured. Their contents
+// are not read yet: the program runs without a nodelist index (no names, no browser).
+uint8_t checkNodelist() {
+  if (config.nodelistPath.empty()) return 0;
+  std::string index = joinNoCase(config.nodelistPath, kNodelistIndexName);
+  std::string data = joinNoCase(config.nodelistPath, kNodelistDataName);
+  if (!canOpen(index) || !canOpen(data)) return kErrNoNodelist;
+  // The index would be held in memory whole: refuse it as the design does when it does not fit.
+  int64_t size = fileSize(index);
+  if (size < 0) return kErrNoNodelist;
+  uint64_t need = static_cast<uint64_t>(size / 4) * 4 + kHeapReserve;
+  if (need >= freeMemoryBytes()) return kErrNodelistIndex;
+  return 0;
+}
+
+uint8_t checkUserList() {
+  if (!config.userListPath.empty()) {
+    return canOpen(config.userListPath) ? 0 : kErrNoUserList;
+  }
+  std::string guess = joinNoCase(config.nodelistPath, kUserListName);
+  config.userListPath = fileExists(guess) ? guess : std::string();
+  return 0;
+}
+
+void stopTerminalForFatal() { TerminalStop(); }
+
+uint16_t readerArea() { return readerState.currentArea; }
+
+void printLine(std::string_view text) { consoleLine(text); }
+
+}  // namespace
+
+void resetAllState() {
+  mainState = MainState{};
+  resetPlatformState();
+  resetCoreState();
+  resetTranslateState();
+  resetUiState();
+  resetDialogState();
+  resetConfigReaderState();
+  resetMacroState();
+  resetAreaState();
+  resetActivityLogState();
+  resetMsgbaseState();
+  resetReaderState();
+}
+
+uint8_t Startup(const std::vector<std::string>& args) {
+  // 1. Settings and both headers cleared.
+  resetConfig();
+  resetHeaderState();
+  // 2. Program directory; no areas.
+  mainState.programDir = programDirectory();
+  resetAreaState();
+  // 3. Memory for the text buffer (the buffer itself is static).
+  if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
+  clearMsgLines();
+  // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
+  configFileName = joinNoCase(mainState.programDir, kDefaultConfigName);
+  readCommandLine(args);
+  // 5. Colours for the display found.
+  SetDefaultColors();
+  // 6. No translation file is read yet: the identity tables named "none".
+  setTranslationList({}, {});
+  setCurrentTranslation(identityTranslation());
+  // 7. KAVEL.CFG, BINKLEY.CFG, AREAS.BBS.
+  if (uint8_t code = readConfiguration()) return code;
+  // 8. The checks.
+  if (uint8_t check = checkConfiguration()) return static_cast<uint8_t>(check + kCheckCodeOffset);
+  // 9 and 11. The nodelist files and room for their index.
+  if (uint8_t code = checkNodelist()) return code;
+  // 10. The user list.
+  if (uint8_t code = checkUserList()) return code;
+  // 12. The log.
+  if (!OpenLog()) return kErrLogFile;
+  // 13. The configured translation in force.
+  if (config.translation > translateState.lastTranslation) config.translation = 0;
+  translateState.activeIndex = config.translation;
+  translateState.areaIndex = config.translation;
+  // 14.
+  configSystemName = config.systemName;
+  return 0;
+}
+
+void ScreenTakeOver() {
+  mainState.startedTall = ScreenRows() > kNormalRows;
+  mainState.startCursorRow = static_cast<uint8_t>(CursorRow());
+  SaveScreen(kScreenSlot);
+  HideCursor();
+  if (HasEgaVga()) {
+    if (config.screenLines == kScreenLinesEga && ScreenRows() == kNormalRows) {
+      SetEgaLines();
+    } else if (config.screenLines == kScreenLinesNoEga && ScreenRows() > kNormalRows) {
+      SetNormalLines();
+    }
+  }
+  DrawFrame();
+  DrawBottomBar();
+}
+
+void ScreenGiveBack() {
+  if (mainState.startedTall) {
+    SetEgaLines();
+  } else {
+    SetNormalLines();
+  }
+  RestoreScreen(kScreenSlot);
+  ReleaseScreen(kScreenSlot);
+  MoveCursor(1, mainState.startCursorRow);
+  ShowCursor();
+}
+
+std::string exitReportText() {
+  std::string out;
+  for (const AreaRecord& a : areaTable.areas) {
+    if (a.written && a.kind == kAreaEcho && !a.echoTag.empty()) {
+      out += a.echoTag;
+      out += "\r\r\n";
+    }
+  }
+  return out;
+}
+
+uint8_t WriteExitReport(const std::string& dir) {
+  uint8_t code = 0;
+  bool echo = false;
+  for (const AreaRecord& a : areaTable.areas) {
+    if (!a.written) continue;
+    switch (a.kind) {
+      case kAreaLocal: code |= 1; break;
+      case kAreaEcho: code |= 2; echo = true; break;
+      case kAreaNetmail: code |= 4; break;
+      default: break;
+    }
+  }
+  // The report already there, whatever the case of its name.
+  std::string path = joinNoCase(dir, kExitReportName);
+  if (!echo) {
+    removeFile(path);
+    return code;
+  }
+  // Written whole or not at all; a stale report from an earlier run must not stay behind
+  // instead (the exit code still says that echomail was written).
+  if (writeFileAtomic(path, exitReportText()) != 0) removeFile(path);
+  return code;
+}
+
+std::string usageText() {
+  return "Usage: kavel [-C<config file>] [-L<last-read file name>] [-N<sysop name>]\n"
+         "  -C  the configuration file (default: KAVEL.CFG in the program's directory)\n"
+         "  -L  the name of the last-read file in each area (default: LASTREAD)\n"
+         "  -N  the sysop's name, \"_\" for blanks (John_Smith)\n"
+         "  --help     this text\n"
+         "  --version  the version\n"
+         "Exit code: 1 local, 2 echomail, 4 netmail areas written (KAVEL.OUT names the echo areas).\n";
+}
+
+std::string versionText() { return "KAVEL " + std::string(kVersion) + "\n"; }
+
+int runKavel(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "--version") {
+      std::string text = a == "--help" ? usageText() : versionText();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
+
+  resetAllState();
+  setFatalCleanup(stopTerminalForFatal);
+  setReadingAreaFn(readerArea);
+
+  printLine(kBannerLine1);
+  printLine(kBannerLine2);
+  printLine("");
+
+  mainState.startupError = Startup(args);
+  if (mainState.startupError != 0) {
+    printLine(std::string(kErrorPrefix) + errorText(mainState.startupError));
+    mainState.exitCode = 0;
+  } else {
+    std::string terminalError;
+    if (!TerminalStart(&terminalError)) {
+      printLine(std::string(kErrorPrefix) + terminalError);
+      mainState.exitCode = 0;
+    } else {
+      ScreenTakeOver();
+      if (config.scanAreas) ScanAllAreas();
+      ReadLoop();
+      ScreenGiveBack();
+      TerminalStop();
+      mainState.exitCode = WriteExitReport();
+    }
+  }
+  CloseLog();
+  setFatalCleanup(nullptr);
+  return mainState.exitCode;
+}
+
+}  // namespace kavel

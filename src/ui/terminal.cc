@@ -1,0 +1,494 @@
+// The ncursesw backend. Screen memory is mirrored cell by cell (only changed cells are sent);
+// input becomes KeyEvents through keymap.h. Signal handlers only set a flag: the key reader,
+// the key poll and Pause act on it.
+#include "ui/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ui/cp437.h"
+#include "ui/keymap.h"
+#include "ui/screen.h"
+#include "ui/ui_state.h"
+
+namespace kavel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKeyWaitMs = 250;          // the blocking read wakes this often to look at signals
+constexpr int kEscDelayMs = 25;          // Esc alone answers at once; Esc + letter is Alt
+constexpr auto kSoonInterval = std::chrono::milliseconds(100);  // progress boxes over ssh
+constexpr std::string_view kTooSmallText = "KAVEL needs a terminal of at least 80 x ";
+
+enum class ColourMode { kSixteen, kEightBold, kMono };
+
+struct TerminalState {
+  bool started = false;
+  SCREEN* screen = nullptr;
+  bool utf8 = false;
+  ColourMode colour = ColourMode::kMono;
+  bool mouse = false;
+  int termRows = 0, termCols = 0;
+  bool tooSmall = false;
+  std::vector<Cell> shown;       // what the terminal shows now; attr 0xFF = unknown
+  int shownRows = 0;
+  int shownCursor = -2;          // curs_set state sent last
+  uint64_t shownGeneration = ~0ull;
+  Clock::time_point lastUpdate{};
+  wchar_t glyph[256]{};          // per CP437 byte; 0 = use the fallback below
+  chtype fallback[256]{};        // ACS or ASCII stand-ins when the locale is not UTF-8
+  bool handlersInstalled = false;
+  bool inEmergency = false;
+};
+TerminalState term;
+
+volatile std::sig_atomic_t pendingSignal = 0;
+EmergencyHandler emergencyHandler = nullptr;
+
+// ---- Colours ----
+
+// DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) in curses numbers.
+constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void setupColours() {
+  term.colour = ColourMode::kMono;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+    term.colour = ColourMode::kSixteen;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 16; ++fg)
+        init_pair(static_cast<short>(1 + fg + 16 * bg),
+                  static_cast<short>(kDosToCurses[fg & 7] + (fg >= 8 ? 8 : 0)), kDosToCurses[bg]);
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
+    term.colour = ColourMode::kEightBold;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 8; ++fg)
+        init_pair(static_cast<short>(1 + fg + 8 * bg), kDosToCurses[fg], kDosToCurses[bg]);
+  }
+}
+
+void attrFor(uint8_t a, attr_t& attrs, short& pair) {
+  int fg = attrForeground(a), bg = attrBackground(a);
+  attrs = A_NORMAL;
+  pair = 0;
+  switch (term.colour) {
+    case ColourMode::kSixteen: pair = static_cast<short>(1 + fg + 16 * bg); break;
+    case ColourMode::kEightBold:
+      pair = static_cast<short>(1 + (fg & 7) + 8 * bg);
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+    case ColourMode::kMono:
+      if (bg != 0) attrs |= A_REVERSE;
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+  }
+}
+
+// ---- Glyphs ----
+
+chtype asciiStandIn(uint8_t b) {
+  switch (b) {
+    case 0xC4: case 0xCD: return ACS_HLINE;
+    case 0xB3: case 0xBA: return ACS_VLINE;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return ACS_URCORNER;
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return ACS_LLCORNER;
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return ACS_LRCORNER;
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
+    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
+    case 0x18: case 0x1E: return ACS_UARROW;
+    case 0x19: case 0x1F: return ACS_DARROW;
+    case 0x1A: case 0x10: return ACS_RARROW;
+    case 0x1B: case 0x11: return ACS_LARROW;
+    case 0xF8: return ACS_DEGREE;
+    case 0xF1: return ACS_PLMINUS;
+    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
+    case 0xF3: return ACS_LEQUAL;
+    case 0xF2: return ACS_GEQUAL;
+    case 0xE3: return ACS_PI;
+    case 0x9C: return ACS_STERLING;
+    case 0x04: return ACS_DIAMOND;
+    case 0x00: case 0xFF: return ' ';
+    default: return (b >= 0x20 && b < 0x7F) ? b : '?';
+  }
+}
+
+void setupGlyphs() {
+  for (int b = 0; b < 256; ++b) {
+    term.glyph[b] = 0;
+    term.fallback[b] = asciiStandIn(static_cast<uint8_t>(b));
+    if (!term.utf8) continue;
+    char32_t u = cp437ToUnicode(static_cast<uint8_t>(b));
+    if (u == 0xA0) u = ' ';
+    // A glyph the locale cannot show in one column would shift the row: use the stand-in.
+    if (wcwidth(static_cast<wchar_t>(u)) == 1) term.glyph[b] = static_cast<wchar_t>(u);
+  }
+}
+
+// ---- Size ----
+
+int capacityRows() {
+  if (!term.started) return kNormalRows;
+  return term.termRows >= kVgaRows ? kVgaRows : term.termRows >= kEgaRows ? kEgaRows : kNormalRows;
+}
+
+void invalidateShown() {
+  term.shown.assign(static_cast<size_t>(kScreenColumns * kMaxScreenRows), Cell{0, 0xFF});
+  term.shownRows = 0;
+  term.shownCursor = -2;
+  term.shownGeneration = ~0ull;
+}
+
+void readSize() {
+  getmaxyx(stdscr, term.termRows, term.termCols);
+}
+
+void handleResize() {
+  readSize();
+  erase();
+  invalidateShown();
+}
+
+// ---- Mirror ----
+
+void drawTooSmall() {
+  erase();
+  std::string msg = std::string(kTooSmallText) + std::to_string(uiState.rows) + " (now " +
+                    std::to_string(term.termCols) + " x " + std::to_string(term.termRows) + ").";
+  int y = term.termRows / 2, width = term.termCols;
+  for (size_t pos = 0; pos < msg.size() && y < term.termRows; pos += static_cast<size_t>(std::max(width, 1)), ++y)
+    mvaddnstr(y, 0, msg.c_str() + pos, std::max(width, 1));
+  curs_set(0);
+  term.shownCursor = 0;
+  refresh();
+}
+
+void mirror(bool force) {
+  if (!term.started) return;
+  auto now = Clock::now();
+  if (!force && now - term.lastUpdate < kSoonInterval) return;
+  term.lastUpdate = now;
+  term.tooSmall = term.termCols < kScreenColumns || term.termRows < uiState.rows;
+  if (term.tooSmall) {
+    drawTooSmall();
+    invalidateShown();
+    return;
+  }
+  if (term.shownGeneration == uiState.generation && term.shownRows == uiState.rows) return;
+  if (term.shownRows != uiState.rows) {
+    if (term.shownRows > uiState.rows) erase();  // rows no longer part of the screen
+    invalidateShown();
+  }
+  for (int r = 1; r <= uiState.rows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const Cell& cell = cellRef(c, r);
+      Cell& old = term.shown[static_cast<size_t>((r - 1) * kScreenColumns + (c - 1))];
+      if (cell == old) continue;
+      old = cell;
+      attr_t attrs;
+      short pair;
+      attrFor(cell.attr, attrs, pair);
+      wchar_t g = term.glyph[cell.ch];
+      if (g != 0) {
+        wchar_t text[2] = {g, 0};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, pair, nullptr);
+        mvadd_wch(r - 1, c - 1, &cc);
+      } else {
+        mvaddch(r - 1, c - 1, term.fallback[cell.ch] | attrs | COLOR_PAIR(pair));
+      }
+    }
+  }
+  term.shownRows = uiState.rows;
+  int want = uiState.cursorVisible ? 1 : 0;
+  if (want != term.shownCursor) {
+    curs_set(want);
+    term.shownCursor = want;
+  }
+  move(uiState.cursorRow - 1, uiState.cursorColumn - 1);
+  refresh();
+  term.shownGeneration = uiState.generation;
+}
+
+// ---- Signals ----
+
+extern "C" void onTerminationSignal(int sig) { pendingSignal = sig; }
+
+extern "C" void onFatalSignal(int sig) {
+  if (term.started) {
+    endwin();
+    term.started = false;
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void installHandlers() {
+  if (term.handlersInstalled) return;
+  term.handlersInstalled = true;
+  struct sigaction sa {};
+  sa.sa_handler = onTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read wakes up
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  struct sigaction fatal {};
+  fatal.sa_handler = onFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &fatal, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a dropped session must not kill us before last-read is saved
+  std::set_terminate([] {
+    TerminalStop();
+    std::abort();
+  });
+  std::atexit([] { TerminalStop(); });
+}
+
+[[noreturn]] void emergencyExit(int sig) {
+  term.inEmergency = true;
+  if (emergencyHandler != nullptr) {
+    try {
+      emergencyHandler();
+    } catch (...) {
+    }
+  }
+  TerminalStop();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  std::_Exit(128 + sig);
+}
+
+void checkSignals() {
+  if (term.inEmergency) return;
+  int sig = pendingSignal;
+  if (sig != 0) emergencyExit(sig);
+}
+
+// The terminal went away without a signal (reads fail at once): act as on a hang-up.
+bool inputGone() {
+  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  if (poll(&p, 1, 0) < 0) return errno != EINTR;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// ---- Input ----
+
+bool mouseEvent(KeyEvent& out) {
+  MEVENT m;
+  if (getmouse(&m) != OK) return false;
+  if (m.bstate & BUTTON4_PRESSED) out = mouseKey(kMouseUp);
+  else if (m.bstate & BUTTON5_PRESSED) out = mouseKey(kMouseDown);
+  else if (m.bstate & BUTTON1_PRESSED) out = mouseKey(kMouseLeftButton);
+  else if (m.bstate & BUTTON3_PRESSED) out = mouseKey(kMouseRightButton);
+  else return false;
+  return true;
+}
+
+// One read with a timeout in ms (-1 none). 0 = nothing, 1 = character, 2 = key code.
+int readOnce(int timeoutMs, wint_t& ch) {
+  timeout(timeoutMs);
+  int r = get_wch(&ch);
+  if (r == ERR) return 0;
+  return r == KEY_CODE_YES ? 2 : 1;
+}
+
+// A named key or a character after an Esc: the Alt form, or Esc followed by it.
+bool afterEsc(KeyEvent& out) {
+  wint_t ch;
+  int r = readOnce(0, ch);
+  if (r == 0) {
+    out = charKey(kEsc);
+    return true;
+  }
+  if (r == 2) {
+    const char* name = keyname(static_cast<int>(ch));
+    if (ch != KEY_MOUSE && ch != KEY_RESIZE && name != nullptr &&
+        mapTerminalKeyName(name, true, out))
+      return true;
+    ungetch(static_cast<int>(ch));
+  } else {
+    if (mapTerminalChar(static_cast<char32_t>(ch), true, out)) return true;
+    unget_wch(static_cast<wchar_t>(ch));
+  }
+  out = charKey(kEsc);
+  return true;
+}
+
+// Turns one read into an event; false when it gives none (skipped keys, resize, mouse motion).
+bool translate(int r, wint_t ch, KeyEvent& out) {
+  if (r == 2) {
+    if (ch == KEY_RESIZE) {
+      handleResize();
+      return false;
+    }
+    if (ch == KEY_MOUSE) return mouseEvent(out);
+    const char* name = keyname(static_cast<int>(ch));
+    return name != nullptr && mapTerminalKeyName(name, false, out);
+  }
+  if (ch == kEsc) return afterEsc(out);
+  return mapTerminalChar(static_cast<char32_t>(ch), false, out);
+}
+
+KeyEvent terminalRead() {
+  if (term.inEmergency || !term.started) return charKey(kEsc);  // every question cancels
+  int quickFailures = 0;
+  for (;;) {
+    checkSignals();
+    mirror(true);
+    auto before = Clock::now();
+    wint_t ch;
+    int r = readOnce(kKeyWaitMs, ch);
+    if (r == 0) {
+      bool quick = Clock::now() - before < std::chrono::milliseconds(kKeyWaitMs / 4);
+      quickFailures = quick ? quickFailures + 1 : 0;
+      if (quickFailures > 20 || (quick && inputGone())) pendingSignal = SIGHUP;
+      continue;
+    }
+    quickFailures = 0;
+    KeyEvent e;
+    bool ok = translate(r, ch, e);
+    if (term.tooSmall) continue;  // keys typed at a message the user cannot act on
+    if (ok) return e;
+  }
+}
+
+bool terminalWaiting() {
+  if (term.inEmergency || !term.started) return false;
+  checkSignals();
+  mirror(false);
+  for (;;) {
+    wint_t ch;
+    int r = readOnce(0, ch);
+    if (r == 0) return false;
+    if (r == 2 && ch == KEY_RESIZE) {
+      handleResize();
+      continue;
+    }
+    if (r == 2) ungetch(static_cast<int>(ch));
+    else unget_wch(static_cast<wchar_t>(ch));
+    return true;
+  }
+}
+
+void terminalPause(int ms) {
+  if (term.inEmergency || !term.started) return;
+  mirror(true);
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    checkSignals();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    napms(static_cast<int>(std::min<long long>(left, 50)));
+  }
+  checkSignals();
+}
+
+void terminalUpdate(bool force) { mirror(force); }
+bool terminalColour() { return term.started ? term.colour != ColourMode::kMono : true; }
+int terminalMaxRows() { return capacityRows(); }
+
+const UiBackend kTerminalBackend{terminalRead,   terminalWaiting, terminalPause,
+                                 terminalUpdate, terminalColour,  terminalMaxRows};
+
+}  // namespace
+
+bool TerminalStart(std::string* error) {
+  if (term.started) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (error) *error = "standard input and output must be a terminal";
+    return false;
+  }
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  term.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscDelayMs);
+  term.screen = newterm(nullptr, stdout, stdin);
+  if (term.screen == nullptr) {
+    if (error) *error = "cannot use this terminal (is TERM set?)";
+    return false;
+  }
+  set_term(term.screen);
+  term.started = true;
+  installHandlers();
+  set_escdelay(std::getenv("ESCDELAY") == nullptr ? kEscDelayMs : get_escdelay());
+  raw();  // no signal keys and no flow control: ^C ^Z ^S ^Q reach the editor
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  setupColours();
+  setupGlyphs();
+  term.mouse = false;
+  const char* noMouse = std::getenv("KAVEL_NOMOUSE");
+  if (noMouse == nullptr || *noMouse == '\0') {
+    mmask_t want = BUTTON1_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+    term.mouse = mousemask(want, nullptr) != 0;
+    mouseinterval(0);
+  }
+  readSize();
+  erase();
+  invalidateShown();
+  setBackend(&kTerminalBackend);
+  setScreenRowsInternal(capacityRows());
+  return true;
+}
+
+void TerminalStop() {
+  if (!term.started) return;
+  term.started = false;
+  if (term.mouse) mousemask(0, nullptr);
+  curs_set(1);
+  endwin();
+  delscreen(term.screen);
+  term.screen = nullptr;
+  if (uiState.backend == &kTerminalBackend) setBackend(headlessBackend());
+}
+
+bool TerminalActive() { return term.started; }
+
+void TerminalSuspend() {
+  if (!term.started) return;
+  def_prog_mode();
+  endwin();
+}
+
+void TerminalResume() {
+  if (!term.started) return;
+  reset_prog_mode();
+  readSize();
+  clearok(stdscr, TRUE);
+  erase();
+  invalidateShown();
+  mirror(true);
+}
+
+void setEmergencyHandler(EmergencyHandler handler) { emergencyHandler = handler; }
+
+int pendingTerminationSignal() { return pendingSignal; }
+
+}  // namespace kavel
