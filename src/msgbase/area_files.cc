@@ -25,10 +25,12 @@ AreaFiles& areaFiles(uint16_t area) {
 
 const std::string& areaDirectory(uint16_t area) {
   AreaFiles& f = areaFiles(area);
-  if (f.dir.empty()) {
-    if (const AreaRecord* a = areaAt(area); a && !a->path.empty()) {
-      f.dir = withTrailingSeparator(resolveNoCase(a->path));
-    }
+  const AreaRecord* a = areaAt(area);
+  if (a != nullptr && (f.dir.empty() || f.fromPath != a->path)) {
+    // A position that now names another directory starts over.
+    if (f.fromPath != a->path) f = AreaFiles{};
+    f.fromPath = a->path;
+    f.dir = a->path.empty() ? std::string() : withTrailingSeparator(resolveNoCase(a->path));
   }
   return f.dir;
 }

@@ -15,6 +15,7 @@ namespace kavel {
 struct AreaFiles {
   bool listed = false;           // filled by a scan (else only `dir` is known)
   std::string dir;               // the area directory as found on disk, ending in '/'
+  std::string fromPath;          // the configured path `dir` was found for
   bool upperExt = false;         // the area's message files are named ".MSG"
   std::unordered_map<uint16_t, std::string> oddNames;  // number -> "042.msg", "42.Msg", ...
   std::string lastreadName;      // the last-read file as found by the scan ("" = none)

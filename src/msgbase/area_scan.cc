@@ -73,7 +73,10 @@ uint16_t increment(uint16_t v) { return v < 65535 ? static_cast<uint16_t>(v + 1)
 
 uint16_t lastReadFromFile(const std::string& path) {
   std::string data;
-  if (path.empty() || !readWholeFile(path, data, 2) || data.size() < 2) return 0;
+  // Only a regular file: opening a pipe of that name would wait for a writer.
+  if (path.empty() || !fileExists(path) || !readWholeFile(path, data, 2) || data.size() < 2) {
+    return 0;
+  }
   return static_cast<uint16_t>(static_cast<uint8_t>(data[0]) |
                                (static_cast<uint8_t>(data[1]) << 8));
 }
@@ -88,7 +91,9 @@ std::string perAreaFile(uint16_t area, std::string_view name) {
 // The first line of a small text file; false when it cannot be read or holds no line.
 bool firstLine(const std::string& path, std::string& line) {
   std::string data;
-  if (path.empty() || !readWholeFile(path, data, kSmallFileRead)) return false;
+  if (path.empty() || !fileExists(path) || !readWholeFile(path, data, kSmallFileRead)) {
+    return false;
+  }
   std::vector<std::string> lines = splitTextLines(data);
   if (lines.empty()) return false;
   line = std::move(lines.front());
@@ -124,6 +129,7 @@ void ScanArea(uint16_t area, bool buildList) {
 
   AreaFiles& f = areaFiles(area);
   f = AreaFiles{};
+  f.fromPath = a->path;
   f.dir = a->path.empty() ? std::string() : withTrailingSeparator(resolveNoCase(a->path));
   gSeen.fill(0);
   uint32_t upper = 0, lower = 0;

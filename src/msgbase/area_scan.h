@@ -82,6 +82,8 @@ void setSwitchTranslationHook(SwitchTranslationFn fn);
 // ("KAVEL_STORE"); Esc stops it (other keys are dropped). Gives false when stopped by Esc.
 bool ScanAllAreas();
 
+// Message list, origin cache and what the scans learnt of the areas' files back to start-up
+// values. The installed hooks stay: they are wiring, not state.
 void resetMsgbaseState();
 
 }  // namespace kavel

@@ -148,6 +148,21 @@ TEST_F(AreaScanTest, LastReadFileCases) {
   }
 }
 
+TEST_F(AreaScanTest, PerAreaFilesThatAreNotRegularFilesReadAsMissing) {
+  uint16_t a = addTestArea("pipes", kAreaEcho);
+  putMessages(a, {1, 2});
+  ASSERT_EQ(::mkfifo((dirOf(a) + "LASTREAD").c_str(), 0644), 0);  // must not wait for a writer
+  ASSERT_EQ(::mkfifo((dirOf(a) + "ORIGIN").c_str(), 0644), 0);
+  ::mkdir((dirOf(a) + "CHARSET").c_str(), 0755);
+  EXPECT_EQ(ReadLastRead(a), 0);
+  ScanArea(a, true);
+  EXPECT_EQ(areaAt(a)->unread, 2);
+  EXPECT_FALSE(LoadAreaOrigin(a));
+  setTranslationList({"IBMPC", "LATIN-1"}, {"PC", "Western"});
+  LoadAreaCharset(a);
+  EXPECT_EQ(translateState.areaIndex, 0);
+}
+
 TEST_F(AreaScanTest, ReadingBackwardsMovesThePointerBackAndItIsWrittenSoOnDisk) {
   uint16_t a = addTestArea("back", kAreaLocal);
   putMessages(a, {3, 12});

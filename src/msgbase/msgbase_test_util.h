@@ -90,6 +90,10 @@ class MsgbaseTest : public ::testing::Test {
   void TearDown() override {
     CloseLog();
     std::error_code ec;
+    // Directories a test made read-only must be writable again to be removed.
+    for (const auto& e : std::filesystem::directory_iterator(root_, ec)) {
+      if (e.is_directory(ec)) std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, ec);
+    }
     std::filesystem::remove_all(root_, ec);
   }
 

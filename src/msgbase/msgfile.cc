@@ -33,9 +33,10 @@ constexpr uint16_t kHighestNumber = 65535;
 TrailerLineFn gTrailerLine = nullptr;
 TranslationCheckFn gTranslationCheck = nullptr;
 
-// Opens a message file for reading; a directory or other non-file cannot be opened as one.
+// Opens a message file for reading; a directory, a pipe or a device is not one (opening
+// without waiting, so a pipe named 5.MSG cannot hang the reader).
 int openMessageFile(const std::string& name, int flags, int& dosError) {
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     dosError = errno == ENOENT ? kDosFileNotFound : dosErrorFromErrno(errno);
     return -1;
@@ -46,6 +47,7 @@ int openMessageFile(const std::string& name, int flags, int& dosError) {
     dosError = kDosAccessDenied;
     return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   dosError = 0;
   return fd;
 }
@@ -126,7 +128,7 @@ std::string messageFileName(uint16_t area, uint16_t number) {
 }
 
 int64_t fileSize(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st;
   int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -157,7 +159,8 @@ ReadResult readMessage(uint16_t area, uint16_t number) {
   loadBody(fd, h);  // a read error part-way keeps what was read: the header is good
   ::close(fd);
 
-  if ((upperCase(h.toName) == upperCase(config.sysopName) || upperCase(h.toName) == kSysopName) &&
+  const std::string to = upperCase(h.toName);
+  if (((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
       isToUs(h) && (h.attributes & kAttrPrivate) != 0 && (h.attributes & kAttrReceived) == 0) {
     markReceived(number, area);  // the file only: the header shown keeps its bits
   }

@@ -200,13 +200,14 @@ TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
   put(a, "2.msg", std::string(100, 'x'));
   put(a, "3.msg", std::string(189, 'x'));
   ::mkdir((dirOf(a) + "4.msg").c_str(), 0755);
+  ASSERT_EQ(::mkfifo((dirOf(a) + "7.msg").c_str(), 0644), 0);  // must not wait for a writer
   put(a, "6.msg", messageBytes("A", "B", "C", ""));
   ScanArea(a, true);
   struct Case {
     uint16_t number;
     ReadResult result;
   } cases[] = {{1, kReadShortHeader}, {2, kReadShortHeader}, {3, kReadShortHeader},
-               {4, kReadCannotOpen},  {5, kReadCannotOpen}};
+               {4, kReadCannotOpen},  {5, kReadCannotOpen},   {7, kReadCannotOpen}};
   for (const Case& c : cases) {
     setScreenMessage();
     EXPECT_EQ(readMessage(a, c.number), c.result) << c.number;
@@ -376,21 +377,27 @@ TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
   ScanArea(a, true);
   const std::string dir = dirOf(a);
   const std::string theirs = messageBytes("Tosser", "All", "Theirs", "tossed\r\0"s);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // A tosser claiming numbers with exclusive creates, as fast as it can.
-    for (int n = 1; n <= 300; ++n) {
+    // A tosser claiming numbers with exclusive creates between our saves; it reports each
+    // number it got.
+    ::close(report[0]);
+    for (uint16_t n = 1; n <= 400; ++n) {
       std::string path = dir + std::to_string(n) + ".msg";
       int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd >= 0) {
-        ssize_t w = ::write(fd, theirs.data(), theirs.size());
+        bool ok = ::write(fd, theirs.data(), theirs.size()) == static_cast<ssize_t>(theirs.size());
         ::close(fd);
-        if (w != static_cast<ssize_t>(theirs.size())) ::_exit(2);
+        if (!ok || ::write(report[1], &n, sizeof n) != sizeof n) ::_exit(2);
       }
+      ::usleep(50);
     }
     ::_exit(0);
   }
+  ::close(report[1]);
   setThreeLineBody();
   std::set<uint16_t> ours;
   for (int i = 0; i < 100; ++i) {
@@ -401,21 +408,21 @@ TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::set<uint16_t> tossed;
+  for (uint16_t n; ::read(report[0], &n, sizeof n) == sizeof n;) tossed.insert(n);
+  ::close(report[0]);
+
   std::string mine = readBytes(dir + std::to_string(*ours.begin()) + ".msg");
   ASSERT_GT(mine.size(), 190u);
   EXPECT_EQ(mine.back(), '\0');
+  for (uint16_t n : tossed) {
+    EXPECT_EQ(ours.count(n), 0u) << n << " claimed by both";
+    EXPECT_EQ(readBytes(dir + std::to_string(n) + ".msg"), theirs) << n << " overwritten";
+  }
+  for (uint16_t n : ours) EXPECT_EQ(readBytes(dir + std::to_string(n) + ".msg"), mine) << n;
   std::set<std::string> names = dirNames(dir);
   names.erase("LASTREAD");  // the rescans save the reading position first
-  for (const std::string& name : names) {
-    std::optional<uint16_t> n = messageNumberOfName(name);
-    ASSERT_TRUE(n) << "unexpected file " << name;
-    std::string content = readBytes(dir + name);
-    if (ours.count(*n)) {
-      EXPECT_EQ(content, mine) << name;
-    } else {
-      EXPECT_EQ(content, theirs) << name;
-    }
-  }
+  EXPECT_EQ(names.size(), ours.size() + tossed.size());  // nothing else, no temporary files
   ScanArea(a, true);
   EXPECT_EQ(areaAt(a)->total, names.size());
 }
@@ -424,9 +431,10 @@ TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
 // privilege in the container).
 class MountedArea {
  public:
+  // Without options only the directory is made.
   MountedArea(const std::string& dir, const char* options) : dir_(dir) {
     ::mkdir(dir.c_str(), 0755);
-    mounted_ = ::mount("kavel-test", dir.c_str(), "tmpfs", 0, options) == 0;
+    mounted_ = options != nullptr && ::mount("kavel-test", dir.c_str(), "tmpfs", 0, options) == 0;
   }
   ~MountedArea() {
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
@@ -467,16 +475,22 @@ TEST_F(MsgFileTest, FullDiskReportsWriteErrorAndLeavesNothingHalfWritten) {
 }
 
 TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only file system";
-  MountedArea m(root_ + "/ro", "size=1m");
-  if (!m.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
+  // Root is stopped only by a read-only mount; anyone else by the directory's mode.
+  const bool root = ::geteuid() == 0;
+  MountedArea m(root_ + "/ro", root ? "size=1m" : nullptr);
+  if (root && !m.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
   uint16_t a = addAreaAt(root_ + "/ro/", kAreaNetmail, "ReadOnly");
   std::string original = messageBytes("A", "Joe Sysop", "C", "\x01INTL 2:280/1 1:1/1\rOld\r\0"s,
                                       kAttrPrivate);
   putLinked(a, 1, 0);
   put(a, "2.msg", original);
   put(a, "LASTREAD", "\x01\x00"sv);
-  ASSERT_TRUE(m.remountReadOnly());
+  if (root) {
+    ASSERT_TRUE(m.remountReadOnly());
+  } else {
+    for (const char* f : {"1.msg", "2.msg", "LASTREAD"}) ::chmod((dirOf(a) + f).c_str(), 0444);
+    ASSERT_EQ(::chmod((root_ + "/ro").c_str(), 0555), 0);
+  }
   ScanArea(a, true);
   setThreeLineBody();
   int rc = saveNewMessage(netmailReply(), a, kLogNew, false, true);

@@ -77,9 +77,9 @@ class NavTest : public ::testing::Test {
   // A new area directory under the temporary root; its configured number defaults to its
   // position. Gives the table position.
   uint16_t addArea(const std::string& name, AreaKind kind = kAreaNetmail, int number = -1,
-                   const std::string& tag = "") {
+                   const std::string& tag = "", bool makeDirectory = true) {
     std::string dir = root_ + "/a" + std::to_string(areaTable.areas.size() + 1) + "/";
-    ::mkdir(dir.c_str(), 0755);
+    if (makeDirectory) ::mkdir(dir.c_str(), 0755);
     AreaRecord r;
     r.path = dir;
     r.kind = kind;

@@ -56,9 +56,6 @@ constexpr std::string_view kRecvdText = "Recvd";
 constexpr std::string_view kPvtText = "Pvt";
 constexpr size_t kListSubjectWidth = 31;
 
-// Long searches look at the keyboard this often, so that Esc can stop them.
-constexpr uint32_t kSearchPollEvery = 256;
-
 std::string withNumber(std::string_view text, uint32_t n) {
   return std::string(text) + numberToText(n);
 }
@@ -260,14 +257,11 @@ void NextToSysop() {
   const uint16_t here = readerState.currentArea;
   const AreaRecord* cur = areaAt(here);
   if (cur == nullptr) return;
-  uint32_t tried = 0;
   for (uint32_t n = static_cast<uint32_t>(readerState.currentMsg) + 1; n <= cur->highest; ++n) {
     if (IsToSysop(static_cast<uint16_t>(n), here)) {
       moveToMessage(static_cast<uint16_t>(n), Direction::forward);
       return;
     }
-    // Esc stops a long search where it is; other keys typed meanwhile are dropped.
-    if (++tried % kSearchPollEvery == 0 && KeyPressed() && ReadKeyCode() == kEsc) return;
   }
   if (AskDialog({kNoToYouInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
   if (static_cast<uint32_t>(here) + 1 > areaCount()) {

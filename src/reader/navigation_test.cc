@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/text.h"
+#include "reader/marking.h"
 #include "reader/nav_test_util.h"
+#include "reader/read_loop.h"
 #include "ui/line_input.h"
 #include "ui/keys.h"
 
@@ -484,6 +486,129 @@ TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
   EXPECT_EQ(entryAt(15), "#16");
   EXPECT_EQ(CharAt(1, 50), 0xC0);  // bottom-left corner of the frame kept
   EXPECT_NE(RowText(49).find("[ESC]-Quit"), std::string::npos);
+}
+
+// The commands as the read loop runs them: keys in, the screen and the position out.
+class NavLoopTest : public NavTest {
+ protected:
+  void SetUp() override {
+    NavTest::SetUp();
+    net_ = addArea("Netmail");
+    echo_ = addArea("Chat", kAreaEcho, -1, "CHAT");
+    config.netmailArea = net_;
+  }
+  // Runs the loop until the script runs out while it waits for the next key.
+  void runLoop(const char* keys) {
+    scriptText(keys);
+    runUntilKeysRunOut([] { ReadLoop(); });
+  }
+  // Another run from the start, in the netmail area on `lastRead` (a run that ends by running
+  // out of keys saves its position on the way out, as a hang-up would).
+  void rerun(uint16_t lastRead, const char* keys) {
+    resetUiState();
+    resetReaderState();
+    setLastRead(net_, lastRead);
+    runLoop(keys);
+  }
+  static std::string shown() { return trimBlanks(TextAt(11, 2, 5)); }
+  static std::string areaShown() { return trimBlanks(TextAt(8, 1, 35)); }
+  uint16_t net_ = 0, echo_ = 0;
+};
+
+TEST_F(NavLoopTest, ChangeAreaWithF5) {
+  putMessages(net_, {1, 2});
+  putMessages(echo_, {4, 5});
+  setLastRead(echo_, 4);
+  runLoop("<F5><Down><Enter>");
+  EXPECT_EQ(readerState.currentArea, echo_);
+  EXPECT_EQ(areaShown(), "2 Chat");
+  EXPECT_EQ(shown(), "4");
+
+  rerun(1, "<F5><Down><Esc>");  // Esc: the loop stays in its area
+  EXPECT_EQ(readerState.currentArea, net_);
+}
+
+TEST_F(NavLoopTest, FollowAThreadWithF8AndBackWithF7) {
+  TestMsg first;
+  first.nextReply = 3;
+  TestMsg reply;
+  reply.replyTo = 1;
+  reply.nextReply = 4;  // killed
+  putMessage(net_, 1, first);
+  putMessage(net_, 2);
+  putMessage(net_, 3, reply);
+  putMessage(net_, 5);
+  setLastRead(net_, 1);
+  runLoop("<F8>");
+  EXPECT_EQ(shown(), "3");
+  rerun(1, "<F8><F8>");  // onto the killed reply: the next one up
+  EXPECT_EQ(shown(), "5");
+  rerun(1, "<F8><Ctrl-Left>");
+  EXPECT_EQ(shown(), "1");
+  EXPECT_EQ(readerState.direction, Direction::backward);
+}
+
+TEST_F(NavLoopTest, MarkTwoAndVisitThemWithCtrlF7) {
+  putMessageRange(net_, 1, 5);
+  setLastRead(net_, 1);
+  runLoop("<F9><Right><Right><F9><Right>");
+  EXPECT_EQ(shown(), "4");
+  EXPECT_EQ(TextAt(41, 2, 8), "        ");
+  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "2");  // Mark: counter
+  rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7>");
+  EXPECT_EQ(shown(), "1");
+  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
+  rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7>");
+  EXPECT_EQ(shown(), "3");
+  rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7><F9><Ctrl-F7><Ctrl-F7>");
+  EXPECT_EQ(shown(), "1");  // 3 unmarked: only 1 is left, and it stays
+  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "1");
+}
+
+TEST_F(NavLoopTest, GroupMarkFromTheLoopUpdatesTheCounter) {
+  putMessageRange(net_, 1, 5);
+  setLastRead(net_, 2);
+  runLoop("<Ctrl-F9>I<CtrlBackspace>2<Enter><CtrlBackspace>4<Enter>");
+  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "3");
+  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");  // message 2 is on screen
+}
+
+TEST_F(NavLoopTest, NextUnreadGoesOnIntoTheNextArea) {
+  putMessages(net_, {1, 2});
+  setLastRead(net_, 2);
+  putMessages(echo_, {1, 2, 3});
+  setLastRead(echo_, 1);
+  runLoop("<Alt-F7><Enter>");  // no unread here: Yes, on to the next area
+  EXPECT_EQ(readerState.currentArea, echo_);
+  EXPECT_EQ(shown(), "2");  // entered on its last-read 1, then Next UnRead at once
+}
+
+TEST_F(NavLoopTest, NextToSysopGoesOnIntoTheNextArea) {
+  putMessages(net_, {1, 2});
+  setLastRead(net_, 1);
+  TestMsg toSysop;
+  toSysop.to = "Sysop";
+  toSysop.destNet = 280;
+  toSysop.destNode = 1;
+  putMessages(echo_, {1, 2});
+  putMessage(echo_, 3, toSysop);
+  setLastRead(echo_, 1);
+  runLoop("<Alt-F8><Enter>");
+  EXPECT_EQ(readerState.currentArea, echo_);
+  EXPECT_EQ(shown(), "3");
+}
+
+TEST_F(NavLoopTest, GotoAndMessageListFromTheLoop) {
+  putMessageRange(net_, 1, 12);
+  setLastRead(net_, 1);
+  runLoop("1<Enter>");  // the digit opens the prompt with itself
+  EXPECT_EQ(shown(), "1");
+  rerun(1, "1<Backspace>11<Enter>");
+  EXPECT_EQ(shown(), "11");
+  rerun(1, "<F6>9<Enter>");
+  EXPECT_EQ(shown(), "9");
+  rerun(1, "<Alt-F6><End>12<Enter>");
+  EXPECT_EQ(shown(), "12");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "reader/read_loop.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -396,10 +397,19 @@ void ReadLoop() {
   s.running = true;
   setEmergencyHandler(SaveReadingPosition);
 
-  // Whatever ends the loop (a quit, or an error thrown from below), the loop is over for the
-  // emergency path too.
+  // However the loop ends, the emergency path stops saving; an error thrown from below still
+  // saves the reading position on its way out.
   struct Running {
-    ~Running() { readerState.running = false; }
+    int exceptionsAtStart = std::uncaught_exceptions();
+    ~Running() {
+      if (std::uncaught_exceptions() > exceptionsAtStart) {
+        try {
+          SaveReadingPosition();
+        } catch (...) {
+        }
+      }
+      readerState.running = false;
+    }
   } running;
 
   while (!s.quit) {

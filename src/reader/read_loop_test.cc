@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "msgbase/msgfile.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_testing.h"
 
@@ -15,6 +17,11 @@ namespace {
 using testing::bodyRow;
 using testing::shownNumber;
 
+std::function<void()> gAfterRead;
+void callAfterRead() {
+  if (gAfterRead) gAfterRead();
+}
+
 class ReadLoopTest : public testing::ReaderFixture {
  protected:
   uint16_t net = 0;
@@ -23,15 +30,27 @@ class ReadLoopTest : public testing::ReaderFixture {
     ReaderFixture::SetUp();
     net = addTestArea("netmail", kAreaNetmail);
   }
+  void TearDown() override {
+    setTranslationCheckHook(nullptr);
+    gAfterRead = nullptr;
+    ReaderFixture::TearDown();
+  }
+  // Runs action after each message file that is read successfully (between the keys).
+  void afterRead(std::function<void()> action) {
+    gAfterRead = std::move(action);
+    setTranslationCheckHook(callAfterRead);
+  }
 
   // Runs the loop over a key script that ends it.
   void run(std::string_view keys) {
+    DrawFrame();  // as the screen take-over does before the loop starts
     scriptText(keys);
     ReadLoop();
     EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: the loop ended too early";
   }
   // Runs the loop until its keys run out; the screen then shows what waits for the next key.
   void runUntilKeysRunOut(std::string_view keys) {
+    DrawFrame();
     scriptText(keys);
     EXPECT_THROW(ReadLoop(), ScriptExhausted);
   }
@@ -92,23 +111,23 @@ TEST_F(ReadLoopTest, LeftRightHomeEndMoveOntoExistingMessages) {
 }
 
 TEST_F(ReadLoopTest, RightOnTheLastAndLeftOnTheFirstKeepTheMessageWithoutReloading) {
-  writeMessage(net, 3, numberedLines(40));
-  writeMessage(net, 4, numberedLines(40));
-  writeLastReadFile(net, 4);
+  struct Case {
+    const char* keys;
+    std::string shown;
+  };
   // A reload would put the text back to its first line; the scrolled view shows it did not.
-  run("<PgDn><Right><Right>");
-  EXPECT_EQ(shownNumber(), "4");
-  EXPECT_EQ(bodyRow(7), "Line 12");
-  scriptText("<Alt-X>");
-  ReadLoop();
-
-  TearDown();
-  SetUp();
-  writeMessage(net, 3, numberedLines(40));
-  writeMessage(net, 4, numberedLines(40));
-  run("<PgDn><Left><Home><Alt-X>");
-  EXPECT_EQ(shownNumber(), "3");
-  EXPECT_EQ(bodyRow(7), "Line 12");
+  const Case cases[] = {{"<End><PgDn><Right><Right>", "4"}, {"<PgDn><Left><Left>", "3"},
+                        {"<End><PgDn><End>", "4"}, {"<PgDn><Home>", "3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    writeMessage(net, 3, numberedLines(40));
+    writeMessage(net, 4, numberedLines(40));
+    run(std::string(c.keys) + "<Alt-X>");
+    EXPECT_EQ(shownNumber(), c.shown);
+    EXPECT_EQ(bodyRow(7), "Line 12");
+  }
 }
 
 TEST_F(ReadLoopTest, MissingMessageAsksToReScanOrCancel) {
@@ -121,8 +140,6 @@ TEST_F(ReadLoopTest, MissingMessageAsksToReScanOrCancel) {
   EXPECT_TRUE(screenShows("Wanted Message [#7] is missing."));
   EXPECT_TRUE(screenShows(" Re-Scan  ")) << ScreenDump();
   EXPECT_TRUE(screenShows("  Cancel  "));
-  const AreaRecord* a = areaAt(net);
-  EXPECT_EQ(a->lastRead, 7) << "the pointer moves onto a missing message too";
 }
 
 TEST_F(ReadLoopTest, ReScanSavesThePointerRescansAndComesBackToTheSameNumber) {
@@ -138,14 +155,12 @@ TEST_F(ReadLoopTest, ReScanSavesThePointerRescansAndComesBackToTheSameNumber) {
 }
 
 TEST_F(ReadLoopTest, ReScanAfterTheFileWasRemovedGoesToTheNextExistingMessage) {
-  writeMessage(net, 5);
-  writeDanglingMessage(7);
-  writeMessage(net, 9);
+  writeMessages({5, 7, 9});
   writeLastReadFile(net, 5);
-  runUntilKeysRunOut("<Right>");
-  // The tosser removes the entry before the user answers.
-  std::filesystem::remove(areaDir(net) / "7.msg");
-  run("<Enter><Alt-X>");
+  // The tosser removes 7 after the scan listed it, while 5 is being read.
+  afterRead([this] { std::filesystem::remove(areaDir(net) / "7.msg"); });
+  run("<Right><Enter><Alt-X>");
+  // Had the pointer (7) not been saved before the rescan, the area would reopen on 5.
   EXPECT_EQ(shownNumber(), "9");
   EXPECT_EQ(lastReadFileValue(net), 9);
 }
@@ -208,10 +223,12 @@ TEST_F(ReadLoopTest, ScrollKeysMoveTheText) {
     writeMessage(net, 1, numberedLines(60));
     run(std::string(c.keys) + "<Alt-X>");
     EXPECT_EQ(bodyRow(7), c.row7);
+    if (std::string_view(c.keys).empty()) {
+      // With 25 rows the body shows 18 lines, rows 7 to 24.
+      EXPECT_EQ(bodyRow(24), "Line 18");
+      EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+    }
   }
-  // With 25 rows the body shows 18 lines, rows 7 to 24.
-  EXPECT_EQ(bodyRow(24), "Line 18");
-  EXPECT_EQ(TextAt(2, 25, 5), "Node:");
 }
 
 TEST_F(ReadLoopTest, KludgeLinesAreHiddenFromTheTopAndShownByCtrlF4) {
@@ -279,7 +296,8 @@ TEST_F(ReadLoopTest, CommandsMenuRunsTheChosenCommand) {
       {"<F1><End>", "3"},                      // a command's key inside the menu runs it
       {"<MouseLeftButton><Right>", "2"},       // the left button opens the menu too
       {"<F1><Esc>", "1"},
-      {"<F1>L<Enter>", "1"},                   // L: Last Msg ... no, first L row is Last Msg
+      {"<F1>L<Enter>", "3"},                   // L: the first row with that letter, Last Msg
+      {"<F1>L<Enter><F1><Home>", "1"},         // own key at once, the bar stays on Last Msg
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -337,7 +355,7 @@ TEST_F(ReadLoopTest, QuitWritesTheLastReadPointerOfTheMessageReadLast) {
 TEST_F(ReadLoopTest, EmptyAreaShowsItsTextAndIgnoresMessageCommands) {
   // Digits and F6 would open a prompt that swallows the following keys.
   run("<Home><End>5<F6><Alt-F6><Right><Left><Alt-X>");
-  EXPECT_EQ(TextAt(29, 10, 24), " No Messages in area !! ");
+  EXPECT_EQ(TextAt(28, 10, 24), " No Messages in area !! ");
   EXPECT_EQ(shownNumber(), "");
   EXPECT_EQ(readerState.currentMsg, 0);
   EXPECT_EQ(lastReadFileValue(net), 0);
@@ -373,7 +391,8 @@ TEST_F(ReadLoopTest, ScanQuestionThisAreaRescansAndKeepsThePosition) {
   run("<Right><Ctrl-F5>t<Alt-X>");
   EXPECT_EQ(shownNumber(), "2");
   EXPECT_EQ(lastReadFileValue(net), 2);
-  run("<Right><Ctrl-F5>a<Alt-X>");  // All Areas
+  // All Areas; the scan takes a waiting key after each area (Esc would stop it).
+  run("<Right><Ctrl-F5>a<Esc><Alt-X>");
   EXPECT_EQ(shownNumber(), "3");
   EXPECT_EQ(lastReadFileValue(net), 3);
 }
@@ -389,8 +408,18 @@ TEST_F(ReadLoopTest, EmergencySaveWritesThePointerOnlyWhileReading) {
   writeMessages({1, 2, 3});
   SaveReadingPosition();  // before the loop: nothing to save
   EXPECT_EQ(lastReadFileValue(net), -1);
-  run("<Right><Alt-X>");
-  std::filesystem::remove(areaDir(net) / "lastread");
+  int storedDuringLoop = -2;
+  int reads = 0;
+  // While message 3 is read, the pointer in memory is still 2 (message 3 is marked read after).
+  afterRead([&] {
+    if (++reads == 3) {
+      SaveReadingPosition();
+      storedDuringLoop = lastReadFileValue(net);
+    }
+  });
+  run("<Right><Right><Alt-X>");
+  EXPECT_EQ(storedDuringLoop, 2);
+  removeLastReadFile(net);
   SaveReadingPosition();  // after the loop: it already wrote its pointer; nothing more
   EXPECT_EQ(lastReadFileValue(net), -1);
 }

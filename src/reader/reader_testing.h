@@ -123,6 +123,11 @@ class ReaderFixture : public ::testing::Test {
     return -1;
   }
 
+  void removeLastReadFile(uint16_t area) {
+    for (const auto& e : std::filesystem::directory_iterator(areaDir(area)))
+      if (equalsNoCase(e.path().filename().string(), "LASTREAD")) std::filesystem::remove(e.path());
+  }
+
   // Numbered lines "Line 1", "Line 2", ...
   static std::vector<std::string> numberedLines(int count, int first = 1) {
     std::vector<std::string> lines;

@@ -111,16 +111,16 @@ void addAreaLine(std::string_view value) {
 
 bool readBinkleyCfg(const std::string& fileName) {
   consoleLine("Reading \"" + fileName + "\"");
-  std::vector<std::string> lines;
-  if (!readTextLines(configPath(fileName), lines)) return false;
+  std::string text;
+  if (!readConfigText(configPath(fileName), text)) return false;
 
   int16_t zone = 0, privateNet = 0;
   bool zoneGiven = false, privateNetGiven = false;
   NetAddress boss, point, address;
 
-  for (const std::string& line : lines) {
+  forEachTextLine(text, [&](std::string_view line) {
     ConfigLine cl;
-    if (!splitConfigLine(line, cl)) continue;
+    if (!splitConfigLine(line, cl)) return;
     const std::string& k = cl.keyword;
     const std::string& v = cl.value;
     if (k == "SYSOP") {
@@ -149,8 +149,8 @@ bool readBinkleyCfg(const std::string& fileName) {
       addOwnAddress(parseAddress(v, false));
     } else if (k == "APPLICATION") {
       size_t blank = v.find(' ');
-      if (blank == std::string::npos) continue;
-      if (upperCase(std::string_view(v).substr(0, blank)) != "KAVEL") continue;
+      if (blank == std::string::npos) return;
+      if (upperCase(std::string_view(v).substr(0, blank)) != "KAVEL") return;
       std::string embedded = trimBlanks(std::string_view(v).substr(blank + 1));
       size_t b2 = embedded.find(' ');
       std::string keyword = upperCase(std::string_view(embedded).substr(0, b2));
@@ -158,7 +158,7 @@ bool readBinkleyCfg(const std::string& fileName) {
           b2 == std::string::npos ? std::string() : trimBlanks(std::string_view(embedded).substr(b2 + 1));
       if (!keyword.empty()) applyKeyword(keyword, value);
     }
-  }
+  });
 
   NetAddress& main = config.mainAddress;
   if (main.zone == 0 && main.net == 0 && main.node == 0) {
@@ -185,15 +185,16 @@ bool readBinkleyCfg(const std::string& fileName) {
 
 bool readAreasBbs(const std::string& fileName) {
   consoleLine("Reading \"" + fileName + "\"");
-  std::vector<std::string> lines;
-  if (!readTextLines(configPath(fileName), lines)) return false;
+  std::string text;
+  if (!readConfigText(configPath(fileName), text)) return false;
 
-  for (std::string line : lines) {
+  forEachTextLine(text, [](std::string_view raw) {
+    std::string line(raw);
     std::replace(line.begin(), line.end(), '\t', ' ');
-    if (!line.empty() && line[0] == ';') continue;
+    if (!line.empty() && line[0] == ';') return;
     if (size_t semi = line.find(';'); semi != std::string::npos) line.resize(semi);
     line = trimBlanks(line);
-    if (line.size() < 2) continue;
+    if (line.size() < 2) return;
 
     if (config.systemName.empty() || config.sysopName.empty()) {
       // The heading line: system name ! sysop name. Without a "!" it is all system name.
@@ -202,14 +203,12 @@ bool readAreasBbs(const std::string& fileName) {
       if (config.sysopName.empty() && bang != std::string::npos) {
         assignCut(config.sysopName, trimBlanks(std::string_view(line).substr(bang + 1)), kNameMax);
       }
-      continue;
+      return;
     }
     // An area line starts with a directory: "\ECHO", "C:\ECHO" or, written here, "/var/...".
-    if (!(line[0] == '\\' || line[0] == '/' || line[1] == ':')) continue;
-    std::string_view dir = wordAt(line, 1);
-    std::string_view tag = wordAt(line, 2);
-    addArea(dir, tag, kAreaEcho);
-  }
+    if (!(line[0] == '\\' || line[0] == '/' || line[1] == ':')) return;
+    addArea(wordAt(line, 1), wordAt(line, 2), kAreaEcho);
+  });
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "startup/config_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,6 +20,14 @@ namespace kavel {
 std::string configSystemName;
 
 namespace {
+
+// The colour slots that COLORS lines set (-1 = the default), kept to apply again over the
+// defaults of the display that is finally used.
+std::array<int, kColorSlots + 1> gColorOverrides = [] {
+  std::array<int, kColorSlots + 1> a;
+  a.fill(-1);
+  return a;
+}();
 
 constexpr std::string_view kAreasBbsName = "AREAS.BBS";
 constexpr std::string_view kBinkleyCfgName = "BINKLEY.CFG";
@@ -40,7 +49,17 @@ bool contains(std::string_view s, std::string_view what) {
 
 }  // namespace
 
-void resetConfigReaderState() { configSystemName.clear(); }
+void resetConfigReaderState() {
+  configSystemName.clear();
+  gColorOverrides.fill(-1);
+}
+
+void reapplyColors() {
+  SetDefaultColors();
+  for (int n = 1; n <= kColorSlots; ++n) {
+    if (gColorOverrides[n] >= 0) setColorSlot(n, gColorOverrides[n]);
+  }
+}
 
 std::string errorText(int code) {
   switch (code) {
@@ -123,6 +142,23 @@ void readCommandLine(const std::vector<std::string>& args) {
       default:
         break;
     }
+  }
+}
+
+// ---- Text files ----
+
+bool readConfigText(const std::string& path, std::string& text) {
+  return readWholeFile(path, text, kConfigFileMax);
+}
+
+void forEachTextLine(std::string_view text, const std::function<void(std::string_view)>& fn) {
+  if (size_t eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find_first_of("\r\n", i);
+    if (j == std::string_view::npos) j = text.size();
+    fn(text.substr(i, j - i));
+    i = (j + 1 < text.size() && text[j] == '\r' && text[j + 1] == '\n') ? j + 2 : j + 1;
   }
 }
 
@@ -210,6 +246,10 @@ void applyKeyword(std::string_view keyword, std::string_view value) {
     addMacro(key, text);
   } else if (k == "COLORS") {
     ApplyColorsKeyword(value);
+    size_t words = wordCount(value);
+    if (words >= 1 && words <= static_cast<size_t>(kColorSlots)) {
+      for (size_t n = 1; n <= words; ++n) gColorOverrides[n] = colorSlot(static_cast<int>(n));
+    }
   } else if (k == "ASSIGN") {
     size_t blank = value.find(' ');
     if (config.driveFrom.size() >= kDriveMapMax || blank == std::string_view::npos) return;
@@ -231,8 +271,8 @@ void applyKeyword(std::string_view keyword, std::string_view value) {
 }
 
 uint8_t readConfiguration() {
-  std::vector<std::string> lines;
-  if (!readTextLines(configPath(configFileName), lines)) {
+  std::string text;
+  if (!readConfigText(configPath(configFileName), text)) {
     consoleLine("Can't find \"" + configFileName + "\", trying without.");
     areasBbsPath = std::string(kAreasBbsName);
     binkleyCfgPath = std::string(kBinkleyCfgName);
@@ -244,10 +284,10 @@ uint8_t readConfiguration() {
     }
   } else {
     consoleLine("Reading \"" + configFileName + "\"");
-    for (const std::string& line : lines) {
+    forEachTextLine(text, [](std::string_view line) {
       ConfigLine cl;
       if (splitConfigLine(line, cl)) applyKeyword(cl.keyword, cl.value);
-    }
+    });
   }
   if (!binkleyCfgPath.empty() && !readBinkleyCfg(binkleyCfgPath)) return kErrNoBinkleyCfg;
   if (!areasBbsPath.empty() && !readAreasBbs(areasBbsPath)) return kErrNoAreasBbs;

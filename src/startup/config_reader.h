@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ struct ConfigLine {
 // keyword (blank or comment lines).
 bool splitConfigLine(std::string_view line, ConfigLine& out);
 
+// Reads a configuration text file (at most kConfigFileMax bytes); false when it cannot be read.
+constexpr size_t kConfigFileMax = 64u << 20;
+bool readConfigText(const std::string& path, std::string& text);
+// Calls fn with each line of text (CR LF, LF or CR end a line; a ^Z ends the text). The lines
+// are views into the text, so a file of millions of empty lines costs no more than its size.
+void forEachTextLine(std::string_view text, const std::function<void(std::string_view)>& fn);
+
 // Applies one upper-case keyword and its value; unknown keywords are ignored.
 void applyKeyword(std::string_view keyword, std::string_view value);
 
@@ -69,6 +77,11 @@ std::string configDirectory(std::string_view path);
 
 // The configured system name as read (SYSTEM keyword), which the AKA list offers back.
 extern std::string configSystemName;
+
+// The default colours for the display in use, then every COLORS value again in the order
+// read: the terminal is started after the configuration, and only then is it known whether
+// it shows colours.
+void reapplyColors();
 
 void resetConfigReaderState();
 

@@ -7,6 +7,7 @@
 
 #include "core/config.h"
 #include "startup/startup_test_util.h"
+#include "ui/headless.h"
 
 namespace kavel {
 namespace {
@@ -52,6 +53,28 @@ TEST_F(ConfigTest, SplitsLinesIntoKeywordAndValue) {
       EXPECT_EQ(cl.keyword, c.keyword) << c.line;
       EXPECT_EQ(cl.value, c.value) << c.line;
     }
+  }
+}
+
+TEST_F(ConfigTest, TextLinesEndWithCrLfLfOrCrAndStopAtCtrlZ) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\r\n", {"a"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"\n\n", {"", ""}},
+      {"a\r\nb\x1a\r\nafter the end", {"a", "b"}},
+      {"\x1a", {}},
+      {std::string("n\0ul\nx", 7), {std::string("n\0ul", 4), "x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    forEachTextLine(c.text, [&](std::string_view l) { got.emplace_back(l); });
+    EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -212,6 +235,22 @@ TEST_F(ConfigTest, MacroTableLimits) {
   setFreeMemoryOverride(-1);
   addMacro('B', std::string(100000, '^') + "m");
   EXPECT_EQ(macroFor(48), "\r");
+}
+
+TEST_F(ConfigTest, ColorsApplyOverTheDefaultsOfTheDisplayFinallyUsed) {
+  HeadlessStart(25, 25, true);
+  SetDefaultColors();
+  applyLines({"COLORS 4 5 6", "COLORS 9", "COLORS " + std::string(21 * 2, ' ') + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 1 2 3 4 5 6"});
+  EXPECT_EQ(colorSlot(1), 9);
+  EXPECT_EQ(colorSlot(4), 15);  // colour default
+  // The terminal turns out to be monochrome: its defaults, with the configured slots on top.
+  HeadlessStart(25, 25, false);
+  reapplyColors();
+  EXPECT_EQ(colorSlot(1), 9);
+  EXPECT_EQ(colorSlot(2), 5);
+  EXPECT_EQ(colorSlot(3), 6);
+  EXPECT_EQ(colorSlot(4), 0);   // monochrome default
+  EXPECT_EQ(colorSlot(10), 15);
 }
 
 // ---- Command line ------------------------------------------------------------------------
@@ -386,7 +425,7 @@ TEST_F(ConfigTest, MissingKavelCfgFallsBackToTheCurrentDirectory) {
   TempDir dir;
   ScopedCwd cwd(dir.path);
   ScopedEnv env("BINKLEY", nullptr);
-  writeFile(dir / "Binkley.Cfg", "SYSOP A B\nSYSTEM S\nADDRESS 2:280/1\nNETMAIL net\n");
+  writeFile(dir / "Binkley.Cfg", "SYSOP A B\rSYSTEM S\rADDRESS 2:280/1\rNETMAIL net\r");  // CR only
   writeFile(dir / "AREAS.bbs", "\\echo\\x XTAG\n");
   configFileName = "/nonexistent/KAVEL.CFG";
   ASSERT_EQ(readConfiguration(), 0);
@@ -458,6 +497,7 @@ TEST_F(ConfigTest, HostileConfigurationFileNeitherCrashesNorHangs) {
   data += "MACRO ALT\nMACRO \"\nMACRO ALTZ\"\nASSIGN \nNETFLAGS\nLASTREAD\n";
   std::mt19937 rng(42);
   for (int i = 0; i < 20000; ++i) data.push_back(static_cast<char>(rng() & 0xFF));
+  data += std::string(5000000, '\n');  // millions of empty lines
   writeFile(dir / "KAVEL.CFG", data);
   configFileName = dir / "KAVEL.CFG";
   EXPECT_EQ(readConfiguration(), 0);

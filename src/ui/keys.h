@@ -89,8 +89,8 @@ constexpr KeyEvent mouseKey(KeyCode code) { return {KeyEvent::kMouse, code}; }
 
 // The KeyCode of an event, or -1 for an extended key that has none (it is skipped).
 int keyCodeOf(KeyEvent e);
-// An event that gives this KeyCode (codes 143..146 are taken as Shift-Tab/Alt-Q/W/E, codes
-// 128..133 as the mouse). Used by key scripts and by anything that replays a KeyCode.
+// An event that gives this KeyCode, for every code a key can give (143..146 are taken as
+// Shift-Tab/Alt-Q/W/E, 128..133 as the mouse). Used by key scripts.
 KeyEvent keyEventOf(KeyCode code);
 
 // ---- Reading ----

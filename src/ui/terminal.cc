@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ EmergencyHandler emergencyHandler = nullptr;
 constexpr short kDosToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+short eightColourPair(int fg, int bg) {
+  int p = (fg & 7) + 8 * bg;
+  return static_cast<short>(p == 0 ? 7 : p == 7 ? 0 : p);
+}
+
 void setupColours() {
   term.colour = ColourMode::kMono;
   if (!has_colors() || start_color() == ERR) return;
@@ -77,11 +83,16 @@ void setupColours() {
       for (int fg = 0; fg < 16; ++fg)
         init_pair(static_cast<short>(1 + fg + 16 * bg),
                   static_cast<short>(kDosToCurses[fg & 7] + (fg >= 8 ? 8 : 0)), kDosToCurses[bg]);
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // xterm and the Linux console have exactly 64 pairs: pair 0 becomes grey on black (the
+    // most common cell) and black on black takes its number.
     term.colour = ColourMode::kEightBold;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg)
-        init_pair(static_cast<short>(1 + fg + 8 * bg), kDosToCurses[fg], kDosToCurses[bg]);
+      for (int fg = 0; fg < 8; ++fg) {
+        short pair = eightColourPair(fg, bg);
+        if (pair != 0) init_pair(pair, kDosToCurses[fg], kDosToCurses[bg]);
+      }
   }
 }
 
@@ -92,7 +103,7 @@ void attrFor(uint8_t a, attr_t& attrs, short& pair) {
   switch (term.colour) {
     case ColourMode::kSixteen: pair = static_cast<short>(1 + fg + 16 * bg); break;
     case ColourMode::kEightBold:
-      pair = static_cast<short>(1 + (fg & 7) + 8 * bg);
+      pair = eightColourPair(fg, bg);
       if (fg >= 8) attrs |= A_BOLD;
       break;
     case ColourMode::kMono:
@@ -423,7 +434,9 @@ bool TerminalStart(std::string* error) {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
   term.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscDelayMs);
+  // Whatever was printed before (the banner) must reach the terminal before curses takes it.
+  std::fflush(nullptr);
+  std::cout.flush();
   term.screen = newterm(nullptr, stdout, stdin);
   if (term.screen == nullptr) {
     if (error) *error = "cannot use this terminal (is TERM set?)";

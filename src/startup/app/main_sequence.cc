@@ -235,6 +235,7 @@ int runKavel(const std::vector<std::string>& args) {
       printLine(std::string(kErrorPrefix) + terminalError);
       mainState.exitCode = 0;
     } else {
+      reapplyColors();
       ScreenTakeOver();
       if (config.scanAreas) ScanAllAreas();
       ReadLoop();

@@ -1,0 +1,40 @@
+// Entry points that feed one outside input (a message file, a configuration file, a command
+// line, a last-read file) through the program's own parsers. The libFuzzer executables call
+// one each; the replay test runs the kept corpora and crash inputs through all of them in the
+// normal and sanitizer builds. A broken invariant aborts, so the fuzzer reports it as a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kavel::fuzz {
+
+using InputFn = void (*)(const uint8_t* data, size_t size);
+
+struct FuzzTarget {
+  std::string_view name;  // also the folder of its corpus and regressions under fuzz/
+  InputFn run;
+};
+
+// A *.MSG file read through readMessage in a netmail and in an echomail area, then drawn.
+void runMessageFile(const uint8_t* data, size_t size);
+// The bytes after the header through loadBodyFromBytes and through loadBody from a file:
+// both must give the same lines and header.
+void runMessageBody(const uint8_t* data, size_t size);
+// KAVEL.CFG through readConfiguration and checkConfiguration.
+void runKavelCfg(const uint8_t* data, size_t size);
+// BINKLEY.CFG through readBinkleyCfg.
+void runBinkleyCfg(const uint8_t* data, size_t size);
+// AREAS.BBS through readAreasBbs.
+void runAreasBbs(const uint8_t* data, size_t size);
+// Parameters separated by NUL bytes through readCommandLine.
+void runCommandLine(const uint8_t* data, size_t size);
+// A last-read file through ScanArea, WriteLastRead and ReadLastRead.
+void runLastRead(const uint8_t* data, size_t size);
+
+const std::vector<FuzzTarget>& fuzzTargets();
+const FuzzTarget* findFuzzTarget(std::string_view name);
+
+}  // namespace kavel::fuzz

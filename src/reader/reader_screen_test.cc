@@ -1,0 +1,339 @@
+#include "reader/reader_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/reader_testing.h"
+
+namespace kavel {
+namespace {
+
+using testing::bodyRow;
+
+uint8_t slotAttr(int fg, int bg) { return makeAttr(colorSlot(fg), colorSlot(bg)); }
+
+class ReaderScreenTest : public testing::ReaderFixture {
+ protected:
+  uint16_t net = 0, echo = 0, local = 0;
+
+  void SetUp() override {
+    ReaderFixture::SetUp();
+    net = addTestArea("netmail", kAreaNetmail);
+    echo = addTestArea("echo", kAreaEcho);
+    local = addTestArea("local", kAreaLocal);
+    readerState.currentArea = net;
+  }
+
+  // Puts lines into the text buffer as a loaded message would have them.
+  static void setLines(const std::vector<std::string>& lines) {
+    clearMsgLines();
+    for (size_t i = 0; i < lines.size(); ++i) msgLines.lines[i + 1] = lines[i];
+  }
+};
+
+TEST_F(ReaderScreenTest, FrameColoursTheBarsAndWritesTheFixedLabels) {
+  DrawFrame();
+  EXPECT_EQ(TextAt(2, 1, 5), "Area:");
+  EXPECT_EQ(AttrAt(2, 1), slotAttr(2, 3));
+  EXPECT_EQ(AttrAt(20, 1), slotAttr(1, 3));
+  EXPECT_EQ(TextAt(43, 1, 5), "Kind:");
+  EXPECT_EQ(TextAt(59, 1, 10), "Translate:");
+  EXPECT_EQ(TextAt(70, 1, 4), "None") << "the translation name, each word capitalised";
+  EXPECT_EQ(TextAt(1, 2, 10), " Msg #  : ");
+  EXPECT_EQ(AttrAt(1, 2), slotAttr(17, 18));
+  EXPECT_EQ(AttrAt(30, 3), slotAttr(19, 20));
+  EXPECT_EQ(TextAt(17, 2, 8), " Reply: ");
+  EXPECT_EQ(TextAt(50, 2, 10), " Written: ");
+  EXPECT_EQ(TextAt(1, 3, 10), " From   : ");
+  EXPECT_EQ(TextAt(1, 4, 10), " To     : ");
+  EXPECT_EQ(TextAt(1, 5, 10), " Subject: ");
+  EXPECT_EQ(TextAt(61, 5, 6), "Flags:");
+  EXPECT_EQ(AttrAt(1, 6), slotAttr(1, 3));
+  EXPECT_EQ(AttrAt(1, 12), slotAttr(10, 12));
+  EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+  EXPECT_EQ(TextAt(8, 25, 20), "2:280/1 Test System ");
+  EXPECT_EQ(CharAt(71, 25), 0xB3);
+  EXPECT_EQ(AttrAt(71, 25), slotAttr(2, 3));
+  EXPECT_EQ(TextAt(73, 25, 7), "F1-Help");
+  EXPECT_EQ(TextAt(54, 25, 9), "         ") << "no point net configured";
+}
+
+TEST_F(ReaderScreenTest, BottomBarCutsTheSystemNameAndShowsThePointNet) {
+  config.mainAddress = NetAddress{32767, 32767, 32767, 32767};
+  config.systemName = std::string(36, 'S');
+  const std::string full = "32767:32767/32767.32767 " + config.systemName;  // 60 characters
+  DrawFrame();
+  EXPECT_EQ(TextAt(8, 25, 60), full.substr(0, 59) + " ");
+
+  config.pointNetAddress.net = 12345;
+  DrawBottomBar();
+  EXPECT_EQ(TextAt(8, 25, 46), full.substr(0, 44) + "  ");
+  EXPECT_EQ(TextAt(54, 25, 9), "PointNet:");
+  EXPECT_EQ(TextAt(64, 25, 5), "12345");
+  EXPECT_EQ(AttrAt(54, 25), slotAttr(2, 3));
+  EXPECT_EQ(AttrAt(64, 25), slotAttr(1, 3));
+  EXPECT_EQ(CharAt(71, 25), 0xB3);
+}
+
+TEST_F(ReaderScreenTest, SubjectLabelFollowsTheFileBits) {
+  struct Case {
+    uint16_t attributes;
+    const char* label;
+  };
+  const Case cases[] = {{0, " Subject: "},
+                        {kAttrFileAttached, " FileAtt: "},
+                        {kAttrFileRequest, " FileReq: "},
+                        {kAttrFileAttached | kAttrFileRequest, " FileAtt: "}};
+  DrawFrame();
+  for (const Case& c : cases) {
+    MsgHeader h = header("file.zip");
+    h.attributes = c.attributes;
+    DrawHeader(h, net, 7);
+    EXPECT_EQ(TextAt(1, 5, 10), c.label) << c.attributes;
+  }
+  // A blank panel does not keep the label of the message before it.
+  DrawHeader(MsgHeader{}, net, 0);
+  EXPECT_EQ(TextAt(1, 5, 10), " Subject: ");
+}
+
+TEST_F(ReaderScreenTest, HeaderPanelValuesAndTheirWidths) {
+  DrawFrame();
+  MsgHeader h = header(std::string(60, 'x'));
+  h.fromName = std::string(36, 'F');
+  h.replyTo = 12;
+  h.nextReply = 34;
+  h.attributes = kAttrPrivate | kAttrCrash | kAttrReceived | kAttrSent;
+  DrawHeader(h, echo, 4711);
+  EXPECT_EQ(TextAt(11, 2, 6), "4711  ");
+  EXPECT_EQ(TextAt(25, 2, 6), "12\x1D" "34 ");
+  EXPECT_EQ(TextAt(60, 2, 20), "05 Mar 01 09:07:03  ");
+  EXPECT_EQ(TextAt(11, 3, 37), std::string(36, 'F') + " ");
+  EXPECT_EQ(TextAt(11, 5, 50), std::string(49, 'x') + " ") << "the subject is cut at 49";
+  EXPECT_EQ(TextAt(68, 5, 13), "P C R S      ");
+  EXPECT_EQ(AttrAt(11, 3), slotAttr(19, 20));
+
+  // A blank panel clears every value field.
+  DrawHeader(h, echo, 0);
+  EXPECT_EQ(trimBlanks(TextAt(11, 2, 5)), "");
+  EXPECT_EQ(trimBlanks(TextAt(25, 2, 12)), "");
+  EXPECT_EQ(trimBlanks(TextAt(60, 2, 20)), "");
+  EXPECT_EQ(trimBlanks(TextAt(11, 3, 70)), "");
+  EXPECT_EQ(trimBlanks(TextAt(11, 5, 50)), "");
+  EXPECT_EQ(trimBlanks(TextAt(67, 5, 14)), "");
+}
+
+TEST_F(ReaderScreenTest, AddressesAppearOnlyInNetmailAreas) {
+  DrawFrame();
+  MsgHeader h = header("hello");
+  h.origAddr = NetAddress{1, 105, 6, 0};
+  h.destAddr = NetAddress{2, 280, 1, 3};
+  DrawHeader(h, net, 1);
+  EXPECT_EQ(trimRightChar(TextAt(48, 3, 31)), "1:105/6");
+  EXPECT_EQ(trimRightChar(TextAt(48, 4, 31)), "280/1.3") << "the main zone is left out";
+  for (uint16_t area : {echo, local}) {
+    DrawHeader(h, area, 1);
+    EXPECT_EQ(trimBlanks(TextAt(11, 3, 70)), "Alice Sender") << area;
+    EXPECT_EQ(trimBlanks(TextAt(11, 4, 70)), "Bob Receiver") << area;
+  }
+}
+
+TEST_F(ReaderScreenTest, MarkedIndicatorFollowsTheMessageList) {
+  writeMessage(net, 3);
+  writeMessage(net, 5);
+  ScanArea(net, true);
+  DrawFrame();
+  msgList.entries[static_cast<size_t>(msgListIndexOf(5))].markedFlag = true;
+  DrawMarkedIndicator(5);
+  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
+  DrawMarkedIndicator(3);
+  EXPECT_EQ(TextAt(41, 2, 8), "        ");
+  DrawHeader(header("s"), net, 5);
+  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
+  DrawMarkedIndicator(4);  // not in the list
+  EXPECT_EQ(TextAt(41, 2, 8), "        ");
+}
+
+TEST_F(ReaderScreenTest, CountersShowTheCurrentArea) {
+  writeMessage(net, 3);
+  writeMessage(net, 9);
+  writeLastReadFile(net, 3);
+  ScanArea(net, true);
+  areaAt(net)->marked = 1;
+  DrawFrame();
+  DrawCounters();
+  EXPECT_EQ(TextAt(32, 6, 49), "High: 9     Total: 2     Unread: 1    Mark: 1    ");
+  EXPECT_EQ(AttrAt(32, 6), slotAttr(2, 3));
+  EXPECT_EQ(AttrAt(38, 6), slotAttr(1, 3));
+  EXPECT_EQ(trimRightChar(TextAt(8, 1, 35)), "1 netmail");
+  EXPECT_EQ(trimRightChar(TextAt(49, 1, 6)), "Matrix");
+  readerState.currentArea = echo;
+  DrawCounters();
+  EXPECT_EQ(trimRightChar(TextAt(8, 1, 35)), "2 echo") << "the old name is cleared";
+  EXPECT_EQ(trimRightChar(TextAt(49, 1, 6)), "Echo");
+}
+
+TEST_F(ReaderScreenTest, TextLineColours) {
+  struct Case {
+    std::string line;
+    int fg, bg;
+  };
+  const Case cases[] = {
+      {">quoted", 11, 12},
+      {"  ab> quoted", 11, 12},     // ">" at position 5
+      {"   abc> not quoted", 10, 12},  // ">" at position 6
+      {"plain", 10, 12},
+      {"\x01PID: x", 13, 14},
+  };
+  DrawFrame();
+  for (const Case& c : cases) {
+    setLines({c.line});
+    DrawTextLine(1, 7, 0, 0, true);
+    EXPECT_EQ(AttrAt(1, 7), slotAttr(c.fg, c.bg)) << c.line;
+    EXPECT_EQ(AttrAt(80, 7), slotAttr(c.fg, c.bg)) << "the colour runs to column 80";
+  }
+  // Without the kludge colour a kludge line is ordinary text; inside a block the block colour.
+  setLines({"\x01PID: x", ">q"});
+  DrawTextLine(1, 7, 0, 0, false);
+  EXPECT_EQ(AttrAt(1, 7), slotAttr(10, 12));
+  DrawTextLine(2, 8, 1, 2, true);
+  EXPECT_EQ(AttrAt(1, 8), slotAttr(15, 16));
+}
+
+TEST_F(ReaderScreenTest, WrappedLinesEndInADownArrowAndControlBytesStayBytes) {
+  DrawFrame();
+  setLines({"soft broken line ", "\x1b[2J\x07\x0d tail"});
+  msgLines.lineFlags[1] = kSoftBreak;
+  DrawTextLine(1, 7, 0, 0, false);
+  DrawTextLine(2, 8, 0, 0, false);
+  EXPECT_EQ(CharAt(80, 7), 0x19);
+  EXPECT_EQ(CharAt(80, 8), ' ');
+  // The bytes land in their own cells (shown as CP437 glyphs), nothing is interpreted.
+  EXPECT_EQ(TextAt(1, 8, 11), std::string("\x1b[2J\x07\x0d tail"));
+  EXPECT_EQ(CharAt(12, 8), ' ');
+}
+
+TEST_F(ReaderScreenTest, BodyViewHidesKludgesAndClampsTheTopLine) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 297; ++i) lines.push_back("Line " + std::to_string(i));
+  lines[1] = "\x01Hidden";  // line 2
+  setLines(lines);
+  readerState.currentMsg = 1;
+  DrawFrame();
+  int16_t top = 1;
+  DrawBody(top);
+  EXPECT_EQ(bodyRow(7), "Line 1");
+  EXPECT_EQ(bodyRow(8), "Line 3");
+  EXPECT_EQ(bodyRow(24), "Line 19");
+  top = 290;
+  DrawBody(top);
+  EXPECT_EQ(top, 282);
+  top = -5;
+  DrawBody(top);
+  EXPECT_EQ(top, 1);
+  readerState.showKludges = true;
+  DrawBody(top);
+  EXPECT_EQ(bodyRow(8), "\x01Hidden");
+}
+
+TEST_F(ReaderScreenTest, TallScreenShowsMoreLinesAndKeepsTheEmptyTextOnRow10) {
+  testing::resetEverything(50, 50);
+  net = addTestArea("netmail50", kAreaNetmail);
+  readerState.currentArea = net;
+  setLines(numberedLines(100));
+  readerState.currentMsg = 1;
+  DrawFrame();
+  int16_t top = 1;
+  DrawBody(top);
+  EXPECT_EQ(BodyRows(), 43);
+  EXPECT_EQ(bodyRow(49), "Line 43");
+  EXPECT_EQ(TextAt(2, 50, 5), "Node:");
+  top = 299;
+  DrawBody(top);
+  EXPECT_EQ(top, 257);
+
+  readerState.currentMsg = 0;
+  DrawBody(top);
+  EXPECT_EQ(TextAt(28, 10, 24), " No Messages in area !! ");
+  EXPECT_EQ(bodyRow(7), "");
+  EXPECT_EQ(bodyRow(49), "");
+}
+
+TEST_F(ReaderScreenTest, RowCountToggleNeedsATallTerminal) {
+  readerState.currentMsg = 1;
+  setLines(numberedLines(60));
+  DrawFrame();
+  ToggleRowCount();  // a 25-row terminal: nothing happens
+  EXPECT_EQ(ScreenRows(), 25);
+
+  testing::resetEverything(25, 50);
+  net = addTestArea("netmail2", kAreaNetmail);
+  readerState.currentArea = net;
+  readerState.currentMsg = 1;
+  setLines(numberedLines(60));
+  DrawFrame();
+  ToggleRowCount();
+  EXPECT_EQ(ScreenRows(), 50);
+  EXPECT_EQ(TextAt(2, 50, 5), "Node:");
+  EXPECT_EQ(bodyRow(49), "Line 43");
+  EXPECT_FALSE(CursorVisible());
+  ToggleRowCount();
+  EXPECT_EQ(ScreenRows(), 25);
+  EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+  EXPECT_EQ(bodyRow(24), "Line 18");
+}
+
+TEST_F(ReaderScreenTest, HiddenLineSkip) {
+  struct Case {
+    std::vector<int> hidden;  // hidden line numbers
+    int from;
+    bool up;
+    int to;
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, 1, false, 4},
+      {{1, 2, 3}, 3, true, 4},   // nothing visible above: down instead
+      {{2, 3}, 3, true, 1},
+      {{5}, 5, false, 6},
+      {{}, 7, true, 7},
+  };
+  for (const Case& c : cases) {
+    clearMsgLines();
+    for (int i = 1; i <= 20; ++i) msgLines.lines[static_cast<size_t>(i)] = "text";
+    for (int h : c.hidden) msgLines.lines[static_cast<size_t>(h)] = "\x01K";
+    int16_t top = static_cast<int16_t>(c.from);
+    if (c.up) SkipHiddenUp(top); else SkipHiddenDown(top);
+    EXPECT_EQ(top, c.to) << c.from << (c.up ? " up" : " down");
+  }
+  // Every line hidden: moving down stays where it was.
+  for (int i = 1; i <= kMaxLines; ++i) msgLines.lines[static_cast<size_t>(i)] = "\x01K";
+  int16_t top = 10;
+  SkipHiddenDown(top);
+  EXPECT_EQ(top, 10);
+  // With kludges shown nothing is hidden.
+  readerState.showKludges = true;
+  SkipHiddenUp(top);
+  EXPECT_EQ(top, 10);
+}
+
+TEST_F(ReaderScreenTest, NamesAndSubjectGoThroughTheDisplayTranslation) {
+  Translation t = identityTranslation();
+  t.name = "TEST";
+  t.showing[static_cast<uint8_t>('a')] = 'A';
+  t.showing[static_cast<uint8_t>('b')] = 0;  // no glyph: a blank
+  setCurrentTranslation(t);
+  DrawFrame();
+  MsgHeader h = header("abc");
+  h.fromName = "bab";
+  DrawHeader(h, echo, 1);
+  EXPECT_EQ(TextAt(11, 5, 3), "A c");
+  EXPECT_EQ(TextAt(11, 3, 3), " A ");
+  EXPECT_EQ(TextAt(70, 1, 4), "Test");
+  setLines({"abc"});
+  DrawTextLine(1, 7, 0, 0, false);
+  EXPECT_EQ(TextAt(1, 7, 3), "A c");
+}
+
+}  // namespace
+}  // namespace kavel

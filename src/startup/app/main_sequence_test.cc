@@ -1,0 +1,277 @@
+#include "startup/app/main_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "reader/reader_state.h"
+#include "startup/startup_test_util.h"
+#include "ui/headless.h"
+#include "ui/screen.h"
+
+namespace kavel {
+namespace {
+
+using testing::readFile;
+using testing::ScopedCwd;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::writeFile;
+
+class MainSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetAllState();
+    HeadlessStart();
+    setConsoleCapture(&console);
+  }
+  void TearDown() override {
+    resetAllState();
+    setConsoleCapture(nullptr);
+  }
+  // A configuration that passes every check, plus the given lines.
+  std::vector<std::string> configWith(const std::string& extra) {
+    testing::makeDir(dir / "net");
+    writeFile(dir / "KAVEL.CFG", "SYSOP The Sysop\nSYSTEM The System\nNODE 2:280/1\nAREA 1,M,Net,," +
+                                     dir.path + "net\n" + extra);
+    return {"-C" + dir.path + "KAVEL.CFG"};
+  }
+  TempDir dir;
+  std::string console;
+};
+
+// ---- Exit report and exit code -----------------------------------------------------------
+
+TEST_F(MainSequenceTest, ExitCodeAndReport) {
+  struct AreaSpec {
+    AreaKind kind;
+    const char* tag;
+    bool written;
+  };
+  struct Case {
+    const char* name;
+    std::vector<AreaSpec> areas;
+    uint8_t code;
+    std::optional<std::string> report;  // nullopt: no KAVEL.OUT afterwards
+  } cases[] = {
+      {"nothing written", {{kAreaNetmail, "", false}, {kAreaEcho, "ALPHA", false}}, 0, std::nullopt},
+      {"netmail and local", {{kAreaNetmail, "", true}, {kAreaLocal, "", true}, {kAreaEcho, "E", false}}, 5,
+       std::nullopt},
+      {"local only", {{kAreaLocal, "", true}}, 1, std::nullopt},
+      {"two echo areas and one without a tag",
+       {{kAreaEcho, "ALPHA", true}, {kAreaEcho, "", true}, {kAreaEcho, "GAMMA", false}, {kAreaEcho, "BETA", true}},
+       2, std::string("ALPHA\r\r\nBETA\r\r\n")},
+      {"everything", {{kAreaEcho, "X", true}, {kAreaNetmail, "", true}, {kAreaLocal, "L", true}}, 7,
+       std::string("X\r\r\n")},
+      {"a long tag is written whole", {{kAreaEcho, "A.VERY.LONG.ECHO.TAG.NAME", true}}, 2,
+       std::string("A.VERY.LONG.ECHO.TAG.NAME\r\r\n")},
+      {"echo area with an empty tag only", {{kAreaEcho, "", true}}, 2, std::string("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetAreaState();
+    for (const AreaSpec& s : c.areas) {
+      AreaRecord r;
+      r.kind = s.kind;
+      r.echoTag = s.tag;
+      r.written = s.written;
+      r.path = "/x/";
+      areaTable.areas.push_back(r);
+    }
+    writeFile(dir / "KAVEL.OUT", "STALE\r\r\n");  // left by an earlier run
+    EXPECT_EQ(WriteExitReport(dir.path), c.code);
+    EXPECT_EQ(readFile(dir / "KAVEL.OUT"), c.report);
+  }
+}
+
+TEST_F(MainSequenceTest, ExitReportGoesToTheCurrentDirectoryAndReplacesAnyCase) {
+  ScopedCwd cwd(dir.path);
+  writeFile(dir / "kavel.out", "OLD\r\r\n");
+  AreaRecord r;
+  r.kind = kAreaEcho;
+  r.echoTag = "NEW";
+  r.written = true;
+  areaTable.areas.push_back(r);
+  EXPECT_EQ(WriteExitReport(), 2);
+  EXPECT_EQ(readFile(dir / "kavel.out"), "NEW\r\r\n");
+  EXPECT_EQ(readFile(dir / "KAVEL.OUT"), std::nullopt);
+  areaTable.areas[0].written = false;
+  EXPECT_EQ(WriteExitReport(), 0);
+  EXPECT_EQ(readFile(dir / "kavel.out"), std::nullopt);
+}
+
+TEST_F(MainSequenceTest, UnwritableReportIsSilentAndKeepsTheCode) {
+  AreaRecord r;
+  r.kind = kAreaEcho;
+  r.echoTag = "E";
+  r.written = true;
+  areaTable.areas.push_back(r);
+  EXPECT_EQ(WriteExitReport(dir / "no/such/dir/"), 2);
+}
+
+// ---- Start-up steps ----------------------------------------------------------------------
+
+TEST_F(MainSequenceTest, StartupSucceeds) {
+  ASSERT_EQ(Startup(configWith("LOGFILE " + dir.path + "kavel.log\n")), 0);
+  EXPECT_EQ(configSystemName, "The System");
+  EXPECT_EQ(config.netmailArea, 1);
+  EXPECT_TRUE(logIsOpen());
+  EXPECT_EQ(translateState.currentTranslation.name, "none");
+  EXPECT_EQ(translateState.lastTranslation, 0);
+  EXPECT_EQ(console, "Reading \"" + dir.path + "KAVEL.CFG\"\n");
+  EXPECT_NE(mainState.programDir, "");
+  EXPECT_EQ(mainState.programDir.back(), '/');
+}
+
+TEST_F(MainSequenceTest, StartupErrors) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::function<void(const TempDir&)> prepare;
+    uint8_t code;
+    const char* text;
+  } cases[] = {
+      {"memory", "", [](const TempDir&) { setFreeMemoryOverride(55500); }, 5, "Not enough memory"},
+      {"nodelist directory without files", "NODELIST " + dir.path + "nl\n",
+       [](const TempDir& d) { testing::makeDir(d / "nl"); }, 2, "No Nodelist file found"},
+      {"nodelist without its data file", "NODELIST " + dir.path + "nl\n",
+       [](const TempDir& d) { writeFile(d / "nl/nodelist.idx", std::string(8, '\0')); }, 2,
+       "No Nodelist file found"},
+      {"nodelist index too large for memory", "NODELIST " + dir.path + "nl\n",
+       [](const TempDir& d) {
+         writeFile(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
+         writeFile(d / "nl/NODELIST.DAT", "");
+         setFreeMemoryOverride(60000);
+       },
+       4, "Can't load Nodelist.idx into memory"},
+      {"named user list missing", "FIDOUSERS " + dir.path + "nouser.lst\n", nullptr, 3,
+       "No Fidouserlist file found"},
+      {"log file cannot be opened", "LOGFILE " + dir.path + "no/dir/kavel.log\n", nullptr, 6,
+       "Can't open logfile"},
+      {"configuration check", "", [](const TempDir& d) { writeFile(d / "KAVEL.CFG", "SYSTEM S\n"); }, 128,
+       "Sysop name not specified"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetAllState();
+    setConsoleCapture(&console);
+    std::filesystem::remove_all(dir / "nl");
+    std::vector<std::string> args = configWith(c.extra);
+    if (c.prepare) c.prepare(dir);
+    uint8_t code = Startup(args);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(errorText(code), c.text);
+  }
+}
+
+TEST_F(MainSequenceTest, NodelistAndUserListFound) {
+  writeFile(dir / "nl/nodelist.idx", std::string(40, '\0'));
+  writeFile(dir / "nl/NODELIST.DAT", "");
+  writeFile(dir / "nl/fidouser.lst", "x\r\n");
+  ASSERT_EQ(Startup(configWith("NODELIST " + dir.path + "nl\n")), 0);
+  EXPECT_EQ(config.userListPath, dir.path + "nl/fidouser.lst");
+
+  // No user list beside the nodelist: the program runs without one.
+  resetAllState();
+  std::filesystem::remove(dir / "nl/fidouser.lst");
+  ASSERT_EQ(Startup(configWith("NODELIST " + dir.path + "nl\n")), 0);
+  EXPECT_EQ(config.userListPath, "");
+
+  // A named user list that exists.
+  resetAllState();
+  writeFile(dir / "users.lst", "x\r\n");
+  ASSERT_EQ(Startup(configWith("FIDOUSERS " + dir.path + "USERS.LST\n")), 0);
+  EXPECT_EQ(config.userListPath, dir.path + "users.lst");
+}
+
+TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithZero) {
+  writeFile(dir / "KAVEL.CFG", "SYSTEM Only a system\n");
+  writeFile(dir / "KAVEL.OUT", "STALE\r\r\n");
+  ScopedCwd cwd(dir.path);
+  int rc = runKavel({"-C" + dir.path + "KAVEL.CFG"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(console, std::string(kBannerLine1) + "\n" + std::string(kBannerLine2) + "\n\n" + "Reading \"" +
+                         dir.path + "KAVEL.CFG\"\n" + "ERROR: Sysop name not specified\n");
+  // A failed start writes no report (the earlier one is not touched either).
+  EXPECT_EQ(readFile(dir / "KAVEL.OUT"), "STALE\r\r\n");
+}
+
+TEST_F(MainSequenceTest, MissingConfigurationIsNoErrorByItself) {
+  ScopedCwd cwd(dir.path);
+  ScopedEnv env("BINKLEY", nullptr);
+  writeFile(dir / "BINKLEY.CFG", "System Sys\nAddress 2:280/1\nNetmail " + dir.path + "net\n");
+  writeFile(dir / "AREAS.BBS", "Sys ! \n");
+  int rc = runKavel({"-C" + dir.path + "NONE.CFG"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(console.find("Can't find \"" + dir.path + "NONE.CFG\", trying without.\n"), std::string::npos);
+  EXPECT_NE(console.find("\nERROR: Sysop name not specified\n"), std::string::npos);
+}
+
+TEST_F(MainSequenceTest, HelpAndVersionDoNotStart) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(runKavel({"--help"}), 0);
+  std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(help, usageText());
+  EXPECT_NE(help.find("-C"), std::string::npos);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(runKavel({"-Cx", "--version"}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "KAVEL 3.00\n");
+  EXPECT_EQ(console, "");  // no banner, no start-up
+}
+
+// ---- The screen --------------------------------------------------------------------------
+
+TEST_F(MainSequenceTest, ScreenTakeOverAndGiveBack) {
+  struct Case {
+    const char* name;
+    int rows, maxRows;
+    uint8_t screenLines;
+    int during;
+  } cases[] = {
+      {"50 rows with NOEGALINES", 50, 50, kScreenLinesNoEga, 25},
+      {"25 rows with EGALINES", 25, 50, kScreenLinesEga, 50},
+      {"43 rows left as found", 43, 43, kScreenLinesUnchanged, 43},
+      {"EGALINES without EGA/VGA", 25, 25, kScreenLinesEga, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetAllState();
+    HeadlessStart(c.rows, c.maxRows);
+    ASSERT_EQ(Startup(configWith("")), 0);
+    config.screenLines = c.screenLines;
+    WriteText(1, 3, 7, 0, "the shell's screen");
+    MoveCursor(5, 7);
+    ScreenTakeOver();
+    EXPECT_EQ(ScreenRows(), c.during);
+    EXPECT_NE(RowText(1).find("Area:"), std::string::npos);
+    EXPECT_FALSE(CursorVisible());
+    if (c.during != 25) SetNormalLines();  // the user toggled the rows during the run
+    ScreenGiveBack();
+    EXPECT_EQ(ScreenRows(), c.rows);
+    EXPECT_EQ(RowText(3).substr(0, 18), "the shell's screen");
+    EXPECT_EQ(CursorRow(), 7);
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_TRUE(CursorVisible());
+  }
+}
+
+// ---- State -------------------------------------------------------------------------------
+
+TEST_F(MainSequenceTest, ResetAllStateClearsEverySubsystem) {
+  ASSERT_EQ(Startup(configWith("LOGFILE " + dir.path + "kavel.log\nMACRO AltA \"x\"\nASSIGN F C\n")), 0);
+  readerState.currentArea = 1;
+  mainState.exitCode = 3;
+  ASSERT_TRUE(logIsOpen());
+  resetAllState();
+  EXPECT_EQ(areaCount(), 0);
+  EXPECT_TRUE(macroTable.empty());
+  EXPECT_EQ(config.sysopName, "");
+  EXPECT_EQ(config.driveFrom, "");
+  EXPECT_TRUE(ownAddresses.empty());
+  EXPECT_EQ(configSystemName, "");
+  EXPECT_FALSE(logIsOpen());
+  EXPECT_EQ(readerState.currentArea, 0);
+  EXPECT_EQ(mainState.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace kavel
