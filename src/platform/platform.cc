@@ -41,6 +41,9 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// Errors of a write: EIO there is a failed write, not a failed read.
+int dosWriteError(int err) { return err == EIO ? kDosDiskWriteError : dosErrorFromErrno(err); }
+
 }  // namespace
 
 // ---- Clock -------------------------------------------------------------------------------
@@ -363,7 +366,7 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
     }
     if (!ok) {
       ::unlink(name.c_str());
-      return dosErrorFromErrno(e);
+      return dosWriteError(e);
     }
     tempPath = name;
     return 0;
@@ -412,7 +415,7 @@ int patchFile(const std::string& path, uint64_t offset, std::string_view data) {
   } while (n < 0 && errno == EINTR);
   int e = n < 0 ? errno : (static_cast<size_t>(n) != data.size() ? ENOSPC : 0);
   if (::close(fd) != 0 && e == 0) e = errno;
-  return dosErrorFromErrno(e);
+  return dosWriteError(e);
 }
 
 int removeFile(const std::string& path) {

@@ -192,7 +192,7 @@ TEST_F(AreaListTest, LetterJumps) {
   for (const Case& c : cases) EXPECT_EQ(run(c.start, c.keys), c.want) << c.start << c.keys;
 }
 
-TEST_F(AreaListTest, SpecEchoNamesStayOnTheSecond) {
+TEST_F(AreaListTest, PressingERepeatedlyStaysOnTheLastEcho) {
   addArea("ECHO1", kAreaEcho);
   addArea("ECHO2", kAreaEcho);
   addArea("NETMAIL");

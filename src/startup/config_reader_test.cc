@@ -69,7 +69,7 @@ TEST_F(ConfigTest, TextLinesEndWithCrLfLfOrCrAndStopAtCtrlZ) {
       {"\n\n", {"", ""}},
       {"a\r\nb\x1a\r\nafter the end", {"a", "b"}},
       {"\x1a", {}},
-      {std::string("n\0ul\nx", 7), {std::string("n\0ul", 4), "x"}},
+      {std::string("n\0ul\nx", 6), {std::string("n\0ul", 4), "x"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> got;
