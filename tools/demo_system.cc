@@ -1,0 +1,558 @@
+#include "tools/demo_system.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <system_error>
+
+#include "core/text.h"
+#include "platform/platform.h"
+
+namespace kavel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Texts ------------------------------------------------------------------------------
+
+// Message texts are written with {hh} standing for the CP437 byte 0xhh, so high-bit
+// characters stay readable here and C++ hex escapes cannot swallow the letters after them.
+std::string cp437(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{' && i + 3 < text.size() && text[i + 3] == '}') {
+      uint32_t v = 0;
+      bool ok = true;
+      for (size_t k = 1; k <= 2; ++k) {
+        char c = text[i + k];
+        v <<= 4;
+        if (c >= '0' && c <= '9') v |= static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') v |= static_cast<uint32_t>(c - 'a' + 10);
+        else ok = false;
+      }
+      if (ok) {
+        out += static_cast<char>(v);
+        i += 3;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string two(int v) {
+  std::string s = std::to_string(v % 100);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+struct When {
+  int year, month, day, hour, minute, second;
+};
+
+// The date field as FTS-0001 has tossers write it: "DD Mon YY  HH:MM:SS" (two blanks, 19
+// characters, NUL-terminated).
+std::string ftsDateText(const When& w) {
+  return two(w.day) + " " + std::string(kMonths[w.month - 1]) + " " + two(w.year) + "  " +
+         two(w.hour) + ":" + two(w.minute) + ":" + two(w.second);
+}
+
+// MS-DOS packed date (high word) and time (low word).
+uint32_t dosStamp(const When& w) {
+  uint32_t date = static_cast<uint32_t>(((w.year - 1980) << 9) | (w.month << 5) | w.day);
+  uint32_t time = static_cast<uint32_t>((w.hour << 11) | (w.minute << 5) | (w.second / 2));
+  return (date << 16) | time;
+}
+
+// ---- Bodies -----------------------------------------------------------------------------
+
+// A body as a tosser or an editor leaves it: lines ended by CR, kludges starting with ^A,
+// soft line ends in either of the two usual forms, and a final NUL added at the end.
+struct Body {
+  std::string bytes;
+
+  Body& kludge(std::string_view text) {
+    bytes += '\x01';
+    bytes += cp437(text);
+    bytes += '\r';
+    return *this;
+  }
+  Body& line(std::string_view text = "") {
+    bytes += cp437(text);
+    bytes += '\r';
+    return *this;
+  }
+  Body& lines(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) line(t);
+    return *this;
+  }
+  // A paragraph broken at width with soft line ends: KAVEL's own form (blank, 0x8D, LF), or
+  // the LF-only form of Unix editors. Both flow back into one line when read.
+  enum class Soft { kKavel, kLineFeed };
+  Body& softParagraph(std::string_view text, size_t width, Soft style) {
+    std::string para = cp437(text);
+    std::string current;
+    size_t pos = 0;
+    while (pos < para.size()) {
+      size_t end = para.find(' ', pos);
+      if (end == std::string::npos) end = para.size();
+      std::string word = para.substr(pos, end - pos);
+      pos = end + 1;
+      if (!current.empty() && current.size() + 1 + word.size() > width) {
+        bytes += current;
+        bytes += style == Soft::kKavel ? " \x8D\n" : " \n";
+        current.clear();
+      }
+      if (!current.empty()) current += ' ';
+      current += word;
+    }
+    bytes += current;
+    bytes += '\r';
+    return *this;
+  }
+};
+
+// ---- The demo system --------------------------------------------------------------------
+
+struct Draft {
+  std::string area;
+  uint16_t number;
+  std::string from, fromAddr, to, toAddr, subject;
+  When when;
+  uint16_t attributes;
+  uint16_t replyTo;
+  bool kavelDate;  // written by KAVEL itself: its own date text, no stamps
+  Body body;
+  uint16_t nextReply = 0;
+};
+
+constexpr uint16_t kIncomingNetmail = kAttrPrivate;
+constexpr uint16_t kReadNetmail = kAttrPrivate | kAttrReceived;
+constexpr uint16_t kOwnNetmail = kAttrPrivate | kAttrLocal | kAttrSent;
+constexpr uint16_t kOwnEcho = kAttrLocal | kAttrSent;
+
+constexpr std::string_view kRolf = "Rolf Hansen";
+constexpr std::string_view kRolfAddr = "2:280/1";
+constexpr std::string_view kMaria = "Maria Lopez";
+constexpr std::string_view kMariaAddr = "1:105/6";
+constexpr std::string_view kKen = "Ken Tanaka";
+constexpr std::string_view kKenAddr = "2:280/1.7";
+constexpr std::string_view kOskar = "Oskar M{81}ller";
+constexpr std::string_view kOskarAddr = "2:280/77";
+constexpr std::string_view kSysopAka = "21:3/105";
+
+constexpr std::string_view kRolfOrigin = " * Origin: Hub of net 280, where the mail flows (2:280/1)";
+constexpr std::string_view kMariaOrigin = " * Origin: Lone Star Echo Station, Austin TX (1:105/6)";
+constexpr std::string_view kOskarOrigin = " * Origin: K{94}lner Mailbox - seit 1991 (2:280/77)";
+constexpr std::string_view kKenOrigin = " * Origin: Ken's point in the attic (2:280/1.7)";
+constexpr std::string_view kSysopOrigin = " * Origin: Kavel Demo BBS (2:280/5555)";
+constexpr std::string_view kKavelTear = "--- KAVEL 3.00";
+
+void netmail(std::vector<Draft>& out) {
+  {
+    Draft d{"netmail", 1, std::string(kRolf), std::string(kRolfAddr), std::string(kDemoSysop),
+            std::string(kDemoAddress), "Welcome to net 280", {2023, 12, 1, 9, 30, 12},
+            kReadNetmail, 0, false, {}};
+    d.body.kludge("MSGID: 2:280/1 6569a6dc")
+        .kludge("PID: Wren 2.1/Linux")
+        .kludge("TZUTC: 0100")
+        .lines({"Hello Demo,", "",
+                "your node number 2:280/5555 is now in the segment, welcome to net 280!",
+                "Mail for you is routed through me, the hub at 2:280/1. Please poll at",
+                "least once a day; crash mail to the hub is fine at any hour.", "",
+                "This demo system holds a netmail area, a local area, three echo areas",
+                "and a store area. Use Right and Left to move from message to message,",
+                "F5 to change area, F1 for the list of all commands, and Alt-X to quit.",
+                "", "Regards,", "Rolf", "", "--- Wren 2.1/Linux"})
+        .kludge("Via 2:280/1 @20231201.083012.UTC Wren 2.1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"netmail", 2, std::string(kDemoSysop), std::string(kDemoAddress), std::string(kRolf),
+            std::string(kRolfAddr), "Re: Welcome to net 280", {2023, 12, 1, 20, 4, 51},
+            kOwnNetmail, 1, true, {}};
+    d.body.kludge("MSGID: 2:280/5555 656a3b63")
+        .kludge("REPLY: 2:280/1 6569a6dc")
+        .lines({"Hello Rolf,", "",
+                " > your node number 2:280/5555 is now in the segment, welcome to net",
+                " > 280!", "",
+                "Thank you! The poll runs every four hours from a timer; I will keep an",
+                "eye on the outbound.", "", "Demo"});
+    out.push_back(d);
+  }
+  {
+    Draft d{"netmail", 3, std::string(kMaria), std::string(kMariaAddr), std::string(kDemoSysop),
+            std::string(kDemoAddress), "Saludos from zone 1", {2023, 12, 4, 18, 45, 0},
+            kIncomingNetmail, 0, false, {}};
+    d.body.kludge("INTL 2:280/5555 1:105/6")
+        .kludge("MSGID: 1:105/6 656e10e4")
+        .kludge("PID: Lonestar Mailer 0.9")
+        .kludge("TZUTC: -0600")
+        .kludge("CHRS: CP437 2")
+        .lines({"{ad}Hola Demo!", "",
+                "Greetings across the zones. My wife says {a8}qu{82} tal? and the cat says",
+                "nothing, as usual. Ma{a4}ana I will send you the file with the echo list.",
+                "", "Temperature here: 25{f8}C, which is cold for Texas. {ab} of the town",
+                "stays at home when it drops below 20{f8}.", "", "Un abrazo,", "Mar{a1}a", "",
+                "--- Lonestar Mailer 0.9"})
+        .kludge("Via 1:105/0 @20231205.004500.UTC Lonestar 0.9")
+        .kludge("Via 2:2/0 @20231205.010730.UTC Gate")
+        .kludge("Via 2:280/1 @20231205.012210.UTC Wren 2.1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"netmail", 4, std::string(kKen), std::string(kKenAddr), std::string(kDemoSysop),
+            std::string(kDemoAddress), "Your tosser setup, long notes", {2023, 12, 11, 8, 30, 0},
+            kIncomingNetmail, 0, false, {}};
+    d.body.kludge("FMPT 7")
+        .kludge("MSGID: 2:280/1.7 6576c940")
+        .kludge("PID: Wren 2.1/Linux")
+        .line("Hi Demo,")
+        .line()
+        .softParagraph(
+            "you asked how I run the tosser on my point. Here are my notes, a bit long, so "
+            "scroll down with the arrow keys or PgDn. The paragraphs were written in a Unix "
+            "editor that ends its soft lines with a bare line feed, so they come back "
+            "together when you read them and are wrapped again to the width of the screen.",
+            70, Body::Soft::kLineFeed)
+        .line()
+        .lines({"  1. The mailer runs as its own user and owns the inbound directory.",
+                "  2. A systemd timer starts the tosser every ten minutes.",
+                "  3. The tosser writes netmail into /fido/mail/netmail as *.msg files,",
+                "     one file per message, lowercase names.",
+                "  4. Echomail goes to one directory per echo, the same way.",
+                "  5. The reader only reads and writes files: it never talks to the",
+                "     network. New mail is exported on the next tosser run.",
+                "  6. The exit code of the reader says which kinds of areas got mail,",
+                "     so the batch job only scans what needs scanning.",
+                "  7. KAVEL.OUT lists the echo tags that were written.", ""})
+        .softParagraph(
+            "The timer unit is nothing special: OnCalendar every ten minutes, Persistent "
+            "set, so a laptop that was asleep catches up. The service is a oneshot that "
+            "first runs the tosser, then the packer, then pokes the mailer. If the tosser "
+            "finds a bad packet it moves it aside and goes on with the rest.",
+            70, Body::Soft::kLineFeed)
+        .line()
+        .lines({"Things that bit me:", "",
+                "  - Tossers on Linux write lowercase names. Old DOS tools wrote",
+                "    upper case. Keep one style per area if you can.",
+                "  - Never edit a message file while the tosser runs. Write a new",
+                "    file under a temporary name and rename it.",
+                "  - The last-read file is two bytes, little endian. Back it up with",
+                "    the area, or every message shows up as unread again.",
+                "  - Long lines: some editors send paragraphs as one line and leave",
+                "    the wrapping to the reader.", "",
+                "That's all for now. Poll me if anything is unclear.", "", "Ken", "",
+                "--- Wren 2.1/Linux"})
+        .kludge("Via 2:280/1 @20231211.073002.UTC Wren 2.1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"netmail", 5, std::string(kRolf), std::string(kRolfAddr), "Sam Pointer",
+            "2:280/5555.3", "Your point number", {2023, 12, 12, 14, 2, 33},
+            kAttrPrivate | kAttrInTransit | kAttrKillSent, 0, false, {}};
+    d.body.kludge("TOPT 3")
+        .kludge("MSGID: 2:280/1 65787321")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"Hello Sam,", "",
+                "your point number under 2:280/5555 is .3. This message waits at your",
+                "boss node until you poll it.", "", "Rolf", "", "--- Wren 2.1/Linux"})
+        .kludge("Via 2:280/1 @20231212.130233.UTC Wren 2.1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"netmail", 6, "Zone Coordinator", "21:1/100", "Sysop", std::string(kSysopAka),
+            "Othernet node list update", {2023, 12, 14, 6, 0, 0}, kIncomingNetmail, 0, false,
+            {}};
+    d.body.kludge("INTL 21:3/105 21:1/100")
+        .kludge("MSGID: 21:1/100 657a8a60")
+        .kludge("PID: ZCBot 1.3")
+        .lines({"To the sysop of 21:3/105,", "",
+                "the weekly node list of zone 21 has been published. Your entry is",
+                "listed without changes. This message goes to every node of the zone.",
+                "", "--- ZCBot 1.3"});
+    out.push_back(d);
+  }
+}
+
+void fidotest(std::vector<Draft>& out) {
+  {
+    Draft d{"fidotest", 1, std::string(kRolf), std::string(kRolfAddr), "All",
+            std::string(kDemoAddress), "Echo test from the hub", {2023, 12, 2, 10, 0, 0}, 0, 0,
+            false, {}};
+    d.body.kludge("MSGID: 2:280/1 656afed0")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"This is a test message through the new hub.",
+                "If you read it, please reply so I can see the path back.", "", "Rolf", "",
+                "--- Wren 2.1/Linux"})
+        .line(kRolfOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"fidotest", 2, std::string(kDemoSysop), std::string(kDemoAddress), std::string(kRolf),
+            std::string(kDemoAddress), "Re: Echo test from the hub", {2023, 12, 2, 21, 15, 40},
+            kOwnEcho, 1, true, {}};
+    d.body.kludge("MSGID: 2:280/5555 656b9d48")
+        .kludge("REPLY: 2:280/1 656afed0")
+        .lines({"Hello Rolf,", "", " > This is a test message through the new hub.",
+                " > If you read it, please reply so I can see the path back.", "",
+                "Loud and clear at 2:280/5555.", "", "Demo", ""})
+        .line(kKavelTear)
+        .line(kSysopOrigin)
+        .line("SEEN-BY: 280/5555");
+    out.push_back(d);
+  }
+  {
+    Draft d{"fidotest", 3, std::string(kRolf), std::string(kRolfAddr), std::string(kDemoSysop),
+            std::string(kDemoAddress), "Re: Echo test from the hub", {2023, 12, 3, 7, 12, 5}, 0,
+            2, false, {}};
+    d.body.kludge("MSGID: 2:280/1 656c2a95")
+        .kludge("REPLY: 2:280/5555 656b9d48")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"Hello Demo,", "", "DS> Loud and clear at 2:280/5555.", "",
+                "Your reply came back through 280/1 in one hop, as it should.",
+                "Alt-F8 in the reader finds messages like this one, addressed to you.", "",
+                "Rolf", "", "--- Wren 2.1/Linux"})
+        .line(kRolfOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"fidotest", 4, std::string(kMaria), std::string(kMariaAddr), "All",
+            std::string(kDemoAddress), "Long lines and soft breaks", {2023, 12, 5, 16, 20, 0}, 0,
+            0, false, {}};
+    d.body.kludge("MSGID: 1:105/6 656f4ef0")
+        .kludge("PID: Lonestar Editor 0.9")
+        .kludge("CHRS: CP437 2")
+        .line("Three ways to send a paragraph:")
+        .line()
+        .line("One: the whole paragraph as a single line, as many web gateways do. The "
+              "reader has to wrap it to the screen on its own, breaking after the last "
+              "blank that still fits, so no word is cut in half and nothing is lost on "
+              "the way. This paragraph is a little over four hundred characters long, "
+              "which makes six or so lines on an eighty-column screen, and it has no "
+              "line break at all until its very end, right here.")
+        .line()
+        .softParagraph(
+            "Two: soft line ends, a blank followed by the byte 0x8D and a line feed, which "
+            "is what a FidoNet editor writes when it wraps a paragraph itself. A reader "
+            "drops the soft ends and joins the lines again, so the paragraph can be "
+            "wrapped anew for the width at hand.",
+            60, Body::Soft::kKavel)
+        .line()
+        .softParagraph(
+            "Three: bare line feeds without a carriage return at the end of each line, as "
+            "a Unix editor leaves them. These too are not line ends in a message: the "
+            "lines run together into one paragraph.",
+            55, Body::Soft::kLineFeed)
+        .lines({"", "Mar{a1}a", "", "--- Lonestar Editor 0.9"})
+        .line(kMariaOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 105/6 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"fidotest", 5, std::string(kOskar), std::string(kOskarAddr), std::string(kMaria),
+            std::string(kDemoAddress), "Re: Long lines and soft breaks", {2023, 12, 6, 11, 5, 9},
+            0, 4, false, {}};
+    d.body.kludge("MSGID: 2:280/77 65705515")
+        .kludge("REPLY: 1:105/6 656f4ef0")
+        .kludge("PID: Wren 2.1/Linux")
+        .kludge("CHRS: CP437 2")
+        .lines({"Hallo Maria!", "",
+                " ML> Three ways to send a paragraph:", "",
+                "And a fourth: the old DOS way with a hard line end everywhere. Here is",
+                "what CP437 shows when my umlauts come through intact:", "",
+                "  Gr{81}{e1}e aus K{94}ln, sch{94}ne Gr{81}{e1}e an alle M{84}dchen und Jungen!",
+                "  {8e}rger, {99}l, {9a}bung - and the pound sign {9c} and the yen {9d}.", "",
+                "  {c9}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cb}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{bb}",
+                "  {ba} Node     {ba} Baud  {ba}",
+                "  {cc}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{ce}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{b9}",
+                "  {ba} 2:280/77 {ba} 33600 {ba}",
+                "  {c8}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{ca}{cd}{cd}{cd}{cd}{cd}{cd}{cd}{bc}",
+                "", "  {b0}{b1}{b2}{db} shades, {fb} check, {f1} plus-minus, {e6}s micro", "",
+                "Tsch{81}{e1},", "Oskar", "", "--- Wren 2.1/Linux"})
+        .line(kOskarOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 280/77 280/1");
+    out.push_back(d);
+  }
+}
+
+void linuxGeneral(std::vector<Draft>& out) {
+  {
+    Draft d{"linux", 1, std::string(kKen), std::string(kKenAddr), "All",
+            std::string(kDemoAddress), "Running a tosser from a systemd timer",
+            {2023, 12, 8, 19, 40, 0}, 0, 0, false, {}};
+    d.body.kludge("MSGID: 2:280/1.7 65737290")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"Hello All,", "", "for those who asked at the meeting, my timer unit:", "",
+                "  [Unit]", "  Description=Toss FidoNet mail", "", "  [Timer]",
+                "  OnCalendar=*:0/10", "  Persistent=true", "", "  [Install]",
+                "  WantedBy=timers.target", "", "and the service it starts:", "",
+                "  [Unit]", "  Description=FidoNet tosser run", "", "  [Service]",
+                "  Type=oneshot", "  User=fido", "  ExecStart=/usr/local/bin/toss-all",
+                "  Nice=10", "",
+                "toss-all is a shell script that runs the tosser, the packer and then",
+                "touches the mailer's flag file so it calls out. Nothing fancy.", "",
+                "Questions welcome.", "", "Ken", "", "--- Wren 2.1/Linux"})
+        .line(kKenOrigin)
+        .line("SEEN-BY: 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"linux", 2, std::string(kMaria), std::string(kMariaAddr), std::string(kKen),
+            std::string(kDemoAddress), "Re: Running a tosser from a systemd timer",
+            {2023, 12, 9, 2, 10, 30}, 0, 1, false, {}};
+    d.body.kludge("MSGID: 1:105/6 6573cdc6")
+        .kludge("REPLY: 2:280/1.7 65737290")
+        .kludge("PID: Lonestar Editor 0.9")
+        .lines({"Hi Ken,", "", " KT>   OnCalendar=*:0/10", " KT>   Persistent=true", "",
+                "Nice. I use the same, but every five minutes, and I added", "",
+                "  ExecStartPost=/usr/local/bin/notify-new-mail", "",
+                " KT> Questions welcome.", "",
+                "What does your script do when the tosser fails? Mine just logs it.", "",
+                "Mar{a1}a", "", "--- Lonestar Editor 0.9"})
+        .line(kMariaOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 105/6 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"linux", 3, std::string(kRolf), std::string(kRolfAddr), "All",
+            std::string(kDemoAddress), "Monthly FAQ: message bases on Linux",
+            {2023, 12, 10, 0, 0, 1}, 0, 0, false, {}};
+    d.body.kludge("MSGID: 2:280/1 65750001").kludge("PID: FAQbot 2.0");
+    d.body.lines({"LINUX.GENERAL - Frequently Asked Questions, posted monthly", ""});
+    // The FAQ is longer than a reader's buffer: a reader shows its first 297 lines.
+    for (int q = 1; q <= 80; ++q) {
+      d.body.line("Q" + std::to_string(q) + ": Where is item " + std::to_string(q) +
+                  " of the list explained?");
+      d.body.line("A" + std::to_string(q) + ": In section " + std::to_string((q + 9) / 10) +
+                  " of the sysop handbook, page " + std::to_string(q * 3) + ".");
+      d.body.line("    See also the file FAQ" + std::to_string(q) + ".TXT in the file area.");
+      d.body.line();
+    }
+    d.body.lines({"End of the FAQ.", "", "--- FAQbot 2.0"})
+        .line(kRolfOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"linux", 4, std::string(kKen), std::string(kKenAddr), std::string(kMaria),
+            std::string(kDemoAddress), "Re: Running a tosser from a systemd timer",
+            {2023, 12, 9, 9, 0, 0}, 0, 2, false, {}};
+    d.body.kludge("MSGID: 2:280/1.7 65742e10")
+        .kludge("REPLY: 1:105/6 6573cdc6")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"Hi Maria,", "",
+                " ML> What does your script do when the tosser fails? Mine just logs it.",
+                "", "It logs and stops: the packer must not run on half-tossed mail.", "",
+                "Ken", "", "--- Wren 2.1/Linux"})
+        .line(kKenOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+}
+
+void techTalk(std::vector<Draft>& out) {
+  {
+    Draft d{"techtalk", 1, std::string(kOskar), std::string(kOskarAddr), "All",
+            std::string(kDemoAddress), "Old BBS hardware", {2023, 11, 20, 21, 0, 0}, 0, 0, false,
+            {}};
+    d.body.kludge("MSGID: 2:280/77 655bc9d0")
+        .lines({"Who still has a BBS machine from the nineties in the cellar?", "",
+                "Mine: a 486DX2/66, 8 MB, two 14k4 modems and a tape drive that",
+                "nobody can read any more.", "", "Oskar", "", "--- Wren 2.1/Linux"})
+        .line(kOskarOrigin)
+        .line("SEEN-BY: 280/1 77 5555")
+        .kludge("PATH: 280/77 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"techtalk", 2, std::string(kRolf), std::string(kRolfAddr), std::string(kOskar),
+            std::string(kDemoAddress), "Re: Old BBS hardware", {2023, 11, 21, 8, 15, 0}, 0, 1,
+            false, {}};
+    d.body.kludge("MSGID: 2:280/1 655c6434")
+        .kludge("REPLY: 2:280/77 655bc9d0")
+        .lines({" OM> Who still has a BBS machine from the nineties in the cellar?", "",
+                "A 386 with a Hercules card. It still boots.", "", "Rolf", "",
+                "--- Wren 2.1/Linux"})
+        .line(kRolfOrigin)
+        .line("SEEN-BY: 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"techtalk", 4, std::string(kOskar), std::string(kOskarAddr), std::string(kRolf),
+            std::string(kDemoAddress), "Re: Old BBS hardware", {2023, 11, 22, 19, 30, 0}, 0, 2,
+            false, {}};
+    d.body.kludge("MSGID: 2:280/77 655e575a")
+        .kludge("REPLY: 2:280/1 655c6434")
+        .lines({" RH> A 386 with a Hercules card. It still boots.", "",
+                "Then it is time for a museum. (Messages 3, 5 and 6 of this area were",
+                "purged, which is why the numbers have gaps.)", "", "Oskar", "",
+                "--- Wren 2.1/Linux"})
+        .line(kOskarOrigin)
+        .line("SEEN-BY: 280/1 77 5555")
+        .kludge("PATH: 280/77 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"techtalk", 7, std::string(kMaria), std::string(kMariaAddr), "All",
+            std::string(kDemoAddress), "Modem init strings", {2023, 11, 25, 23, 59, 59}, 0, 0,
+            false, {}};
+    d.body.kludge("MSGID: 1:105/6 65628a7f")
+        .lines({"For the archive, the init strings that worked for me:", "",
+                "  USR Courier     AT&F1&B1&H1&R2S0=0", "  ZyXEL U-1496    AT&F&D2&C1",
+                "  Generic         AT&F&C1&D2S0=0", "", "Mar{a1}a", "",
+                "--- Lonestar Editor 0.9"})
+        .line(kMariaOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 105/6 280/1");
+    out.push_back(d);
+  }
+}
+
+void localNotes(std::vector<Draft>& out) {
+  {
+    Draft d{"local", 1, std::string(kDemoSysop), std::string(kDemoAddress), "All", "",
+            "Welcome to the KAVEL demo system", {2023, 12, 1, 8, 0, 0}, kAttrLocal, 0, true, {}};
+    d.body.lines({"This is a small FidoNet node, 2:280/5555, built by kavel-demo.", "",
+                  "Keys to try:", "",
+                  "  Right / Left      next / previous message",
+                  "  Up / Down, PgDn   scroll the text",
+                  "  F5                change area",
+                  "  F7 / F8           the message this one answers / its reply",
+                  "  Alt-F7            next unread message, on into the next areas",
+                  "  Alt-F8            next message to you",
+                  "  F9, Ctrl-F7       mark a message, go to the next marked one",
+                  "  Ctrl-F4           show or hide the kludge lines",
+                  "  F1                all commands",
+                  "  Esc, Alt-X        quit", "",
+                  "The netmail area has private mail for you, the echo areas FIDOTEST,",
+                  "LINUX.GENERAL and TECH.TALK have threads to follow, and the store area",
+                  "is still empty."});
+    out.push_back(d);
+  }
+  {
+    Draft d{"local", 2, std::string(kDemoSysop), std::string(kDemoAddress),
+            std::string(kDemoSysop), "", "To do", {2023, 12, 3, 22, 0, 0}, kAttrLocal, 0, true,
+            {}};
+    d.body.lines({"- renew the domain", "- ask Rolf for the zone 1 gateway schedule",
+                  "- answer Maria's netmail"});
+    out.push_back(d);
+  }
+}
+
