@@ -556,3 +556,364 @@ void localNotes(std::vector<Draft>& out) {
   }
 }
 
+// Reply links as a reply linker leaves them: replyTo points back, the original's nextReply
+// points to its first answer, and a later answer hangs at the end of that chain.
+void linkThreads(std::vector<Draft>& drafts) {
+  auto find = [&](const std::string& area, uint16_t n) -> Draft* {
+    for (Draft& d : drafts) {
+      if (d.area == area && d.number == n) return &d;
+    }
+    return nullptr;
+  };
+  std::vector<Draft*> order;
+  for (Draft& d : drafts) order.push_back(&d);
+  std::sort(order.begin(), order.end(), [](const Draft* a, const Draft* b) {
+    return a->area != b->area ? a->area < b->area : a->number < b->number;
+  });
+  for (Draft* d : order) {
+    if (d->replyTo == 0) continue;
+    Draft* cur = find(d->area, d->replyTo);
+    for (size_t guard = 0; cur != nullptr && cur->nextReply != 0 && guard < drafts.size(); ++guard) {
+      cur = find(cur->area, cur->nextReply);
+    }
+    if (cur != nullptr) cur->nextReply = d->number;
+  }
+}
+
+NetAddress netNode(const NetAddress& a) { return NetAddress{0, a.net, a.node, 0}; }
+
+// Words 2 and 3 of the first body line that starts with ^A and the name.
+std::string kludgeValue(std::string_view body, std::string_view name) {
+  std::string marker = "\x01" + std::string(name);
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\r', start);
+    if (end == std::string_view::npos) end = body.size();
+    std::string_view line = body.substr(start, end - start);
+    if (line.starts_with(marker)) {
+      std::string_view w2 = wordAt(line, 2);
+      std::string_view w3 = wordAt(line, 3);
+      return w3.empty() ? std::string(w2) : std::string(w2) + " " + std::string(w3);
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::vector<std::string> logicalLinesOf(std::string_view body) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : body) {
+    if (c == '\0' || c == '\n' || c == '\x8d') continue;
+    if (c == '\r') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+const std::vector<NetAddress>& demoOwnAddresses() {
+  static const std::vector<NetAddress> own = {parseAddress(kDemoAddress, false),
+                                              parseAddress(kSysopAka, false)};
+  return own;
+}
+
+bool ownAddress(const NetAddress& a) {
+  for (const NetAddress& o : demoOwnAddresses()) {
+    if (o.net == a.net && o.node == a.node && o.point == a.point &&
+        (o.zone == 0 || a.zone == 0 || o.zone == a.zone)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string messageName(const DemoArea& a, uint16_t n) {
+  return std::to_string(n) + (a.upperCaseNames ? ".MSG" : ".msg");
+}
+
+std::string lastReadName(const DemoArea& a) { return a.upperCaseNames ? "LASTREAD" : "lastread"; }
+
+// The directory as AREAS.BBS names it: the techtalk area was moved from DOS, its directory is
+// upper case on disk and lower case in the list (names are matched without regard to case).
+std::string listedDir(const DemoArea& a) {
+  std::string d = a.dir;
+  if (a.upperCaseNames) {
+    std::string tail = d.substr(d.rfind('/', d.size() - 2) + 1);
+    d = d.substr(0, d.size() - tail.size()) + lowerAscii(tail);
+  }
+  if (d.size() > 1 && d.back() == '/') d.pop_back();
+  return d;
+}
+
+constexpr std::string_view kLinuxOriginLine = "Kavel Demo BBS - the Linux corner";
+constexpr std::string_view kPassThroughLine = "P NODELIST.Z2          2:280/1";
+
+std::string configText(const DemoSystem& s) {
+  auto dirOf = [&](const std::string& key) {
+    for (const DemoArea& a : s.areas) {
+      if (a.key == key) return a.dir.substr(0, a.dir.size() - 1);
+    }
+    return std::string();
+  };
+  std::string t;
+  t += "; KAVEL.CFG of the demo system, built by kavel-demo.\n";
+  t += "; Rebuild with: kavel-demo " + s.root + "\n\n";
+  t += "SYSOP       " + std::string(kDemoSysop) + "\n";
+  t += "SYSTEM      " + std::string(kDemoSystem) + "\n";
+  t += "NODE        " + std::string(kDemoAddress) + "\n";
+  t += "NODE        " + std::string(kSysopAka) + "        ; othernet AKA\n";
+  t += "USEMSGID\n";
+  t += "SCANAREAS\n";
+  t += "LOGFILE     " + s.root + std::string(kDemoLogName) + "\n\n";
+  t += "; number,kind,name,tag,path\n";
+  t += "AREA 1,M,Netmail,," + dirOf("netmail") + "\n";
+  t += "AREA 2,L,Local notes,," + dirOf("local") + "\n";
+  t += "STOREAREA   " + dirOf("store") + "\n\n";
+  t += "; the echo areas come from the tosser's list\n";
+  t += "AREASBBS    " + s.root + std::string(kDemoAreasBbsName) + "\n";
+  return t;
+}
+
+std::string areasBbsText(const DemoSystem& s) {
+  std::string t;
+  t += std::string(kDemoSystem) + " ! " + std::string(kDemoSysop) + "\r\n";
+  t += "; echo areas of 2:280/5555 - directory, tag, links\r\n";
+  for (const DemoArea& a : s.areas) {
+    if (a.kind != kAreaEcho) continue;
+    std::string line = listedDir(a);
+    line += ' ';
+    line += a.echoTag;
+    line += a.echoTag == "LINUX.GENERAL" ? " 2:280/1 1:105/6" : " 2:280/1";
+    t += line + "\r\n";
+  }
+  t += std::string(kPassThroughLine) + "\r\n";
+  return t;
+}
+
+constexpr std::string_view kMarkerText =
+    "This directory holds the KAVEL demo system: a small FidoNet node, 2:280/5555, with a\n"
+    "netmail area, a local area, a store area and three echo areas listed in AREAS.BBS.\n"
+    "It was built by kavel-demo; running kavel-demo over it again rebuilds it from\n"
+    "scratch, and every message written into it meanwhile is lost.\n";
+
+bool validDirectoryName(const std::string& path, std::string* error) {
+  for (char c : path) {
+    if (c == ' ' || c == ';' || c == '%' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+      *error = "the directory \"" + path +
+               "\" contains a blank, ';', '%', '\\' or a control character, which KAVEL.CFG "
+               "and AREAS.BBS cannot name; choose another directory";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A name in dir that equals name without regard to case, or empty.
+std::vector<std::string> namesNoCase(const std::string& dir, std::string_view name) {
+  std::vector<std::string> found;
+  listDirectory(dir, [&](std::string_view n, bool) {
+    if (equalsNoCase(n, name)) found.emplace_back(n);
+  });
+  return found;
+}
+
+}  // namespace
+
+DemoSystem describeDemoSystem(const std::string& root) {
+  DemoSystem s;
+  s.root = withTrailingSeparator(root);
+  s.configPath = s.root + std::string(kDemoConfigName);
+  const std::string mail = s.root + std::string(kDemoMailDir) + "/";
+  s.areas = {
+      {"netmail", "Netmail", "", mail + "netmail/", kAreaNetmail, false, DemoLastRead::kWord, 1},
+      {"local", "Local notes", "", mail + "local/", kAreaLocal, false, DemoLastRead::kNone, 0},
+      {"store", std::string("KAVEL_STORE"), "", mail + "store/", kAreaNetmail, false,
+       DemoLastRead::kNone, 0},
+      {"fidotest", "FIDOTEST", "FIDOTEST", mail + "echo/fidotest/", kAreaEcho, false,
+       DemoLastRead::kWord, 2},
+      {"linux", "LINUX.GENERAL", "LINUX.GENERAL", mail + "echo/linux.general/", kAreaEcho, false,
+       DemoLastRead::kEmpty, 0},
+      {"techtalk", "TECH.TALK", "TECH.TALK", mail + "echo/TECHTALK/", kAreaEcho, true,
+       DemoLastRead::kWord, 7},
+  };
+
+  std::vector<Draft> drafts;
+  netmail(drafts);
+  fidotest(drafts);
+  linuxGeneral(drafts);
+  techTalk(drafts);
+  localNotes(drafts);
+  linkThreads(drafts);
+
+  const NetAddress main = parseAddress(kDemoAddress, false);
+  for (Draft& d : drafts) {
+    const DemoArea* area = nullptr;
+    for (const DemoArea& a : s.areas) {
+      if (a.key == d.area) area = &a;
+    }
+    if (area == nullptr) continue;
+    DemoMessage m;
+    m.areaKey = d.area;
+    m.number = d.number;
+    m.path = area->dir + messageName(*area, d.number);
+
+    MsgHeader& h = m.stored;
+    assignCut(h.fromName, cp437(d.from), kNameMax);
+    assignCut(h.toName, cp437(d.to), kNameMax);
+    assignCut(h.subject, cp437(d.subject), kSubjectMax);
+    NetAddress from = parseAddress(d.fromAddr, false);
+    NetAddress to = parseAddress(d.toAddr, false);
+    h.origAddr = netNode(from);
+    h.destAddr = netNode(to);
+    h.routeTo = h.destAddr;
+    h.routeFrom = h.origAddr;
+    h.attributes = d.attributes;
+    h.replyTo = d.replyTo;
+    h.nextReply = d.nextReply;
+    if (d.kavelDate) {
+      std::string t = dateText(d.when.year, d.when.month, d.when.day, d.when.hour, d.when.minute,
+                               d.when.second);
+      h.dateText = t.substr(0, t.find('\0'));
+    } else {
+      h.dateText = ftsDateText(d.when);
+      h.writtenStamp = dosStamp(d.when);
+      if (area->kind == kAreaNetmail) h.arrivedStamp = dosStamp(d.when);
+    }
+
+    m.body = d.body.bytes;
+    m.body += '\0';
+    m.logicalLines = logicalLinesOf(m.body);
+    m.msgId = kludgeValue(m.body, "MSGID:");
+    m.replyId = kludgeValue(m.body, "REPLY:");
+
+    switch (area->kind) {
+      case kAreaNetmail:
+        m.origAddr = from;
+        m.destAddr = to;
+        if (m.origAddr.zone == 0) m.origAddr.zone = main.zone;
+        if (m.destAddr.zone == 0) m.destAddr.zone = main.zone;
+        break;
+      case kAreaEcho: {
+        // The origin of an echomail message is the address at the end of its origin line.
+        for (const std::string& l : m.logicalLines) {
+          if (l.starts_with(" * Origin: ")) {
+            size_t open = l.rfind('(');
+            m.origAddr = parseAddress(l.substr(open + 1, l.size() - open - 2), false);
+            break;
+          }
+        }
+        m.destAddr = h.destAddr;
+        break;
+      }
+      default:
+        m.origAddr = h.origAddr;
+        m.destAddr = h.destAddr;
+        break;
+    }
+    std::string toUpper = upperCase(h.toName);
+    m.toSysop = (toUpper == upperCase(kDemoSysop) || toUpper == "SYSOP") && ownAddress(m.destAddr);
+    s.messages.push_back(std::move(m));
+  }
+  std::sort(s.messages.begin(), s.messages.end(), [](const DemoMessage& a, const DemoMessage& b) {
+    return a.path < b.path;
+  });
+  return s;
+}
+
+bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* error) {
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  if (dir.empty()) {
+    *error = "no directory given";
+    return false;
+  }
+  std::error_code ec;
+  fs::path abs = fs::absolute(fs::path(dir), ec).lexically_normal();
+  if (ec) {
+    *error = "cannot find the directory \"" + dir + "\": " + ec.message();
+    return false;
+  }
+  std::string root = abs.string();
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (!validDirectoryName(root, error)) return false;
+  if (root == "/") {
+    *error = "will not build the demo system in the root directory";
+    return false;
+  }
+  root += '/';
+
+  fs::create_directories(root, ec);
+  if (ec || !directoryExists(root)) {
+    *error = "cannot create the directory \"" + root + "\": " + ec.message();
+    return false;
+  }
+
+  // Only a directory this tool built is cleared: anything else that looks like a FidoNet
+  // system may be somebody's real mail.
+  const std::string_view owned[] = {kDemoConfigName, kDemoAreasBbsName, kDemoMailDir,
+                                    kDemoLogName, "KAVEL.OUT"};
+  if (namesNoCase(root, kDemoMarkerName).empty()) {
+    for (std::string_view name : {kDemoConfigName, kDemoAreasBbsName, kDemoMailDir}) {
+      if (!namesNoCase(root, name).empty()) {
+        *error = "\"" + root + "\" already holds " + std::string(name) +
+                 " and was not built by kavel-demo; it is left alone";
+        return false;
+      }
+    }
+  }
+  // The marker comes first, so an interrupted build can be rebuilt.
+  if (int code = writeFileAtomic(root + std::string(kDemoMarkerName), kMarkerText)) {
+    *error = "cannot write in \"" + root + "\" (DOS error " + std::to_string(code) + ")";
+    return false;
+  }
+  for (std::string_view name : owned) {
+    for (const std::string& n : namesNoCase(root, name)) {
+      fs::remove_all(root + n, ec);
+      if (ec) {
+        *error = "cannot remove \"" + root + n + "\": " + ec.message();
+        return false;
+      }
+    }
+  }
+
+  DemoSystem s = describeDemoSystem(root);
+  for (const DemoArea& a : s.areas) {
+    fs::create_directories(a.dir, ec);
+    if (ec) {
+      *error = "cannot create \"" + a.dir + "\": " + ec.message();
+      return false;
+    }
+  }
+  auto write = [&](const std::string& path, std::string_view data) {
+    if (int code = writeFileAtomic(path, data)) {
+      *error = "cannot write \"" + path + "\" (DOS error " + std::to_string(code) + ")";
+      return false;
+    }
+    return true;
+  };
+  for (const DemoMessage& m : s.messages) {
+    if (!write(m.path, std::string(storedHeaderBytes(storeHeader(m.stored))) + m.body)) return false;
+  }
+  for (const DemoArea& a : s.areas) {
+    std::string lr;
+    if (a.lastReadKind == DemoLastRead::kWord) {
+      lr += static_cast<char>(a.lastRead & 0xFF);
+      lr += static_cast<char>(a.lastRead >> 8);
+    }
+    if (a.lastReadKind != DemoLastRead::kNone && !write(a.dir + lastReadName(a), lr)) return false;
+    if (a.key == "linux" && !write(a.dir + "ORIGIN", std::string(kLinuxOriginLine) + "\r\n")) {
+      return false;
+    }
+  }
+  if (!write(root + std::string(kDemoAreasBbsName), areasBbsText(s))) return false;
+  if (!write(s.configPath, configText(s))) return false;
+  if (built != nullptr) *built = std::move(s);
+  return true;
+}
+
+}  // namespace kavel

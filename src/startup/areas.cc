@@ -27,7 +27,7 @@ bool endsInSeparator(std::string_view s) {
   return !s.empty() && (s.back() == '\\' || s.back() == '/');
 }
 
-// The design's "a backslash added unless it ends in one"; '/' counts as one too.
+// A directory gets its trailing backslash unless it ends in one; '/' counts as one too.
 std::string withBackslash(std::string_view s) {
   std::string r(s);
   if (!endsInSeparator(r)) r += '\\';

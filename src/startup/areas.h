@@ -62,8 +62,8 @@ void addAreaLine(std::string_view value);
 bool readBinkleyCfg(const std::string& fileName);
 bool readAreasBbs(const std::string& fileName);
 
-// Sorts the table by number (the result of the design's exchange sort, equal numbers
-// included); config.storeArea goes on designating the same area.
+// Sorts the table by number (equal numbers end up where the classic exchange sort leaves
+// them); config.storeArea goes on designating the same area.
 void sortAreas();
 
 // Position of the first netmail area that is not the store area, 0 when there is none.

@@ -283,7 +283,7 @@ TEST_F(AreasTest, BinkleyNetmailOnlyWithoutANetmailArea) {
   EXPECT_EQ(findNetmailArea(), 2);
 }
 
-// The design's exchange sort, written out, as the reference for the order of equal numbers.
+// The exchange sort written out, as the reference for the order of equal numbers.
 std::vector<std::string> exchangeSorted(std::vector<std::pair<uint16_t, std::string>> v) {
   for (size_t i = 0; i + 1 < v.size(); ++i)
     for (size_t j = i + 1; j < v.size(); ++j)

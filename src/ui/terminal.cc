@@ -326,7 +326,26 @@ int readOnce(int timeoutMs, wint_t& ch) {
   return r == KEY_CODE_YES ? 2 : 1;
 }
 
-// A named key or a character after an Esc: the Alt form, or Esc followed by it.
+// An escape sequence curses does not know (a modified key of some terminal): read to its end
+// and drop it, so it never arrives as Esc and stray characters. False when nothing follows the
+// introducer, which is then a typed Esc and a typed character.
+bool swallowSequence(wint_t introducer) {
+  wint_t ch;
+  int r = readOnce(0, ch);
+  if (r == 0) return false;
+  if (r == 2) {
+    ungetch(static_cast<int>(ch));
+    return true;
+  }
+  if (introducer == 'O') return true;  // SS3: one final character
+  while (ch >= 0x20 && ch <= 0x3F) {   // CSI parameters and intermediates, then the final byte
+    if (readOnce(0, ch) != 1) return true;
+  }
+  return true;
+}
+
+// A named key or a character after an Esc: the Alt form, or Esc followed by it. False when a
+// whole unknown sequence was dropped.
 bool afterEsc(KeyEvent& out) {
   wint_t ch;
   int r = readOnce(0, ch);
@@ -341,11 +360,34 @@ bool afterEsc(KeyEvent& out) {
       return true;
     ungetch(static_cast<int>(ch));
   } else {
+    if ((ch == '[' || ch == 'O') && swallowSequence(ch)) return false;
     if (mapTerminalChar(static_cast<char32_t>(ch), true, out)) return true;
     unget_wch(static_cast<wchar_t>(ch));
   }
   out = charKey(kEsc);
   return true;
+}
+
+// Other spellings of common keys, for terminals that send them whatever their terminfo says
+// (cursor keys outside application mode, rxvt and Linux console forms).
+void defineKeyAliases() {
+  struct Alias {
+    const char* seq;
+    int code;
+  };
+  static const Alias kAliases[] = {
+      {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+      {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+      {"\033[H", KEY_HOME},   {"\033[F", KEY_END},    {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+      {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},   {"\033[8~", KEY_END},
+      {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+      {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+      {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},  {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
+      {"\033[[E", KEY_F(5)},  {"\033[Z", KEY_BTAB},
+  };
+  for (const Alias& a : kAliases)
+    if (key_defined(a.seq) == 0) define_key(a.seq, a.code);
 }
 
 // Turns one read into an event; false when it gives none (skipped keys, resize, mouse motion).
@@ -451,6 +493,7 @@ bool TerminalStart(std::string* error) {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  defineKeyAliases();
   meta(stdscr, TRUE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);

@@ -56,7 +56,7 @@ uint8_t checkNodelist() {
   std::string index = joinNoCase(config.nodelistPath, kNodelistIndexName);
   std::string data = joinNoCase(config.nodelistPath, kNodelistDataName);
   if (!canOpen(index) || !canOpen(data)) return kErrNoNodelist;
-  // The index would be held in memory whole: refuse it as the design does when it does not fit.
+  // The index would be held in memory whole: refused when it would not fit.
   int64_t size = fileSize(index);
   if (size < 0) return kErrNoNodelist;
   uint64_t need = static_cast<uint64_t>(size / 4) * 4 + kHeapReserve;

@@ -1,0 +1,261 @@
+// The real terminal backend, run in a pseudo-terminal: what a terminal sends becomes the right
+// KeyCode, what the screen holds reaches the terminal only as glyphs, and a hang-up saves
+// through the emergency handler and gives the terminal back.
+#include "ui/terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace kavel {
+namespace {
+
+struct PtyRun {
+  pid_t pid = -1;
+  int master = -1;
+  int results = -1;     // what the child reports
+  std::string output;   // what the child sent to the terminal
+  std::string reported;
+};
+
+// Runs body in a child process on a new pseudo-terminal of cols x rows.
+PtyRun startInPty(int cols, int rows, const std::function<void(int report)>& body) {
+  PtyRun run;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return run;
+  struct winsize ws {};
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  run.pid = forkpty(&run.master, nullptr, nullptr, &ws);
+  if (run.pid == 0) {
+    close(pipeFds[0]);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("KAVEL_NOMOUSE", "1", 1);
+    unsetenv("ESCDELAY");
+    resetUiState();
+    body(pipeFds[1]);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  run.results = pipeFds[0];
+  return run;
+}
+
+void report(int fd, const std::string& s) {
+  ssize_t n = write(fd, s.data(), s.size());
+  (void)n;
+}
+
+// Collects output and reports until cond holds; false after a generous time (never hangs).
+bool waitUntil(PtyRun& run, const std::function<bool()>& cond) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    struct pollfd fds[2] = {{run.master, POLLIN, 0}, {run.results, POLLIN, 0}};
+    if (poll(fds, 2, 100) <= 0) continue;
+    char buf[4096];
+    if (fds[0].revents & POLLIN) {
+      ssize_t n = read(run.master, buf, sizeof buf);
+      if (n > 0) run.output.append(buf, static_cast<size_t>(n));
+    }
+    if (fds[1].revents & POLLIN) {
+      ssize_t n = read(run.results, buf, sizeof buf);
+      if (n > 0) run.reported.append(buf, static_cast<size_t>(n));
+    }
+    if ((fds[0].revents & (POLLHUP | POLLERR)) && (fds[1].revents & POLLHUP) && !(fds[1].revents & POLLIN))
+      return cond();
+  }
+  return true;
+}
+
+void send(PtyRun& run, std::string_view bytes) {
+  ssize_t n = write(run.master, bytes.data(), bytes.size());
+  (void)n;
+}
+
+// Waits for the child's end; gives its wait status (killed if it does not end).
+int finish(PtyRun& run) {
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    waitUntil(run, [] { return true; });
+    char buf[4096];
+    struct pollfd p{run.master, POLLIN, 0};
+    while (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(run.master, buf, sizeof buf);
+      if (n <= 0) break;
+      run.output.append(buf, static_cast<size_t>(n));
+    }
+    pid_t r = waitpid(run.pid, &status, WNOHANG);
+    if (r == run.pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &status, 0);
+      break;
+    }
+  }
+  struct pollfd p{run.results, POLLIN, 0};
+  char buf[256];
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    ssize_t n = read(run.results, buf, sizeof buf);
+    if (n <= 0) break;
+    run.reported.append(buf, static_cast<size_t>(n));
+  }
+  close(run.master);
+  close(run.results);
+  return status;
+}
+
+bool contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
+
+TEST(TerminalBackend, KeysFromAnXtermBecomeKeyCodes) {
+  constexpr int kDropped = -2;  // an unknown sequence gives no key at all (not Esc and junk)
+  struct Case {
+    const char* bytes;
+    int code;
+  };
+  const Case cases[] = {
+      {"\x1bOP", kF1},          {"\x1b[1;2P", kShiftF1}, {"\x1b[1;5P", kCtrlF1},
+      {"\x1b[1;3P", kAltF1},    {"\x1b[23~", kF11},      {"\x1b[1;5D", kCtrlLeft},
+      {"\x1b[1;5C", kCtrlRight}, {"\x1bx", 173},         {"\x1b" "1", kAlt1},
+      {"\x1b" "0", kAlt0},      {"\x7f", kBackspace},    {"\x08", kCtrlBackspace},
+      {"\x13", 19},             {"\x11", 17},            {"\x03", 3},
+      {"\x1a", 26},             {"\r", kEnter},          {"\xc3\xa4", 0x84},
+      {"\x1bOA", kUp},          {"\x1b[A", kUp},         {"\x1b[6~", kPgDn},
+      {"\x1b[3~", kDel},        {"\x1b[1;5H", kCtrlHome}, {"\x1b[1;5A", -1},
+      {"\x1b[99;9~", kDropped}, {"\x1b[A", kUp},
+  };
+  int count = 0;
+  for (const Case& c : cases) count += c.code != kDropped;
+  PtyRun run = startInPty(80, 25, [&](int out) {
+    std::string err;
+    if (!TerminalStart(&err)) {
+      report(out, "start failed: " + err + "\n");
+      return;
+    }
+    report(out, "ready\n");
+    // Keys without a KeyCode still arrive as events; report those as -1.
+    for (int i = 0; i < count; ++i) report(out, std::to_string(keyCodeOf(ReadKey())) + "\n");
+    TerminalStop();
+  });
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
+  ASSERT_EQ(run.reported, "ready\n");
+  std::string expected = "ready\n";
+  for (const Case& c : cases) {
+    size_t before = run.reported.size();
+    send(run, c.bytes);
+    if (c.code == kDropped) continue;
+    // One key at a time, so an Esc of one sequence never meets the next one.
+    ASSERT_TRUE(waitUntil(run, [&] { return run.reported.size() > before && run.reported.back() == '\n'; }))
+        << "no key for " << c.code << " after: " << run.reported;
+    expected += std::to_string(c.code) + "\n";
+  }
+  finish(run);
+  EXPECT_EQ(run.reported, expected);
+}
+
+TEST(TerminalBackend, ControlBytesReachTheTerminalAsGlyphsOnly) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    if (!TerminalStart()) return;
+    std::string all;
+    for (int b = 1; b < 32; ++b) all.push_back(static_cast<char>(b));
+    all.push_back(static_cast<char>(0x7f));
+    WriteText(1, 3, 1, 4, all);          // blue on red
+    WriteText(1, 4, 9, 0, "bright");     // light blue
+    WriteText(1, 5, 7, 0, "\xb3\xc4\xb0");
+    UpdateScreen();
+    report(out, "drawn\n");
+    ReadKeyCode();
+    TerminalStop();
+  });
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "\xe2\x96\x91"); }));  // 0xB0 fill
+  send(run, "\r");
+  finish(run);
+  const std::string& o = run.output;
+  EXPECT_TRUE(contains(o, "\xe2\x98\xba"));  // 0x01 smiling face
+  EXPECT_TRUE(contains(o, "\xe2\x86\x90"));  // 0x1B left arrow
+  EXPECT_TRUE(contains(o, "\xe2\x8c\x82"));  // 0x7F house
+  EXPECT_TRUE(contains(o, "\xe2\x94\x82\xe2\x94\x80"));  // 0xB3 0xC4
+  EXPECT_TRUE(contains(o, "\x1b[34m"));      // DOS blue is ANSI 4
+  EXPECT_TRUE(contains(o, "\x1b[41m"));      // DOS red is ANSI 1
+  EXPECT_TRUE(contains(o, "\x1b[94m"));      // bright colours with 16 colours
+  // None of the message's control bytes went out raw (curses itself uses ESC, CR, LF, BS,
+  // and SI/SO for line drawing).
+  for (int b = 1; b < 32; ++b) {
+    if (b == 8 || b == 10 || b == 13 || b == 14 || b == 15 || b == 27) continue;
+    EXPECT_FALSE(contains(o, std::string(1, static_cast<char>(b)))) << "raw byte " << b;
+  }
+}
+
+int emergencyReport = -1;
+void onEmergency() { report(emergencyReport, "saved\n"); }
+
+TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    PtyRun run = startInPty(80, 25, [](int out) {
+      emergencyReport = out;
+      setEmergencyHandler(onEmergency);
+      if (!TerminalStart()) return;
+      report(out, "reading\n");
+      ReadKeyCode();
+      report(out, "not reached\n");
+    });
+    ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "reading\n"); }));
+    size_t mark = run.output.size();
+    kill(run.pid, sig);
+    int status = finish(run);
+    EXPECT_EQ(run.reported, "reading\nsaved\n");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(contains(run.output.substr(mark), "\x1b[?1049l"));  // the normal screen is back
+  }
+}
+
+TEST(TerminalBackend, RawModeKeepsSignalKeysAndStartsWithTheLargestRowMode) {
+  PtyRun run = startInPty(100, 52, [](int out) {
+    if (!TerminalStart()) return;
+    report(out, std::to_string(ScreenRows()) + (HasEgaVga() ? " ega\n" : " no-ega\n"));
+    report(out, std::to_string(ReadKeyCode()) + "\n");  // ^C arrives as a key, not a signal
+    TerminalStop();
+  });
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
+  send(run, "\x03");
+  finish(run);
+  EXPECT_EQ(run.reported, "50 ega\n3\n");
+}
+
+TEST(TerminalBackend, ATooSmallTerminalGetsAMessage) {
+  PtyRun run = startInPty(70, 20, [](int out) {
+    if (!TerminalStart()) return;
+    WriteText(1, 1, 7, 0, "picture");
+    UpdateScreen();
+    report(out, "drawn\n");
+    ReadKeyCode();
+  });
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "at least 80 x 25"); }));
+  kill(run.pid, SIGTERM);
+  finish(run);
+  EXPECT_FALSE(contains(run.output, "picture"));
+}
+
+}  // namespace
+}  // namespace kavel
