@@ -343,18 +343,18 @@ uint8_t CommandsMenu() {
   const int rows = ScreenRows();
   int v = rows - 9;
   if (v > kCommandRows - 1) v = kCommandRows - 1;
-  PickMenuSpec spec;
-  spec.left = 52;
-  spec.top = 6;
-  spec.right = kScreenColumns;
-  spec.bottom = v + 8;
-  spec.title = std::string(kMenuTitle);
-  spec.titleColumn = 57;
-  spec.titleSlot = 4;
-  spec.pageKeys = true;
-  spec.letters = true;
+  PickMenuLayout layout;
+  layout.left = 52;
+  layout.top = 6;
+  layout.right = kScreenColumns;
+  layout.bottom = v + 8;
+  layout.title = std::string(kMenuTitle);
+  layout.titleColumn = 57;
+  layout.titleSlot = 4;
+  layout.pageKeys = true;
+  layout.letters = true;
   // A command's own key runs it at once; the bar stays on its row for the next opening.
-  spec.otherKey = [](KeyCode key, int&) {
+  layout.otherKey = [](KeyCode key, int&) {
     for (int i = 0; i < kCommandRows; ++i)
       if (kCommandTable[i].key != 0 && kCommandTable[i].key == key) return i + 1;
     return -1;
@@ -371,7 +371,7 @@ uint8_t CommandsMenu() {
   }
   int current = readerState.menuItem;
   if (current < 1 || current > kCommandRows || kCommandTable[current - 1].key == 0) current = 1;
-  int chosen = PickMenu(spec, items, current);
+  int chosen = PickMenu(layout, items, current);
   if (current >= 1 && current <= kCommandRows) readerState.menuItem = current;
   if (chosen < 1 || chosen > kCommandRows) return 0;
   return kCommandTable[chosen - 1].key;

@@ -220,7 +220,7 @@ void StatusText(std::string_view text) {
 namespace {
 
 struct Picker {
-  const PickMenuSpec& spec;
+  const PickMenuLayout& layout;
   const std::vector<PickItem>& items;
   int n;
   int& current;
@@ -231,7 +231,7 @@ struct Picker {
   int settle(int i, int dir) const {
     for (int guard = 0; guard <= n; ++guard) {
       if (i < 1 || i > n) {
-        if (!spec.wrap) return 0;
+        if (!layout.wrap) return 0;
         i = i < 1 ? n : 1;
       }
       if (selectable(i)) return i;
@@ -242,7 +242,7 @@ struct Picker {
 
   void step(int dir) {
     int next = current + dir;
-    if (!spec.wrap && (next < 1 || next > n)) return;
+    if (!layout.wrap && (next < 1 || next > n)) return;
     int s = settle(next, dir);
     if (s != 0) current = s;
   }
@@ -277,18 +277,18 @@ struct Picker {
 
 }  // namespace
 
-int PickMenu(const PickMenuSpec& spec, const std::vector<PickItem>& items, int& current) {
+int PickMenu(const PickMenuLayout& layout, const std::vector<PickItem>& items, int& current) {
   const int n = static_cast<int>(items.size());
-  Picker p{spec, items, n, current};
-  OpenWindow(spec.left, spec.top, spec.right, spec.bottom, colorSlot(4), colorSlot(5), kFrameSingle);
-  if (!spec.title.empty()) {
-    int width = spec.right - spec.left + 1;
-    int col = spec.titleColumn != 0 ? spec.titleColumn
-                                    : spec.left + (width - static_cast<int>(spec.title.size())) / 2;
-    WriteText(col, spec.top, colorSlot(spec.titleSlot), colorSlot(5), spec.title);
+  Picker p{layout, items, n, current};
+  OpenWindow(layout.left, layout.top, layout.right, layout.bottom, colorSlot(4), colorSlot(5), kFrameSingle);
+  if (!layout.title.empty()) {
+    int width = layout.right - layout.left + 1;
+    int col = layout.titleColumn != 0 ? layout.titleColumn
+                                    : layout.left + (width - static_cast<int>(layout.title.size())) / 2;
+    WriteText(col, layout.top, colorSlot(layout.titleSlot), colorSlot(5), layout.title);
   }
-  const int visible = std::max(spec.bottom - spec.top - 1, 1);
-  const int itemColumn = spec.itemColumn != 0 ? spec.itemColumn : spec.left + 1;
+  const int visible = std::max(layout.bottom - layout.top - 1, 1);
+  const int itemColumn = layout.itemColumn != 0 ? layout.itemColumn : layout.left + 1;
 
   if (n > 0) {
     current = std::clamp(current, 1, n);
@@ -306,10 +306,10 @@ int PickMenu(const PickMenuSpec& spec, const std::vector<PickItem>& items, int& 
       if (current < first) first = current;
       for (int k = 0; k < visible && first + k <= n; ++k) {
         int item = first + k;
-        int row = spec.top + 1 + k;
+        int row = layout.top + 1 + k;
         bool cur = item == current;
-        if (spec.drawItem) {
-          spec.drawItem(item, row, cur);
+        if (layout.drawItem) {
+          layout.drawItem(item, row, cur);
           continue;
         }
         const PickItem& it = items[static_cast<size_t>(item - 1)];
@@ -328,8 +328,8 @@ int PickMenu(const PickMenuSpec& spec, const std::vector<PickItem>& items, int& 
     }
     if (key == kEsc || key == kMouseRightButton) break;
     if (n == 0) {
-      if (spec.otherKey) {
-        int r = spec.otherKey(key, current);
+      if (layout.otherKey) {
+        int r = layout.otherKey(key, current);
         if (r == 0) break;
       }
       continue;
@@ -338,19 +338,19 @@ int PickMenu(const PickMenuSpec& spec, const std::vector<PickItem>& items, int& 
       p.step(-1);
     } else if (key == kDown || key == kMouseDown) {
       p.step(1);
-    } else if (spec.pageKeys && key == kPgUp) {
+    } else if (layout.pageKeys && key == kPgUp) {
       p.jumpTo(current - 10, -1);
-    } else if (spec.pageKeys && key == kPgDn) {
+    } else if (layout.pageKeys && key == kPgDn) {
       p.jumpTo(current + 10, 1);
-    } else if (spec.homeEnd && key == kHome) {
+    } else if (layout.homeEnd && key == kHome) {
       p.jumpTo(1, 1);
-    } else if (spec.homeEnd && key == kEnd) {
+    } else if (layout.homeEnd && key == kEnd) {
       p.jumpTo(n, -1);
-    } else if (spec.letters && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) {
+    } else if (layout.letters && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) {
       p.letter(static_cast<char>(key));
     } else {
       int chosen = -1;
-      if (spec.ownKeys && key != 0)
+      if (layout.ownKeys && key != 0)
         for (int i = 1; i <= n; ++i)
           if (p.selectable(i) && items[static_cast<size_t>(i - 1)].key == key) {
             chosen = i;
@@ -361,8 +361,8 @@ int PickMenu(const PickMenuSpec& spec, const std::vector<PickItem>& items, int& 
         result = chosen;
         break;
       }
-      if (spec.otherKey) {
-        int r = spec.otherKey(key, current);
+      if (layout.otherKey) {
+        int r = layout.otherKey(key, current);
         if (n > 0) current = std::clamp(current, 1, n);
         if (r == 0) break;
         if (r > 0 && r <= n) {

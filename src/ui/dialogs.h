@@ -82,7 +82,7 @@ struct PickItem {
   char hot = 0;            // hot letter (0 = none), compared upper-cased
 };
 
-struct PickMenuSpec {
+struct PickMenuLayout {
   int left = 1, top = 1, right = 80, bottom = 25;  // the window, frame included
   std::string title;
   int titleColumn = 0;     // 0 = centred in the top frame row
@@ -103,7 +103,7 @@ struct PickMenuSpec {
 // Runs a framed pick list. current (1-based) is where the bar starts and where it was left.
 // Gives the chosen item (1..n) or 0 when left without a choice. The window is closed before
 // it returns.
-int PickMenu(const PickMenuSpec& spec, const std::vector<PickItem>& items, int& current);
+int PickMenu(const PickMenuLayout& layout, const std::vector<PickItem>& items, int& current);
 
 void resetDialogState();
 

@@ -250,8 +250,8 @@ std::vector<PickItem> sampleItems() {
   return items;
 }
 
-PickMenuSpec sampleSpec() {
-  PickMenuSpec s;
+PickMenuLayout sampleLayout() {
+  PickMenuLayout s;
   s.left = 20;
   s.top = 5;
   s.right = 33;
@@ -283,12 +283,12 @@ TEST_F(DialogTest, PickMenuMovesOverSeparatorsAndStopsAtTheEnds) {
       {{kPgDn, kEnd, kEnter}, 1, 1, false},    // no page or Home/End keys: ignored
   };
   for (const Case& c : cases) {
-    PickMenuSpec spec = sampleSpec();
-    spec.wrap = c.wrap;
+    PickMenuLayout layout = sampleLayout();
+    layout.wrap = c.wrap;
     clearScript();
     scriptKeys(c.keys);
     int current = c.start;
-    EXPECT_EQ(PickMenu(spec, items, current), c.result) << c.start;
+    EXPECT_EQ(PickMenu(layout, items, current), c.result) << c.start;
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_EQ(OpenWindowCount(), 0);
   }
@@ -296,8 +296,8 @@ TEST_F(DialogTest, PickMenuMovesOverSeparatorsAndStopsAtTheEnds) {
 
 TEST_F(DialogTest, PickMenuPagesHomeEndLettersAndOwnKeys) {
   auto items = sampleItems();
-  PickMenuSpec spec = sampleSpec();
-  spec.pageKeys = spec.homeEnd = spec.letters = spec.ownKeys = true;
+  PickMenuLayout layout = sampleLayout();
+  layout.pageKeys = layout.homeEnd = layout.letters = layout.ownKeys = true;
   struct Case {
     std::vector<KeyCode> keys;
     int start;
@@ -322,20 +322,20 @@ TEST_F(DialogTest, PickMenuPagesHomeEndLettersAndOwnKeys) {
     clearScript();
     scriptKeys(c.keys);
     int current = c.start;
-    EXPECT_EQ(PickMenu(spec, items, current), c.result) << c.start << " first key " << int(c.keys[0]);
+    EXPECT_EQ(PickMenu(layout, items, current), c.result) << c.start << " first key " << int(c.keys[0]);
     EXPECT_EQ(scriptRemaining(), 0u);
   }
 }
 
 TEST_F(DialogTest, PickMenuScrollsToKeepTheCurrentItemVisible) {
   auto items = sampleItems();
-  PickMenuSpec spec = sampleSpec();  // rows 6..11 show six items
-  spec.homeEnd = true;
+  PickMenuLayout layout = sampleLayout();  // rows 6..11 show six items
+  layout.homeEnd = true;
   clearScript();
   scriptKeys({kEnd});
   int current = 1;
   try {
-    PickMenu(spec, items, current);
+    PickMenu(layout, items, current);
   } catch (const ScriptExhausted&) {
   }
   // After End the last item is on the last visible row, in the selected colours.
@@ -350,7 +350,7 @@ TEST_F(DialogTest, PickMenuScrollsToKeepTheCurrentItemVisible) {
   clearScript();
   current = 1;
   try {
-    PickMenu(spec, items, current);
+    PickMenu(layout, items, current);
   } catch (const ScriptExhausted&) {
   }
   EXPECT_EQ(AttrAt(21, 7), makeAttr(colorSlot(4), colorSlot(5)));
@@ -360,8 +360,8 @@ TEST_F(DialogTest, PickMenuScrollsToKeepTheCurrentItemVisible) {
 
 TEST_F(DialogTest, PickMenuOtherKeyHook) {
   auto items = sampleItems();
-  PickMenuSpec spec = sampleSpec();
-  spec.otherKey = [](KeyCode key, int& current) {
+  PickMenuLayout layout = sampleLayout();
+  layout.otherKey = [](KeyCode key, int& current) {
     if (key == '5') {
       current = 5;
       return -1;  // moved, go on
@@ -372,11 +372,11 @@ TEST_F(DialogTest, PickMenuOtherKeyHook) {
   };
   scriptKeys({'5', kEnter});
   int current = 1;
-  EXPECT_EQ(PickMenu(spec, items, current), 5);
+  EXPECT_EQ(PickMenu(layout, items, current), 5);
   scriptKeys({'9'});
-  EXPECT_EQ(PickMenu(spec, items, current), 9);
+  EXPECT_EQ(PickMenu(layout, items, current), 9);
   scriptKeys({'q'});
-  EXPECT_EQ(PickMenu(spec, items, current), 0);
+  EXPECT_EQ(PickMenu(layout, items, current), 0);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 

@@ -27,7 +27,12 @@ KeyEvent headlessRead() {
   headless.script.pop_front();
   return e;
 }
-bool headlessWaiting() { return !headless.script.empty(); }
+// As on the terminal: a key is waiting when ReadKeyCode would give one without waiting.
+bool headlessWaiting() {
+  for (const KeyEvent& e : headless.script)
+    if (keyCodeOf(e) >= 0) return true;
+  return false;
+}
 void headlessPause(int ms) {
   if (ms > 0) headless.pausedMs += ms;
 }

@@ -103,7 +103,8 @@ KeyEvent ReadKeyboard();
 // The editor's reader: a character byte, or 0 and then (on the next call) the scan code of an
 // extended key. Mouse events are dropped.
 uint8_t ReadRawKey();
-// Does not wait: true when a key is waiting (long scans poll it for Esc).
+// Does not wait: true when a key is waiting that ReadKeyCode gives at once (long scans poll it
+// for Esc); keys without a KeyCode do not count, but stay for the raw reader.
 bool KeyPressed();
 // Shows the screen, then waits ms milliseconds.
 void Pause(int ms);

@@ -149,6 +149,14 @@ TEST_F(KeyReading, RawReaderGivesZeroThenScanAndDropsMouse) {
   EXPECT_FALSE(KeyPressed());
 }
 
+TEST_F(KeyReading, KeyPressedCountsOnlyKeysWithACode) {
+  scriptEvents({extendedKey(kScanCtrlUp)});
+  EXPECT_FALSE(KeyPressed());
+  scriptKeys({kEsc});
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKeyCode(), kEsc);
+}
+
 TEST_F(KeyReading, AScriptThatRunsOutThrowsInsteadOfHanging) {
   scriptKeys({kEnter});
   EXPECT_TRUE(KeyPressed());

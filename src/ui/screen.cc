@@ -281,8 +281,10 @@ bool DisplayIsColour() { return activeBackend().colourDisplay(); }
 
 void resetUiState() {
   const UiBackend* keep = uiState.backend;
+  const uint64_t generation = uiState.generation;  // the mirror must still see a change
   uiState = UiState{};
   uiState.backend = keep;
+  uiState.generation = generation + 1;
   if (keep == nullptr || keep == headlessBackend()) {
     uiState.backend = headlessBackend();
     resetHeadless(kNormalRows, true);

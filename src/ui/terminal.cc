@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -34,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKeyWaitMs = 250;          // the blocking read wakes this often to look at signals
-constexpr int kEscDelayMs = 25;          // Esc alone answers at once; Esc + letter is Alt
+constexpr int kEscDelayMs = 50;          // Esc alone answers at once; Esc + letter is Alt
 constexpr auto kSoonInterval = std::chrono::milliseconds(100);  // progress boxes over ssh
 constexpr std::string_view kTooSmallText = "KAVEL needs a terminal of at least 80 x ";
 
@@ -57,6 +58,8 @@ struct TerminalState {
   chtype fallback[256]{};        // ACS or ASCII stand-ins when the locale is not UTF-8
   bool handlersInstalled = false;
   bool inEmergency = false;
+  long cellsWritten = 0;
+  std::deque<KeyEvent> decoded;  // keys read ahead by a key poll
 };
 TerminalState term;
 
@@ -219,6 +222,7 @@ void mirror(bool force) {
       Cell& old = term.shown[static_cast<size_t>((r - 1) * kScreenColumns + (c - 1))];
       if (cell == old) continue;
       old = cell;
+      ++term.cellsWritten;
       attr_t attrs;
       short pair;
       attrFor(cell.attr, attrs, pair);
@@ -257,14 +261,16 @@ extern "C" void onFatalSignal(int sig) {
   std::raise(sig);
 }
 
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void installHandlers() {
-  if (term.handlersInstalled) return;
-  term.handlersInstalled = true;
   struct sigaction sa {};
   sa.sa_handler = onTerminationSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocked read wakes up
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  for (int sig : kTerminationSignals) sigaction(sig, &sa, nullptr);
+  if (term.handlersInstalled) return;
+  term.handlersInstalled = true;
   struct sigaction fatal {};
   fatal.sa_handler = onFatalSignal;
   sigemptyset(&fatal.sa_mask);
@@ -276,6 +282,11 @@ void installHandlers() {
     std::abort();
   });
   std::atexit([] { TerminalStop(); });
+}
+
+// Without the terminal nobody looks at the flag: the signals act as usual again.
+void removeTerminationHandlers() {
+  for (int sig : kTerminationSignals) std::signal(sig, SIG_DFL);
 }
 
 [[noreturn]] void emergencyExit(int sig) {
@@ -407,6 +418,11 @@ bool translate(int r, wint_t ch, KeyEvent& out) {
 
 KeyEvent terminalRead() {
   if (term.inEmergency || !term.started) return charKey(kEsc);  // every question cancels
+  if (!term.decoded.empty()) {
+    KeyEvent e = term.decoded.front();
+    term.decoded.pop_front();
+    return e;
+  }
   int quickFailures = 0;
   for (;;) {
     checkSignals();
@@ -428,6 +444,8 @@ KeyEvent terminalRead() {
   }
 }
 
+// Decodes whatever input is waiting; true when one of the keys has a KeyCode, so that a
+// ReadKeyCode after it never waits (a key without a code stays queued for the raw reader).
 bool terminalWaiting() {
   if (term.inEmergency || !term.started) return false;
   checkSignals();
@@ -435,15 +453,13 @@ bool terminalWaiting() {
   for (;;) {
     wint_t ch;
     int r = readOnce(0, ch);
-    if (r == 0) return false;
-    if (r == 2 && ch == KEY_RESIZE) {
-      handleResize();
-      continue;
-    }
-    if (r == 2) ungetch(static_cast<int>(ch));
-    else unget_wch(static_cast<wchar_t>(ch));
-    return true;
+    if (r == 0) break;
+    KeyEvent e;
+    if (translate(r, ch, e) && !term.tooSmall) term.decoded.push_back(e);
   }
+  for (const KeyEvent& e : term.decoded)
+    if (keyCodeOf(e) >= 0) return true;
+  return false;
 }
 
 void terminalPause(int ms) {
@@ -522,6 +538,8 @@ void TerminalStop() {
   endwin();
   delscreen(term.screen);
   term.screen = nullptr;
+  term.decoded.clear();
+  if (!term.inEmergency) removeTerminationHandlers();
   if (uiState.backend == &kTerminalBackend) setBackend(headlessBackend());
 }
 
@@ -535,6 +553,8 @@ void TerminalSuspend() {
 
 void TerminalResume() {
   if (!term.started) return;
+  // ^C or ^\ typed in the shell were meant for the programs run there, not for us.
+  if (pendingSignal == SIGINT || pendingSignal == SIGQUIT) pendingSignal = 0;
   reset_prog_mode();
   readSize();
   clearok(stdscr, TRUE);
@@ -546,5 +566,7 @@ void TerminalResume() {
 void setEmergencyHandler(EmergencyHandler handler) { emergencyHandler = handler; }
 
 int pendingTerminationSignal() { return pendingSignal; }
+
+long TerminalCellsWritten() { return term.cellsWritten; }
 
 }  // namespace kavel

@@ -24,6 +24,9 @@ void TerminalResume();
 using EmergencyHandler = void (*)();
 void setEmergencyHandler(EmergencyHandler handler);
 
+// Cells sent to the terminal since the start (only changed cells are sent).
+long TerminalCellsWritten();
+
 // Set by the signal handlers; the key reader acts on it. Exposed for tests of the emergency path.
 int pendingTerminationSignal();
 

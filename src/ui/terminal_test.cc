@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -40,6 +41,11 @@ PtyRun startInPty(int cols, int rows, const std::function<void(int report)>& bod
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
   run.pid = forkpty(&run.master, nullptr, nullptr, &ws);
+  if (run.pid < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return run;
+  }
   if (run.pid == 0) {
     close(pipeFds[0]);
     setenv("TERM", "xterm-256color", 1);
@@ -153,7 +159,7 @@ TEST(TerminalBackend, KeysFromAnXtermBecomeKeyCodes) {
     for (int i = 0; i < count; ++i) report(out, std::to_string(keyCodeOf(ReadKey())) + "\n");
     TerminalStop();
   });
-  ASSERT_GT(run.pid, 0);
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
   ASSERT_EQ(run.reported, "ready\n");
   std::string expected = "ready\n";
@@ -184,6 +190,7 @@ TEST(TerminalBackend, ControlBytesReachTheTerminalAsGlyphsOnly) {
     ReadKeyCode();
     TerminalStop();
   });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "\xe2\x96\x91"); }));  // 0xB0 fill
   send(run, "\r");
@@ -218,6 +225,7 @@ TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
       ReadKeyCode();
       report(out, "not reached\n");
     });
+    if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
     ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "reading\n"); }));
     size_t mark = run.output.size();
     kill(run.pid, sig);
@@ -229,6 +237,50 @@ TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
   }
 }
 
+TEST(TerminalBackend, OnlyChangedCellsAreSent) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    if (!TerminalStart()) return;
+    FillRect(1, 1, 80, 25, 7, 1, 'x');
+    UpdateScreen();
+    long full = TerminalCellsWritten();
+    WriteText(10, 10, 7, 1, "xxAxx");  // one cell differs
+    UpdateScreen();
+    long one = TerminalCellsWritten() - full;
+    UpdateScreen();  // nothing changed: nothing sent
+    long none = TerminalCellsWritten() - full - one;
+    report(out, std::to_string(full) + " " + std::to_string(one) + " " + std::to_string(none) + "\n");
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
+  finish(run);
+  EXPECT_EQ(run.reported, "2000 1 0\n");
+}
+
+TEST(TerminalBackend, AKeyPollIgnoresKeysWithoutACodeButKeepsThemForTheRawReader) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    if (!TerminalStart()) return;
+    report(out, "polling\n");
+    while (!KeyPressed()) usleep(5000);
+    report(out, "pressed\n");
+    int a = ReadRawKey();
+    int b = ReadRawKey();
+    int c = ReadRawKey();
+    report(out, std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n");
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "polling\n"); }));
+  send(run, "\x1b[1;5A");  // Ctrl-Up: no KeyCode, so a scan polling for Esc must not stop on it
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  waitUntil(run, [&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_EQ(run.reported, "polling\n");
+  send(run, "q");
+  ASSERT_TRUE(waitUntil(run, [&] { return std::count(run.reported.begin(), run.reported.end(), '\n') == 3; }));
+  finish(run);
+  EXPECT_EQ(run.reported, "polling\npressed\n0 141 113\n");
+}
+
 TEST(TerminalBackend, RawModeKeepsSignalKeysAndStartsWithTheLargestRowMode) {
   PtyRun run = startInPty(100, 52, [](int out) {
     if (!TerminalStart()) return;
@@ -236,6 +288,7 @@ TEST(TerminalBackend, RawModeKeepsSignalKeysAndStartsWithTheLargestRowMode) {
     report(out, std::to_string(ReadKeyCode()) + "\n");  // ^C arrives as a key, not a signal
     TerminalStop();
   });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
   send(run, "\x03");
   finish(run);
@@ -250,6 +303,7 @@ TEST(TerminalBackend, ATooSmallTerminalGetsAMessage) {
     report(out, "drawn\n");
     ReadKeyCode();
   });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "at least 80 x 25"); }));
   kill(run.pid, SIGTERM);

@@ -1,0 +1,61 @@
+// Saves messages into one area in a loop, as a second program would: the crash and concurrency
+// tests start it, kill it or run two at once, and then check what the area holds.
+//
+//   fault_saver <area directory> <tag> <count, 0 = until killed> <body lines> [<ready fd>]
+//
+// After its first message is saved it writes one byte to the ready descriptor, so a test
+// knows that it is in its loop. Exits 0 after count messages, 2 when a save fails.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/config.h"
+#include "fault_messages.h"
+#include "msgbase/msgfile.h"
+#include "startup/activity_log.h"
+#include "startup/app/main_sequence.h"
+#include "startup/areas.h"
+#include "ui/headless.h"
+
+int main(int argc, char** argv) {
+  using namespace kavel;
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s dir tag count lines [readyfd]\n", argv[0]);
+    return 1;
+  }
+  const std::string dir = argv[1];
+  const std::string tag = argv[2];
+  const long count = std::atol(argv[3]);
+  const int lines = std::atoi(argv[4]);
+  int readyFd = argc > 5 ? std::atoi(argv[5]) : -1;
+
+  resetAllState();
+  HeadlessStart();
+  config.sysopName = "Fault Sysop";
+  config.systemName = "Fault System";
+  config.mainAddress = NetAddress{2, 280, 1, 0};
+  addOwnAddress(config.mainAddress);
+  uint16_t area = addArea(dir, "Fault", kAreaLocal);
+  if (area == 0) return 1;
+
+  for (long seq = 1; count == 0 || seq <= count; ++seq) {
+    fault::fillFaultBody(tag, static_cast<uint32_t>(seq), lines);
+    MsgHeader h = fault::faultHeader(tag, static_cast<uint32_t>(seq));
+    uint16_t saved = 0;
+    int rc = saveNewMessage(h, area, kLogNew, false, false, &saved);
+    if (rc != 0) {
+      std::fprintf(stderr, "fault_saver %s: save %ld failed: %d %s\n", tag.c_str(), seq, rc,
+                   fileErrorText(rc).c_str());
+      return 2;
+    }
+    if (readyFd >= 0) {
+      char one = 1;
+      if (write(readyFd, &one, 1) != 1) return 1;
+      close(readyFd);
+      readyFd = -1;
+    }
+  }
+  return 0;
+}

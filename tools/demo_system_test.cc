@@ -1,0 +1,406 @@
+#include "tools/demo_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msgfile.h"
+#include "platform/platform.h"
+#include "startup/activity_log.h"
+#include "startup/areas.h"
+#include "startup/config_reader.h"
+#include "startup/console.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+#include "ui/screen.h"
+
+namespace kavel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every file under dir with its contents, by path relative to dir.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = readBytes(e.path());
+  }
+  return files;
+}
+
+// The text buffer as a reader's paragraphs: soft-broken lines joined, one entry per hard line.
+std::vector<std::string> bufferParagraphs() {
+  std::vector<std::string> out;
+  std::string cur;
+  int last = lastLine();
+  for (int i = 1; i <= last; ++i) {
+    cur += msgLines.lines[i];
+    if (msgLines.lineFlags[i] == kHardBreak) {
+      out.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+class DemoSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetCoreState();
+    resetConfigReaderState();
+    resetAreaState();
+    resetMsgbaseState();
+    resetTranslateState();
+    resetActivityLogState();
+    resetUiState();
+    resetDialogState();
+    setTrailerLineHook(nullptr);
+    setTranslationCheckHook(nullptr);
+    setSwitchTranslationHook(nullptr);
+    setConsoleCapture(&console_);
+    char tmpl[] = "/tmp/kavel-demo-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override {
+    setConsoleCapture(nullptr);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Reads the demo's KAVEL.CFG the way start-up does.
+  void loadConfiguration(const DemoSystem& demo) {
+    configFileName = demo.configPath;
+    ASSERT_EQ(readConfiguration(), 0) << console_;
+    ASSERT_EQ(checkConfiguration(), 0);
+  }
+
+  uint16_t areaPosition(const DemoSystem& demo, const std::string& key) {
+    for (const DemoArea& a : demo.areas) {
+      if (a.key != key) continue;
+      for (uint16_t p = 1; p <= areaCount(); ++p) {
+        std::error_code ec;
+        if (fs::equivalent(areaAt(p)->path, a.dir, ec)) return p;
+      }
+    }
+    return 0;
+  }
+
+  std::string root_;
+  std::string console_;
+};
+
+TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
+  DemoSystem demo;
+  std::string error;
+  ASSERT_TRUE(buildDemoSystem(root_ + "/demo", &demo, &error)) << error;
+  loadConfiguration(demo);
+
+  EXPECT_EQ(config.sysopName, kDemoSysop);
+  EXPECT_EQ(config.systemName, kDemoSystem);
+  EXPECT_EQ(config.mainAddress, parseAddress(kDemoAddress, false));
+  EXPECT_TRUE(config.useMsgId);
+  EXPECT_TRUE(config.scanAreas);
+  EXPECT_FALSE(config.logFile.empty());
+  ASSERT_EQ(ownAddresses.size(), 2u);
+  EXPECT_EQ(formatAddress(ownAddresses[1]), "21:3/105");
+
+  struct Expected {
+    const char* key;
+    uint16_t number;
+    const char* name;
+    const char* tag;
+    AreaKind kind;
+  } expected[] = {
+      {"netmail", 1, "Netmail", "", kAreaNetmail},
+      {"local", 2, "Local notes", "", kAreaLocal},
+      {"store", 3, "KAVEL_STORE", "", kAreaNetmail},
+      {"fidotest", 4, "FIDOTEST", "FIDOTEST", kAreaEcho},
+      {"linux", 5, "LINUX.GENERAL", "LINUX.GENERAL", kAreaEcho},
+      {"techtalk", 6, "TECH.TALK", "TECH.TALK", kAreaEcho},
+  };
+  ASSERT_EQ(areaCount(), std::size(expected));
+  for (const Expected& e : expected) {
+    uint16_t p = areaPosition(demo, e.key);
+    ASSERT_NE(p, 0) << e.key << " is not in the area table (or not at its directory)";
+    const AreaRecord& a = *areaAt(p);
+    EXPECT_EQ(a.number, e.number) << e.key;
+    EXPECT_EQ(a.name, e.name) << e.key;
+    EXPECT_EQ(a.echoTag, e.tag) << e.key;
+    EXPECT_EQ(a.kind, e.kind) << e.key;
+  }
+  EXPECT_EQ(config.netmailArea, areaPosition(demo, "netmail"));
+  EXPECT_EQ(config.storeArea, areaPosition(demo, "store"));
+}
+
+TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {
+  DemoSystem demo;
+  std::string error;
+  ASSERT_TRUE(buildDemoSystem(root_, &demo, &error)) << error;
+  loadConfiguration(demo);
+
+  for (const DemoArea& a : demo.areas) {
+    uint16_t p = areaPosition(demo, a.key);
+    ASSERT_NE(p, 0) << a.key;
+    ScanArea(p, true);
+    std::vector<uint16_t> numbers;
+    for (const DemoMessage& m : demo.messages) {
+      if (m.areaKey == a.key) numbers.push_back(m.number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const AreaRecord& r = *areaAt(p);
+    EXPECT_EQ(r.total, numbers.size()) << a.key;
+    EXPECT_EQ(r.highest, numbers.empty() ? 0 : numbers.back()) << a.key;
+    EXPECT_EQ(r.lastRead, a.lastRead) << a.key;
+    EXPECT_EQ(r.unread, std::count_if(numbers.begin(), numbers.end(),
+                                      [&](uint16_t n) { return n > a.lastRead; }))
+        << a.key;
+
+    for (const DemoMessage& m : demo.messages) {
+      if (m.areaKey != a.key) continue;
+      SCOPED_TRACE(m.path);
+      ASSERT_EQ(readMessage(p, m.number), kReadOk);
+      const MsgHeader& h = currentHeader;
+      EXPECT_EQ(h.fromName, m.stored.fromName);
+      EXPECT_EQ(h.toName, m.stored.toName);
+      EXPECT_EQ(h.subject, m.stored.subject);
+      EXPECT_EQ(h.dateText, m.stored.dateText);
+      EXPECT_EQ(h.attributes, m.stored.attributes);
+      EXPECT_EQ(h.replyTo, m.stored.replyTo);
+      EXPECT_EQ(h.nextReply, m.stored.nextReply);
+      EXPECT_EQ(h.writtenStamp, m.stored.writtenStamp);
+      EXPECT_EQ(h.arrivedStamp, m.stored.arrivedStamp);
+      // An origin line beyond the 297 lines read is not seen: such an echo message has none.
+      bool originCut = a.kind == kAreaEcho && lastLine() == kLoadLineLimit &&
+                       std::none_of(msgLines.lines.begin(), msgLines.lines.end(), [](auto& l) {
+                         return l.starts_with(" * Origin: ");
+                       });
+      EXPECT_EQ(formatAddress(h.origAddr), originCut ? "" : formatAddress(m.origAddr));
+      EXPECT_EQ(formatAddress(h.destAddr), formatAddress(m.destAddr));
+      EXPECT_EQ(h.routeTo.net, m.stored.destAddr.net);
+      EXPECT_EQ(h.routeTo.node, m.stored.destAddr.node);
+      EXPECT_EQ(msgIdText, m.msgId);
+      EXPECT_EQ(replyIdText, m.replyId);
+
+      // The text: every paragraph back, soft breaks joined; at most 297 lines are read.
+      std::vector<std::string> got = bufferParagraphs();
+      std::vector<std::string> want = m.logicalLines;
+      if (lastLine() == kLoadLineLimit) {
+        ASSERT_LE(got.size(), want.size());
+        want.resize(got.size());
+      } else {
+        EXPECT_LT(lastLine(), kLoadLineLimit);
+      }
+      EXPECT_EQ(got, want);
+      for (int i = 1; i <= lastLine(); ++i) EXPECT_LE(msgLines.lines[i].size(), kLineMax);
+    }
+  }
+}
+
+// Facts about single messages that the demo exists to show, counted by hand.
+TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
+  DemoSystem demo;
+  std::string error;
+  ASSERT_TRUE(buildDemoSystem(root_, &demo, &error)) << error;
+  loadConfiguration(demo);
+  uint16_t net = areaPosition(demo, "netmail");
+  uint16_t fido = areaPosition(demo, "fidotest");
+  uint16_t linux = areaPosition(demo, "linux");
+  ScanArea(net, true);
+
+  // Three kludges, fourteen text lines and a Via line, none long enough to wrap.
+  ASSERT_EQ(readMessage(net, 1), kReadOk);
+  EXPECT_EQ(lastLine(), 18);
+  EXPECT_EQ(msgLines.lines[18].rfind("\x01Via 2:280/1 ", 0), 0u);
+
+  // Zone 1 by INTL, a point by FMPT, a point destination by TOPT, a zone-21 AKA.
+  ASSERT_EQ(readMessage(net, 3), kReadOk);
+  EXPECT_EQ(formatAddress(currentHeader.origAddr), "1:105/6");
+  EXPECT_EQ(formatAddress(currentHeader.destAddr), "2:280/5555");
+  ASSERT_EQ(readMessage(net, 4), kReadOk);
+  EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/1.7");
+  // Its soft-broken paragraphs flow together and wrap again at 77 columns.
+  int soft = 0;
+  for (int i = 1; i <= lastLine(); ++i) soft += msgLines.lineFlags[i] == kSoftBreak;
+  EXPECT_GT(soft, 2);
+  EXPECT_GT(lastLine(), 25) << "long enough to scroll on a 25-row screen";
+  ASSERT_EQ(readMessage(net, 5), kReadOk);
+  EXPECT_EQ(formatAddress(currentHeader.destAddr), "2:280/5555.3");
+  ASSERT_EQ(readMessage(net, 6), kReadOk);
+  EXPECT_EQ(formatAddress(currentHeader.destAddr), "21:3/105");
+  EXPECT_EQ(formatAddress(currentHeader.origAddr), "21:1/100");
+
+  // The private netmail to the sysop is unread: reading it marks it received in its file.
+  const std::string msg3 = areaAt(net)->path + "3.msg";
+  StoredMsgHeader before = storedHeaderFromBytes(readBytes(msg3));
+  EXPECT_EQ(storedWord(before, kOffAttribute) & kAttrReceived, kAttrReceived)
+      << "message 3 was read above";
+
+  // The thread of FIDOTEST: 1 -> 2 -> 3, linked both ways, and MSGID/REPLY agree.
+  ScanArea(fido, true);
+  ASSERT_EQ(readMessage(fido, 1), kReadOk);
+  EXPECT_EQ(currentHeader.nextReply, 2);
+  std::string id1 = msgIdText;
+  ASSERT_EQ(readMessage(fido, 2), kReadOk);
+  EXPECT_EQ(currentHeader.replyTo, 1);
+  EXPECT_EQ(currentHeader.nextReply, 3);
+  EXPECT_EQ(replyIdText, id1);
+  EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/5555");
+  ASSERT_EQ(readMessage(fido, 3), kReadOk);
+  EXPECT_EQ(currentHeader.replyTo, 2);
+  EXPECT_EQ(currentHeader.nextReply, 0);
+
+  // CP437 high-bit characters arrive as the bytes written.
+  ASSERT_EQ(readMessage(fido, 5), kReadOk);
+  EXPECT_EQ(currentHeader.fromName, "Oskar M\x81ller");
+  bool umlauts = false;
+  for (int i = 1; i <= lastLine(); ++i) {
+    umlauts |= msgLines.lines[i].find("Gr\x81\xe1" "e aus K\x94ln") != std::string::npos;
+  }
+  EXPECT_TRUE(umlauts);
+
+  // The monthly FAQ is longer than the buffer: reading stops after line 297.
+  ScanArea(linux, true);
+  ASSERT_EQ(readMessage(linux, 3), kReadOk);
+  EXPECT_EQ(lastLine(), kLoadLineLimit);
+  EXPECT_EQ(formatAddress(currentHeader.origAddr), "") << "its origin line was not read";
+  EXPECT_EQ(msgLines.lines[297], "Q74: Where is item 74 of the list explained?");
+  EXPECT_TRUE(LoadAreaOrigin(linux));
+  EXPECT_EQ(originState.areaOrigin, "Kavel Demo BBS - the Linux corner");
+}
+
+TEST_F(DemoSystemTest, DescribesTheVarietyOfARealSystem) {
+  DemoSystem demo = describeDemoSystem(root_ + "/");
+  auto any = [&](auto pred) {
+    return std::any_of(demo.messages.begin(), demo.messages.end(), pred);
+  };
+  auto bodyHas = [&](std::string_view s) {
+    return any([&](const DemoMessage& m) { return m.body.find(s) != std::string::npos; });
+  };
+  EXPECT_TRUE(bodyHas("\x01INTL "));
+  EXPECT_TRUE(bodyHas("\x01" "FMPT "));
+  EXPECT_TRUE(bodyHas("\x01TOPT "));
+  EXPECT_TRUE(bodyHas("\x01MSGID: "));
+  EXPECT_TRUE(bodyHas("\x01REPLY: "));
+  EXPECT_TRUE(bodyHas("\x01PID: "));
+  EXPECT_TRUE(bodyHas("\x01PATH: "));
+  EXPECT_TRUE(bodyHas("\rSEEN-BY: "));
+  EXPECT_TRUE(bodyHas("\r * Origin: "));
+  EXPECT_TRUE(bodyHas("\r--- "));
+  EXPECT_TRUE(bodyHas(" \x8d\n"));  // soft line end
+  EXPECT_TRUE(bodyHas(" > "));      // quoted reply
+  EXPECT_TRUE(any([](const DemoMessage& m) {
+    return std::any_of(m.body.begin(), m.body.end(), [](char c) { return (c & 0x80) && c != '\x8d'; });
+  }));
+  EXPECT_TRUE(any([](const DemoMessage& m) {
+    return std::any_of(m.logicalLines.begin(), m.logicalLines.end(),
+                       [](const std::string& l) { return l.size() > 300; });
+  })) << "a paragraph sent as one long line";
+  for (const DemoMessage& m : demo.messages) {
+    EXPECT_EQ(m.body.back(), '\0') << m.path;
+    EXPECT_EQ(m.body.find('\0'), m.body.size() - 1) << m.path;
+  }
+  // Unread private netmail to the sysop.
+  const DemoArea* net = nullptr;
+  for (const DemoArea& a : demo.areas) {
+    if (a.key == "netmail") net = &a;
+  }
+  ASSERT_NE(net, nullptr);
+  EXPECT_TRUE(any([&](const DemoMessage& m) {
+    return m.areaKey == "netmail" && m.toSysop && (m.stored.attributes & kAttrPrivate) &&
+           !(m.stored.attributes & kAttrReceived) && m.number > net->lastRead;
+  }));
+  // One area with DOS-style upper-case names, the others as Linux tossers write them.
+  for (const DemoMessage& m : demo.messages) {
+    bool upper = m.path.ends_with(".MSG");
+    EXPECT_EQ(upper, m.areaKey == "techtalk") << m.path;
+  }
+}
+
+TEST_F(DemoSystemTest, RebuildingGivesTheSameSystemAndDropsWhatWasAdded) {
+  std::string error;
+  ASSERT_TRUE(buildDemoSystem(root_, nullptr, &error)) << error;
+  auto first = snapshot(root_);
+  ASSERT_GT(first.size(), 20u);
+
+  // A session writes a message, moves a last-read pointer and leaves a log and a report.
+  writeBytes(root_ + "/mail/netmail/7.msg", "new");
+  writeBytes(root_ + "/mail/netmail/lastread", std::string("\x06\x00", 2));
+  writeBytes(root_ + "/kavel.log", "log");
+  writeBytes(root_ + "/KAVEL.OUT", "FIDOTEST\r\r\n");
+  ASSERT_TRUE(buildDemoSystem(root_ + "/", nullptr, &error)) << error;
+  EXPECT_EQ(snapshot(root_), first);
+}
+
+TEST_F(DemoSystemTest, LeavesADirectoryItDidNotBuildAlone) {
+  struct Case {
+    const char* name;
+    bool isDir;
+  } cases[] = {{"KAVEL.CFG", false}, {"kavel.cfg", false}, {"areas.bbs", false}, {"mail", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = root_ + "/" + c.name + "-case";
+    fs::create_directories(dir);
+    std::string path = dir + "/" + c.name;
+    if (c.isDir) {
+      fs::create_directories(path);
+      writeBytes(path + "/1.msg", "real mail");
+    } else {
+      writeBytes(path, "SYSOP Real Person\n");
+    }
+    auto before = snapshot(dir);
+    std::string error;
+    EXPECT_FALSE(buildDemoSystem(dir, nullptr, &error));
+    EXPECT_NE(error.find("not built by kavel-demo"), std::string::npos) << error;
+    EXPECT_EQ(snapshot(dir), before);
+  }
+}
+
+TEST_F(DemoSystemTest, RefusesDirectoriesThatConfigurationFilesCannotName) {
+  for (const char* bad : {"/with blank", "/semi;colon", "/per%cent", "/back\\slash"}) {
+    std::string dir = root_ + bad;
+    std::string error;
+    EXPECT_FALSE(buildDemoSystem(dir, nullptr, &error)) << bad;
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(dir)) << bad;
+  }
+  std::string error;
+  EXPECT_FALSE(buildDemoSystem("", nullptr, &error));
+  EXPECT_FALSE(buildDemoSystem("/", nullptr, &error));
+}
+
+TEST_F(DemoSystemTest, FailsWithAMessageWhenTheDirectoryCannotBeMade) {
+  // A file where the directory should be: nothing can be created under it.
+  writeBytes(root_ + "/file", "x");
+  for (std::string dir : {root_ + "/file", root_ + "/file/demo"}) {
+    std::string error;
+    EXPECT_FALSE(buildDemoSystem(dir, nullptr, &error)) << dir;
+    EXPECT_NE(error.find("cannot"), std::string::npos) << error;
+  }
+  EXPECT_EQ(readBytes(root_ + "/file"), "x");
+}
+
+}  // namespace
+}  // namespace kavel
