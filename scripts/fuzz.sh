@@ -32,29 +32,35 @@ ninja -C "$build" $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-failed=0
-summary=()
-for t in "${targets[@]}"; do
-  work="$build/corpus/$t"
-  artifacts="$build/artifacts/$t/"
+# Every target runs at once (they are independent); each writes its own log.
+run_target() {
+  local t=$1 work="$build/corpus/$1" artifacts="$build/artifacts/$1/" log="$build/fuzz_$1.log"
   mkdir -p "$work" "$artifacts"
-  log="$build/fuzz_$t.log"
-  echo "== fuzz_$t (${budget[*]})"
-  set +e
   "$build/fuzz/fuzz_$t" "${budget[@]}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/$t" </dev/null >"$log" 2>&1
-  rc=$?
-  set -e
+}
+echo "fuzzing ${targets[*]} (${budget[*]} each)"
+pids=()
+for t in "${targets[@]}"; do
+  run_target "$t" &
+  pids+=($!)
+done
+failed=0
+summary=()
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  log="$build/fuzz_$t.log"
+  rc=0
+  wait "${pids[$i]}" || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
   if [ $rc -ne 0 ]; then
     failed=1
-    summary+=("fuzz_$t: FOUND A FAULT after ${runs:-?} executions (see $log, $artifacts)")
+    summary+=("fuzz_$t: FOUND A FAULT after ${runs:-?} executions (log $log, input in $build/artifacts/$t/)")
     grep -E "ERROR:|runtime error|invariant broken|SUMMARY" "$log" | head -5 || true
   else
     summary+=("fuzz_$t: ${runs:-?} executions in ${secs:-?} s, no finding")
   fi
 done
-echo
 printf '%s\n' "${summary[@]}"
 exit $failed

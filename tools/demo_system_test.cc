@@ -1,6 +1,7 @@
 #include "tools/demo_system.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -400,6 +401,32 @@ TEST_F(DemoSystemTest, FailsWithAMessageWhenTheDirectoryCannotBeMade) {
     EXPECT_NE(error.find("cannot"), std::string::npos) << error;
   }
   EXPECT_EQ(readBytes(root_ + "/file"), "x");
+}
+
+// The command itself: what it prints, its exit codes, and that it builds what the library does.
+TEST_F(DemoSystemTest, CommandBuildsTheSystemAndReportsErrorsByExitCode) {
+  auto run = [&](const std::string& args, std::string* out) {
+    std::string outFile = root_ + "/out.txt";
+    std::string cmd = std::string(KAVEL_DEMO_TOOL) + " " + args + " >" + outFile + " 2>&1";
+    int status = std::system(cmd.c_str());
+    *out = readBytes(outFile);
+    fs::remove(outFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  const std::string dir = root_ + "/sys";
+  ASSERT_EQ(run(dir, &out), 0) << out;
+  EXPECT_EQ(out, dir + "/KAVEL.CFG\n");
+  auto byCommand = snapshot(dir);
+  ASSERT_TRUE(buildDemoSystem(dir, nullptr, nullptr));
+  EXPECT_EQ(snapshot(dir), byCommand);
+
+  EXPECT_EQ(run("", &out), 2);
+  EXPECT_NE(out.find("Usage: kavel-demo DIR"), std::string::npos) << out;
+  fs::create_directories(root_ + "/real");
+  writeBytes(root_ + "/real/AREAS.BBS", "x");
+  EXPECT_EQ(run(root_ + "/real", &out), 1);
+  EXPECT_EQ(out.rfind("kavel-demo: ", 0), 0u) << out;
 }
 
 }  // namespace

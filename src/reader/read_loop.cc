@@ -395,7 +395,6 @@ void ReadLoop() {
   s.quit = false;
   s.showKludges = config.showKludges;
   s.running = true;
-  setEmergencyHandler(SaveReadingPosition);
 
   // However the loop ends, the emergency path stops saving; an error thrown from below still
   // saves the reading position on its way out.

@@ -291,13 +291,15 @@ void removeTerminationHandlers() {
 
 [[noreturn]] void emergencyExit(int sig) {
   term.inEmergency = true;
+  int code = -1;
   if (emergencyHandler != nullptr) {
     try {
-      emergencyHandler();
+      code = emergencyHandler();
     } catch (...) {
     }
   }
   TerminalStop();
+  if (code >= 0) std::_Exit(code);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
   std::_Exit(128 + sig);

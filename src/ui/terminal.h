@@ -19,9 +19,10 @@ void TerminalSuspend();
 void TerminalResume();
 
 // Called once when a hang-up or terminate signal is noticed (by the key reader, a pause or a
-// key poll), before the terminal is restored and the process ends by that signal. The reader
-// registers one that writes the last-read pointer.
-using EmergencyHandler = void (*)();
+// key poll), before the terminal is restored. The main sequence registers one that writes the
+// last-read pointer and the exit report. It gives the exit code to end with, or a negative
+// number to end by the signal itself.
+using EmergencyHandler = int (*)();
 void setEmergencyHandler(EmergencyHandler handler);
 
 // Cells sent to the terminal since the start (only changed cells are sent).

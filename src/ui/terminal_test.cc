@@ -212,11 +212,18 @@ TEST(TerminalBackend, ControlBytesReachTheTerminalAsGlyphsOnly) {
 }
 
 int emergencyReport = -1;
-void onEmergency() { report(emergencyReport, "saved\n"); }
+int emergencyCode = -1;
+int onEmergency() {
+  report(emergencyReport, "saved\n");
+  return emergencyCode;
+}
 
 TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
+  // The handler's exit code wins; a negative one ends the process by the signal itself.
+  for (int code : {-1, 6}) {
   for (int sig : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(sig);
+    emergencyCode = code;
     PtyRun run = startInPty(80, 25, [](int out) {
       emergencyReport = out;
       setEmergencyHandler(onEmergency);
@@ -231,9 +238,15 @@ TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
     kill(run.pid, sig);
     int status = finish(run);
     EXPECT_EQ(run.reported, "reading\nsaved\n");
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
+    if (code < 0) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), sig);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), code);
+    }
     EXPECT_TRUE(contains(run.output.substr(mark), "\x1b[?1049l"));  // the normal screen is back
+  }
   }
 }
 

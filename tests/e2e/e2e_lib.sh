@@ -70,10 +70,13 @@ e2e_fail() {
 e2e_pick_term() {
   local t
   for t in tmux-256color screen-256color screen; do
-    if infocmp "$t" >/dev/null 2>&1; then
-      echo "$t"
-      return 0
+    if command -v infocmp >/dev/null; then
+      infocmp "$t" >/dev/null 2>&1 || continue
+    elif ! ls /etc/terminfo/?/"$t" /lib/terminfo/?/"$t" /usr/share/terminfo/?/"$t" >/dev/null 2>&1; then
+      continue
     fi
+    echo "$t"
+    return 0
   done
   return 1
 }

@@ -117,6 +117,8 @@ TEST(Crash, SigkillDuringSavesLeavesOnlyWholeMessagesAndChangesNoEarlierOne) {
     auto m = parseFaultMessage(bytes, kLines);
     EXPECT_TRUE(distinct.insert({m->tag, m->seq}).second) << "saved twice: " << name;
   }
+  // A killed save can leave its temporary file (no scan counts it), but never more than one.
+  EXPECT_LE(last.tempFiles, static_cast<size_t>(killed));
   RecordProperty("kills", killed);
   RecordProperty("messages", static_cast<int>(last.messages.size()));
   RecordProperty("temporary_files_left", static_cast<int>(last.tempFiles));
@@ -141,7 +143,7 @@ TEST(Crash, TwoProcessesSavingAThousandEachKeepTwoThousandDistinctMessages) {
   AreaCheck c = checkArea(area.path, kLines);
   EXPECT_TRUE(c.damaged.empty()) << c.damaged.size() << " damaged, first: "
                                  << (c.damaged.empty() ? "" : c.damaged.front());
-  EXPECT_EQ(c.tempFiles, 0u);
+  EXPECT_EQ(c.tempFiles, 0u) << "a save that ended normally left its temporary file";
   std::set<std::pair<std::string, uint32_t>> distinct;
   std::set<uint16_t> numbers;
   for (const auto& [name, bytes] : c.messages) {

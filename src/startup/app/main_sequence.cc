@@ -75,6 +75,15 @@ uint8_t checkUserList() {
 
 void stopTerminalForFatal() { TerminalStop(); }
 
+// A hang-up or terminate while reading: keep the reading position and tell the batch job what
+// was written, exactly as a normal quit would.
+int emergencyShutdown() {
+  SaveReadingPosition();
+  int code = WriteExitReport();
+  CloseLog();
+  return code;
+}
+
 uint16_t readerArea() { return readerState.currentArea; }
 
 void printLine(std::string_view text) { consoleLine(text); }
@@ -237,8 +246,10 @@ int runKavel(const std::vector<std::string>& args) {
     } else {
       reapplyColors();
       ScreenTakeOver();
+      setEmergencyHandler(emergencyShutdown);
       if (config.scanAreas) ScanAllAreas();
       ReadLoop();
+      setEmergencyHandler(nullptr);
       ScreenGiveBack();
       TerminalStop();
       mainState.exitCode = WriteExitReport();
