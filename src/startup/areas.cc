@@ -23,16 +23,6 @@ bool roomForArea() {
   return areaTable.areas.size() < kMaxAreas && freeMemoryBytes() > kAreaHeapReserve;
 }
 
-bool endsInSeparator(std::string_view s) {
-  return !s.empty() && (s.back() == '\\' || s.back() == '/');
-}
-
-// A directory gets its trailing backslash unless it ends in one; '/' counts as one too.
-std::string withBackslash(std::string_view s) {
-  std::string r(s);
-  if (!endsInSeparator(r)) r += '\\';
-  return r;
-}
 
 // The counter after n; saturates, since numbers stay 16-bit.
 uint16_t nextNumber() {

@@ -33,6 +33,13 @@ constexpr std::string_view kAreasBbsName = "AREAS.BBS";
 constexpr std::string_view kBinkleyCfgName = "BINKLEY.CFG";
 constexpr std::string_view kBinkleyVariable = "BINKLEY";
 
+
+bool contains(std::string_view s, std::string_view what) {
+  return s.find(what) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool endsInSeparator(std::string_view s) {
   return !s.empty() && (s.back() == '\\' || s.back() == '/');
 }
@@ -42,12 +49,6 @@ std::string withBackslash(std::string_view s) {
   if (!endsInSeparator(r)) r += '\\';
   return r;
 }
-
-bool contains(std::string_view s, std::string_view what) {
-  return s.find(what) != std::string_view::npos;
-}
-
-}  // namespace
 
 void resetConfigReaderState() {
   configSystemName.clear();

@@ -75,6 +75,11 @@ std::string configPath(std::string_view path);
 // The same for a directory, ending in '/' (empty stays empty).
 std::string configDirectory(std::string_view path);
 
+// Directory texts as configuration files write them: a trailing '\' or '/' ends a directory,
+// and withBackslash adds a '\' unless one of them is there already.
+bool endsInSeparator(std::string_view s);
+std::string withBackslash(std::string_view s);
+
 // The configured system name as read (SYSTEM keyword), which the AKA list offers back.
 extern std::string configSystemName;
 
