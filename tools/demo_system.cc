@@ -713,7 +713,7 @@ bool validDirectoryName(const std::string& path, std::string* error) {
   return true;
 }
 
-// A name in dir that equals name without regard to case, or empty.
+// Every name in dir that equals name without regard to case.
 std::vector<std::string> namesNoCase(const std::string& dir, std::string_view name) {
   std::vector<std::string> found;
   listDirectory(dir, [&](std::string_view n, bool) {
