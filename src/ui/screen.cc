@@ -76,7 +76,8 @@ void restoreArea(const SavedArea& a) {
 
 int ScreenRows() { return uiState.rows; }
 
-bool HasEgaVga() { return activeBackend().maxRows() >= kEgaRows; }
+// A tall screen can always go back to 25 rows, even when the terminal has shrunk since.
+bool HasEgaVga() { return activeBackend().maxRows() >= kEgaRows || uiState.rows > kNormalRows; }
 
 void SetEgaLines() {
   int can = activeBackend().maxRows();

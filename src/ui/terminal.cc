@@ -38,6 +38,7 @@ constexpr int kKeyWaitMs = 250;          // the blocking read wakes this often t
 constexpr int kEscDelayMs = 50;          // Esc alone answers at once; Esc + letter is Alt
 constexpr auto kSoonInterval = std::chrono::milliseconds(100);  // progress boxes over ssh
 constexpr std::string_view kTooSmallText = "KAVEL needs a terminal of at least 80 x ";
+constexpr std::string_view kRowToggleHint = "Ctrl-F3 switches to 25 rows.";
 
 enum class ColourMode { kSixteen, kEightBold, kMono };
 
@@ -188,13 +189,24 @@ void handleResize() {
 
 // ---- Mirror ----
 
+// The terminal is big enough for 25 rows and only the tall row mode no longer fits: the row
+// toggle is the one key that still does something, so the user is never locked out.
+bool onlyRowModeTooTall() {
+  return term.termCols >= kScreenColumns && term.termRows >= 25 && uiState.rows > 25;
+}
+
+bool passesWhileTooSmall(const KeyEvent& e) {
+  return onlyRowModeTooTall() && keyCodeOf(e) == kCtrlF3;
+}
+
 void drawTooSmall() {
   erase();
   std::string msg = std::string(kTooSmallText) + std::to_string(uiState.rows) + " (now " +
                     std::to_string(term.termCols) + " x " + std::to_string(term.termRows) + ").";
-  int y = term.termRows / 2, width = term.termCols;
-  for (size_t pos = 0; pos < msg.size() && y < term.termRows; pos += static_cast<size_t>(std::max(width, 1)), ++y)
-    mvaddnstr(y, 0, msg.c_str() + pos, std::max(width, 1));
+  int y = term.termRows / 2, width = std::max(term.termCols, 1);
+  for (size_t pos = 0; pos < msg.size() && y < term.termRows; pos += static_cast<size_t>(width), ++y)
+    mvaddnstr(y, 0, msg.c_str() + pos, width);
+  if (onlyRowModeTooTall() && y < term.termRows) mvaddnstr(y, 0, kRowToggleHint.data(), width);
   curs_set(0);
   term.shownCursor = 0;
   refresh();
@@ -441,7 +453,7 @@ KeyEvent terminalRead() {
     quickFailures = 0;
     KeyEvent e;
     bool ok = translate(r, ch, e);
-    if (term.tooSmall) continue;  // keys typed at a message the user cannot act on
+    if (term.tooSmall && !(ok && passesWhileTooSmall(e))) continue;  // keys typed at a message
     if (ok) return e;
   }
 }
@@ -457,7 +469,7 @@ bool terminalWaiting() {
     int r = readOnce(0, ch);
     if (r == 0) break;
     KeyEvent e;
-    if (translate(r, ch, e) && !term.tooSmall) term.decoded.push_back(e);
+    if (translate(r, ch, e) && (!term.tooSmall || passesWhileTooSmall(e))) term.decoded.push_back(e);
   }
   for (const KeyEvent& e : term.decoded)
     if (keyCodeOf(e) >= 0) return true;

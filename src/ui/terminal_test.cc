@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/ioctl.h>
+
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -322,6 +324,33 @@ TEST(TerminalBackend, ATooSmallTerminalGetsAMessage) {
   kill(run.pid, SIGTERM);
   finish(run);
   EXPECT_FALSE(contains(run.output, "picture"));
+}
+
+TEST(TerminalBackend, AShrunkTerminalStillTakesTheRowToggle) {
+  // 50 rows at start, then the window shrinks to 25: only Ctrl-F3 gets through, and the screen
+  // can still go back to 25 rows.
+  PtyRun run = startInPty(80, 50, [](int out) {
+    if (!TerminalStart()) return;
+    report(out, std::to_string(ScreenRows()) + "\n");
+    int key = ReadKeyCode();
+    report(out, std::to_string(key) + (HasEgaVga() ? " ega\n" : " no-ega\n"));
+    SetNormalLines();
+    UpdateScreen();
+    report(out, std::to_string(ScreenRows()) + "\n");
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "50\n"); }));
+  struct winsize ws {};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ioctl(run.master, TIOCSWINSZ, &ws);
+  kill(run.pid, SIGWINCH);
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "Ctrl-F3 switches to 25 rows."); }));
+  send(run, "x");              // thrown away: the user cannot see what it would do
+  send(run, "\x1b[1;5R");      // Ctrl-F3
+  finish(run);
+  EXPECT_EQ(run.reported, "50\n224 ega\n25\n");
 }
 
 }  // namespace
