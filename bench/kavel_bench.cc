@@ -197,6 +197,7 @@ void freshState() {
 // What entering an area costs the reader: the full scan with its list, the last-read file,
 // the first message read and drawn.
 void enterArea(uint16_t area) {
+  msgList = MsgList{};  // coming from another area: the list held that area's messages
   ScanArea(area, true);
   uint16_t n = areaAt(area)->lastRead;
   SnapToMessage(n, true, area);

@@ -111,7 +111,8 @@ bool namesSpecialFiles(const uint8_t* data, size_t size) {
 }
 
 void checkLines() {
-  require(lastLine() <= kLoadLineLimit, "reading stops at line 297");
+  // Reading stops before line 298 starts, but wrapping line 297 carries its end into 298.
+  require(lastLine() <= kLoadLineLimit + 1, "reading stops after line 297 and its wrap");
   for (int i = 1; i <= kMaxLines; ++i) {
     require(msgLines.lines[i].size() <= kLineMax, "a line holds at most 80 characters");
     require(msgLines.lineFlags[i] <= kSoftBreak, "line flag 0 or 1");

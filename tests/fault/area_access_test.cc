@@ -2,6 +2,7 @@
 // writer says what went wrong ("File access denied", "Path not found") or stays silent as it
 // should, and nothing stored is lost or changed.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ class ReadOnlyArea : public ::testing::Test {
   Snapshot before;
 
   void SetUp() override {
+    if (!disk.mounted && geteuid() == 0) {
+      GTEST_SKIP() << "root writes through permissions; a read-only mount is needed: "
+                   << disk.reason;
+    }
     resetSystem();
     areaDir = (disk.mounted ? disk.path : scratch.path) / "area";
     fs::create_directories(areaDir);

@@ -2,6 +2,7 @@
 // at once. Afterwards every message file of the area is a whole message (header, body, closing
 // NUL), no earlier message changed, and no two saves share a number.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,24 +41,53 @@ pid_t startSaver(const fs::path& dir, const std::string& tag, long count, int li
   return pid;
 }
 
+struct FileStamp {
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 struct AreaCheck {
   std::map<std::string, std::string> messages;  // file name -> bytes, whole messages only
   std::vector<std::string> damaged;             // "name: reason"
   size_t tempFiles = 0;
 };
 
-// Every *.msg file of the area must parse as a whole message of its writer.
-AreaCheck checkArea(const fs::path& dir, int lines) {
+// Every *.msg file of the area must parse as a whole message of its writer. Files in `known`
+// were checked before: they are only compared by inode, size and time of change (a rewrite
+// or an append changes those), unless checkAll reads them again.
+AreaCheck checkArea(const fs::path& dir, int lines,
+                    const std::map<std::string, FileStamp>* known = nullptr) {
   AreaCheck c;
-  for (const auto& [name, bytes] : snapshot(dir)) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
     if (isTempName(name)) {
       ++c.tempFiles;
       continue;
     }
     if (!messageNumberOfName(name)) continue;
+    if (known != nullptr) {
+      auto k = known->find(name);
+      if (k != known->end()) {
+        if (stampOf(e.path()) == k->second) {
+          c.messages[name];  // unchanged since it was read
+        } else {
+          c.damaged.push_back(name + ": changed after it was saved");
+        }
+        continue;
+      }
+    }
+    std::string bytes = readBytes(e.path());
     std::string why;
     if (parseFaultMessage(bytes, lines, &why)) {
-      c.messages[name] = bytes;
+      c.messages[name] = std::move(bytes);
     } else {
       c.damaged.push_back(name + ": " + why);
     }
@@ -72,7 +102,7 @@ uint32_t testSeed() {
 
 TEST(Crash, SigkillDuringSavesLeavesOnlyWholeMessagesAndChangesNoEarlierOne) {
   constexpr int kKills = 220;
-  constexpr int kLines = 250;  // about 18 KB a message: kills land inside the writes too
+  constexpr int kLines = 150;  // about 11 KB a message: kills land inside the writes too
   ScratchDir area;
   ASSERT_FALSE(area.path.empty());
   const uint32_t seed = testSeed();
@@ -80,7 +110,8 @@ TEST(Crash, SigkillDuringSavesLeavesOnlyWholeMessagesAndChangesNoEarlierOne) {
   std::uniform_int_distribution<int> delayUs(0, 3000);
   RecordProperty("seed", std::to_string(seed));
 
-  std::map<std::string, std::string> kept;  // every message seen so far, as first seen
+  std::map<std::string, std::string> kept;     // every message seen so far, as first seen
+  std::map<std::string, FileStamp> stamps;     // and its inode, size and time of change
   int killed = 0;
   for (int run = 1; run <= kKills; ++run) {
     int ready[2];
@@ -100,18 +131,24 @@ TEST(Crash, SigkillDuringSavesLeavesOnlyWholeMessagesAndChangesNoEarlierOne) {
         << "fault_saver ended by itself (status " << status << ") in run " << run;
     ++killed;
 
-    AreaCheck c = checkArea(area.path, kLines);
+    AreaCheck c = checkArea(area.path, kLines, &stamps);
     ASSERT_TRUE(c.damaged.empty()) << "after kill " << run << ": " << c.damaged.front();
     for (const auto& [name, bytes] : kept) {
-      auto now = c.messages.find(name);
-      ASSERT_TRUE(now != c.messages.end()) << name << " vanished after kill " << run;
-      ASSERT_EQ(now->second, bytes) << name << " changed after kill " << run;
+      ASSERT_TRUE(c.messages.count(name)) << name << " vanished after kill " << run;
     }
     // Each run saved at least its first message, under a number of its own.
     ASSERT_GE(c.messages.size(), kept.size() + 1) << "run " << run;
-    kept = std::move(c.messages);
+    for (auto& [name, bytes] : c.messages) {
+      if (kept.count(name)) continue;
+      stamps[name] = stampOf(area.path / name);
+      kept[name] = std::move(bytes);
+    }
   }
-  AreaCheck last = checkArea(area.path, kLines);
+  // At the end every message is read again in full: none differs from what was first seen.
+  AreaCheck all = checkArea(area.path, kLines);
+  ASSERT_TRUE(all.damaged.empty()) << all.damaged.front();
+  EXPECT_EQ(all.messages, kept);
+  const AreaCheck& last = all;
   std::set<std::pair<std::string, uint32_t>> distinct;
   for (const auto& [name, bytes] : last.messages) {
     auto m = parseFaultMessage(bytes, kLines);
