@@ -1,6 +1,7 @@
 #include "reader/navigation.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,21 @@ std::string withNumber(std::string_view text, uint32_t n) {
   return std::string(text) + numberToText(n);
 }
 
+// Opens a regular file for reading without waiting: a pipe or a device under a message's name
+// would otherwise block the search until something writes to it.
+int openRegular(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Opens one message file for reading: the name the area's last scan knows, else the other case
 // of the extension (another program may have written it since).
 int openMessage(uint16_t area, uint16_t number) {
@@ -72,10 +88,10 @@ int openMessage(uint16_t area, uint16_t number) {
   } else {
     name = dir + canonicalMessageName(number, files.upperExt);
   }
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = openRegular(name);
   if (fd >= 0 || errno != ENOENT) return fd;
   name = dir + canonicalMessageName(number, !files.upperExt);
-  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  return openRegular(name);
 }
 
 // Reads only the 190-byte stored header of a message; false when the file does not open or is
@@ -179,9 +195,10 @@ void drawListPage(const ListView& v) {
   }
 }
 
-// The rectangle of the entries moves by one entry (three rows).
-void scrollListRows(int direction) {
-  const int bottom = ScreenRows() - 2;
+// The rectangle of the entries moves by one entry (three rows). It ends at the last entry's
+// row, not at ScreenRows - 2: on 50 rows that row lies below the page and would catch an entry.
+void scrollListRows(int direction, int pageSize) {
+  const int bottom = 3 * pageSize + 2;
   for (int i = 0; i < 3; ++i) ScrollRect(direction, 2, 2, 79, bottom);
 }
 
@@ -337,7 +354,7 @@ bool MessageList(uint16_t area, uint16_t& number) {
         if (v.first > 1) {
           --v.first;
           --v.last;
-          scrollListRows(1);
+          scrollListRows(1, v.pageSize);
           drawListEntry(v, v.first, 1);
         }
         break;
@@ -346,7 +363,7 @@ bool MessageList(uint16_t area, uint16_t& number) {
         if (v.last < total) {
           ++v.first;
           ++v.last;
-          scrollListRows(0);
+          scrollListRows(0, v.pageSize);
           drawListEntry(v, v.last, v.pageSize);
         }
         break;

@@ -1,5 +1,8 @@
 #include "reader/navigation.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "core/text.h"
@@ -297,6 +300,29 @@ TEST_F(NextToSysopTest, InTheLastAreaShowsTheClosingMessage) {
   EXPECT_EQ(readerState.pendingKey, 0);
 }
 
+// A pipe or a device under a message's name (planted or left by another program) is not a
+// message: reading its header must not wait for a writer. The child process gives up after a
+// few seconds, so a hang fails the test instead of stopping the run.
+TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
+  ASSERT_EQ(::mkfifo((areaAt(net_)->path + "4.msg").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((areaAt(net_)->path + "7.msg").c_str(), 0644), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        enter(net_, 3);
+        NextToSysop();  // 4 lies on the way to 5
+        bool ok = readerState.currentMsg == 5 && !IsToSysop(7, net_);
+        uint16_t n = 3;
+        try {
+          MessageList(net_, n);  // draws the page 3 to 9, with 4 and 7 on it, then waits
+        } catch (const ScriptExhausted&) {
+        }
+        ok = ok && TextAt(3, 3 * 3, 2) == "#5" && TextAt(3, 3 * 2, 2) == "  ";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(NextToSysopTest, EmptyAreaDoesNothing) {
   uint16_t empty = addArea("Empty");
   enter(empty, 0);
@@ -479,13 +505,25 @@ TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
   uint16_t a = addArea("Net");
   putMessageRange(a, 1, 40);
   enter(a, 1);
-  uint16_t n = 1;
-  scriptText("<Down>");
-  runUntilKeysRunOut([&] { MessageList(a, n); });
-  EXPECT_EQ(entryAt(1), "#2");
-  EXPECT_EQ(entryAt(15), "#16");
-  EXPECT_EQ(CharAt(1, 50), 0xC0);  // bottom-left corner of the frame kept
-  EXPECT_NE(RowText(49).find("[ESC]-Quit"), std::string::npos);
+  struct Case {
+    const char* keys;
+    const char* first;
+    const char* last;
+  } cases[] = {{"<Down>", "#2", "#16"}, {"<Down><Down><Up>", "#2", "#16"}};
+  for (const Case& c : cases) {
+    resetUiState();
+    HeadlessStart(50, 50);
+    enter(a, 1);
+    uint16_t n = 1;
+    scriptText(c.keys);
+    runUntilKeysRunOut([&] { MessageList(a, n); });
+    EXPECT_EQ(entryAt(1), c.first) << c.keys;
+    EXPECT_EQ(entryAt(15), c.last) << c.keys;
+    // Row 48 lies below the last entry: an entry scrolled off the page must not show there.
+    EXPECT_EQ(trimBlanks(RowText(48).substr(1, 78)), "") << c.keys;
+    EXPECT_EQ(CharAt(1, 50), 0xC0) << c.keys;  // bottom-left corner of the frame kept
+    EXPECT_NE(RowText(49).find("[ESC]-Quit"), std::string::npos) << c.keys;
+  }
 }
 
 // The commands as the read loop runs them: keys in, the screen and the position out.
