@@ -16,9 +16,10 @@ void setConsoleCapture(std::string* capture);
 
 namespace kavel {
 
-// A run-time input/output error that ends the program (a failed write to the log, to
-// KAVEL.OUT or to standard output): the registered cleanup gives the terminal back, the
-// message goes to standard error and the process ends with kFatalExitCode.
+// A run-time input/output error that ends the program (a failed write to the log or to
+// standard output; a KAVEL.OUT that cannot be written is left out and the exit code kept):
+// the registered cleanup gives the terminal back, the message goes to standard error and the
+// process ends with kFatalExitCode.
 // The exit code has every area bit set, so a batch job that acts on bits still tosses.
 constexpr int kFatalExitCode = 255;
 using FatalCleanupFn = void (*)();

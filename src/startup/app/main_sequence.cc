@@ -56,9 +56,14 @@ uint8_t checkNodelist() {
   std::string index = joinNoCase(config.nodelistPath, kNodelistIndexName);
   std::string data = joinNoCase(config.nodelistPath, kNodelistDataName);
   if (!canOpen(index) || !canOpen(data)) return kErrNoNodelist;
-  // The index would be held in memory whole: refused when it would not fit.
-  int64_t size = fileSize(index);
-  if (size < 0) return kErrNoNodelist;
+  return 0;
+}
+
+// The index would be held in memory whole: refused when it would not fit.
+uint8_t checkNodelistIndex() {
+  if (config.nodelistPath.empty()) return 0;
+  int64_t size = fileSize(joinNoCase(config.nodelistPath, kNodelistIndexName));
+  if (size < 0) return kErrNodelistIndex;
   uint64_t need = static_cast<uint64_t>(size / 4) * 4 + kHeapReserve;
   if (need >= freeMemoryBytes()) return kErrNodelistIndex;
   return 0;
@@ -127,10 +132,12 @@ uint8_t Startup(const std::vector<std::string>& args) {
   if (uint8_t code = readConfiguration()) return code;
   // 8. The checks.
   if (uint8_t check = checkConfiguration()) return static_cast<uint8_t>(check + kCheckCodeOffset);
-  // 9 and 11. The nodelist files and room for their index.
+  // 9. The nodelist files.
   if (uint8_t code = checkNodelist()) return code;
   // 10. The user list.
   if (uint8_t code = checkUserList()) return code;
+  // 11. Room for the nodelist index.
+  if (uint8_t code = checkNodelistIndex()) return code;
   // 12. The log.
   if (!OpenLog()) return kErrLogFile;
   // 13. The configured translation in force.

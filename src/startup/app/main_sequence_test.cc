@@ -145,6 +145,15 @@ TEST_F(MainSequenceTest, StartupErrors) {
        4, "Can't load Nodelist.idx into memory"},
       {"named user list missing", "FIDOUSERS " + dir.path + "nouser.lst\n", nullptr, 3,
        "No Fidouserlist file found"},
+      // The user list is opened before the index is loaded: its error comes first.
+      {"user list missing and index too large", "NODELIST " + dir.path + "nl\nFIDOUSERS " + dir.path +
+       "nouser.lst\n",
+       [](const TempDir& d) {
+         writeFile(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
+         writeFile(d / "nl/NODELIST.DAT", "");
+         setFreeMemoryOverride(60000);
+       },
+       3, "No Fidouserlist file found"},
       {"log file cannot be opened", "LOGFILE " + dir.path + "no/dir/kavel.log\n", nullptr, 6,
        "Can't open logfile"},
       {"configuration check", "", [](const TempDir& d) { writeFile(d / "KAVEL.CFG", "SYSTEM S\n"); }, 128,
