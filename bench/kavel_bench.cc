@@ -296,13 +296,17 @@ void benchScanAll(const Bases& b) {
          p.op, "readdir of them", p.ref, "");
 }
 
+// Areas KAVEL.CFG configures: the netmail area and the first 499 echo areas.
+constexpr size_t kConfiguredAreas = 500;
+size_t configuredAreas(const Bases& b) { return std::min(b.many.size() + 1, kConfiguredAreas); }
+
 std::string writeConfig(const Bases& b, const std::string& netmailDir, bool scanAreas) {
   std::string cfg = "SYSOP " + std::string(kSysop) + "\r\nSYSTEM Bench System\r\nNODE 2:280/1\r\n";
   if (scanAreas) cfg += "SCANAREAS\r\n";
   cfg += "AREA 1,M,Netmail,," + netmailDir + "\r\n";
   int number = 2;
   for (const std::string& d : b.many) {
-    if (number > 500) break;
+    if (static_cast<size_t>(number) > kConfiguredAreas) break;
     cfg += "AREA " + std::to_string(number) + ",E,Echo " + std::to_string(number) + ",ECHO" +
            std::to_string(number) + "," + d + "\r\n";
     ++number;
@@ -331,10 +335,10 @@ void benchStartup(const Bases& b) {
   auto ref = [&] {
     plainRead(cfg, SIZE_MAX);
     bareReaddir(netmail);
-    for (const std::string& d : b.many) bareReaddir(d);
+    for (size_t i = 0; i + 1 < configuredAreas(b); ++i) bareReaddir(b.many[i]);
   };
   Pair p = measure(5, op, ref);
-  report("start-up to first screen, " + std::to_string(b.many.size() + 1) + " areas, SCANAREAS",
+  report("start-up to first screen, " + std::to_string(configuredAreas(b)) + " areas, SCANAREAS",
          p.op, "readdir of them", p.ref, "");
 }
 
@@ -404,7 +408,7 @@ void benchRss(const Bases& b, const Options& o) {
     if (seen.find("Normal Read Mode") != std::string::npos) firstScreen = seconds(Clock::now() - t0);
   }
   for (int i = 0; i < 20; ++i) {
-    (void)!write(master, "\x1b[C", 3);  // Right
+    (void)!write(master, "\x1bOC", 3);  // Right, as xterm sends it in keypad mode
     pump(20);
   }
   (void)!write(master, "\x1bx", 2);  // Alt-X
@@ -420,20 +424,30 @@ void benchRss(const Bases& b, const Options& o) {
     std::printf("kavel did not quit on Alt-X; killed\n");
   }
   close(master);
+  std::string lr;
+  int lrFd = ::open((dir + "lastread").c_str(), O_RDONLY);
+  char lrBytes[2] = {0, 0};
+  if (lrFd >= 0) {
+    if (::read(lrFd, lrBytes, 2) == 2) lr = std::to_string(static_cast<uint8_t>(lrBytes[0]) |
+                                                            (static_cast<uint8_t>(lrBytes[1]) << 8));
+    ::close(lrFd);
+  }
+  std::printf("kavel read messages 1 to %s with 20 Right keys, quit with Alt-X\n",
+              lr.empty() ? "?" : lr.c_str());
   // The reference: the directories it had to list.
   auto r0 = Clock::now();
   bareReaddir(dir);
-  for (const std::string& d : b.many) bareReaddir(d);
+  for (size_t i = 0; i + 1 < configuredAreas(b); ++i) bareReaddir(b.many[i]);
   double ref = seconds(Clock::now() - r0);
   if (firstScreen >= 0) {
-    report("kavel start-up to first screen (pty), " + std::to_string(b.many.size() + 1) + " areas",
+    report("kavel start-up to first screen (pty), " + std::to_string(configuredAreas(b)) + " areas",
            firstScreen, "readdir of them", ref, "");
   } else {
     std::printf("kavel never showed its first screen\n");
   }
   std::printf("%-44s %7.2f MB   (area of %u messages, %zu areas configured; goal under 8 MB)\n",
               "kavel peak resident memory", static_cast<double>(ru.ru_maxrss) / 1024.0, count,
-              b.many.size() + 1);
+              configuredAreas(b));
 }
 
 int run(const Options& o) {
@@ -446,7 +460,7 @@ int run(const Options& o) {
   b.root = tmpl + "/";
   std::vector<uint32_t> sizes = o.quick ? std::vector<uint32_t>{200, 2000}
                                         : std::vector<uint32_t>{1000, 10000, 65535};
-  const uint32_t manyAreas = o.quick ? 50 : 499;
+  const uint32_t manyAreas = o.quick ? 50 : 500;
   b.manyEach = o.quick ? 100 : 1000;
   bool needMany = o.wants("scanall") || o.wants("startup") || o.wants("rss");
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <unordered_set>
@@ -223,11 +224,17 @@ int saveNewMessage(const MsgHeader& header, uint16_t area, uint8_t action, bool 
       if (rc != kPublishTaken) return rc;  // the temporary file is gone already
     }
     collided = true;
-    if (n == kHighestNumber) {
+    // Count the area again and go on above its highest message, so a new message never fills
+    // a gap below numbers a tosser wrote meanwhile; at least one further, in case the taken
+    // name is one the scan cannot count.
+    ScanArea(area, false);
+    uint32_t next = std::max<uint32_t>(uint32_t{n} + 1, uint32_t{a->highest} + 1);
+    if (next > kHighestNumber) {
       removeFile(temp);
       return kAreaFullError;
     }
-    ++n;
+    n = static_cast<uint16_t>(next);
+    StatusBox(withNumber(kSavingText, n));
   }
 
   LogEntry(copy, area, n, action);

@@ -352,6 +352,21 @@ TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
   EXPECT_TRUE(leftovers(dirOf(a)).empty());
 }
 
+TEST_F(MsgFileTest, NewMessageGoesAboveEveryNumberTakenSinceTheScan) {
+  // A tosser wrote 42 and 50 after the count: the new message must not fill the gap at 43,
+  // below a high-water mark its scanner may already have moved past.
+  uint16_t a = addTestArea("gap", kAreaEcho);
+  putMessages(a, {40, 41});
+  ScanArea(a, true);
+  putMessages(a, {42, 50});
+  uint16_t n = 0;
+  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogNew, false, true, &n), 0);
+  EXPECT_EQ(n, 51);
+  EXPECT_EQ(dirNames(dirOf(a)).count("43.msg"), 0u);
+  EXPECT_EQ(areaAt(a)->highest, 51);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{40, 41, 42, 50, 51}));
+}
+
 TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
   uint16_t a = addTestArea("full", kAreaLocal);
   put(a, "65535.msg", messageBytes("A", "B", "C", ""));

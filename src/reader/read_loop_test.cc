@@ -309,6 +309,43 @@ TEST_F(ReadLoopTest, CommandsMenuRunsTheChosenCommand) {
   }
 }
 
+TEST_F(ReadLoopTest, CommandsMenuPagesByTenStopsAtTheEndsAndStepsOffSeparators) {
+  struct Case {
+    const char* keys;  // inside the menu, before it is left with Esc
+    int row;
+  };
+  const Case cases[] = {
+      {"<PgDn>", 11},
+      {"<PgDn><PgDn><PgDn><PgDn><PgDn>", 47},  // 41 + 10 passes the end: the last row
+      {"<PgDn><PgDn><PgDn><PgDn><PgDn><PgUp>", 37},
+      {"<PgUp>", 1},
+      {"<Down><Down><Down><Down><Down><Down><Down><PgDn>", 20},  // 9 + 10 is a separator: one more down
+      {"<PgDn><Down><Down><Down><PgUp>", 3},                // 14 - 10 is a separator: one more up
+      {"<Up>", 1},
+      {"<Down><Down><Down><Up>", 3},                        // up from 5 passes the separator at 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    writeMessages({1, 2});
+    run(std::string("<F1>") + c.keys + "<Esc><Alt-X>");
+    EXPECT_EQ(readerState.menuItem, c.row);
+    EXPECT_EQ(shownNumber(), "1") << "paging inside the menu runs no command";
+  }
+}
+
+TEST_F(ReadLoopTest, CommandsMenuFillsATallScreen) {
+  HeadlessStart(50, 50);
+  writeMessages({1, 2});
+  runUntilKeysRunOut("<F1>");
+  // 50 rows: V = 41, window rows 6 to 49, 42 rows of commands.
+  EXPECT_EQ(TextAt(53, 48, 25), std::string(kCommandTable[41].label));
+  EXPECT_EQ(CharAt(52, 49), 0xC0);
+  EXPECT_EQ(CharAt(80, 49), 0xD9);
+  EXPECT_EQ(TextAt(2, 50, 5), "Node:") << "the bottom bar stays visible";
+}
+
 TEST_F(ReadLoopTest, MenuKeysToggleKludgesAndQuit) {
   writeMessage(net, 1, {"\x01PID: x", "Body"});
   run("<F1><Ctrl-F4><Alt-X>");

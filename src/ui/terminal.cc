@@ -537,6 +537,14 @@ bool TerminalStart(std::string* error) {
     mouseinterval(0);
   }
   readSize();
+  if (term.termCols < kScreenColumns || term.termRows < 25) {
+    // Refused at once: waiting behind a message would leave the user without a key that works
+    // (an xterm opens with 24 rows).
+    std::string size = std::to_string(term.termCols) + " x " + std::to_string(term.termRows);
+    TerminalStop();
+    if (error) *error = std::string(kTooSmallText) + "25 (now " + size + ")";
+    return false;
+  }
   erase();
   invalidateShown();
   setBackend(&kTerminalBackend);

@@ -310,20 +310,36 @@ TEST(TerminalBackend, RawModeKeepsSignalKeysAndStartsWithTheLargestRowMode) {
   EXPECT_EQ(run.reported, "50 ega\n3\n");
 }
 
-TEST(TerminalBackend, ATooSmallTerminalGetsAMessage) {
-  PtyRun run = startInPty(70, 20, [](int out) {
+TEST(TerminalBackend, ATooSmallTerminalIsRefusedAtStartAndGetsAMessageLater) {
+  // Too small at start: refused with a reason, nothing drawn.
+  PtyRun refused = startInPty(80, 24, [](int out) {
+    std::string error;
+    bool started = TerminalStart(&error);
+    report(out, (started ? "started " : "refused ") + error + "\n");
+  });
+  if (refused.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  finish(refused);
+  EXPECT_EQ(refused.reported, "refused KAVEL needs a terminal of at least 80 x 25 (now 80 x 24)\n");
+
+  // Shrunk while running: a message instead of a broken picture.
+  PtyRun run = startInPty(80, 25, [](int out) {
     if (!TerminalStart()) return;
     WriteText(1, 1, 7, 0, "picture");
     UpdateScreen();
     report(out, "drawn\n");
     ReadKeyCode();
   });
-  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
+  size_t mark = run.output.size();
+  struct winsize ws {};
+  ws.ws_col = 70;
+  ws.ws_row = 20;
+  ioctl(run.master, TIOCSWINSZ, &ws);
+  kill(run.pid, SIGWINCH);
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "at least 80 x 25"); }));
   kill(run.pid, SIGTERM);
   finish(run);
-  EXPECT_FALSE(contains(run.output, "picture"));
+  EXPECT_FALSE(contains(run.output.substr(mark), "picture"));
 }
 
 TEST(TerminalBackend, AShrunkTerminalStillTakesTheRowToggle) {
