@@ -1,6 +1,6 @@
 #include "msgbase/area_files.h"
 
-#include <vector>
+#include <deque>
 
 #include "platform/platform.h"
 #include "startup/areas.h"
@@ -9,7 +9,8 @@ namespace kavel {
 
 namespace {
 
-std::vector<AreaFiles> gAreaFiles;  // index = area position
+// index = area position; a deque, so a reference handed out stays valid when it grows
+std::deque<AreaFiles> gAreaFiles;
 AreaFiles gNoArea;                  // what an unknown position gets (never remembered)
 
 }  // namespace
