@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A terminate or a hang-up while reading: the last-read pointer of the area being read is
+# written, the terminal comes back, and the exit code is that of a normal quit (nothing was
+# written, so 0), not death by the signal.
+# Usage: hangup_test.sh KAVEL KAVEL_DEMO
+set -u
+. "$(dirname "$0")/e2e_lib.sh"
+KAVEL=${1:?usage: hangup_test.sh KAVEL KAVEL_DEMO}
+DEMO_TOOL=${2:?usage: hangup_test.sh KAVEL KAVEL_DEMO}
+e2e_init
+
+demo=$E2E_TMP/demo
+"$DEMO_TOOL" "$demo" >/dev/null || e2e_fail "kavel-demo failed"
+netmail=$demo/mail/netmail
+
+e2e_start_shell
+e2e_type_line "cd $(printf '%q' "$demo")"
+
+expected=2
+for sig in TERM HUP; do
+  e2e_run_kavel "-C$demo/KAVEL.CFG"
+  e2e_wait_row 25 "F1-Help"
+  e2e_wait_row 2 "Msg #  : $((expected - 1)) "
+  e2e_keys Right
+  e2e_wait_row 2 "Msg #  : $expected "
+  pid=$(pgrep -n -f -- "-C$demo/KAVEL.CFG") || e2e_fail "cannot find the kavel process"
+  kill -s "$sig" "$pid"
+  e2e_wait_exit
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "SIG$sig: exit code $E2E_EXIT, expected 0"
+  e2e_wait_gone "F1-Help"
+  word=$(e2e_word_le "$(e2e_find_nocase "$netmail" lastread)")
+  [ "$word" = "$expected" ] || e2e_fail "SIG$sig: last-read holds $word, expected $expected"
+  expected=$((expected + 1))
+done
+echo "hangup_test: ok"
