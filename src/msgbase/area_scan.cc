@@ -135,8 +135,8 @@ void ScanArea(uint16_t area, bool buildList) {
   uint32_t upper = 0, lower = 0;
   const std::string& lastreadName = lastreadFileName;
   if (!f.dir.empty()) {
-    listDirectory(f.dir, [&](std::string_view name, bool isDirectory) {
-      if (isDirectory) return;
+    listDirectory(f.dir, [&](std::string_view name, bool isFile) {
+      if (!isFile) return;  // a directory or a pipe named like a message is no message
       std::optional<uint16_t> n = messageNumberOfName(name);
       if (!n) {
         if (equalsNoCase(name, lastreadName) && (f.lastreadName.empty() || name == lastreadName)) {

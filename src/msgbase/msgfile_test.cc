@@ -203,6 +203,9 @@ TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
   ASSERT_EQ(::mkfifo((dirOf(a) + "7.msg").c_str(), 0644), 0);  // must not wait for a writer
   put(a, "6.msg", messageBytes("A", "B", "C", ""));
   ScanArea(a, true);
+  // The directory and the pipe named like messages are not counted.
+  EXPECT_EQ(areaAt(a)->total, 4);
+  EXPECT_EQ(areaAt(a)->highest, 6);
   struct Case {
     uint16_t number;
     ReadResult result;

@@ -321,7 +321,7 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines, siz
 // ---- Directories -------------------------------------------------------------------------
 
 bool listDirectory(const std::string& dir,
-                   const std::function<void(std::string_view name, bool isDirectory)>& each,
+                   const std::function<void(std::string_view name, bool isFile)>& each,
                    int* dosError) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) {
@@ -332,13 +332,13 @@ bool listDirectory(const std::string& dir,
   while (dirent* e = ::readdir(d)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    bool isDir = e->d_type == DT_DIR;
+    bool isFile = e->d_type == DT_REG;
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st;
       std::string full = base + n;
-      isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      isFile = ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
-    each(n, isDir);
+    each(n, isFile);
   }
   ::closedir(d);
   if (dosError) *dosError = 0;

@@ -97,10 +97,11 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines,
 // ---- Directories -------------------------------------------------------------------------
 
 // One pass over a directory; the callback gets each name (not "." or "..") and whether it is
-// known to be a directory (DT_UNKNOWN entries are asked with lstat only then). False when the
-// directory cannot be opened; dosError gets the code.
+// a regular file, links followed (only entries whose type the directory does not tell are
+// asked with stat). Directories, pipes and devices are not files: nothing waits on them.
+// False when the directory cannot be opened; dosError gets the code.
 bool listDirectory(const std::string& dir,
-                   const std::function<void(std::string_view name, bool isDirectory)>& each,
+                   const std::function<void(std::string_view name, bool isFile)>& each,
                    int* dosError = nullptr);
 
 // ---- Writing -----------------------------------------------------------------------------
