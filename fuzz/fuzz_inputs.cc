@@ -1,8 +1,10 @@
 #include "fuzz/fuzz_inputs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,22 @@ void require(bool ok, const char* what) {
   std::abort();
 }
 
+constexpr std::string_view kScratchPrefix = "kavel-fuzz-";
+
+// libFuzzer often ends a run with _Exit, so a scratch directory can outlive its process: the
+// ones whose process is gone are removed when the next one starts.
+void removeStaleScratch(const std::string& base) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    long pid = std::strtol(name.c_str() + kScratchPrefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(e.path(), ec);
+    }
+  }
+}
+
 // One scratch directory per process, on a memory file system when there is one. Kept on the
 // heap so that it outlives the static destructors that run before the removal at exit.
 const std::string& scratchDir() {
@@ -47,7 +65,9 @@ const std::string& scratchDir() {
       const char* t = std::getenv("TMPDIR");
       base = t && *t ? t : "/tmp";
     }
-    std::string tmpl = base + "/kavel-fuzz-XXXXXX";
+    removeStaleScratch(base);
+    std::string tmpl =
+        base + "/" + std::string(kScratchPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     require(mkdtemp(tmpl.data()) != nullptr, "scratch directory");
     auto* made = new std::string(tmpl + "/");
     std::atexit([] {

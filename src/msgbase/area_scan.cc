@@ -139,6 +139,10 @@ void ScanArea(uint16_t area, bool buildList) {
       if (!isFile) return;  // a directory or a pipe named like a message is no message
       std::optional<uint16_t> n = messageNumberOfName(name);
       if (!n) {
+        if (name.substr(0, kTempPrefix.size()) == kTempPrefix) {
+          removeStaleTempFile(f.dir, name);
+          return;
+        }
         if (equalsNoCase(name, lastreadName) && (f.lastreadName.empty() || name == lastreadName)) {
           f.lastreadName = name;
         }

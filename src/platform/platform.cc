@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -372,6 +373,28 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
     return 0;
   }
   return kDosAccessDenied;
+}
+
+bool removeStaleTempFile(const std::string& dir, std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kTempPrefix.size() + kSuffix.size() || name.substr(0, kTempPrefix.size()) != kTempPrefix ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return false;
+  }
+  std::string_view rest = name.substr(kTempPrefix.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return false;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 99999999) return false;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) return false;
+  std::string full = withTrailingSeparator(dir) + std::string(name);
+  struct stat st;
+  if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (std::time(nullptr) - st.st_mtime < 600) return false;  // maybe another machine's, still busy
+  return ::unlink(full.c_str()) == 0;
 }
 
 int writeFileAtomic(const std::string& path, std::string_view data) {

@@ -109,6 +109,11 @@ bool listDirectory(const std::string& dir,
 // Temporary files start with this prefix and end in ".tmp"; no scan counts them as messages.
 constexpr std::string_view kTempPrefix = ".kavel-";
 
+// Removes name from dir when it is a temporary file of this program whose writer is gone (its
+// process no longer runs and the file is older than ten minutes): what a save killed half-way
+// leaves behind. True when it was removed.
+bool removeStaleTempFile(const std::string& dir, std::string_view name);
+
 // Writes data to a new temporary file in dir (flushed to disk) and gives its path.
 // Returns 0 or a DOS code; on failure nothing is left behind.
 int writeTempFile(const std::string& dir, std::string_view data, std::string& tempPath);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +96,44 @@ TEST(AtomicWrites, ReplaceAndPublish) {
   EXPECT_EQ(patchFile(t.path + "1.msg", 1, "A"), 0);
   ASSERT_TRUE(readWholeFile(t.path + "1.msg", got));
   EXPECT_EQ(got, "mAssage");
+}
+
+TEST(StaleTempFiles, OnlyThoseOfAGoneWriterAndOldEnoughAreRemoved) {
+  TempDir t;
+  auto make = [&](const std::string& name, int ageSeconds) {
+    std::string path = t.path + name;
+    FILE* f = fopen(path.c_str(), "w");
+    fclose(f);
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= ageSeconds;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return path;
+  };
+  // A process id that is not running: a child that has ended and been reaped.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string g = std::to_string(gone);
+  std::string me = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    int age;
+    bool removed;
+  } cases[] = {
+      {".kavel-" + g + "-1.tmp", 3600, true},
+      {".kavel-" + g + "-2.tmp", 10, false},    // may still be written (another machine)
+      {".kavel-" + me + "-3.tmp", 3600, false},  // its writer still runs
+      {".kavel-x-4.tmp", 3600, false},
+      {"kavel-" + g + "-5.tmp", 3600, false},
+      {".kavel-" + g + "-6.msg", 3600, false},
+  };
+  for (const Case& c : cases) {
+    std::string path = make(c.name, c.age);
+    EXPECT_EQ(removeStaleTempFile(t.path, c.name), c.removed) << c.name;
+    EXPECT_EQ(fileExists(path), !c.removed) << c.name;
+  }
 }
 
 TEST(DosErrors, MissingAndDenied) {
