@@ -78,7 +78,11 @@ uint8_t checkUserList() {
   return 0;
 }
 
-void stopTerminalForFatal() { TerminalStop(); }
+// A fatal I/O error ends the program at once: the reading position is still kept.
+void stopTerminalForFatal() {
+  SaveReadingPosition();
+  TerminalStop();
+}
 
 // A hang-up or terminate while reading: keep the reading position and tell the batch job what
 // was written, exactly as a normal quit would.
