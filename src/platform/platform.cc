@@ -337,7 +337,9 @@ bool listDirectory(const std::string& dir,
     if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st;
       std::string full = base + n;
-      isFile = ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      // A link to nothing still names a file (one that went away); only what is there and is
+      // no regular file is left out.
+      isFile = ::stat(full.c_str(), &st) != 0 || S_ISREG(st.st_mode);
     }
     each(n, isFile);
   }

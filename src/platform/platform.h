@@ -98,7 +98,8 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines,
 
 // One pass over a directory; the callback gets each name (not "." or "..") and whether it is
 // a regular file, links followed (only entries whose type the directory does not tell are
-// asked with stat). Directories, pipes and devices are not files: nothing waits on them.
+// asked with stat; a link to nothing counts as a file that went away). Directories, pipes and
+// devices are not files: nothing waits on them.
 // False when the directory cannot be opened; dosError gets the code.
 bool listDirectory(const std::string& dir,
                    const std::function<void(std::string_view name, bool isFile)>& each,

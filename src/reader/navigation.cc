@@ -72,8 +72,7 @@ int openRegular(const std::string& name) {
     errno = EACCES;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return fd;  // O_NONBLOCK changes nothing for a regular file, so it may stay
 }
 
 // Opens one message file for reading: the name the area's last scan knows, else the other case

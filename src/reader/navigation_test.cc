@@ -314,10 +314,11 @@ TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
         bool ok = readerState.currentMsg == 5 && !IsToSysop(7, net_);
         uint16_t n = 3;
         try {
-          MessageList(net_, n);  // draws the page 3 to 9, with 4 and 7 on it, then waits
+          MessageList(net_, n);  // draws the page from 3, then waits
         } catch (const ScriptExhausted&) {
         }
-        ok = ok && TextAt(3, 3 * 3, 2) == "#5" && TextAt(3, 3 * 2, 2) == "  ";
+        // The scan does not count the pipes, so 5 follows 3 on the page.
+        ok = ok && TextAt(3, 3 * 3, 2) == "#3" && TextAt(3, 3 * 4, 2) == "#5";
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
