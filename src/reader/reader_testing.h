@@ -110,7 +110,7 @@ class ReaderFixture : public ::testing::Test {
     writeRaw(area, "lastread", bytes);
   }
 
-  // The last-read file as the design stores it; -1 when it is missing, 0 for fewer than 2 bytes.
+  // The word in the last-read file; -1 when it is missing, 0 for fewer than 2 bytes.
   int lastReadFileValue(uint16_t area) {
     for (const auto& e : std::filesystem::directory_iterator(areaDir(area))) {
       if (equalsNoCase(e.path().filename().string(), "LASTREAD")) {

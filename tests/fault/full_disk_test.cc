@@ -102,7 +102,7 @@ TEST_F(FullDisk, LastReadWriteIsSilentAndKeepsTheOldPointer) {
   const std::string old = readBytes(lastread);
   ASSERT_EQ(old, std::string("\x01\x00", 2));
   MarkRead(area, 3);
-  WriteLastRead(area);  // nothing to report: the design skips it silently
+  WriteLastRead(area);  // a failed pointer write is silent: nothing to report
   EXPECT_EQ(readBytes(lastread), old);
   EXPECT_EQ(snapshot(areaDir).size(), 4u) << "a temporary file was left behind";
   EXPECT_EQ(ReadLastRead(area), 1);
