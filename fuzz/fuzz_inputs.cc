@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "startup/app/main_sequence.h"
 #include "startup/activity_log.h"
 #include "startup/areas.h"
 #include "startup/config_reader.h"
@@ -91,17 +92,7 @@ void writeFileOrDie(const std::string& path, const uint8_t* data, size_t size) {
 std::string gConsole;  // console lines of the configuration readers go here, not to stdout
 
 void resetAll() {
-  resetPlatformState();
-  resetCoreState();
-  resetTranslateState();
-  resetUiState();
-  resetDialogState();
-  resetConfigReaderState();
-  resetMacroState();
-  resetAreaState();
-  resetActivityLogState();
-  resetMsgbaseState();
-  resetReaderState();
+  resetAllState();
   gConsole.clear();
   setConsoleCapture(&gConsole);
   unsetenv("BINKLEY");
