@@ -342,7 +342,12 @@ void runLastRead(const uint8_t* data, size_t size) {
   WriteLastRead(area);
   std::string back;
   require(readWholeFile(dir + "LASTREAD", back), "last-read file written");
-  require(back.size() == (expected == 0 ? 0u : 2u), "0 writes an empty file, else one word");
+  // Words after the first (other users of a multi-user program) are written back unchanged.
+  const std::string tail = size > 2 ? std::string(reinterpret_cast<const char*>(data) + 2, size - 2)
+                                    : std::string();
+  require(back.size() == (expected == 0 && tail.empty() ? 0u : 2u + tail.size()),
+          "0 writes an empty file, else one word and the words of other users");
+  require(back.substr(back.size() - tail.size()) == tail, "other users' words are kept");
   require(ReadLastRead(area) == expected, "the pointer survives a write and a read");
 }
 

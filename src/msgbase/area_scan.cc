@@ -212,11 +212,20 @@ void WriteLastRead(uint16_t area) {
   AreaFiles& f = areaFiles(area);
   std::string name = f.lastreadName;
   if (name.empty()) name = f.listed ? lastreadFileName : fileNameOf(joinNoCase(dir, lastreadFileName));
+  // Words after the first belong to other users of a multi-user program: they are kept.
+  std::string tail;
+  if (!f.lastreadName.empty() && fileExists(dir + name) && readWholeFile(dir + name, tail) &&
+      tail.size() > 2) {
+    tail.erase(0, 2);
+  } else {
+    tail.clear();
+  }
   std::string data;
-  if (a->lastRead != 0) {
+  if (a->lastRead != 0 || !tail.empty()) {
     data += static_cast<char>(a->lastRead & 0xFF);
     data += static_cast<char>(a->lastRead >> 8);
   }
+  data += tail;
   if (writeFileAtomic(dir + name, data) == 0) f.lastreadName = name;
 }
 

@@ -184,6 +184,29 @@ TEST_F(AreaScanTest, ReadingBackwardsMovesThePointerBackAndItIsWrittenSoOnDisk) 
   EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"3.msg", "12.msg", "LASTREAD"}));
 }
 
+// Multi-user programs keep one word per user in the same file: only the first word is ours.
+TEST_F(AreaScanTest, WritingTheLastReadPointerKeepsTheWordsOfOtherPrograms) {
+  uint16_t a = addTestArea("lrlong", kAreaEcho);
+  putMessages(a, {1, 2, 3});
+  struct Case {
+    std::string before;
+    uint16_t lastRead;
+    std::string after;
+  } cases[] = {
+      {"\x03\x00\x07\x00"s, 2, "\x02\x00\x07\x00"s},
+      {"\x03\x00\x07\x00\x09"s, 0, "\x00\x00\x07\x00\x09"s},  // the others' words stay
+      {"\x03\x00"s, 0, ""s},
+      {"\x03"s, 1, "\x01\x00"s},
+  };
+  for (const Case& c : cases) {
+    writeBytes(dirOf(a) + "LASTREAD", c.before);
+    ScanArea(a, true);
+    areaAt(a)->lastRead = c.lastRead;
+    WriteLastRead(a);
+    EXPECT_EQ(readBytes(dirOf(a) + "LASTREAD"), c.after) << c.before.size() << "/" << c.lastRead;
+  }
+}
+
 TEST_F(AreaScanTest, LastReadKeepsTheCaseOfAnExistingFileAndIsNeverWrittenUnscanned) {
   lastreadFileName = "LASTREAD";
   uint16_t a = addTestArea("lrcase", kAreaLocal);
