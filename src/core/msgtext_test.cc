@@ -45,6 +45,32 @@ TEST_F(MsgTextTest, LineEndsAndDroppedBytes) {
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(msgLines.lineFlags[i], kHardBreak);
 }
 
+TEST_F(MsgTextTest, ABodyWithoutAnyCrEndsItsLinesAtLf) {
+  // Written with Unix line ends: the kludge ends at its LF instead of swallowing the text.
+  loadBodyFromBytes("\x01MSGID: 2:280/1 1234abcd\nHello\nsoft\x8D\nbreak\n\nend"s, h);
+  EXPECT_EQ(lines(lastLine()),
+            (std::vector<std::string>{"\x01MSGID: 2:280/1 1234abcd", "Hello", "softbreak", "", "end"}));
+  EXPECT_EQ(msgIdText, "2:280/1 1234abcd");
+  // One CR anywhere, even in the last block of a long file: LF is dropped as usual.
+  std::string mixed = "a\nb" + std::string(3000, 'x') + "\r";
+  loadBodyFromBytes(mixed, h);
+  EXPECT_EQ(msgLines.lines[1].substr(0, 3), "abx");
+  char path[] = "/tmp/kavel-core-lf-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  for (const std::string& body : {"one\ntwo\n"s, mixed, std::string(2500, 'y') + "\nlast"}) {
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    ASSERT_EQ(pwrite(fd, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    EXPECT_EQ(loadBody(fd, h), 0);
+    std::vector<std::string> fromFd = lines(lastLine());
+    loadBodyFromBytes(body, h);
+    EXPECT_EQ(fromFd, lines(lastLine())) << body.size();
+  }
+  close(fd);
+  unlink(path);
+}
+
 TEST_F(MsgTextTest, ReadingStopsAfterLine297) {
   std::string body;
   for (int i = 1; i <= 400; ++i) body += "L" + std::to_string(i) + "\r\n";
