@@ -21,6 +21,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
+#include "startup/startup_state.h"
 #include "startup/activity_log.h"
 #include "startup/areas.h"
 #include "translate/translate.h"
@@ -70,12 +71,8 @@ inline std::string messageBytes(std::string_view from, std::string_view to, std:
 class MsgbaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetCoreState();
-    resetAreaState();
+    resetStartupState();
     resetMsgbaseState();
-    resetTranslateState();
-    resetActivityLogState();
-    resetUiState();
     setTrailerLineHook(nullptr);
     setTranslationCheckHook(nullptr);
     setSwitchTranslationHook(nullptr);

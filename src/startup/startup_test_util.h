@@ -13,6 +13,7 @@
 
 #include "core/config.h"
 #include "platform/platform.h"
+#include "startup/startup_state.h"
 #include "startup/activity_log.h"
 #include "startup/areas.h"
 #include "startup/config_reader.h"
@@ -86,15 +87,7 @@ struct ScopedEnv {
 
 // Everything the configuration readers touch, back to start-up values; console lines captured.
 inline void resetStartupForTest(std::string* console) {
-  resetPlatformState();
-  resetCoreState();
-  resetTranslateState();
-  resetUiState();
-  resetDialogState();
-  resetConfigReaderState();
-  resetMacroState();
-  resetAreaState();
-  resetActivityLogState();
+  resetStartupState();
   setConsoleCapture(console);
 }
 

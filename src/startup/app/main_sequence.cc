@@ -18,6 +18,7 @@
 #include "startup/config_reader.h"
 #include "startup/console.h"
 #include "startup/macros.h"
+#include "startup/startup_state.h"
 #include "translate/translate.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"
@@ -101,15 +102,7 @@ void printLine(std::string_view text) { consoleLine(text); }
 
 void resetAllState() {
   mainState = MainState{};
-  resetPlatformState();
-  resetCoreState();
-  resetTranslateState();
-  resetUiState();
-  resetDialogState();
-  resetConfigReaderState();
-  resetMacroState();
-  resetAreaState();
-  resetActivityLogState();
+  resetStartupState();
   resetMsgbaseState();
   resetReaderState();
 }
