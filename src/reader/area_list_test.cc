@@ -3,17 +3,17 @@
 #include <string>
 
 #include "core/text.h"
-#include "reader/nav_test_util.h"
+#include "reader/reader_testing.h"
 #include "ui/keys.h"
 
 namespace kavel::testing {
 namespace {
 
-class AreaListTest : public NavTest {
+class AreaListTest : public ReaderFixture {
  protected:
   // Areas named "Area 1" ... "Area n" (netmail, not scanned).
   void addAreas(int n) {
-    for (int i = 1; i <= n; ++i) addArea("Area " + std::to_string(i));
+    for (int i = 1; i <= n; ++i) addTestArea("Area " + std::to_string(i));
   }
   // The configured number shown on a list row (screen row 4 is the first).
   std::string numberOnRow(int row) { return trimBlanks(TextAt(4, row, 5)); }
@@ -53,10 +53,10 @@ TEST_F(AreaListTest, ThirtyAreasWithTheBarOn29) {
 }
 
 TEST_F(AreaListTest, FrameHeadingsTitleAndRowLayout) {
-  uint16_t net = addArea("Netmail", kAreaNetmail, 1);
-  addArea("A very long echo area name that is cut", kAreaEcho, 12345, "FIDO.CHAT.VERY.LONG");
-  addArea("Local", kAreaLocal, 3);
-  putMessages(net, {1, 2, 7});
+  uint16_t net = addTestArea("Netmail", kAreaNetmail, 1);
+  addTestArea("A very long echo area name that is cut", kAreaEcho, 12345, "FIDO.CHAT.VERY.LONG");
+  addTestArea("Local", kAreaLocal, 3);
+  writeMessages(net, {1, 2, 7});
   setLastRead(net, 2);
   ScanArea(net, false);
   uint16_t area = 2;
@@ -171,11 +171,11 @@ TEST_F(AreaListTest, NoAreasGiveZeroWithoutWaiting) {
 }
 
 TEST_F(AreaListTest, LetterJumps) {
-  addArea("ECHO1", kAreaEcho);
-  addArea("ECHO2", kAreaEcho);
-  addArea("NETMAIL");
-  addArea("echo3", kAreaEcho);
-  addArea("");  // no hot letter
+  addTestArea("ECHO1", kAreaEcho);
+  addTestArea("ECHO2", kAreaEcho);
+  addTestArea("NETMAIL");
+  addTestArea("echo3", kAreaEcho);
+  addTestArea("");  // no hot letter
   struct Case {
     uint16_t start;
     const char* keys;
@@ -193,18 +193,18 @@ TEST_F(AreaListTest, LetterJumps) {
 }
 
 TEST_F(AreaListTest, PressingERepeatedlyStaysOnTheLastEcho) {
-  addArea("ECHO1", kAreaEcho);
-  addArea("ECHO2", kAreaEcho);
-  addArea("NETMAIL");
+  addTestArea("ECHO1", kAreaEcho);
+  addTestArea("ECHO2", kAreaEcho);
+  addTestArea("NETMAIL");
   EXPECT_EQ(run(1, "E<Enter>"), 2);
   EXPECT_EQ(run(1, "EE<Enter>"), 2);
 }
 
 TEST_F(AreaListTest, TypedAreaNumbers) {
-  addArea("Five", kAreaNetmail, 5);
-  addArea("One", kAreaEcho, 1);
-  addArea("Big", kAreaEcho, 12345);
-  addArea("Max", kAreaEcho, 65535);
+  addTestArea("Five", kAreaNetmail, 5);
+  addTestArea("One", kAreaEcho, 1);
+  addTestArea("Big", kAreaEcho, 12345);
+  addTestArea("Max", kAreaEcho, 65535);
   EXPECT_EQ(run(1, "1<Enter>"), 2);  // configured number 1 is the second row
   EXPECT_EQ(run(2, "5<Enter>"), 1);
   EXPECT_EQ(run(1, "12345<Enter>"), 3);  // five digits
@@ -228,7 +228,7 @@ TEST_F(AreaListTest, GotoAreaPromptWindow) {
 }
 
 TEST_F(AreaListTest, ThousandsOfAreas) {
-  for (int i = 1; i <= 5000; ++i) addArea(i % 2 ? "Odd" : "Even", kAreaEcho, i, "", false);
+  for (int i = 1; i <= 5000; ++i) addTestArea(i % 2 ? "Odd" : "Even", kAreaEcho, i, "", false);
   EXPECT_EQ(run(2500, "<PgDn><Down><Enter>"), 2511);
   EXPECT_EQ(run(1, "4999<Enter>"), 4999);
   EXPECT_EQ(run(4998, "E<Enter>"), 5000);

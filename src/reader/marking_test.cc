@@ -2,24 +2,24 @@
 
 #include <vector>
 
-#include "reader/nav_test_util.h"
+#include "reader/reader_testing.h"
 #include "ui/keys.h"
 
 namespace kavel::testing {
 namespace {
 
-class MarkingTest : public NavTest {
+class MarkingTest : public ReaderFixture {
  protected:
   uint16_t area_ = 0;
   void SetUp() override {
-    NavTest::SetUp();
-    area_ = addArea("Net");
+    ReaderFixture::SetUp();
+    area_ = addTestArea("Net");
   }
   uint16_t marked() { return areaAt(area_)->marked; }
 };
 
 TEST_F(MarkingTest, ToggleMarkTwiceLeavesItUnmarked) {
-  putMessages(area_, {1, 2, 3});
+  writeMessages(area_, {1, 2, 3});
   enter(area_, 2);
   ToggleMark(2);
   EXPECT_TRUE(IsMarked(2));
@@ -33,7 +33,7 @@ TEST_F(MarkingTest, ToggleMarkTwiceLeavesItUnmarked) {
 }
 
 TEST_F(MarkingTest, UnknownNumbersAreIgnored) {
-  putMessages(area_, {1, 2});
+  writeMessages(area_, {1, 2});
   enter(area_, 1);
   ToggleMark(0);
   ToggleMark(5);
@@ -67,7 +67,7 @@ TEST_F(MarkingTest, GroupMarkRanges) {
     resetMsgbaseState();
     for (const auto& e : std::filesystem::directory_iterator(areaAt(area_)->path))
       std::filesystem::remove(e.path());
-    for (int n : c.messages) putMessage(area_, static_cast<uint16_t>(n));
+    for (int n : c.messages) writeMessage(area_, static_cast<uint16_t>(n));
     enter(area_, static_cast<uint16_t>(c.messages.front()));
     for (uint16_t n : c.before) ToggleMark(n);
     applyGroupMark(area_, c.action, c.first, c.last);
@@ -77,7 +77,7 @@ TEST_F(MarkingTest, GroupMarkRanges) {
 }
 
 TEST_F(MarkingTest, MarkOneTo2000Over1500To1600) {
-  putMessageRange(area_, 1500, 1600);
+  writeMessageRange(area_, 1500, 1600);
   enter(area_, 1500);
   // Mark, then the fields: FIRST starts as "1" (kept), LAST as the highest, replaced by 2000.
   scriptText("<Enter><Enter><CtrlBackspace>2000<Enter>");
@@ -91,7 +91,7 @@ TEST_F(MarkingTest, MarkOneTo2000Over1500To1600) {
 }
 
 TEST_F(MarkingTest, GroupMarkDialogChoicesAndFields) {
-  putMessages(area_, {5, 12, 18, 25});
+  writeMessages(area_, {5, 12, 18, 25});
   struct Case {
     const char* keys;
     std::vector<uint16_t> before;
@@ -125,7 +125,7 @@ TEST_F(MarkingTest, GroupMarkDialogChoicesAndFields) {
 }
 
 TEST_F(MarkingTest, GroupMarkShowsItsFields) {
-  putMessages(area_, {5, 1234});
+  writeMessages(area_, {5, 1234});
   enter(area_, 5);
   scriptText("I<Enter>");
   runUntilKeysRunOut([&] { GroupMark(area_); });  // now in the LAST field
@@ -147,7 +147,7 @@ TEST_F(MarkingTest, GroupMarkInAnEmptyAreaAsksNothing) {
 }
 
 TEST_F(MarkingTest, NextMarkedWrapsOnce) {
-  putMessages(area_, {1, 3, 5, 9, 12});
+  writeMessages(area_, {1, 3, 5, 9, 12});
   enter(area_, 1);
   EXPECT_EQ(NextMarked(area_, 1), 1);  // nothing marked
   ToggleMark(3);
@@ -163,7 +163,7 @@ TEST_F(MarkingTest, NextMarkedWrapsOnce) {
 }
 
 TEST_F(MarkingTest, VisitingMarksInAscendingOrder) {
-  putMessageRange(area_, 1, 10);
+  writeMessageRange(area_, 1, 10);
   enter(area_, 1);
   for (uint16_t n : {8, 2, 5}) ToggleMark(n);
   std::vector<uint16_t> visited;

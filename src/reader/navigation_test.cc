@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 #include "reader/marking.h"
-#include "reader/nav_test_util.h"
+#include "reader/reader_testing.h"
 #include "reader/read_loop.h"
 #include "ui/line_input.h"
 #include "ui/keys.h"
@@ -15,7 +15,7 @@
 namespace kavel::testing {
 namespace {
 
-using NavigationTest = NavTest;
+using NavigationTest = ReaderFixture;
 
 TEST(NumberFieldTest, ReadsUnsignedSixteenBit) {
   struct Case {
@@ -65,8 +65,8 @@ TEST_F(NavigationTest, GotoPromptShowsItsWindow) {
 }
 
 TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
-  uint16_t a = addArea("Net");
-  putMessages(a, {3, 7, 12});
+  uint16_t a = addTestArea("Net");
+  writeMessages(a, {3, 7, 12});
   struct Case {
     uint16_t current, replyTo, nextReply;
     bool original;  // F7 (else F8)
@@ -99,8 +99,8 @@ TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
 }
 
 TEST_F(NavigationTest, FirstUnreadFollowsTheFlags) {
-  uint16_t a = addArea("Net");
-  putMessages(a, {1, 2, 5, 7});
+  uint16_t a = addTestArea("Net");
+  writeMessages(a, {1, 2, 5, 7});
   setLastRead(a, 2);
   enter(a, 2);
   EXPECT_EQ(FirstUnread(a), 5);
@@ -118,8 +118,8 @@ TEST_F(NavigationTest, FirstUnreadFollowsTheFlags) {
 }
 
 TEST_F(NavigationTest, NextUnreadMovesWithinTheArea) {
-  uint16_t a = addArea("Net");
-  putMessages(a, {1, 2, 3});
+  uint16_t a = addTestArea("Net");
+  writeMessages(a, {1, 2, 3});
   setLastRead(a, 1);
   enter(a, 1);
   NextUnread();  // no question: nothing scripted
@@ -129,9 +129,9 @@ TEST_F(NavigationTest, NextUnreadMovesWithinTheArea) {
 }
 
 TEST_F(NavigationTest, NextUnreadSearchStartsWithTheCurrentArea) {
-  uint16_t a = addArea("Net");
-  addArea("Other");
-  putMessages(a, {1, 2});
+  uint16_t a = addTestArea("Net");
+  addTestArea("Other");
+  writeMessages(a, {1, 2});
   setLastRead(a, 1);
   enter(a, 2);  // 2 is shown but was not counted read yet: the area still counts it
   scriptKeys({kEnter});
@@ -143,16 +143,16 @@ TEST_F(NavigationTest, NextUnreadSearchStartsWithTheCurrentArea) {
 }
 
 TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
-  uint16_t a1 = addArea("Net");
-  uint16_t a2 = addArea("Read", kAreaEcho);
-  uint16_t a3 = addArea("Unscanned", kAreaEcho);
-  uint16_t a4 = addArea("Unread", kAreaEcho);
-  putMessages(a1, {1});
+  uint16_t a1 = addTestArea("Net");
+  uint16_t a2 = addTestArea("Read", kAreaEcho);
+  uint16_t a3 = addTestArea("Unscanned", kAreaEcho);
+  uint16_t a4 = addTestArea("Unread", kAreaEcho);
+  writeMessages(a1, {1});
   setLastRead(a1, 1);
-  putMessages(a2, {1, 2});
+  writeMessages(a2, {1, 2});
   setLastRead(a2, 2);
   ScanArea(a2, false);
-  putMessages(a4, {1});
+  writeMessages(a4, {1});
   ScanArea(a4, false);
   enter(a1, 1);
   ASSERT_FALSE(areaAt(a3)->scanned);
@@ -171,9 +171,9 @@ TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
 }
 
 TEST_F(NavigationTest, NextUnreadAfterTheLastAreaStays) {
-  uint16_t a1 = addArea("Net");
-  uint16_t a2 = addArea("Echo", kAreaEcho);
-  putMessages(a1, {1});
+  uint16_t a1 = addTestArea("Net");
+  uint16_t a2 = addTestArea("Echo", kAreaEcho);
+  writeMessages(a1, {1});
   setLastRead(a1, 1);
   ScanArea(a2, false);
   enter(a1, 1);
@@ -191,7 +191,7 @@ TEST_F(NavigationTest, NextUnreadAfterTheLastAreaStays) {
 }
 
 TEST_F(NavigationTest, NextUnreadShowsItsQuestion) {
-  uint16_t a = addArea("Net");
+  uint16_t a = addTestArea("Net");
   ScanArea(a, true);
   enter(a, 0);
   runUntilKeysRunOut([] { NextUnread(); });
@@ -199,33 +199,23 @@ TEST_F(NavigationTest, NextUnreadShowsItsQuestion) {
   EXPECT_NE(ScreenDump().find("Change to next area?"), std::string::npos);
 }
 
-class NextToSysopTest : public NavTest {
+class NextToSysopTest : public ReaderFixture {
  protected:
   void SetUp() override {
-    NavTest::SetUp();
-    net_ = addArea("Net");
-    TestMsg toSysopWord;
-    toSysopWord.to = "SYSOP";
-    toSysopWord.destNet = 280;
-    toSysopWord.destNode = 1;
-    TestMsg toNameElsewhere;  // the sysop's name at someone else's address
-    toNameElsewhere.to = "Joe Sysop";
-    toNameElsewhere.destNet = 280;
-    toNameElsewhere.destNode = 2;
-    TestMsg toNameHere = toNameElsewhere;
-    toNameHere.to = "joe sysop";
-    toNameHere.destNode = 1;
-    TestMsg toOther;
-    toOther.to = "Someone Else";
-    toOther.destNet = 280;
-    toOther.destNode = 1;
-    putMessage(net_, 1);
-    putMessage(net_, 2, toOther);
-    putMessage(net_, 3, toNameElsewhere);
-    putMessage(net_, 5, toSysopWord);  // 4 is missing
-    writeFile(areaAt(net_)->path + "6.msg", std::string(100, 'x'));  // short header
-    putMessage(net_, 8, toNameHere);
-    putMessage(net_, 9);
+    ReaderFixture::SetUp();
+    net_ = addTestArea("Net");
+    MsgHeader toSysopWord = headerTo("SYSOP", 280, 1);
+    // The sysop's name at someone else's address.
+    MsgHeader toNameElsewhere = headerTo("Joe Sysop", 280, 2);
+    MsgHeader toNameHere = headerTo("joe sysop", 280, 1);
+    MsgHeader toOther = headerTo("Someone Else", 280, 1);
+    writeMessage(net_, 1);
+    writeMessage(net_, 2, toOther, {"Text"});
+    writeMessage(net_, 3, toNameElsewhere, {"Text"});
+    writeMessage(net_, 5, toSysopWord, {"Text"});  // 4 is missing
+    writeRaw(net_, "6.msg", std::string(100, 'x'));  // short header
+    writeMessage(net_, 8, toNameHere, {"Text"});
+    writeMessage(net_, 9);
   }
   uint16_t net_ = 0;
 };
@@ -243,11 +233,7 @@ TEST_F(NextToSysopTest, IsToSysopNeedsOwnAddressAndSysopName) {
 
 TEST_F(NextToSysopTest, EmptySysopNameDoesNotMatchAnEmptyAddressee) {
   config.sysopName.clear();
-  TestMsg noName;
-  noName.to = "";
-  noName.destNet = 280;
-  noName.destNode = 1;
-  putMessage(net_, 10, noName);
+  writeMessage(net_, 10, headerTo("", 280, 1), {"Text"});
   EXPECT_FALSE(IsToSysop(10, net_));
 }
 
@@ -270,7 +256,7 @@ TEST_F(NextToSysopTest, FindsTheNextHitsThenAsks) {
 }
 
 TEST_F(NextToSysopTest, AtTheHighestAsksAtOnceAndGoesToTheNextArea) {
-  uint16_t echo = addArea("Echo", kAreaEcho);
+  uint16_t echo = addTestArea("Echo", kAreaEcho);
   enter(net_, 9);
   scriptKeys({kEnter});
   NextToSysop();
@@ -325,7 +311,7 @@ TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
 }
 
 TEST_F(NextToSysopTest, EmptyAreaDoesNothing) {
-  uint16_t empty = addArea("Empty");
+  uint16_t empty = addTestArea("Empty");
   enter(empty, 0);
   NextToSysop();  // no key scripted: no question may come
   EXPECT_EQ(readerState.currentArea, empty);
@@ -334,7 +320,7 @@ TEST_F(NextToSysopTest, EmptyAreaDoesNothing) {
   EXPECT_FALSE(readerState.reloadMsg);
 }
 
-class MessageListTest : public NavTest {
+class MessageListTest : public ReaderFixture {
  protected:
   // The number shown at the start of the entry in position p ("" when blank).
   std::string entryAt(int p) {
@@ -344,8 +330,8 @@ class MessageListTest : public NavTest {
 };
 
 TEST_F(MessageListTest, OneMessageOpensNoList) {
-  uint16_t a = addArea("Net");
-  putMessages(a, {4});
+  uint16_t a = addTestArea("Net");
+  writeMessages(a, {4});
   enter(a, 4);
   uint16_t n = 4;
   EXPECT_FALSE(MessageList(a, n));  // no key scripted: it must not wait for one
@@ -354,16 +340,15 @@ TEST_F(MessageListTest, OneMessageOpensNoList) {
 }
 
 TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
-  uint16_t a = addArea("Net");
-  TestMsg m;
-  m.from = "Alice Sender";
-  m.to = "Bob Reader";
-  m.subject = "A subject that is longer than thirty-one characters";
-  m.attr = kAttrPrivate | kAttrReceived;
+  uint16_t a = addTestArea("Net");
+  MsgHeader m = header("A subject that is longer than thirty-one characters");
+  m.fromName = "Alice Sender";
+  m.toName = "Bob Reader";
+  m.attributes = kAttrPrivate | kAttrReceived;
   m.replyTo = 2;
   m.nextReply = 9;
-  putMessages(a, {1, 3});
-  putMessage(a, 2, m);
+  writeMessages(a, {1, 3});
+  writeMessage(a, 2, m, {"Text"});
   enter(a, 2);
   uint16_t n = 2;
   runUntilKeysRunOut([&] { MessageList(a, n); });
@@ -390,8 +375,8 @@ TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
 }
 
 TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
-  uint16_t a = addArea("Net");
-  putMessages(a, {1, 2, 3, 4});
+  uint16_t a = addTestArea("Net");
+  writeMessages(a, {1, 2, 3, 4});
   enter(a, 1);
   uint16_t n = 1;
   scriptText("5<Enter><Enter>0<Enter><Esc>");  // 5, then 0, keep it open; Esc leaves
@@ -408,8 +393,8 @@ TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
 }
 
 TEST_F(MessageListTest, ChoosesAnyNumberUpToTheHighest) {
-  uint16_t a = addArea("Net");
-  putMessages(a, {10, 20});
+  uint16_t a = addTestArea("Net");
+  writeMessages(a, {10, 20});
   enter(a, 10);
   uint16_t n = 10;
   scriptText("15<Enter>");  // need not exist: the read loop snaps it
@@ -418,8 +403,8 @@ TEST_F(MessageListTest, ChoosesAnyNumberUpToTheHighest) {
 }
 
 TEST_F(MessageListTest, PagesStartAtTheCurrentMessageAndFillBackwards) {
-  uint16_t a = addArea("Net");
-  putMessageRange(a, 1, 20);
+  uint16_t a = addTestArea("Net");
+  writeMessageRange(a, 1, 20);
   struct Case {
     uint16_t current;
     const char* first;
@@ -436,8 +421,8 @@ TEST_F(MessageListTest, PagesStartAtTheCurrentMessageAndFillBackwards) {
 }
 
 TEST_F(MessageListTest, ScrollKeys) {
-  uint16_t a = addArea("Net");
-  putMessageRange(a, 1, 20);
+  uint16_t a = addTestArea("Net");
+  writeMessageRange(a, 1, 20);
   struct Case {
     const char* keys;
     const char* first;
@@ -473,14 +458,10 @@ TEST_F(MessageListTest, ScrollKeys) {
 }
 
 TEST_F(MessageListTest, ToSysopAddresseeIsHighlightedAndUnreadableEntriesStayBlank) {
-  uint16_t a = addArea("Net");
-  TestMsg toMe;
-  toMe.to = "Joe Sysop";
-  toMe.destNet = 280;
-  toMe.destNode = 1;
-  putMessage(a, 1);
-  putMessage(a, 2, toMe);
-  putMessage(a, 3);
+  uint16_t a = addTestArea("Net");
+  writeMessage(a, 1);
+  writeMessage(a, 2, headerTo("Joe Sysop", 280, 1), {"Text"});
+  writeMessage(a, 3);
   enter(a, 1);
   removeMessage(a, 3);  // listed by the scan, gone since
   uint16_t n = 1;
@@ -503,8 +484,8 @@ TEST_F(MessageListTest, PageSizeFollowsTheRows) {
 
 TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
   HeadlessStart(50, 50);
-  uint16_t a = addArea("Net");
-  putMessageRange(a, 1, 40);
+  uint16_t a = addTestArea("Net");
+  writeMessageRange(a, 1, 40);
   enter(a, 1);
   struct Case {
     const char* keys;
@@ -528,12 +509,12 @@ TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
 }
 
 // The commands as the read loop runs them: keys in, the screen and the position out.
-class NavLoopTest : public NavTest {
+class NavLoopTest : public ReaderFixture {
  protected:
   void SetUp() override {
-    NavTest::SetUp();
-    net_ = addArea("Netmail");
-    echo_ = addArea("Chat", kAreaEcho, -1, "CHAT");
+    ReaderFixture::SetUp();
+    net_ = addTestArea("Netmail");
+    echo_ = addTestArea("Chat", kAreaEcho, -1, "CHAT");
     config.netmailArea = net_;
   }
   // Runs the loop until the script runs out while it waits for the next key.
@@ -549,63 +530,62 @@ class NavLoopTest : public NavTest {
     setLastRead(net_, lastRead);
     runLoop(keys);
   }
-  static std::string shown() { return trimBlanks(TextAt(11, 2, 5)); }
   static std::string areaShown() { return trimBlanks(TextAt(8, 1, 35)); }
   uint16_t net_ = 0, echo_ = 0;
 };
 
 TEST_F(NavLoopTest, ChangeAreaWithF5) {
-  putMessages(net_, {1, 2});
-  putMessages(echo_, {4, 5});
+  writeMessages(net_, {1, 2});
+  writeMessages(echo_, {4, 5});
   setLastRead(echo_, 4);
   runLoop("<F5><Down><Enter>");
   EXPECT_EQ(readerState.currentArea, echo_);
   EXPECT_EQ(areaShown(), "2 Chat");
-  EXPECT_EQ(shown(), "4");
+  EXPECT_EQ(shownNumber(), "4");
 
   rerun(1, "<F5><Down><Esc>");  // Esc: the loop stays in its area
   EXPECT_EQ(readerState.currentArea, net_);
 }
 
 TEST_F(NavLoopTest, FollowAThreadWithF8AndBackWithF7) {
-  TestMsg first;
+  MsgHeader first = header("Subject");
   first.nextReply = 3;
-  TestMsg reply;
+  MsgHeader reply = header("Subject");
   reply.replyTo = 1;
   reply.nextReply = 4;  // killed
-  putMessage(net_, 1, first);
-  putMessage(net_, 2);
-  putMessage(net_, 3, reply);
-  putMessage(net_, 5);
+  writeMessage(net_, 1, first, {"Text"});
+  writeMessage(net_, 2);
+  writeMessage(net_, 3, reply, {"Text"});
+  writeMessage(net_, 5);
   setLastRead(net_, 1);
   runLoop("<F8>");
-  EXPECT_EQ(shown(), "3");
+  EXPECT_EQ(shownNumber(), "3");
   rerun(1, "<F8><F8>");  // onto the killed reply: the next one up
-  EXPECT_EQ(shown(), "5");
+  EXPECT_EQ(shownNumber(), "5");
   rerun(1, "<F8><Ctrl-Left>");
-  EXPECT_EQ(shown(), "1");
+  EXPECT_EQ(shownNumber(), "1");
   EXPECT_EQ(readerState.direction, Direction::backward);
 }
 
 TEST_F(NavLoopTest, MarkTwoAndVisitThemWithCtrlF7) {
-  putMessageRange(net_, 1, 5);
+  writeMessageRange(net_, 1, 5);
   setLastRead(net_, 1);
   runLoop("<F9><Right><Right><F9><Right>");
-  EXPECT_EQ(shown(), "4");
+  EXPECT_EQ(shownNumber(), "4");
   EXPECT_EQ(TextAt(41, 2, 8), "        ");
   EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "2");  // Mark: counter
   rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7>");
-  EXPECT_EQ(shown(), "1");
+  EXPECT_EQ(shownNumber(), "1");
   EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
   rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7>");
-  EXPECT_EQ(shown(), "3");
+  EXPECT_EQ(shownNumber(), "3");
   rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7><F9><Ctrl-F7><Ctrl-F7>");
-  EXPECT_EQ(shown(), "1");  // 3 unmarked: only 1 is left, and it stays
+  EXPECT_EQ(shownNumber(), "1");  // 3 unmarked: only 1 is left, and it stays
   EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "1");
 }
 
 TEST_F(NavLoopTest, GroupMarkFromTheLoopUpdatesTheCounter) {
-  putMessageRange(net_, 1, 5);
+  writeMessageRange(net_, 1, 5);
   setLastRead(net_, 2);
   runLoop("<Ctrl-F9>I<CtrlBackspace>2<Enter><CtrlBackspace>4<Enter>");
   EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "3");
@@ -613,41 +593,37 @@ TEST_F(NavLoopTest, GroupMarkFromTheLoopUpdatesTheCounter) {
 }
 
 TEST_F(NavLoopTest, NextUnreadGoesOnIntoTheNextArea) {
-  putMessages(net_, {1, 2});
+  writeMessages(net_, {1, 2});
   setLastRead(net_, 2);
-  putMessages(echo_, {1, 2, 3});
+  writeMessages(echo_, {1, 2, 3});
   setLastRead(echo_, 1);
   runLoop("<Alt-F7><Enter>");  // no unread here: Yes, on to the next area
   EXPECT_EQ(readerState.currentArea, echo_);
-  EXPECT_EQ(shown(), "2");  // entered on its last-read 1, then Next UnRead at once
+  EXPECT_EQ(shownNumber(), "2");  // entered on its last-read 1, then Next UnRead at once
 }
 
 TEST_F(NavLoopTest, NextToSysopGoesOnIntoTheNextArea) {
-  putMessages(net_, {1, 2});
+  writeMessages(net_, {1, 2});
   setLastRead(net_, 1);
-  TestMsg toSysop;
-  toSysop.to = "Sysop";
-  toSysop.destNet = 280;
-  toSysop.destNode = 1;
-  putMessages(echo_, {1, 2});
-  putMessage(echo_, 3, toSysop);
+  writeMessages(echo_, {1, 2});
+  writeMessage(echo_, 3, headerTo("Sysop", 280, 1), {"Text"});
   setLastRead(echo_, 1);
   runLoop("<Alt-F8><Enter>");
   EXPECT_EQ(readerState.currentArea, echo_);
-  EXPECT_EQ(shown(), "3");
+  EXPECT_EQ(shownNumber(), "3");
 }
 
 TEST_F(NavLoopTest, GotoAndMessageListFromTheLoop) {
-  putMessageRange(net_, 1, 12);
+  writeMessageRange(net_, 1, 12);
   setLastRead(net_, 1);
   runLoop("1<Enter>");  // the digit opens the prompt with itself
-  EXPECT_EQ(shown(), "1");
+  EXPECT_EQ(shownNumber(), "1");
   rerun(1, "1<Backspace>11<Enter>");
-  EXPECT_EQ(shown(), "11");
+  EXPECT_EQ(shownNumber(), "11");
   rerun(1, "<F6>9<Enter>");
-  EXPECT_EQ(shown(), "9");
+  EXPECT_EQ(shownNumber(), "9");
   rerun(1, "<Alt-F6><End>12<Enter>");
-  EXPECT_EQ(shown(), "12");
+  EXPECT_EQ(shownNumber(), "12");
 }
 
 }  // namespace

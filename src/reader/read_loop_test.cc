@@ -29,6 +29,7 @@ class ReadLoopTest : public testing::ReaderFixture {
   void SetUp() override {
     ReaderFixture::SetUp();
     net = addTestArea("netmail", kAreaNetmail);
+    config.netmailArea = net;  // the area the loop starts in
   }
   void TearDown() override {
     setTranslationCheckHook(nullptr);
@@ -55,10 +56,6 @@ class ReadLoopTest : public testing::ReaderFixture {
     EXPECT_THROW(ReadLoop(), ScriptExhausted);
   }
   bool screenShows(std::string_view text) { return ScreenDump().find(text) != std::string::npos; }
-
-  void writeMessages(const std::vector<uint16_t>& numbers) {
-    for (uint16_t n : numbers) writeMessage(net, n);
-  }
   // A message file that the scan lists but that cannot be opened.
   void writeDanglingMessage(uint16_t number) {
     std::filesystem::create_symlink(root / "nowhere", areaDir(net) / (std::to_string(number) + ".msg"));
@@ -81,8 +78,8 @@ TEST_F(ReadLoopTest, EnteringAnAreaShowsTheLastReadMessageOrTheNextOneAbove) {
     SCOPED_TRACE("last-read " + std::to_string(c.lastRead));
     TearDown();
     SetUp();
-    writeMessages(c.present);
-    writeLastReadFile(net, c.lastRead);
+    writeMessages(net, c.present);
+    setLastRead(net, c.lastRead);
     run("<Alt-X>");
     EXPECT_EQ(shownNumber(), c.shown);
     EXPECT_EQ(trimBlanks(TextAt(11, 5, 20)), "Subject " + c.shown);
@@ -104,7 +101,7 @@ TEST_F(ReadLoopTest, LeftRightHomeEndMoveOntoExistingMessages) {
     SCOPED_TRACE(c.keys);
     TearDown();
     SetUp();
-    writeMessages({8, 9, 12});
+    writeMessages(net, {8, 9, 12});
     run(std::string(c.keys) + "<Alt-X>");
     EXPECT_EQ(shownNumber(), c.shown);
   }
@@ -134,7 +131,7 @@ TEST_F(ReadLoopTest, MissingMessageAsksToReScanOrCancel) {
   writeMessage(net, 5);
   writeDanglingMessage(7);
   writeMessage(net, 9);
-  writeLastReadFile(net, 5);
+  setLastRead(net, 5);
 
   runUntilKeysRunOut("<Right>");
   EXPECT_TRUE(screenShows("Wanted Message [#7] is missing."));
@@ -145,7 +142,7 @@ TEST_F(ReadLoopTest, MissingMessageAsksToReScanOrCancel) {
 TEST_F(ReadLoopTest, ReScanSavesThePointerRescansAndComesBackToTheSameNumber) {
   writeMessage(net, 5);
   writeDanglingMessage(7);
-  writeLastReadFile(net, 5);
+  setLastRead(net, 5);
   // Re-Scan re-enters the area: the pointer (7) is written, the area scanned again, and the
   // same number is wanted once more, so the question comes back.
   runUntilKeysRunOut("<Right><Enter>");
@@ -155,8 +152,8 @@ TEST_F(ReadLoopTest, ReScanSavesThePointerRescansAndComesBackToTheSameNumber) {
 }
 
 TEST_F(ReadLoopTest, ReScanAfterTheFileWasRemovedGoesToTheNextExistingMessage) {
-  writeMessages({5, 7, 9});
-  writeLastReadFile(net, 5);
+  writeMessages(net, {5, 7, 9});
+  setLastRead(net, 5);
   // The tosser removes 7 after the scan listed it, while 5 is being read.
   afterRead([this] { std::filesystem::remove(areaDir(net) / "7.msg"); });
   run("<Right><Enter><Alt-X>");
@@ -178,7 +175,7 @@ TEST_F(ReadLoopTest, MissingMessageAnswers) {
     SetUp();
     writeMessage(net, 5);
     writeDanglingMessage(7);
-    writeLastReadFile(net, 5);
+    setLastRead(net, 5);
     run(std::string("<Right>") + c.answer + "<Alt-X>");
     EXPECT_EQ(bodyRow(7), c.firstLine);
     EXPECT_EQ(bodyRow(8), "");
@@ -191,7 +188,7 @@ TEST_F(ReadLoopTest, MissingMessageAnswers) {
 TEST_F(ReadLoopTest, ShortHeaderShowsItsErrorLine) {
   writeMessage(net, 5);
   writeRaw(net, "6.msg", std::string(100, 'x'));
-  writeLastReadFile(net, 5);
+  setLastRead(net, 5);
   run("<Right><Alt-X>");
   EXPECT_EQ(shownNumber(), "6");
   EXPECT_EQ(bodyRow(7), "Error: Short Message Head");
@@ -265,7 +262,7 @@ TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine299) {
 }
 
 TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {
-  writeMessages({1, 2});
+  writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1>");
   EXPECT_EQ(TextAt(57, 6, 18), "Available Commands");
   EXPECT_EQ(TextAt(53, 7, 25), " Help System      CtrlF1 ");
@@ -279,7 +276,7 @@ TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {
   // Down three times passes the separator; the bar stays there for the next opening.
   TearDown();
   SetUp();
-  writeMessages({1, 2});
+  writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1><Down><Down><Down><Esc><F1>");
   EXPECT_EQ(TextAt(53, 11, 25), " Next Msg       RightArr ");
   EXPECT_EQ(AttrAt(53, 11), makeAttr(colorSlot(8), colorSlot(9)));
@@ -303,7 +300,7 @@ TEST_F(ReadLoopTest, CommandsMenuRunsTheChosenCommand) {
     SCOPED_TRACE(c.keys);
     TearDown();
     SetUp();
-    writeMessages({1, 2, 3});
+    writeMessages(net, {1, 2, 3});
     run(std::string(c.keys) + "<Alt-X>");
     EXPECT_EQ(shownNumber(), c.shown);
   }
@@ -328,7 +325,7 @@ TEST_F(ReadLoopTest, CommandsMenuPagesByTenStopsAtTheEndsAndStepsOffSeparators) 
     SCOPED_TRACE(c.keys);
     TearDown();
     SetUp();
-    writeMessages({1, 2});
+    writeMessages(net, {1, 2});
     run(std::string("<F1>") + c.keys + "<Esc><Alt-X>");
     EXPECT_EQ(readerState.menuItem, c.row);
     EXPECT_EQ(shownNumber(), "1") << "paging inside the menu runs no command";
@@ -337,7 +334,7 @@ TEST_F(ReadLoopTest, CommandsMenuPagesByTenStopsAtTheEndsAndStepsOffSeparators) 
 
 TEST_F(ReadLoopTest, CommandsMenuFillsATallScreen) {
   HeadlessStart(50, 50);
-  writeMessages({1, 2});
+  writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1>");
   // 50 rows: V = 41, window rows 6 to 49, 42 rows of commands.
   EXPECT_EQ(TextAt(53, 48, 25), std::string(kCommandTable[41].label));
@@ -356,14 +353,14 @@ TEST_F(ReadLoopTest, MenuKeysToggleKludgesAndQuit) {
 }
 
 TEST_F(ReadLoopTest, EscAsksBeforeQuitting) {
-  writeMessages({1, 2, 3});
+  writeMessages(net, {1, 2, 3});
   runUntilKeysRunOut("<Esc>");
   EXPECT_TRUE(screenShows("Quit KAVEL?"));
   EXPECT_TRUE(screenShows("   Yes    "));
 
   TearDown();
   SetUp();
-  writeMessages({1, 2, 3});
+  writeMessages(net, {1, 2, 3});
   // No, Esc and the right button keep the loop running; the next keys still act.
   run("<Esc>n<Right><Esc><Esc><Right><Esc><MouseRightButton><Esc>y");
   EXPECT_EQ(shownNumber(), "3");
@@ -383,7 +380,7 @@ TEST_F(ReadLoopTest, QuitWritesTheLastReadPointerOfTheMessageReadLast) {
     SCOPED_TRACE(c.keys);
     TearDown();
     SetUp();
-    writeMessages({3, 8, 12});
+    writeMessages(net, {3, 8, 12});
     run(c.keys);
     EXPECT_EQ(lastReadFileValue(net), c.stored);
   }
@@ -399,8 +396,8 @@ TEST_F(ReadLoopTest, EmptyAreaShowsItsTextAndIgnoresMessageCommands) {
 }
 
 TEST_F(ReadLoopTest, CountersAndAreaLineFollowTheReading) {
-  writeMessages({3, 8, 12});
-  writeLastReadFile(net, 3);
+  writeMessages(net, {3, 8, 12});
+  setLastRead(net, 3);
   run("<Right><Alt-X>");
   EXPECT_EQ(trimBlanks(TextAt(8, 1, 35)), "1 netmail");
   EXPECT_EQ(trimBlanks(TextAt(49, 1, 6)), "Matrix");
@@ -412,10 +409,10 @@ TEST_F(ReadLoopTest, CountersAndAreaLineFollowTheReading) {
 
 TEST_F(ReadLoopTest, ChangingAreaSavesThePointerOfTheAreaLeft) {
   uint16_t echo = addTestArea("echo", kAreaEcho);
-  writeMessages({1, 2});
+  writeMessages(net, {1, 2});
   writeMessage(echo, 5);
   writeMessage(echo, 6);
-  writeLastReadFile(echo, 5);
+  setLastRead(echo, 5);
   run("<Right><F5><Down><Enter><Alt-X>");
   EXPECT_EQ(readerState.currentArea, echo);
   EXPECT_EQ(lastReadFileValue(net), 2);
@@ -424,7 +421,7 @@ TEST_F(ReadLoopTest, ChangingAreaSavesThePointerOfTheAreaLeft) {
 }
 
 TEST_F(ReadLoopTest, ScanQuestionThisAreaRescansAndKeepsThePosition) {
-  writeMessages({1, 2, 3});
+  writeMessages(net, {1, 2, 3});
   run("<Right><Ctrl-F5>t<Alt-X>");
   EXPECT_EQ(shownNumber(), "2");
   EXPECT_EQ(lastReadFileValue(net), 2);
@@ -435,14 +432,14 @@ TEST_F(ReadLoopTest, ScanQuestionThisAreaRescansAndKeepsThePosition) {
 }
 
 TEST_F(ReadLoopTest, AnAbnormalEndStillSavesTheReadingPosition) {
-  writeMessages({1, 2, 3});
+  writeMessages(net, {1, 2, 3});
   runUntilKeysRunOut("<Right><Right>");
   EXPECT_EQ(lastReadFileValue(net), 3);
   EXPECT_FALSE(readerState.running);
 }
 
 TEST_F(ReadLoopTest, EmergencySaveWritesThePointerOnlyWhileReading) {
-  writeMessages({1, 2, 3});
+  writeMessages(net, {1, 2, 3});
   SaveReadingPosition();  // before the loop: nothing to save
   EXPECT_EQ(lastReadFileValue(net), -1);
   int storedDuringLoop = -2;

@@ -21,6 +21,7 @@ class ReaderScreenTest : public testing::ReaderFixture {
   void SetUp() override {
     ReaderFixture::SetUp();
     net = addTestArea("netmail", kAreaNetmail);
+    config.netmailArea = net;
     echo = addTestArea("echo", kAreaEcho);
     local = addTestArea("local", kAreaLocal);
     readerState.currentArea = net;
@@ -158,7 +159,7 @@ TEST_F(ReaderScreenTest, MarkedIndicatorFollowsTheMessageList) {
 TEST_F(ReaderScreenTest, CountersShowTheCurrentArea) {
   writeMessage(net, 3);
   writeMessage(net, 9);
-  writeLastReadFile(net, 3);
+  setLastRead(net, 3);
   ScanArea(net, true);
   areaAt(net)->marked = 1;
   DrawFrame();
@@ -240,6 +241,7 @@ TEST_F(ReaderScreenTest, BodyViewHidesKludgesAndClampsTheTopLine) {
 TEST_F(ReaderScreenTest, TallScreenShowsMoreLinesAndKeepsTheEmptyTextOnRow10) {
   testing::resetEverything(50, 50);
   net = addTestArea("netmail50", kAreaNetmail);
+  config.netmailArea = net;
   readerState.currentArea = net;
   setLines(numberedLines(100));
   readerState.currentMsg = 1;
@@ -269,6 +271,7 @@ TEST_F(ReaderScreenTest, RowCountToggleNeedsATallTerminal) {
 
   testing::resetEverything(25, 50);
   net = addTestArea("netmail2", kAreaNetmail);
+  config.netmailArea = net;
   readerState.currentArea = net;
   readerState.currentMsg = 1;
   setLines(numberedLines(60));

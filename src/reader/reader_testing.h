@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,9 +15,11 @@
 #include "core/msgtext.h"
 #include "core/text.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/msgbase_test_util.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
 #include "startup/areas.h"
+#include "startup/startup_state.h"
 #include "translate/translate.h"
 #include "ui/dialogs.h"
 #include "ui/headless.h"
@@ -25,16 +27,13 @@
 
 namespace kavel::testing {
 
+// Start-up state everywhere, the headless screen at the given size, and a configured sysop.
 inline void resetEverything(int rows = 25, int maxRows = 25) {
-  resetPlatformState();
-  resetTranslateState();
-  resetCoreState();
-  resetUiState();
-  resetAreaState();
+  resetStartupState();
   resetMsgbaseState();
   resetReaderState();
   HeadlessStart(rows, maxRows, true);
-  config.sysopName = "Sysop Name";
+  config.sysopName = "Joe Sysop";
   config.systemName = "Test System";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);
@@ -56,14 +55,20 @@ class ReaderFixture : public ::testing::Test {
     std::filesystem::remove_all(root, ec);
   }
 
-  // Adds an area directory under the temporary root; the first netmail area becomes the one
-  // the loop starts in.
-  uint16_t addTestArea(const std::string& name, AreaKind kind) {
+  // A new area in the directory `name` under the temporary root; its configured number
+  // defaults to its position. Gives the table position.
+  uint16_t addTestArea(const std::string& name, AreaKind kind = kAreaNetmail, int number = -1,
+                       const std::string& tag = "", bool makeDirectory = true) {
     std::filesystem::path dir = root / name;
-    std::filesystem::create_directories(dir);
-    uint16_t pos = addArea(dir.string(), name, kind);
-    if (kind == kAreaNetmail && config.netmailArea == 0) config.netmailArea = pos;
-    return pos;
+    if (makeDirectory) std::filesystem::create_directories(dir);
+    AreaRecord r;
+    r.path = dir.string() + "/";
+    r.kind = kind;
+    r.name = name;
+    r.echoTag = tag;
+    r.number = static_cast<uint16_t>(number < 0 ? areaTable.areas.size() + 1 : number);
+    areaTable.areas.push_back(r);
+    return areaCount();
   }
   std::filesystem::path areaDir(uint16_t area) { return areaAt(area)->path; }
 
@@ -78,9 +83,17 @@ class ReaderFixture : public ::testing::Test {
     h.routeTo = h.destAddr;
     return h;
   }
+  // The default header sent to `to` at net/node.
+  static MsgHeader headerTo(const std::string& to, int16_t net, int16_t node) {
+    MsgHeader h = header("Subject");
+    h.toName = to;
+    h.destAddr = NetAddress{2, net, node, 0};
+    h.routeTo = h.destAddr;
+    return h;
+  }
 
   // The file bytes of a message: stored header, lines ended by CR, closing NUL.
-  static std::string messageBytes(const MsgHeader& h, const std::vector<std::string>& lines) {
+  static std::string messageFileBytes(const MsgHeader& h, const std::vector<std::string>& lines) {
     StoredMsgHeader s = storeHeader(h);
     std::string bytes(storedHeaderBytes(s));
     for (const std::string& l : lines) bytes += l + "\r";
@@ -89,33 +102,42 @@ class ReaderFixture : public ::testing::Test {
   }
 
   void writeRaw(uint16_t area, const std::string& fileName, const std::string& bytes) {
-    std::ofstream out(areaDir(area) / fileName, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    writeBytes((areaDir(area) / fileName).string(), bytes);
   }
 
   void writeMessage(uint16_t area, uint16_t number, const MsgHeader& h,
                     const std::vector<std::string>& lines) {
-    writeRaw(area, std::to_string(number) + ".msg", messageBytes(h, lines));
+    writeRaw(area, std::to_string(number) + ".msg", messageFileBytes(h, lines));
   }
+  // With the default header for "Subject <number>" and the one line "Text of <number>".
   void writeMessage(uint16_t area, uint16_t number, const std::vector<std::string>& lines = {}) {
     writeMessage(area, number, header("Subject " + std::to_string(number)),
                  lines.empty() ? std::vector<std::string>{"Text of " + std::to_string(number)}
                                : lines);
   }
+  void writeMessages(uint16_t area, const std::vector<uint16_t>& numbers) {
+    for (uint16_t n : numbers) writeMessage(area, n);
+  }
+  void writeMessageRange(uint16_t area, int first, int last) {
+    for (int n = first; n <= last; ++n) writeMessage(area, static_cast<uint16_t>(n));
+  }
+  void removeMessage(uint16_t area, uint16_t number) {
+    std::filesystem::remove(areaDir(area) / (std::to_string(number) + ".msg"));
+  }
 
-  void writeLastReadFile(uint16_t area, uint16_t value) {
-    std::string bytes;
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-    writeRaw(area, "lastread", bytes);
+  // The last-read file and the area's pointer in memory (a rescan of the area being read
+  // saves the one in memory first).
+  void setLastRead(uint16_t area, uint16_t value) {
+    std::string word{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    writeRaw(area, "lastread", word);
+    areaAt(area)->lastRead = value;
   }
 
   // The word in the last-read file; -1 when it is missing, 0 for fewer than 2 bytes.
   int lastReadFileValue(uint16_t area) {
     for (const auto& e : std::filesystem::directory_iterator(areaDir(area))) {
       if (equalsNoCase(e.path().filename().string(), "LASTREAD")) {
-        std::string bytes;
-        readWholeFile(e.path().string(), bytes);
+        std::string bytes = readBytes(e.path().string());
         if (bytes.size() < 2) return 0;
         return static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8);
       }
@@ -133,6 +155,31 @@ class ReaderFixture : public ::testing::Test {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) lines.push_back("Line " + std::to_string(first + i));
     return lines;
+  }
+
+  // Makes `area` the one being read, as the loop's area entry does (scan with list).
+  void enter(uint16_t area, uint16_t current) {
+    ScanArea(area, true);
+    CloseStatusBox();
+    readerState.currentArea = area;
+    readerState.currentMsg = current;
+    readerState.enterArea = false;
+    readerState.reloadMsg = false;
+    readerState.pendingKey = 0;
+  }
+
+  std::vector<uint16_t> markedNumbers() {
+    std::vector<uint16_t> v;
+    for (size_t i = 1; i < msgList.entries.size(); ++i)
+      if (msgList.entries[i].markedFlag) v.push_back(msgList.entries[i].number);
+    return v;
+  }
+
+  // Runs f with a key script that ends while f still waits for a key, so the screen can be
+  // looked at as f shows it (its windows are still open then; the next test resets them).
+  template <class F>
+  void runUntilKeysRunOut(F f) {
+    EXPECT_THROW(f(), ScriptExhausted);
   }
 };
 
