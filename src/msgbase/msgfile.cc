@@ -34,39 +34,10 @@ constexpr uint16_t kHighestNumber = 65535;
 TrailerLineFn gTrailerLine = nullptr;
 TranslationCheckFn gTranslationCheck = nullptr;
 
-// Opens a message file for reading; a directory, a pipe or a device is not one (opening
-// without waiting, so a pipe named 5.MSG cannot hang the reader).
+// A directory, a pipe or a device is no message file, and a pipe named 5.MSG must not hang
+// the reader.
 int openMessageFile(const std::string& name, int flags, int& dosError) {
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    dosError = errno == ENOENT ? kDosFileNotFound : dosErrorFromErrno(errno);
-    return -1;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    dosError = kDosAccessDenied;
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  dosError = 0;
-  return fd;
-}
-
-// Reads up to n bytes (fewer only at the end of the file or on an error).
-ssize_t readFully(int fd, void* buf, size_t n) {
-  size_t got = 0;
-  auto* p = static_cast<char*>(buf);
-  while (got < n) {
-    ssize_t r = ::read(fd, p + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return got > 0 ? static_cast<ssize_t>(got) : -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
+  return openRegularFile(name, flags, &dosError);
 }
 
 enum class HeaderRead { ok, cannotOpen, shortHeader };

@@ -289,6 +289,39 @@ bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes, i
   return true;
 }
 
+int openRegularFile(const std::string& path, int flags, int* dosError) {
+  // O_NONBLOCK only keeps the open from waiting; on a regular file it changes nothing else.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (dosError) *dosError = dosErrorFromErrno(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (dosError) *dosError = kDosAccessDenied;
+    errno = EACCES;
+    return -1;
+  }
+  if (dosError) *dosError = 0;
+  return fd;
+}
+
+ssize_t readFully(int fd, void* buf, size_t n) {
+  size_t got = 0;
+  auto* p = static_cast<char*>(buf);
+  while (got < n) {
+    ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return got > 0 ? static_cast<ssize_t>(got) : -1;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 std::vector<std::string> splitTextLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t end = text.find('\x1A');

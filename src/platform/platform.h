@@ -2,6 +2,8 @@
 // Nothing here knows about messages or screens; every other folder may use it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -84,6 +86,14 @@ bool directoryExists(const std::string& path);  // a directory
 // Reads at most maxBytes of a file. Gives false (and the DOS code) when it cannot be opened.
 bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = SIZE_MAX,
                    int* dosError = nullptr);
+
+// Opens a regular file without ever waiting: a pipe or a device under a file's name would
+// block until something writes to it. Anything that is not a regular file is refused with
+// "access denied"; a missing one gives "file not found". Gives the descriptor or -1.
+int openRegularFile(const std::string& path, int flags, int* dosError = nullptr);
+
+// Reads up to n bytes, fewer only at the end of the file; -1 when nothing could be read.
+ssize_t readFully(int fd, void* buf, size_t n);
 
 // Splits text into lines: CR LF, LF and CR all end a line; a ^Z (0x1A) ends the text; a final
 // line without an ending counts, an empty text has no lines.

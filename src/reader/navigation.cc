@@ -1,7 +1,6 @@
 #include "reader/navigation.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "msgbase/area_files.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
+#include "platform/platform.h"
 #include "reader/reader_state.h"
 #include "startup/areas.h"
 #include "translate/translate.h"
@@ -61,20 +61,6 @@ std::string withNumber(std::string_view text, uint32_t n) {
   return std::string(text) + numberToText(n);
 }
 
-// Opens a regular file for reading without waiting: a pipe or a device under a message's name
-// would otherwise block the search until something writes to it.
-int openRegular(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  return fd;  // O_NONBLOCK changes nothing for a regular file, so it may stay
-}
-
 // Opens one message file for reading: the name the area's last scan knows, else the other case
 // of the extension (another program may have written it since).
 int openMessage(uint16_t area, uint16_t number) {
@@ -87,10 +73,11 @@ int openMessage(uint16_t area, uint16_t number) {
   } else {
     name = dir + canonicalMessageName(number, files.upperExt);
   }
-  int fd = openRegular(name);
+  // Never waits: a pipe or a device under a message's name must not block the search.
+  int fd = openRegularFile(name, O_RDONLY);
   if (fd >= 0 || errno != ENOENT) return fd;
   name = dir + canonicalMessageName(number, !files.upperExt);
-  return openRegular(name);
+  return openRegularFile(name, O_RDONLY);
 }
 
 // Reads only the 190-byte stored header of a message; false when the file does not open or is
@@ -98,15 +85,9 @@ int openMessage(uint16_t area, uint16_t number) {
 bool readStoredHeaderOf(uint16_t area, uint16_t number, StoredMsgHeader& out) {
   int fd = openMessage(area, number);
   if (fd < 0) return false;
-  size_t got = 0;
-  while (got < kStoredHeaderSize) {
-    ssize_t n = ::read(fd, out.bytes.data() + got, kStoredHeaderSize - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  ssize_t got = readFully(fd, out.bytes.data(), kStoredHeaderSize);
   ::close(fd);
-  return got == kStoredHeaderSize;
+  return got == static_cast<ssize_t>(kStoredHeaderSize);
 }
 
 bool headerIsToSysop(const MsgHeader& h) {
