@@ -4,6 +4,8 @@
 #
 #   e2e_init                      private server, temporary directory $E2E_TMP, terminal type
 #   e2e_start_shell               the session with a plain shell in it
+#   e2e_start_on_demo TOOL        builds the demo system into $demo with TOOL (kavel-demo) and
+#                                 starts the shell inside it
 #   e2e_run_kavel ARGS...         types "kavel ARGS; echo exit code" into that shell
 #   e2e_keys KEY...               tmux key names (Right, PgDn, F1, C-F4, M-x, Escape, ...);
 #                                 wait for each key's effect before sending Escape and a key
@@ -120,6 +122,13 @@ e2e_start_shell() {
   local size
   size=$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}')
   [ "$size" = "${E2E_COLS}x${E2E_ROWS}" ] || e2e_fail "pane is $size, not ${E2E_COLS}x${E2E_ROWS}"
+}
+
+e2e_start_on_demo() {
+  demo=$E2E_TMP/demo
+  "$1" "$demo" >/dev/null || e2e_fail "kavel-demo failed"
+  e2e_start_shell
+  e2e_type_line "cd $(printf '%q' "$demo")"
 }
 
 # Types a line into the shell literally, then Enter.

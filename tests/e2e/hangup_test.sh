@@ -9,12 +9,8 @@ KAVEL=${1:?usage: hangup_test.sh KAVEL KAVEL_DEMO}
 DEMO_TOOL=${2:?usage: hangup_test.sh KAVEL KAVEL_DEMO}
 e2e_init
 
-demo=$E2E_TMP/demo
-"$DEMO_TOOL" "$demo" >/dev/null || e2e_fail "kavel-demo failed"
+e2e_start_on_demo "$DEMO_TOOL"
 netmail=$demo/mail/netmail
-
-e2e_start_shell
-e2e_type_line "cd $(printf '%q' "$demo")"
 
 expected=2
 for sig in TERM HUP; do

@@ -9,12 +9,8 @@ KAVEL=${1:?usage: navigate_test.sh KAVEL KAVEL_DEMO}
 DEMO_TOOL=${2:?usage: navigate_test.sh KAVEL KAVEL_DEMO}
 e2e_init
 
-demo=$E2E_TMP/demo
-"$DEMO_TOOL" "$demo" >/dev/null || e2e_fail "kavel-demo failed"
+e2e_start_on_demo "$DEMO_TOOL"
 fidotest=$demo/mail/echo/fidotest
-
-e2e_start_shell
-e2e_type_line "cd $(printf '%q' "$demo")"
 e2e_run_kavel "-C$demo/KAVEL.CFG"
 e2e_wait_row 25 "F1-Help"
 e2e_wait_row 2 "Msg #  : 1 "

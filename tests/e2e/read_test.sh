@@ -8,12 +8,8 @@ KAVEL=${1:?usage: read_test.sh KAVEL KAVEL_DEMO}
 DEMO_TOOL=${2:?usage: read_test.sh KAVEL KAVEL_DEMO}
 e2e_init
 
-demo=$E2E_TMP/demo
-"$DEMO_TOOL" "$demo" >/dev/null || e2e_fail "kavel-demo failed"
+e2e_start_on_demo "$DEMO_TOOL"
 netmail=$demo/mail/netmail
-
-e2e_start_shell
-e2e_type_line "cd $(printf '%q' "$demo")"
 e2e_run_kavel "-C$demo/KAVEL.CFG"
 
 # The netmail area opens on its last-read message, 1.
