@@ -330,6 +330,8 @@ TEST(TerminalBackend, ATooSmallTerminalIsRefusedAtStartAndGetsAMessageLater) {
     ReadKeyCode();
   });
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
+  // The picture must have reached us before the mark, or it would count as drawn after it.
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "picture"); }));
   size_t mark = run.output.size();
   struct winsize ws {};
   ws.ws_col = 70;
