@@ -38,7 +38,7 @@
 #include "reader/reader_state.h"
 #include "startup/app/main_sequence.h"
 #include "startup/areas.h"
-#include "startup/console.h"
+#include "platform/console.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 

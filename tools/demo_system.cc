@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 
 namespace kavel {

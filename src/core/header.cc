@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/config.h"
-#include "core/text.h"
+#include "platform/text.h"
 
 namespace kavel {
 

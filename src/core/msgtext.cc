@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/config.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 #include "translate/translate.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/config.h"
 #include "core/msgtext.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "msgbase/area_files.h"
 #include "platform/platform.h"
 #include "startup/areas.h"

@@ -12,7 +12,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "msgbase/area_files.h"
 #include "msgbase/area_scan.h"
 #include "platform/platform.h"

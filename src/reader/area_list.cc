@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "startup/areas.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"

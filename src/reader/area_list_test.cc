@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "reader/reader_testing.h"
 #include "ui/keys.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "msgbase/area_scan.h"
 #include "reader/reader_state.h"
 #include "startup/areas.h"

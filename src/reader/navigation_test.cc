@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "reader/marking.h"
 #include "reader/reader_testing.h"
 #include "reader/read_loop.h"

@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "reader/area_list.h"

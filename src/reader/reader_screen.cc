@@ -6,7 +6,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "msgbase/area_scan.h"
 #include "reader/reader_state.h"
 #include "startup/areas.h"

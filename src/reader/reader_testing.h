@@ -13,7 +13,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgbase_test_util.h"
 #include "platform/platform.h"

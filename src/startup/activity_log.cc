@@ -4,10 +4,10 @@
 
 #include "core/config.h"
 #include "core/header.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 #include "startup/areas.h"
-#include "startup/console.h"
+#include "platform/console.h"
 
 namespace kavel {
 

@@ -4,10 +4,10 @@
 #include <numeric>
 
 #include "core/config.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 #include "startup/config_reader.h"
-#include "startup/console.h"
+#include "platform/console.h"
 
 namespace kavel {
 

@@ -7,10 +7,10 @@
 
 #include "core/config.h"
 #include "core/header.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 #include "startup/areas.h"
-#include "startup/console.h"
+#include "platform/console.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
 #include "ui/dialogs.h"

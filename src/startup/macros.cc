@@ -1,6 +1,6 @@
 #include "startup/macros.h"
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "platform/platform.h"
 
 namespace kavel {

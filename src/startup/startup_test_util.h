@@ -17,7 +17,7 @@
 #include "startup/activity_log.h"
 #include "startup/areas.h"
 #include "startup/config_reader.h"
-#include "startup/console.h"
+#include "platform/console.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
 #include "ui/dialogs.h"

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace kavel {
 
 TranslateState translateState;
 
 namespace {
-
-std::string padTo(std::string_view s, size_t width) {
-  std::string r(s.substr(0, std::min(s.size(), width)));
-  r.append(width - r.size(), ' ');
-  return r;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 char mapped(const std::array<uint8_t, 256>& table, char c) {
   uint8_t m = table[static_cast<uint8_t>(c)];
@@ -52,11 +42,11 @@ std::string toMessage(std::string_view text) {
 }
 
 uint8_t findTranslation(std::string_view name) {
-  std::string_view wanted = trimmed(name);
+  std::string wanted = trimBlanks(name);
   const auto& names = translateState.translationNames;
   size_t last = std::min<size_t>(translateState.lastTranslation, names.size() ? names.size() - 1 : 0);
   for (size_t i = 0; i < names.size() && i <= last; ++i) {
-    if (trimmed(names[i]) == wanted) return static_cast<uint8_t>(i);
+    if (trimBlanks(names[i]) == wanted) return static_cast<uint8_t>(i);
   }
   return kTranslationNotFound;
 }
@@ -73,14 +63,14 @@ void setTranslationList(const std::vector<std::string>& names,
   st.translationDescriptions.clear();
   size_t n = std::min(names.size(), kMaxTranslations);
   for (size_t i = 0; i < n; ++i) {
-    st.translationNames.push_back(padTo(names[i], kTranslationNameMax));
+    st.translationNames.push_back(padRight(names[i], kTranslationNameMax));
     st.translationDescriptions.push_back(
-        padTo(i < descriptions.size() ? descriptions[i] : std::string_view(),
+        padRight(i < descriptions.size() ? descriptions[i] : std::string_view(),
               kTranslationDescriptionMax));
   }
   if (st.translationNames.empty()) {
-    st.translationNames.push_back(padTo(kNoTranslationName, kTranslationNameMax));
-    st.translationDescriptions.push_back(padTo("", kTranslationDescriptionMax));
+    st.translationNames.push_back(padRight(kNoTranslationName, kTranslationNameMax));
+    st.translationDescriptions.push_back(padRight("", kTranslationDescriptionMax));
   }
   st.lastTranslation = static_cast<uint8_t>(st.translationNames.size() - 1);
 }

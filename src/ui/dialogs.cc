@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
 

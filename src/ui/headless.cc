@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "ui/cp437.h"
 
 namespace kavel {

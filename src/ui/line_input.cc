@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text.h"
+#include "platform/text.h"
 #include "translate/translate.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -11,7 +11,7 @@
 
 #include "core/header.h"
 #include "core/msgtext.h"
-#include "core/text.h"
+#include "platform/text.h"
 
 namespace kavel::fault {
 

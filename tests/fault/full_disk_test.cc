@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "startup/activity_log.h"
 #include "startup/app/main_sequence.h"
-#include "startup/console.h"
+#include "platform/console.h"
 #include "startup/areas.h"
 
 namespace kavel::fault {

@@ -12,7 +12,7 @@
 
 #include "core/config.h"
 #include "core/header.h"
-#include "core/text.h"
+#include "platform/text.h"
 #include "fault_util.h"
 #include "msgbase/area_scan.h"
 #include "reader/read_loop.h"

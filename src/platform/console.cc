@@ -1,4 +1,4 @@
-#include "startup/console.h"
+#include "platform/console.h"
 
 #include <cerrno>
 #include <cstdio>
