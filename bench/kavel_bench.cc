@@ -27,17 +27,21 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "msgbase/msg_list.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "reader/navigation.h"
 #include "reader/read_loop.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
-#include "startup/app/main_sequence.h"
-#include "startup/areas.h"
+#include "app/main_sequence.h"
+#include "app/wiring.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 #include "platform/console.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
@@ -196,7 +200,7 @@ void freshState() {
 
 // What entering an area costs the reader: the full scan with its list, the last-read file,
 // the first message read and drawn.
-void enterArea(uint16_t area) {
+void enterArea(AreaPos area) {
   msgList = MsgList{};  // coming from another area: the list held that area's messages
   ScanArea(area, true);
   uint16_t n = areaAt(area)->lastRead;
@@ -223,7 +227,7 @@ struct Bases {
 void benchEnter(const Bases& b) {
   for (const auto& [count, dir] : b.single) {
     freshState();
-    uint16_t area = addArea(dir, "Bench", kAreaNetmail);
+    AreaPos area = addArea(dir, "Bench", kAreaNetmail);
     int rounds = count > 20000 ? 9 : 21;
     Pair p = measure(rounds, [&] { enterArea(area); }, [&] { bareReaddir(dir); });
     report("enter area of " + std::to_string(count) + " messages", p.op, "readdir", p.ref,
@@ -234,7 +238,7 @@ void benchEnter(const Bases& b) {
 void benchRead(const Bases& b) {
   const std::string& dir = b.single.front().second;
   freshState();
-  uint16_t area = addArea(dir, "Bench", kAreaEcho);
+  AreaPos area = addArea(dir, "Bench", kAreaEcho);
   ScanArea(area, true);
   const std::string file = dir + "5.msg";
   const int kEach = 2000;
@@ -262,7 +266,7 @@ void benchNext(const Bases& b) {
   const uint32_t steps = std::min<uint32_t>(count - 1, 5000);
   auto run = [&](uint32_t rights) {
     freshState();
-    uint16_t area = addArea(dir, "Bench", kAreaNetmail);
+    AreaPos area = addArea(dir, "Bench", kAreaNetmail);
     config.netmailArea = area;
     writeFile(dir + "lastread", std::string(2, '\0'));
     std::string keys;
@@ -270,7 +274,7 @@ void benchNext(const Bases& b) {
     keys += "<Alt-X>";
     scriptText(keys);
     double c0 = cpuSeconds();
-    ReadLoop();
+    ReadLoop(readerCommands());
     return cpuSeconds() - c0;
   };
   std::vector<double> per;
@@ -330,7 +334,7 @@ void benchStartup(const Bases& b) {
     ScreenTakeOver();
     if (config.scanAreas) ScanAllAreas();
     scriptText("<Alt-X>");  // after the scan, which takes any key waiting
-    ReadLoop();
+    ReadLoop(readerCommands());
   };
   auto ref = [&] {
     plainRead(cfg, SIZE_MAX);
@@ -345,7 +349,7 @@ void benchStartup(const Bases& b) {
 void benchSysop(const Bases& b) {
   const auto& [count, dir] = b.single.back();
   freshState();
-  uint16_t area = addArea(dir, "Bench", kAreaNetmail);
+  AreaPos area = addArea(dir, "Bench", kAreaNetmail);
   config.netmailArea = area;
   ScanArea(area, true);
   Pair p = measure(

@@ -14,19 +14,21 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "msgbase/last_read.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
-#include "startup/app/main_sequence.h"
-#include "startup/activity_log.h"
-#include "startup/areas.h"
+#include "app/main_sequence.h"
+#include "app/wiring.h"
+#include "msgbase/activity_log.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 #include "startup/config_reader.h"
 #include "platform/console.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -146,14 +148,14 @@ void checkSettings() {
   require(config.driveFrom.size() <= kDriveMapMax && config.driveFrom.size() == config.driveTo.size(),
           "ASSIGN pairs");
   require(areaCount() <= kMaxAreas, "area table size");
-  for (uint16_t p = 1; p <= areaCount(); ++p) {
+  for (AreaPos p(1); p.value <= areaCount(); ++p.value) {
     const AreaRecord* a = areaAt(p);
     require(a != nullptr, "area positions 1..count");
     require(!a->path.empty() && a->path.back() == '/', "area path ends in '/'");
     require(a->name.size() <= kAreaNameMax, "area name at most 30");
     require(a->kind <= kAreaEcho, "area kind 0..2");
   }
-  if (config.storeArea != 0) {
+  if (config.storeArea) {
     const AreaRecord* s = areaAt(config.storeArea);
     require(s != nullptr && s->name == kStoreAreaName, "storeArea names the store area");
   }
@@ -161,7 +163,7 @@ void checkSettings() {
 
 void checkSorted() {
   for (uint16_t p = 2; p <= areaCount(); ++p) {
-    require(areaAt(p - 1)->number <= areaAt(p)->number, "areas sorted by number");
+    require(areaAt(AreaPos(p - 1))->number <= areaAt(AreaPos(p))->number, "areas sorted by number");
   }
 }
 
@@ -176,8 +178,8 @@ void runMessageFile(const uint8_t* data, size_t size) {
   for (AreaKind kind : {kAreaNetmail, kAreaEcho}) {
     resetAreaState();
     resetMsgbaseState();
-    uint16_t area = addArea(dir, "Fuzz", kind);
-    require(area == 1, "area added");
+    AreaPos area = addArea(dir, "Fuzz", kind);
+    require(area == AreaPos(1), "area added");
     ScanArea(area, true);
     require(areaAt(area)->total == 1 && areaAt(area)->highest == 1, "one message counted");
 
@@ -188,11 +190,11 @@ void runMessageFile(const uint8_t* data, size_t size) {
     msgLines.lines[1] = "untouched";
     ReadResult r = readMessage(area, 1);
     if (size < kStoredHeaderSize) {
-      require(r == kReadShortHeader, "a short file gives result 2");
+      require(r == ReadResult::shortHeader, "a short file gives result 2");
       require(currentHeader == before && msgLines.lines[1] == "untouched",
               "a short file leaves the message shown");
     } else {
-      require(r == kReadOk, "a file of 190 bytes or more is read");
+      require(r == ReadResult::ok, "a file of 190 bytes or more is read");
     }
     checkHeader(currentHeader);
     checkLines();
@@ -296,7 +298,7 @@ void runAreasBbs(const uint8_t* data, size_t size) {
   require(readAreasBbs(path), "an existing AREAS.BBS opens");
   checkSettings();
   for (uint16_t p = 1; p <= areaCount(); ++p) {
-    require(areaAt(p)->kind == kAreaEcho, "AREAS.BBS adds echomail areas");
+    require(areaAt(AreaPos(p))->kind == kAreaEcho, "AREAS.BBS adds echomail areas");
   }
   sortAreas();
   checkSorted();
@@ -333,7 +335,7 @@ void runLastRead(const uint8_t* data, size_t size) {
   writeFileOrDie(dir + "LASTREAD", data, size);
   uint16_t expected = size >= 2 ? static_cast<uint16_t>(data[0] | (data[1] << 8)) : 0;
 
-  uint16_t area = addArea(dir, "Fuzz", kAreaLocal);
+  AreaPos area = addArea(dir, "Fuzz", kAreaLocal);
   require(ReadLastRead(area) == expected, "ReadLastRead gives the first word, 0 when short");
   ScanArea(area, true);
   const AreaRecord* a = areaAt(area);

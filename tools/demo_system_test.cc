@@ -15,21 +15,25 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "msgbase/area_settings.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
-#include "startup/activity_log.h"
-#include "startup/areas.h"
+#include "msgbase/activity_log.h"
+#include "core/area_table.h"
 #include "startup/config_reader.h"
 #include "platform/console.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_box.h"
 #include "ui/screen.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::resetProgram;
+using testing::TempDir;
 
 std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,27 +73,10 @@ std::vector<std::string> bufferParagraphs() {
 class DemoSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetCoreState();
-    resetConfigReaderState();
-    resetAreaState();
-    resetMsgbaseState();
-    resetTranslateState();
-    resetActivityLogState();
-    resetUiState();
-    resetDialogState();
-    setTrailerLineHook(nullptr);
-    setTranslationCheckHook(nullptr);
-    setSwitchTranslationHook(nullptr);
-    setConsoleCapture(&console_);
-    char tmpl[] = "/tmp/kavel-demo-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    resetProgram(&console_);
+    root_ = tmp_.path.substr(0, tmp_.path.size() - 1);
   }
-  void TearDown() override {
-    setConsoleCapture(nullptr);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { setConsoleCapture(nullptr); }
 
   // Reads the demo's KAVEL.CFG the way start-up does.
   void loadConfiguration(const DemoSystem& demo) {
@@ -98,17 +85,18 @@ class DemoSystemTest : public ::testing::Test {
     ASSERT_EQ(checkConfiguration(), 0);
   }
 
-  uint16_t areaPosition(const DemoSystem& demo, const std::string& key) {
+  AreaPos areaPosition(const DemoSystem& demo, const std::string& key) {
     for (const DemoArea& a : demo.areas) {
       if (a.key != key) continue;
-      for (uint16_t p = 1; p <= areaCount(); ++p) {
+      for (AreaPos p(1); p.value <= areaCount(); ++p.value) {
         std::error_code ec;
         if (fs::equivalent(areaAt(p)->path, a.dir, ec)) return p;
       }
     }
-    return 0;
+    return kNoArea;
   }
 
+  TempDir tmp_{"kavel-demo"};
   std::string root_;
   std::string console_;
 };
@@ -144,7 +132,7 @@ TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
   };
   ASSERT_EQ(areaCount(), std::size(expected));
   for (const Expected& e : expected) {
-    uint16_t p = areaPosition(demo, e.key);
+    AreaPos p = areaPosition(demo, e.key);
     ASSERT_NE(p, 0) << e.key << " is not in the area table (or not at its directory)";
     const AreaRecord& a = *areaAt(p);
     EXPECT_EQ(a.number, e.number) << e.key;
@@ -163,7 +151,7 @@ TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {
   loadConfiguration(demo);
 
   for (const DemoArea& a : demo.areas) {
-    uint16_t p = areaPosition(demo, a.key);
+    AreaPos p = areaPosition(demo, a.key);
     ASSERT_NE(p, 0) << a.key;
     ScanArea(p, true);
     std::vector<uint16_t> numbers;
@@ -182,7 +170,7 @@ TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {
     for (const DemoMessage& m : demo.messages) {
       if (m.areaKey != a.key) continue;
       SCOPED_TRACE(m.path);
-      ASSERT_EQ(readMessage(p, m.number), kReadOk);
+      ASSERT_EQ(readMessage(p, m.number), ReadResult::ok);
       const MsgHeader& h = currentHeader;
       EXPECT_EQ(h.fromName, m.stored.fromName);
       EXPECT_EQ(h.toName, m.stored.toName);
@@ -226,30 +214,30 @@ TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
   std::string error;
   ASSERT_TRUE(buildDemoSystem(root_, &demo, &error)) << error;
   loadConfiguration(demo);
-  uint16_t net = areaPosition(demo, "netmail");
-  uint16_t fido = areaPosition(demo, "fidotest");
-  uint16_t linux = areaPosition(demo, "linux");
+  AreaPos net = areaPosition(demo, "netmail");
+  AreaPos fido = areaPosition(demo, "fidotest");
+  AreaPos linux = areaPosition(demo, "linux");
   ScanArea(net, true);
 
   // Three kludges, fourteen text lines and a Via line, none long enough to wrap.
-  ASSERT_EQ(readMessage(net, 1), kReadOk);
+  ASSERT_EQ(readMessage(net, 1), ReadResult::ok);
   EXPECT_EQ(lastLine(), 18);
   EXPECT_EQ(msgLines.lines[18].rfind("\x01Via 2:280/1 ", 0), 0u);
 
   // Zone 1 by INTL, a point by FMPT, a point destination by TOPT, a zone-21 AKA.
-  ASSERT_EQ(readMessage(net, 3), kReadOk);
+  ASSERT_EQ(readMessage(net, 3), ReadResult::ok);
   EXPECT_EQ(formatAddress(currentHeader.origAddr), "1:105/6");
   EXPECT_EQ(formatAddress(currentHeader.destAddr), "2:280/5555");
-  ASSERT_EQ(readMessage(net, 4), kReadOk);
+  ASSERT_EQ(readMessage(net, 4), ReadResult::ok);
   EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/1.7");
   // Its soft-broken paragraphs flow together and wrap again at 77 columns.
   int soft = 0;
   for (int i = 1; i <= lastLine(); ++i) soft += msgLines.lineFlags[i] == kSoftBreak;
   EXPECT_GT(soft, 2);
   EXPECT_GT(lastLine(), 25) << "long enough to scroll on a 25-row screen";
-  ASSERT_EQ(readMessage(net, 5), kReadOk);
+  ASSERT_EQ(readMessage(net, 5), ReadResult::ok);
   EXPECT_EQ(formatAddress(currentHeader.destAddr), "2:280/5555.3");
-  ASSERT_EQ(readMessage(net, 6), kReadOk);
+  ASSERT_EQ(readMessage(net, 6), ReadResult::ok);
   EXPECT_EQ(formatAddress(currentHeader.destAddr), "21:3/105");
   EXPECT_EQ(formatAddress(currentHeader.origAddr), "21:1/100");
 
@@ -261,20 +249,20 @@ TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
 
   // The thread of FIDOTEST: 1 -> 2 -> 3, linked both ways, and MSGID/REPLY agree.
   ScanArea(fido, true);
-  ASSERT_EQ(readMessage(fido, 1), kReadOk);
+  ASSERT_EQ(readMessage(fido, 1), ReadResult::ok);
   EXPECT_EQ(currentHeader.nextReply, 2);
   std::string id1 = msgIdText;
-  ASSERT_EQ(readMessage(fido, 2), kReadOk);
+  ASSERT_EQ(readMessage(fido, 2), ReadResult::ok);
   EXPECT_EQ(currentHeader.replyTo, 1);
   EXPECT_EQ(currentHeader.nextReply, 3);
   EXPECT_EQ(replyIdText, id1);
   EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/5555");
-  ASSERT_EQ(readMessage(fido, 3), kReadOk);
+  ASSERT_EQ(readMessage(fido, 3), ReadResult::ok);
   EXPECT_EQ(currentHeader.replyTo, 2);
   EXPECT_EQ(currentHeader.nextReply, 0);
 
   // CP437 high-bit characters arrive as the bytes written.
-  ASSERT_EQ(readMessage(fido, 5), kReadOk);
+  ASSERT_EQ(readMessage(fido, 5), ReadResult::ok);
   EXPECT_EQ(currentHeader.fromName, "Oskar M\x81ller");
   bool umlauts = false;
   for (int i = 1; i <= lastLine(); ++i) {
@@ -284,7 +272,7 @@ TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
 
   // The monthly FAQ is longer than the buffer: reading stops after line 297.
   ScanArea(linux, true);
-  ASSERT_EQ(readMessage(linux, 3), kReadOk);
+  ASSERT_EQ(readMessage(linux, 3), ReadResult::ok);
   EXPECT_EQ(lastLine(), kLoadLineLimit);
   EXPECT_EQ(formatAddress(currentHeader.origAddr), "") << "its origin line was not read";
   EXPECT_EQ(msgLines.lines[297], "Q74: Where is item 74 of the list explained?");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/area_pos.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -29,8 +30,8 @@ struct Config {
   NetAddress mainAddress;        // the main own address
   NetAddress pointNetAddress;    // the point's address in the private net; zone and point 0
   std::string nodelistPath;      // directory, ends in a separator
-  uint16_t netmailArea = 0;      // area position; also the area shown first
-  uint16_t storeArea = 0;        // area position, 0 = none
+  AreaPos netmailArea;           // also the area shown first
+  AreaPos storeArea;             // kNoArea = none
   std::string userListPath;      // empty = no user list
   bool fuGeneric = false;
   uint8_t screenLines = kScreenLinesUnchanged;

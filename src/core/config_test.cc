@@ -4,6 +4,7 @@
 
 #include "core/msgtext.h"
 #include "platform/platform.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {

@@ -181,31 +181,8 @@ constexpr std::string_view kAttrLongNames[16] = {
 constexpr std::string_view kAttrShortNames[16] = {"P ", "C ", "R ", "S ",  "A ", "",   "",   "K ",
                                                   "",   "H ", "",   "FR ", "",   "",   "AR ", "UR "};
 
-constexpr uint8_t kindBit(AreaKind k) { return static_cast<uint8_t>(1u << k); }
-constexpr uint8_t kLocal = kindBit(kAreaLocal);
-constexpr uint8_t kNet = kindBit(kAreaNetmail);
-constexpr uint8_t kEcho = kindBit(kAreaEcho);
 
 }  // namespace
-
-// F1..F10 are KeyCodes 187..196, Enter is 13.
-const std::array<AttributeMenuEntry, kAttributeMenuSize> kAttributeMenu = {{
-    {"Private      F1", kAttrPrivate, 187, kLocal | kNet},
-    {"Crash        F2", kAttrCrash, 188, kNet},
-    {"Received     F3", kAttrReceived, 189, kLocal | kNet | kEcho},
-    {"Sent         F4", kAttrSent, 190, kNet | kEcho},
-    {"File Attach  F5", kAttrFileAttached, 191, kNet},
-    {"Kill Sent    F6", kAttrKillSent, 192, kNet},
-    {"Hold         F7", kAttrHold, 193, kNet},
-    {"File Request F8", kAttrFileRequest, 194, kNet},
-    {"Audit Req.   F9", kAttrAuditRequest, 195, kNet},
-    {"Update Req. F10", kAttrUpdateRequest, 196, kNet},
-    {"      Ok       ", 0, 13, kLocal | kNet | kEcho},
-}};
-
-bool attributeOffered(const AttributeMenuEntry& e, AreaKind kind) {
-  return kind <= kAreaEcho && (e.kinds & kindBit(kind)) != 0;
-}
 
 std::string attributesLong(uint16_t bits) {
   std::string r;

@@ -147,18 +147,6 @@ constexpr size_t kAttributesShortMax = 13;
 // P/p private, C/c crash, K/k kill-sent, H/h hold; other characters ignored.
 uint16_t attributesFromLetters(std::string_view letters);
 
-// One entry of the status-flag dialog.
-struct AttributeMenuEntry {
-  std::string_view label;  // exactly 15 characters
-  uint16_t bit;            // 0 for the Ok entry
-  uint8_t key;             // KeyCode: F1 187 ... F10 196, Enter 13
-  uint8_t kinds;           // bit (1 << AreaKind) set where the entry is offered in normal colour
-};
-constexpr size_t kAttributeMenuSize = 11;
-extern const std::array<AttributeMenuEntry, kAttributeMenuSize> kAttributeMenu;
-// Whether an entry is offered for an area kind.
-bool attributeOffered(const AttributeMenuEntry& e, AreaKind kind);
-
 // ---- Dates and stamps -----------------------------------------------------------------------
 
 // "DD Mon YY HH:MM:SS" followed by two NULs (20 characters), or "Invalid Date" when the month

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/config.h"
+#include "platform/platform.h"
 
 namespace kavel {
 namespace {
@@ -123,25 +124,6 @@ TEST_F(HeaderTest, AttributeTexts) {
   EXPECT_EQ(attributesFromLetters("pchk"), 0x0283);
   EXPECT_EQ(attributesFromLetters("FORCE"), 0x0002);
   EXPECT_EQ(attributesFromLetters("xyz \x82"), 0);
-}
-
-TEST_F(HeaderTest, AttributeMenuTable) {
-  ASSERT_EQ(kAttributeMenu.size(), 11u);
-  for (const auto& e : kAttributeMenu) EXPECT_EQ(e.label.size(), 15u) << e.label;
-  EXPECT_EQ(kAttributeMenu[0].label, "Private      F1");
-  EXPECT_EQ(kAttributeMenu[0].key, 187);
-  EXPECT_EQ(kAttributeMenu[9].label, "Update Req. F10");
-  EXPECT_EQ(kAttributeMenu[9].bit, 0x8000);
-  EXPECT_EQ(kAttributeMenu[9].key, 196);
-  EXPECT_EQ(kAttributeMenu[10].label, "      Ok       ");
-  EXPECT_EQ(kAttributeMenu[10].key, 13);
-  EXPECT_TRUE(attributeOffered(kAttributeMenu[0], kAreaLocal));
-  EXPECT_FALSE(attributeOffered(kAttributeMenu[0], kAreaEcho));
-  EXPECT_TRUE(attributeOffered(kAttributeMenu[2], kAreaEcho));
-  EXPECT_TRUE(attributeOffered(kAttributeMenu[3], kAreaEcho));
-  EXPECT_FALSE(attributeOffered(kAttributeMenu[3], kAreaLocal));
-  EXPECT_FALSE(attributeOffered(kAttributeMenu[1], kAreaLocal));
-  EXPECT_TRUE(attributeOffered(kAttributeMenu[10], kAreaEcho));
 }
 
 TEST_F(HeaderTest, DateTexts) {

@@ -1,7 +1,5 @@
 #include "core/msgtext.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -48,114 +46,57 @@ void clearMsgLines() {
 
 // ---- Reading --------------------------------------------------------------------------------
 
-namespace {
 
-// The state of one body read: the current line and the kludge marker.
-struct BodyReader {
-  MsgHeader& header;
-  // A body without a single CR was written with Unix line ends: there LF ends a line (after
-  // 0x8D it is still a soft break). Otherwise its first kludge line would swallow the whole
-  // text, and hidden kludges would hide the message.
-  bool lfEndsLines = false;
-  int j = 1;
-  bool kludge = false;
-  char previous = 0;
-
-  // Gives false when reading must stop (line 298 reached).
-  bool feed(char c) {
-    if (j > kLoadLineLimit) return false;
-    char before = previous;
-    previous = c;
-    if (c == '\x0A' && lfEndsLines && before != kSoftBreakByte) c = '\x0D';
-    if (c == '\x00' || c == '\x0A' || c == kSoftBreakByte) return true;
-    if (c == '\x0D') {
-      endKludge();
-      ++j;
-      return true;
-    }
-    std::string& line = msgLines.lines[j];
-    if (line.size() >= kLoadWrapAt) {
-      size_t p = lastPosOf(line, ' ');
-      if (p > 1) {
-        msgLines.lines[j + 1].assign(line, p, std::string::npos);
-        line.resize(p);
-      }
-      msgLines.lineFlags[j] = kSoftBreak;
-      endKludge();
-      ++j;
-    }
-    // Marked after the wrap: a 0x01 that starts the next line makes that line the kludge.
-    if (c == kKludgeChar) kludge = true;
-    msgLines.lines[j].push_back(c);
-    return true;
-  }
-
-  void endKludge() {
-    if (kludge) applyKludge(msgLines.lines[j], header);
-    kludge = false;
-  }
-
-  void finish() {
-    if (j <= kMaxLines) endKludge();
-  }
-};
-
-}  // namespace
-
-// True when the rest of the file from the current offset holds no CR. The offset is put back;
-// a file that cannot seek counts as having one.
-bool restWithoutCr(int fd) {
-  off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (start < 0) return false;
-  char block[kBodyBlockSize];
-  bool found = false;
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (std::memchr(block, '\x0D', static_cast<size_t>(n)) != nullptr) {
-      found = true;
-      break;
-    }
-  }
-  if (::lseek(fd, start, SEEK_SET) != start) return false;
-  return !found;
+BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnds) {
+  clearMsgLines();
 }
 
-int loadBody(int fd, MsgHeader& h) {
-  clearMsgLines();
-  BodyReader r{h};
-  char block[kBodyBlockSize];
-  int result = 0;
-  bool first = true;
-  for (;;) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = dosErrorFromErrno(errno);
-      break;
-    }
-    if (n == 0) break;
-    if (first) {
-      // Nearly every message has a CR in its first block; only one without looks further.
-      first = false;
-      r.lfEndsLines = std::memchr(block, '\x0D', static_cast<size_t>(n)) == nullptr &&
-                      (static_cast<size_t>(n) < sizeof block || restWithoutCr(fd));
-    }
-    bool more = true;
-    for (ssize_t i = 0; i < n && more; ++i) more = r.feed(block[i]);
-    if (!more) break;
+bool BodyParser::feed(char c) {
+  if (j > kLoadLineLimit) return false;
+  char before = previous;
+  previous = c;
+  if (c == '\x0A' && lfEndsLines && before != kSoftBreakByte) c = '\x0D';
+  if (c == '\x00' || c == '\x0A' || c == kSoftBreakByte) return true;
+  if (c == '\x0D') {
+    endKludge();
+    ++j;
+    return true;
   }
-  r.finish();
-  return result;
+  std::string& line = msgLines.lines[j];
+  if (line.size() >= kLoadWrapAt) {
+    size_t p = lastPosOf(line, ' ');
+    if (p > 1) {
+      msgLines.lines[j + 1].assign(line, p, std::string::npos);
+      line.resize(p);
+    }
+    msgLines.lineFlags[j] = kSoftBreak;
+    endKludge();
+    ++j;
+  }
+  // Marked after the wrap: a 0x01 that starts the next line makes that line the kludge.
+  if (c == kKludgeChar) kludge = true;
+  msgLines.lines[j].push_back(c);
+  return true;
+}
+
+bool BodyParser::feed(std::string_view block) {
+  for (char c : block)
+    if (!feed(c)) return false;
+  return true;
+}
+
+void BodyParser::endKludge() {
+  if (kludge) applyKludge(msgLines.lines[j], header);
+  kludge = false;
+}
+
+void BodyParser::finish() {
+  if (j <= kMaxLines) endKludge();
 }
 
 void loadBodyFromBytes(std::string_view body, MsgHeader& h) {
-  clearMsgLines();
-  BodyReader r{h};
-  r.lfEndsLines = body.find('\x0D') == std::string_view::npos;
-  for (char c : body)
-    if (!r.feed(c)) break;
+  BodyParser r(h, body.find('\x0D') == std::string_view::npos);
+  r.feed(body);
   r.finish();
 }
 

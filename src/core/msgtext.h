@@ -41,11 +41,31 @@ extern std::string msgIdText;    // address and serial of its MSGID line, at mos
 extern std::string replyIdText;  // the same of its REPLY line, at most 30
 extern uint8_t msgCharset;       // translation named by its CHARSET line, 255 = not loaded
 
-// Reads a body from an open file descriptor at its current offset, in 1024-byte blocks, into
-// msgLines (cleared first), applying kludge lines to h. Reading stops at line 298 whatever the
-// file size. Gives 0, or the DOS code of a read error (what was read before it stays).
-int loadBody(int fd, MsgHeader& h);
-// The same over bytes already in memory.
+// One body parsed into msgLines, kludge lines applied to the header as they end. The message
+// base reads the file and feeds it here in blocks; nothing in this folder does I/O.
+// Constructing one clears msgLines. Reading stops at line 298 whatever the body's size.
+struct BodyParser {
+  // lfEndsLines: the body holds no CR at all (written with Unix line ends), so LF ends a line
+  // (after 0x8D it is still a soft break). Otherwise its first kludge line would swallow the
+  // whole text, and hidden kludges would hide the message.
+  BodyParser(MsgHeader& h, bool lfEndsLines);
+  // False once reading must stop (line 298 reached).
+  bool feed(char c);
+  bool feed(std::string_view block);
+  // Applies the kludge line still open at the end.
+  void finish();
+
+  MsgHeader& header;
+  bool lfEndsLines = false;
+  int j = 1;            // the line being filled
+  bool kludge = false;  // that line is a kludge line
+  char previous = 0;
+
+ private:
+  void endKludge();
+};
+
+// A whole body already in memory.
 void loadBodyFromBytes(std::string_view body, MsgHeader& h);
 
 // Appends lines 1..lastLine(): hard lines end in CR LF, soft lines lose their trailing blanks

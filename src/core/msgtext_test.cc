@@ -10,6 +10,8 @@
 
 #include "core/config.h"
 #include "translate/translate.h"
+#include "platform/platform.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {
@@ -55,20 +57,6 @@ TEST_F(MsgTextTest, ABodyWithoutAnyCrEndsItsLinesAtLf) {
   std::string mixed = "a\nb" + std::string(3000, 'x') + "\r";
   loadBodyFromBytes(mixed, h);
   EXPECT_EQ(msgLines.lines[1].substr(0, 3), "abx");
-  char path[] = "/tmp/kavel-core-lf-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  for (const std::string& body : {"one\ntwo\n"s, mixed, std::string(2500, 'y') + "\nlast"}) {
-    ASSERT_EQ(ftruncate(fd, 0), 0);
-    ASSERT_EQ(pwrite(fd, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
-    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    EXPECT_EQ(loadBody(fd, h), 0);
-    std::vector<std::string> fromFd = lines(lastLine());
-    loadBodyFromBytes(body, h);
-    EXPECT_EQ(fromFd, lines(lastLine())) << body.size();
-  }
-  close(fd);
-  unlink(path);
 }
 
 TEST_F(MsgTextTest, ReadingStopsAfterLine297) {
@@ -370,42 +358,6 @@ TEST_F(MsgTextTest, OriginAddress) {
   loadBodyFromBytes(origin, h);
   ASSERT_EQ(msgLines.lineFlags[1], kSoftBreak);
   EXPECT_EQ(originAddressText(), "2:280/1234");
-}
-
-TEST_F(MsgTextTest, ReadsFromADescriptorAtItsOffset) {
-  char path[] = "/tmp/kavel-core-body-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  std::string body;
-  for (int i = 0; i < 200; ++i) body += "Line number " + std::to_string(i) + " of the body\r\n";
-  body += "\x01INTL 1:105/6 2:280/1\r\n";
-  std::string file = std::string(190, 'H') + body + '\0';
-  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-  ASSERT_EQ(lseek(fd, 190, SEEK_SET), 190);
-  EXPECT_EQ(loadBody(fd, h), 0);
-  std::vector<std::string> fromFd = lines(lastLine());
-  MsgHeader fdHeader = h;
-  h = MsgHeader{};
-  loadBodyFromBytes(body, h);
-  EXPECT_EQ(fromFd, lines(lastLine()));
-  EXPECT_EQ(fdHeader, h);
-  EXPECT_EQ(fdHeader.destAddr, (NetAddress{1, 105, 6, 0}));
-
-  // A huge body without line ends: reading stops after line 297, the rest stays unread.
-  ASSERT_EQ(ftruncate(fd, 0), 0);
-  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-  std::string big(1 << 20, 'q');
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(write(fd, big.data(), big.size()), (ssize_t)big.size());
-  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-  EXPECT_EQ(loadBody(fd, h), 0);
-  EXPECT_EQ(lastLine(), 298);
-  EXPECT_LT(lseek(fd, 0, SEEK_CUR), 297 * 77 + 2 * static_cast<off_t>(kBodyBlockSize));
-
-  // A descriptor that cannot be read gives a DOS code and an empty text.
-  close(fd);
-  unlink(path);
-  EXPECT_NE(loadBody(fd, h), 0);
-  EXPECT_EQ(lastLine(), 0);
 }
 
 TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {

@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "platform/platform.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
 
 namespace kavel {
 
@@ -15,16 +15,16 @@ AreaFiles gNoArea;                  // what an unknown position gets (never reme
 
 }  // namespace
 
-AreaFiles& areaFiles(uint16_t area) {
+AreaFiles& areaFiles(AreaPos area) {
   if (areaAt(area) == nullptr) {
     gNoArea = AreaFiles{};
     return gNoArea;
   }
-  if (gAreaFiles.size() <= area) gAreaFiles.resize(static_cast<size_t>(area) + 1);
-  return gAreaFiles[area];
+  if (gAreaFiles.size() <= area.value) gAreaFiles.resize(static_cast<size_t>(area.value) + 1);
+  return gAreaFiles[area.value];
 }
 
-const std::string& areaDirectory(uint16_t area) {
+const std::string& areaDirectory(AreaPos area) {
   AreaFiles& f = areaFiles(area);
   const AreaRecord* a = areaAt(area);
   if (a != nullptr && (f.dir.empty() || f.fromPath != a->path)) {

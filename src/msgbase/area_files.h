@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/area_pos.h"
+
 namespace kavel {
 
 struct AreaFiles {
@@ -22,9 +24,9 @@ struct AreaFiles {
 };
 
 // The record of an area position (created on first use).
-AreaFiles& areaFiles(uint16_t area);
+AreaFiles& areaFiles(AreaPos area);
 // The area's directory, resolved without regard to case, with its trailing '/'.
-const std::string& areaDirectory(uint16_t area);
+const std::string& areaDirectory(AreaPos area);
 
 // The message number of a directory entry name: digits, one '.', "msg" in any case; 1..65535.
 // Anything else gives nothing.

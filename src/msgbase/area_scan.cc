@@ -1,40 +1,25 @@
 #include "msgbase/area_scan.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <string_view>
+#include <vector>
 
+#include "core/area_table.h"
 #include "core/config.h"
-#include "core/msgtext.h"
-#include "platform/text.h"
 #include "msgbase/area_files.h"
+#include "msgbase/area_settings.h"
+#include "msgbase/last_read.h"
+#include "msgbase/msg_list.h"
 #include "platform/platform.h"
-#include "startup/areas.h"
-#include "translate/translate.h"
-#include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/status_box.h"
 
 namespace kavel {
-
-MsgList msgList;
-AreaOriginState originState;
 
 namespace {
 
 constexpr std::string_view kScanningText = "Scanning Area # ";
-constexpr std::string_view kOriginFileName = "ORIGIN";
-constexpr std::string_view kCharsetFileName = "CHARSET";
-constexpr size_t kOriginMax = 80;
-constexpr size_t kCharsetLineMax = 20;
-constexpr size_t kSmallFileRead = 4096;  // ORIGIN and CHARSET: only the first line counts
-constexpr std::string_view kStampText1 = "Wanna stamp the ";
-constexpr std::string_view kStampText2 = "translation into this area?";
-constexpr std::string_view kStampOk = "    OK    ";
-constexpr std::string_view kStampAbort = "   Abort  ";
-
-bool gOriginFound = false;  // what LoadAreaOrigin gave for originState.originArea
-SwitchTranslationFn gSwitchTranslation = nullptr;
 
 // One bit per message number: the scan's duplicate check and its sort in one.
 using NumberSet = std::array<uint64_t, 65536 / 64>;
@@ -53,65 +38,11 @@ uint16_t countAbove(const NumberSet& s, uint16_t after) {
   return static_cast<uint16_t>(count);
 }
 
-AreaRecord* listAreaRecord(uint16_t area) {
-  return msgList.area == area ? areaAt(area) : nullptr;
-}
-
-std::vector<MsgEntry>::iterator lowerBound(uint16_t number) {
-  return std::lower_bound(msgList.entries.begin() + 1, msgList.entries.end(), number,
-                          [](const MsgEntry& e, uint16_t n) { return e.number < n; });
-}
-
-// Brings the counters that follow from the list into step with it.
-void takeCountsFromList(AreaRecord& a) {
-  a.total = msgListCount();
-  a.highest = a.total > 0 ? msgList.entries.back().number : 0;
-}
-
-uint16_t decrement(uint16_t v) { return v > 0 ? static_cast<uint16_t>(v - 1) : 0; }
 uint16_t increment(uint16_t v) { return v < 65535 ? static_cast<uint16_t>(v + 1) : v; }
-
-uint16_t lastReadFromFile(const std::string& path) {
-  std::string data;
-  // Only a regular file: opening a pipe of that name would wait for a writer.
-  if (path.empty() || !fileExists(path) || !readWholeFile(path, data, 2) || data.size() < 2) {
-    return 0;
-  }
-  return static_cast<uint16_t>(static_cast<uint8_t>(data[0]) |
-                               (static_cast<uint8_t>(data[1]) << 8));
-}
-
-// The real name of a per-area file: as the scan found it, else looked up in the directory.
-std::string perAreaFile(uint16_t area, std::string_view name) {
-  const std::string& dir = areaDirectory(area);
-  if (dir.empty()) return std::string();
-  return joinNoCase(dir, name);
-}
-
-// The first line of a small text file; false when it cannot be read or holds no line.
-bool firstLine(const std::string& path, std::string& line) {
-  std::string data;
-  if (path.empty() || !fileExists(path) || !readWholeFile(path, data, kSmallFileRead)) {
-    return false;
-  }
-  std::vector<std::string> lines = splitTextLines(data);
-  if (lines.empty()) return false;
-  line = std::move(lines.front());
-  return true;
-}
 
 }  // namespace
 
-void setSwitchTranslationHook(SwitchTranslationFn fn) { gSwitchTranslation = fn; }
-
-int msgListIndexOf(uint16_t number) {
-  if (number == 0) return 0;
-  auto it = lowerBound(number);
-  if (it == msgList.entries.end() || it->number != number) return 0;
-  return static_cast<int>(it - msgList.entries.begin());
-}
-
-void ScanArea(uint16_t area, bool buildList) {
+void ScanArea(AreaPos area, bool buildList) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return;
   bool isListArea = msgList.area == area;
@@ -198,169 +129,8 @@ void ScanArea(uint16_t area, bool buildList) {
   }
 }
 
-uint16_t ReadLastRead(uint16_t area) {
-  if (areaAt(area) == nullptr) return 0;
-  return lastReadFromFile(perAreaFile(area, lastreadFileName));
-}
-
-void WriteLastRead(uint16_t area) {
-  AreaRecord* a = areaAt(area);
-  // An area never scanned has no pointer in memory: writing would wipe the one on disk.
-  if (a == nullptr || !a->scanned) return;
-  const std::string& dir = areaDirectory(area);
-  if (dir.empty()) return;
-  AreaFiles& f = areaFiles(area);
-  std::string name = f.lastreadName;
-  if (name.empty()) name = f.listed ? lastreadFileName : fileNameOf(joinNoCase(dir, lastreadFileName));
-  // Words after the first belong to other users of a multi-user program: they are kept.
-  std::string tail;
-  if (!f.lastreadName.empty() && fileExists(dir + name) && readWholeFile(dir + name, tail) &&
-      tail.size() > 2) {
-    tail.erase(0, 2);
-  } else {
-    tail.clear();
-  }
-  std::string data;
-  if (a->lastRead != 0 || !tail.empty()) {
-    data += static_cast<char>(a->lastRead & 0xFF);
-    data += static_cast<char>(a->lastRead >> 8);
-  }
-  data += tail;
-  if (writeFileAtomic(dir + name, data) == 0) f.lastreadName = name;
-}
-
-void MarkRead(uint16_t area, uint16_t number) {
-  AreaRecord* a = areaAt(area);
-  if (a == nullptr) return;
-  if (msgList.area == area) {
-    if (int i = msgListIndexOf(number); i > 0 && msgList.entries[i].unreadFlag) {
-      msgList.entries[i].unreadFlag = false;
-      a->unread = decrement(a->unread);
-    }
-  }
-  a->lastRead = number;
-}
-
-void SnapToMessage(uint16_t& number, bool forward, uint16_t area) {
-  const AreaRecord* a = areaAt(area);
-  uint16_t highest = a != nullptr ? a->highest : 0;
-  if (number > highest) number = highest;
-  if (msgListCount() == 0) {
-    number = 0;
-    return;
-  }
-  if (forward) {
-    auto it = lowerBound(number);
-    number = it == msgList.entries.end() ? msgList.entries.back().number : it->number;
-  } else {
-    auto it = std::upper_bound(msgList.entries.begin() + 1, msgList.entries.end(), number,
-                               [](uint16_t n, const MsgEntry& e) { return n < e.number; });
-    number = it == msgList.entries.begin() + 1 ? msgList.entries[1].number : (it - 1)->number;
-  }
-}
-
-void SortList(uint16_t area) {
-  AreaRecord* a = listAreaRecord(area);
-  if (a == nullptr) return;
-  msgList.entries[0] = MsgEntry{};
-  std::stable_sort(msgList.entries.begin() + 1, msgList.entries.end(),
-                   [](const MsgEntry& x, const MsgEntry& y) { return x.number < y.number; });
-  takeCountsFromList(*a);
-}
-
-void ListAdd(uint16_t number, uint16_t area, bool unreadFlag) {
-  AreaRecord* a = listAreaRecord(area);
-  if (a == nullptr) {
-    CountAdded(number, area);
-    return;
-  }
-  a->written = true;
-  if (number == 0) return;
-  auto it = lowerBound(number);
-  if (it != msgList.entries.end() && it->number == number) return;  // counted already
-  msgList.entries.insert(it, MsgEntry{number, unreadFlag, false});
-  if (unreadFlag) a->unread = increment(a->unread);
-  takeCountsFromList(*a);
-}
-
-void CountAdded(uint16_t number, uint16_t area) {
-  AreaRecord* a = areaAt(area);
-  if (a == nullptr) return;
-  if (msgList.area == area) {
-    ListAdd(number, area, number > a->lastRead);  // keeps the list in step with the counters
-    return;
-  }
-  a->written = true;
-  if (number > a->highest) {
-    a->highest = number;
-    a->total = increment(a->total);
-    if (number > a->lastRead) a->unread = increment(a->unread);
-  }
-}
-
-void ListRemove(uint16_t number, uint16_t area) {
-  AreaRecord* a = areaAt(area);
-  if (a == nullptr || a->total == 0) return;
-  if (msgList.area != area) {
-    if (a->scanned) ScanArea(area, false);  // no list to take it from: count afresh
-    return;
-  }
-  int i = msgListIndexOf(number);
-  if (i == 0) return;
-  const MsgEntry gone = msgList.entries[i];
-  msgList.entries.erase(msgList.entries.begin() + i);
-  if (gone.unreadFlag) a->unread = decrement(a->unread);
-  if (gone.markedFlag) a->marked = decrement(a->marked);
-  takeCountsFromList(*a);
-}
-
-bool LoadAreaOrigin(uint16_t area) {
-  if (area == originState.originArea && area != 0) return gOriginFound;
-  originState.originArea = area;
-  originState.areaOrigin.clear();
-  gOriginFound = false;
-  std::string line;
-  if (areaAt(area) == nullptr || !firstLine(perAreaFile(area, kOriginFileName), line)) return false;
-  assignCut(originState.areaOrigin, line, kOriginMax);
-  gOriginFound = true;
-  return true;
-}
-
-void LoadAreaCharset(uint16_t area) {
-  if (!translationsAvailable() || areaAt(area) == nullptr) return;
-  TranslateState& t = translateState;
-  t.areaIndex = config.translation;
-  std::string line;
-  if (firstLine(perAreaFile(area, kCharsetFileName), line)) {
-    std::string cut = cutTo(line, kCharsetLineMax);
-    uint8_t found = findTranslation(wordAt(cut, 1));
-    msgCharset = found;
-    if (found != kTranslationNotFound) t.areaIndex = found;
-  }
-  if (t.activeIndex != t.areaIndex) {
-    // Without the switch the old tables stay in force, and so does their index.
-    if (gSwitchTranslation == nullptr || gSwitchTranslation(t.areaIndex, true) != 0) return;
-  }
-  t.activeIndex = t.areaIndex;
-}
-
-void StampAreaCharset(uint16_t area) {
-  if (!translationsAvailable() || areaAt(area) == nullptr) return;
-  std::string name = trimBlanks(translateState.currentTranslation.name);
-  setDialogText(1, std::string(kStampText1) + name);
-  setDialogText(2, kStampText2);
-  setDialogText(3, "");
-  setDialogButton(1, kStampOk);
-  setDialogButton(2, kStampAbort);
-  setDialogButton(3, "");
-  if (DialogBox() != 1) return;
-  const std::string& dir = areaDirectory(area);
-  if (dir.empty()) return;
-  writeFileAtomic(perAreaFile(area, kCharsetFileName), name + "\r\n");
-}
-
 bool ScanAllAreas() {
-  for (uint16_t p = 1; p <= areaCount(); ++p) {
+  for (AreaPos p{1}; p.value <= areaCount(); ++p.value) {
     const AreaRecord* a = areaAt(p);
     if (a == nullptr) break;
     if (!a->dontScan && a->name != kStoreAreaName) ScanArea(p, false);
@@ -370,9 +140,8 @@ bool ScanAllAreas() {
 }
 
 void resetMsgbaseState() {
-  msgList = MsgList{};
-  originState = AreaOriginState{};
-  gOriginFound = false;
+  resetMsgList();
+  resetAreaSettings();
   resetAreaFiles();
 }
 

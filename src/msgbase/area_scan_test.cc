@@ -1,11 +1,18 @@
+#include "msgbase/msg_list.h"
+#include "msgbase/last_read.h"
+#include "msgbase/area_settings.h"
 #include "msgbase/area_scan.h"
 
 #include <sys/stat.h>
 
 #include "msgbase/area_files.h"
 #include "msgbase/msgbase_test_util.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_box.h"
 #include "ui/keys.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "translate/translate.h"
+#include "core/header.h"
 
 namespace kavel::testing {
 namespace {
@@ -33,7 +40,7 @@ TEST(MessageNumberOfName, TakesOnlyDecimalNamesWithTheMsgExtension) {
 class AreaScanTest : public MsgbaseTest {};
 
 TEST_F(AreaScanTest, CountsUnreadAboveTheLastReadPointerAndSortsTheList) {
-  uint16_t a = addTestArea("net", kAreaNetmail);
+  AreaPos a = addTestArea("net", kAreaNetmail);
   putMessages(a, {7, 1, 5, 2});
   put(a, "LASTREAD", "\x02\x00"sv);
   ScanArea(a, true);
@@ -52,7 +59,7 @@ TEST_F(AreaScanTest, CountsUnreadAboveTheLastReadPointerAndSortsTheList) {
 }
 
 TEST_F(AreaScanTest, SkipsNamesThatAreNotMessagesAndCountsOneNumberOnce) {
-  uint16_t a = addTestArea("echo", kAreaEcho);
+  AreaPos a = addTestArea("echo", kAreaEcho);
   putMessages(a, {3});
   put(a, "README.MSG", "x");
   put(a, "0.MSG", "x");
@@ -73,9 +80,9 @@ TEST_F(AreaScanTest, SkipsNamesThatAreNotMessagesAndCountsOneNumberOnce) {
 }
 
 TEST_F(AreaScanTest, MissingDirectoryOrEmptyAreaGivesZeroCounters) {
-  uint16_t missing = addAreaAt(root_ + "/nowhere/", kAreaLocal, "Gone");
-  uint16_t empty = addTestArea("empty", kAreaLocal);
-  for (uint16_t a : {missing, empty}) {
+  AreaPos missing = addAreaAt(root_ + "/nowhere/", kAreaLocal, "Gone");
+  AreaPos empty = addTestArea("empty", kAreaLocal);
+  for (AreaPos a : {missing, empty}) {
     AreaRecord& r = *areaAt(a);
     r.highest = r.total = r.unread = r.marked = 9;
     ScanArea(a, true);
@@ -93,7 +100,7 @@ TEST_F(AreaScanTest, MissingDirectoryOrEmptyAreaGivesZeroCounters) {
 TEST_F(AreaScanTest, FindsDirectoryAndFilesWhateverTheirCase) {
   std::string dir = root_ + "/MixedCase";
   ::mkdir(dir.c_str(), 0755);
-  uint16_t a = addAreaAt(root_ + "/mixedcase/", kAreaLocal, "Mixed");
+  AreaPos a = addAreaAt(root_ + "/mixedcase/", kAreaLocal, "Mixed");
   writeBytes(dir + "/4.MSG", messageBytes("A", "B", "C", ""));
   writeBytes(dir + "/lastread", "\x04\x00"sv);
   ScanArea(a, true);
@@ -104,7 +111,7 @@ TEST_F(AreaScanTest, FindsDirectoryAndFilesWhateverTheirCase) {
 }
 
 TEST_F(AreaScanTest, SnapToMessageMovesOntoExistingMessages) {
-  uint16_t a = addTestArea("snap", kAreaLocal);
+  AreaPos a = addTestArea("snap", kAreaLocal);
   putMessages(a, {3, 8, 12});
   ScanArea(a, true);
   struct Case {
@@ -123,7 +130,7 @@ TEST_F(AreaScanTest, SnapToMessageMovesOntoExistingMessages) {
 }
 
 TEST_F(AreaScanTest, LastReadFileCases) {
-  uint16_t a = addTestArea("lr", kAreaLocal);
+  AreaPos a = addTestArea("lr", kAreaLocal);
   putMessages(a, {1, 2, 3});
   std::string file = dirOf(a) + "LASTREAD";
   struct Case {
@@ -149,7 +156,7 @@ TEST_F(AreaScanTest, LastReadFileCases) {
 }
 
 TEST_F(AreaScanTest, PerAreaFilesThatAreNotRegularFilesReadAsMissing) {
-  uint16_t a = addTestArea("pipes", kAreaEcho);
+  AreaPos a = addTestArea("pipes", kAreaEcho);
   putMessages(a, {1, 2});
   ASSERT_EQ(::mkfifo((dirOf(a) + "LASTREAD").c_str(), 0644), 0);  // must not wait for a writer
   ASSERT_EQ(::mkfifo((dirOf(a) + "ORIGIN").c_str(), 0644), 0);
@@ -164,7 +171,7 @@ TEST_F(AreaScanTest, PerAreaFilesThatAreNotRegularFilesReadAsMissing) {
 }
 
 TEST_F(AreaScanTest, ReadingBackwardsMovesThePointerBackAndItIsWrittenSoOnDisk) {
-  uint16_t a = addTestArea("back", kAreaLocal);
+  AreaPos a = addTestArea("back", kAreaLocal);
   putMessages(a, {3, 12});
   ScanArea(a, true);
   EXPECT_EQ(areaAt(a)->unread, 2);
@@ -186,7 +193,7 @@ TEST_F(AreaScanTest, ReadingBackwardsMovesThePointerBackAndItIsWrittenSoOnDisk) 
 
 // Multi-user programs keep one word per user in the same file: only the first word is ours.
 TEST_F(AreaScanTest, WritingTheLastReadPointerKeepsTheWordsOfOtherPrograms) {
-  uint16_t a = addTestArea("lrlong", kAreaEcho);
+  AreaPos a = addTestArea("lrlong", kAreaEcho);
   putMessages(a, {1, 2, 3});
   struct Case {
     std::string before;
@@ -209,7 +216,7 @@ TEST_F(AreaScanTest, WritingTheLastReadPointerKeepsTheWordsOfOtherPrograms) {
 
 TEST_F(AreaScanTest, LastReadKeepsTheCaseOfAnExistingFileAndIsNeverWrittenUnscanned) {
   lastreadFileName = "LASTREAD";
-  uint16_t a = addTestArea("lrcase", kAreaLocal);
+  AreaPos a = addTestArea("lrcase", kAreaLocal);
   putMessages(a, {5});
   put(a, "lastread", "\x05\x00"sv);
   WriteLastRead(a);  // never scanned: the pointer on disk must survive
@@ -222,7 +229,7 @@ TEST_F(AreaScanTest, LastReadKeepsTheCaseOfAnExistingFileAndIsNeverWrittenUnscan
 }
 
 TEST_F(AreaScanTest, CountScanOfTheAreaBeingReadSavesItsPointerAndKeepsListAndMarks) {
-  uint16_t a = addTestArea("cur", kAreaLocal);
+  AreaPos a = addTestArea("cur", kAreaLocal);
   putMessages(a, {1, 2, 3, 4});
   ScanArea(a, true);
   MarkRead(a, 3);
@@ -241,7 +248,7 @@ TEST_F(AreaScanTest, CountScanOfTheAreaBeingReadSavesItsPointerAndKeepsListAndMa
   EXPECT_TRUE(msgList.entries[msgListIndexOf(6)].unreadFlag);
 
   // A count scan of another area leaves this list alone.
-  uint16_t b = addTestArea("other", kAreaLocal);
+  AreaPos b = addTestArea("other", kAreaLocal);
   putMessages(b, {9});
   ScanArea(b, false);
   EXPECT_EQ(msgList.area, a);
@@ -249,8 +256,8 @@ TEST_F(AreaScanTest, CountScanOfTheAreaBeingReadSavesItsPointerAndKeepsListAndMa
 }
 
 TEST_F(AreaScanTest, ListAddCountAddedAndListRemoveKeepCountersInStep) {
-  uint16_t a = addTestArea("cur", kAreaLocal);
-  uint16_t b = addTestArea("other", kAreaEcho);
+  AreaPos a = addTestArea("cur", kAreaLocal);
+  AreaPos b = addTestArea("other", kAreaEcho);
   putMessages(a, {2, 4, 6});
   putMessages(b, {1, 2});
   put(a, "LASTREAD", "\x04\x00"sv);
@@ -299,7 +306,7 @@ TEST_F(AreaScanTest, ListAddCountAddedAndListRemoveKeepCountersInStep) {
 }
 
 TEST_F(AreaScanTest, UnreadNeverWrapsBelowZero) {
-  uint16_t a = addTestArea("wrap", kAreaLocal);
+  AreaPos a = addTestArea("wrap", kAreaLocal);
   putMessages(a, {1, 2});
   ScanArea(a, true);
   areaAt(a)->unread = 0;  // out of step, as a count scan of another program could leave it
@@ -309,7 +316,7 @@ TEST_F(AreaScanTest, UnreadNeverWrapsBelowZero) {
 }
 
 TEST_F(AreaScanTest, SortListOrdersEntriesWithTheirFlags) {
-  uint16_t a = addTestArea("sort", kAreaLocal);
+  AreaPos a = addTestArea("sort", kAreaLocal);
   ScanArea(a, true);
   msgList.entries = {MsgEntry{}, {9, true, false}, {2, false, true}, {5, false, false}};
   SortList(a);
@@ -321,7 +328,7 @@ TEST_F(AreaScanTest, SortListOrdersEntriesWithTheirFlags) {
 }
 
 TEST_F(AreaScanTest, ListHoldsEveryMessageBeyondAThousand) {
-  uint16_t a = addTestArea("big", kAreaEcho);
+  AreaPos a = addTestArea("big", kAreaEcho);
   for (int n = 1; n <= 1500; ++n) put(a, std::to_string(n * 40) + ".msg", "");
   ScanArea(a, true);
   EXPECT_EQ(areaAt(a)->total, 1500);
@@ -334,8 +341,8 @@ TEST_F(AreaScanTest, ListHoldsEveryMessageBeyondAThousand) {
 }
 
 TEST_F(AreaScanTest, OriginFileFirstLineCutTo80AndCachedPerArea) {
-  uint16_t a = addTestArea("withorigin", kAreaEcho);
-  uint16_t b = addTestArea("without", kAreaEcho);
+  AreaPos a = addTestArea("withorigin", kAreaEcho);
+  AreaPos b = addTestArea("without", kAreaEcho);
   put(a, "origin", std::string(100, 'o') + "\r\nsecond line\r\n");
   EXPECT_TRUE(LoadAreaOrigin(a));
   EXPECT_EQ(originState.areaOrigin, std::string(80, 'o'));
@@ -344,7 +351,7 @@ TEST_F(AreaScanTest, OriginFileFirstLineCutTo80AndCachedPerArea) {
   EXPECT_EQ(originState.areaOrigin, "");
   EXPECT_EQ(originState.originArea, b);
   put(b, "ORIGIN", "");  // an empty file has no first line
-  originState.originArea = 0;
+  originState.originArea = kNoArea;
   EXPECT_FALSE(LoadAreaOrigin(b));
   put(a, "origin", "Changed\r\n");
   EXPECT_TRUE(LoadAreaOrigin(a));
@@ -353,12 +360,12 @@ TEST_F(AreaScanTest, OriginFileFirstLineCutTo80AndCachedPerArea) {
 }
 
 TEST_F(AreaScanTest, ScanAllAreasSkipsExcludedAreasAndStopsOnEsc) {
-  uint16_t a1 = addTestArea("a1", kAreaNetmail);
-  uint16_t a2 = addTestArea("a2", kAreaLocal);
-  uint16_t store = addTestArea("store", kAreaNetmail, "KAVEL_STORE");
-  uint16_t a4 = addTestArea("a4", kAreaEcho);
+  AreaPos a1 = addTestArea("a1", kAreaNetmail);
+  AreaPos a2 = addTestArea("a2", kAreaLocal);
+  AreaPos store = addTestArea("store", kAreaNetmail, "KAVEL_STORE");
+  AreaPos a4 = addTestArea("a4", kAreaEcho);
   areaAt(a2)->dontScan = true;
-  for (uint16_t a : {a1, a2, store, a4}) putMessages(a, {1});
+  for (AreaPos a : {a1, a2, store, a4}) putMessages(a, {1});
   scriptKeys({'x'});  // any other key is dropped and the scan goes on
   EXPECT_TRUE(ScanAllAreas());
   EXPECT_TRUE(areaAt(a1)->scanned);
@@ -369,8 +376,8 @@ TEST_F(AreaScanTest, ScanAllAreasSkipsExcludedAreasAndStopsOnEsc) {
   EXPECT_EQ(msgList.area, 0);  // a count scan builds no list
 
   resetAreaState();
-  uint16_t b1 = addTestArea("a1", kAreaNetmail);
-  uint16_t b2 = addTestArea("a4", kAreaEcho);
+  AreaPos b1 = addTestArea("a1", kAreaNetmail);
+  AreaPos b2 = addTestArea("a4", kAreaEcho);
   scriptKeys({kEsc});
   EXPECT_FALSE(ScanAllAreas());
   EXPECT_TRUE(areaAt(b1)->scanned);
@@ -388,7 +395,7 @@ int recordSwitch(uint8_t index, bool notice) {
 }
 
 TEST_F(AreaScanTest, CharsetFilesActOnlyWithTranslationsLoaded) {
-  uint16_t a = addTestArea("cs", kAreaEcho);
+  AreaPos a = addTestArea("cs", kAreaEcho);
   put(a, "charset", "LATIN-1 the western one\r\n");
   setSwitchTranslationHook(recordSwitch);
   gSwitchCalls = 0;
@@ -411,22 +418,6 @@ TEST_F(AreaScanTest, CharsetFilesActOnlyWithTranslationsLoaded) {
   EXPECT_EQ(translateState.areaIndex, 0);
   EXPECT_EQ(msgCharset, kTranslationNotFound);
   EXPECT_EQ(translateState.activeIndex, 0);
-}
-
-TEST_F(AreaScanTest, StampWritesTheTranslationNameAfterOk) {
-  uint16_t a = addTestArea("stamp", kAreaEcho);
-  setTranslationList({"IBMPC", "LATIN-1"}, {"PC", "Western"});
-  Translation t = identityTranslation();
-  t.name = " LATIN-1 ";
-  setCurrentTranslation(t);
-  scriptKeys({'a'});  // Abort
-  StampAreaCharset(a);
-  EXPECT_EQ(dirNames(dirOf(a)).count("CHARSET"), 0u);
-  EXPECT_EQ(dialogState.dialogText[1], "Wanna stamp the LATIN-1");
-  EXPECT_EQ(dialogState.dialogText[2], "translation into this area?");
-  scriptKeys({kEnter});
-  StampAreaCharset(a);
-  EXPECT_EQ(readBytes(dirOf(a) + "CHARSET"), "LATIN-1\r\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -14,12 +15,14 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "msgbase/area_files.h"
+#include "msgbase/msg_list.h"
+#include "msgbase/area_settings.h"
 #include "msgbase/area_scan.h"
 #include "platform/platform.h"
-#include "startup/activity_log.h"
-#include "startup/areas.h"
+#include "msgbase/activity_log.h"
+#include "core/area_table.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/status_box.h"
 
 namespace kavel {
 
@@ -73,6 +76,46 @@ bool numberTaken(const std::string& dir, uint16_t n, bool upperExt, const AreaFi
   return odd != files.oddNames.end() && nameTaken(dir + odd->second);
 }
 
+// Opens one message file for reading: the name the area's last scan knows, else the other case
+// of the extension (another program may have written it since).
+int openMessageForHeader(AreaPos area, uint16_t number) {
+  const std::string& dir = areaDirectory(area);
+  if (dir.empty()) return -1;
+  AreaFiles& files = areaFiles(area);
+  std::string name;
+  if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
+    name = dir + odd->second;
+  } else {
+    name = dir + canonicalMessageName(number, files.upperExt);
+  }
+  // Never waits: a pipe or a device under a message's name must not block the search.
+  int fd = openRegularFile(name, O_RDONLY);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  name = dir + canonicalMessageName(number, !files.upperExt);
+  return openRegularFile(name, O_RDONLY);
+}
+
+// True when the rest of the file from the current offset holds no CR. The offset is put back;
+// a file that cannot seek counts as having one.
+bool restWithoutCr(int fd) {
+  off_t start = ::lseek(fd, 0, SEEK_CUR);
+  if (start < 0) return false;
+  char block[kBodyBlockSize];
+  bool found = false;
+  for (;;) {
+    ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (std::memchr(block, '\x0D', static_cast<size_t>(n)) != nullptr) {
+      found = true;
+      break;
+    }
+  }
+  if (::lseek(fd, start, SEEK_SET) != start) return false;
+  return !found;
+}
+
+
 // Status box text with a number.
 std::string withNumber(std::string_view text, uint16_t n) {
   return std::string(text) + std::to_string(n);
@@ -80,10 +123,49 @@ std::string withNumber(std::string_view text, uint16_t n) {
 
 }  // namespace
 
+// Reads only the 190-byte stored header of a message; false when the file does not open or is
+// shorter than a header.
+bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
+  int fd = openMessageForHeader(area, number);
+  if (fd < 0) return false;
+  ssize_t got = readFully(fd, out.bytes.data(), kStoredHeaderSize);
+  ::close(fd);
+  return got == static_cast<ssize_t>(kStoredHeaderSize);
+}
+
+int loadBody(int fd, MsgHeader& h) {
+  char block[kBodyBlockSize];
+  ssize_t n;
+  do {
+    n = ::read(fd, block, sizeof block);
+  } while (n < 0 && errno == EINTR);
+  // Nearly every message has a CR in its first block; only one without looks further.
+  const bool lfEndsLines =
+      n <= 0 || (std::memchr(block, '\x0D', static_cast<size_t>(n)) == nullptr &&
+                 (static_cast<size_t>(n) < sizeof block || restWithoutCr(fd)));
+  BodyParser parser(h, lfEndsLines);
+  int result = 0;
+  for (;;) {
+    if (n < 0) {
+      if (errno == EINTR) {
+        n = ::read(fd, block, sizeof block);
+        continue;
+      }
+      result = dosErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    if (!parser.feed(std::string_view(block, static_cast<size_t>(n)))) break;
+    n = ::read(fd, block, sizeof block);
+  }
+  parser.finish();
+  return result;
+}
+
 void setTrailerLineHook(TrailerLineFn fn) { gTrailerLine = fn; }
 void setTranslationCheckHook(TranslationCheckFn fn) { gTranslationCheck = fn; }
 
-std::string messageFileName(uint16_t area, uint16_t number) {
+std::string messageFileName(AreaPos area, uint16_t number) {
   const std::string& dir = areaDirectory(area);
   if (dir.empty()) return std::string();
   const AreaFiles& files = areaFiles(area);
@@ -99,29 +181,20 @@ std::string messageFileName(uint16_t area, uint16_t number) {
   return name;
 }
 
-int64_t fileSize(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat st;
-  int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-  ::close(fd);
-  return size;
-}
-
-ReadResult readMessage(uint16_t area, uint16_t number) {
+ReadResult readMessage(AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
-  if (a == nullptr) return kReadCannotOpen;
-  if (a->total == 0) return kReadOk;
+  if (a == nullptr) return ReadResult::cannotOpen;
+  if (a->total == 0) return ReadResult::ok;
   StatusBox(withNumber(kReadingText, number));
 
   int err = 0;
   int fd = openMessageFile(messageFileName(area, number), O_RDONLY, err);
-  if (fd < 0) return kReadCannotOpen;
+  if (fd < 0) return ReadResult::cannotOpen;
   StoredMsgHeader stored;
   if (readFully(fd, stored.bytes.data(), kStoredHeaderSize) !=
       static_cast<ssize_t>(kStoredHeaderSize)) {
     ::close(fd);
-    return kReadShortHeader;
+    return ReadResult::shortHeader;
   }
 
   msgIdText.clear();
@@ -144,10 +217,10 @@ ReadResult readMessage(uint16_t area, uint16_t number) {
   }
   currentHeader = h;
   if (gTranslationCheck != nullptr) gTranslationCheck();
-  return kReadOk;
+  return ReadResult::ok;
 }
 
-int saveNewMessage(const MsgHeader& header, uint16_t area, uint8_t action, bool isReply,
+int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
                    bool isCurrent, uint16_t* savedNumber) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
@@ -222,7 +295,7 @@ int saveNewMessage(const MsgHeader& header, uint16_t area, uint8_t action, bool 
   return 0;
 }
 
-int saveCurrentMessage(uint16_t area, uint16_t number) {
+int saveCurrentMessage(AreaPos area, uint16_t number) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   StatusBox(withNumber(kSavingText, number));
   std::string content(storedHeaderBytes(storeHeader(currentHeader)));
@@ -232,7 +305,7 @@ int saveCurrentMessage(uint16_t area, uint16_t number) {
   return writeFileAtomic(name, content);
 }
 
-void markReceived(uint16_t number, uint16_t area) {
+void markReceived(uint16_t number, AreaPos area) {
   std::string name = messageFileName(area, number);
   StoredMsgHeader s;
   int err = 0;
@@ -242,7 +315,7 @@ void markReceived(uint16_t number, uint16_t area) {
   patchHeaderWord(name, s, kOffAttribute, static_cast<uint16_t>(attr | kAttrReceived));
 }
 
-void linkReply(uint16_t area, uint16_t& number, uint16_t newReply) {
+void linkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
   uint16_t cur = number;
   uint16_t prev = 0;
   std::unordered_set<uint16_t> visited;
@@ -277,7 +350,7 @@ void linkReply(uint16_t area, uint16_t& number, uint16_t newReply) {
 
 namespace {
 
-int clearLink(uint16_t number, uint16_t area, uint16_t gone, size_t offset) {
+int clearLink(uint16_t number, AreaPos area, uint16_t gone, size_t offset) {
   std::string name = messageFileName(area, number);
   if (name.empty()) return kDosPathNotFound;
   StoredMsgHeader s;
@@ -291,36 +364,15 @@ int clearLink(uint16_t number, uint16_t area, uint16_t gone, size_t offset) {
 
 }  // namespace
 
-int clearNextReply(uint16_t number, uint16_t area, uint16_t gone) {
+int clearNextReply(uint16_t number, AreaPos area, uint16_t gone) {
   return clearLink(number, area, gone, kOffNextReply);
 }
 
-int clearReplyTo(uint16_t number, uint16_t area, uint16_t gone) {
+int clearReplyTo(uint16_t number, AreaPos area, uint16_t gone) {
   return clearLink(number, area, gone, kOffReplyTo);
 }
 
 int deleteFile(const std::string& name) { return removeFile(name); }
 
-std::string fileErrorText(int code) {
-  switch (code) {
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 6: return "Invalid file handle";
-    case 12: return "Invalid file access";
-    case 15: return "Invalid drive number";
-    case 16:
-    case 17: return "Directory error";
-    case 100: return "Disk read error";
-    case 101: return "Disk write error";
-    case 102: return "File not assigned";
-    case kAreaFullError: return "Message area is full";
-    default: break;
-  }
-  if (code >= 103 && code <= 105) return "File not open correct";
-  if (code >= 150 && code <= 162) return "Critical file error";
-  return "Unknown file error";
-}
 
 }  // namespace kavel

@@ -7,32 +7,45 @@
 #include <cstdint>
 #include <string>
 
+#include "core/area_pos.h"
+#include "platform/platform.h"
+
 namespace kavel {
 
 struct MsgHeader;
+struct StoredMsgHeader;
+enum LogAction : uint8_t;
 
 // Result of readMessage.
-using ReadResult = uint8_t;
-constexpr ReadResult kReadOk = 0;           // read (also at once when the area holds no messages)
-constexpr ReadResult kReadCannotOpen = 1;   // the file cannot be opened
-constexpr ReadResult kReadShortHeader = 2;  // the file is shorter than 190 bytes
+enum class ReadResult : uint8_t {
+  ok = 0,           // read (also at once when the area holds no messages)
+  cannotOpen = 1,   // the file cannot be opened
+  shortHeader = 2,  // the file is shorter than 190 bytes
+};
 
 // Save error of an area whose highest number is 65 535 (or whose numbers above the highest are
 // all taken): numbers never wrap to 0.
-constexpr int kAreaFullError = 240;
+constexpr int kAreaFullError = kDosAreaFull;
 
 // The area's directory + the number in decimal + the extension in the case the area's files use
 // (".msg" unless the area's names are upper case). A file found under another spelling of the
 // same number (42.Msg, 042.msg) by the last scan of the area is given by its real name.
-std::string messageFileName(uint16_t area, uint16_t number);
+std::string messageFileName(AreaPos area, uint16_t number);
 
-// Size of a file in bytes, or -1 when it cannot be opened.
-int64_t fileSize(const std::string& name);
+// Reads only the 190-byte stored header of message `number` of `area` (no status box, the
+// fewest system calls: the next-to-sysop walk reads thousands); false when the file does not
+// open or is shorter than a header.
+bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out);
+
+// Reads a body from the file's current offset in 1024-byte blocks into msgLines (cleared first),
+// applying kludge lines to h. Reading stops at line 298 whatever the file size. Gives 0, or the
+// DOS code of a read error (what was read before it stays).
+int loadBody(int fd, MsgHeader& h);
 
 // Reads message `number` of `area` into the global MsgHeader and MsgLines (see core), with the
 // received check, the netmail zone completion and the echomail origin rule. Results 1 and 2
 // leave the header and the text as they were.
-ReadResult readMessage(uint16_t area, uint16_t number);
+ReadResult readMessage(AreaPos area, uint16_t number);
 
 // Saves `header` with MsgLines (after the queued kludge lines and the note lines, and followed
 // by the echomail trailer in echo areas) as a new message of `area`. `action` is the LogAction
@@ -40,33 +53,30 @@ ReadResult readMessage(uint16_t area, uint16_t number);
 // The file is complete before it appears under its number; a number taken meanwhile by another
 // program is skipped. Gives 0 or the DOS error code (kAreaFullError when no number is left);
 // the number saved goes to *savedNumber on success.
-int saveNewMessage(const MsgHeader& header, uint16_t area, uint8_t action, bool isReply,
+int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
                    bool isCurrent, uint16_t* savedNumber = nullptr);
 
 // Replaces the file of message `number` of `area` with the global MsgHeader and MsgLines
 // (nothing queued: kludge lines are among the text lines). The old file stays intact when the
 // new one cannot be written completely. Gives 0 or the DOS error code.
-int saveCurrentMessage(uint16_t area, uint16_t number);
+int saveCurrentMessage(AreaPos area, uint16_t number);
 
 // Flips the received bit of the stored header of message `number` in place (one write).
 // A file that cannot be opened is left alone.
-void markReceived(uint16_t number, uint16_t area);
+void markReceived(uint16_t number, AreaPos area);
 
 // Stores newReply as nextReply at the end of the reply chain that starts at message `number`;
 // `number` comes back as the message that now points to the reply (0 when message `number`
 // cannot be opened). A chain that loops ends at the message that closes the loop.
-void linkReply(uint16_t area, uint16_t& number, uint16_t newReply);
+void linkReply(AreaPos area, uint16_t& number, uint16_t newReply);
 
 // Set nextReply (replyTo) of message `number` to 0 when it equals `gone`. Give 0 or the open
 // error code.
-int clearNextReply(uint16_t number, uint16_t area, uint16_t gone);
-int clearReplyTo(uint16_t number, uint16_t area, uint16_t gone);
+int clearNextReply(uint16_t number, AreaPos area, uint16_t gone);
+int clearReplyTo(uint16_t number, AreaPos area, uint16_t gone);
 
 // Erases a file; gives 0 or the DOS error code.
 int deleteFile(const std::string& name);
-
-// The text of a file-error code ("File not found", "Disk write error", ...).
-std::string fileErrorText(int code);
 
 // The echomail trailer (empty line, tear line, origin line, SEEN-BY line) comes from the
 // composing layer above: it installs the function that gives trailer line n (1..4).

@@ -8,7 +8,14 @@
 #include <random>
 
 #include "msgbase/area_files.h"
+#include "msgbase/last_read.h"
 #include "msgbase/msgbase_test_util.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "platform/platform.h"
+#include "msgbase/activity_log.h"
+#include "core/msgtext.h"
+#include "core/header.h"
 
 namespace kavel::testing {
 namespace {
@@ -35,17 +42,17 @@ class MsgFileTest : public MsgbaseTest {
     EXPECT_EQ(msgLines.lines[1], "old text");
     EXPECT_EQ(lastLine(), 1);
   }
-  uint16_t storedAttr(uint16_t area, uint16_t n) {
+  uint16_t storedAttr(AreaPos area, uint16_t n) {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffAttribute);
   }
-  uint16_t storedNext(uint16_t area, uint16_t n) {
+  uint16_t storedNext(AreaPos area, uint16_t n) {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffNextReply);
   }
-  uint16_t storedReplyTo(uint16_t area, uint16_t n) {
+  uint16_t storedReplyTo(AreaPos area, uint16_t n) {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffReplyTo);
   }
   // A message with the given nextReply.
-  void putLinked(uint16_t area, uint16_t n, uint16_t nextReply, uint16_t replyTo = 0) {
+  void putLinked(AreaPos area, uint16_t n, uint16_t nextReply, uint16_t replyTo = 0) {
     StoredMsgHeader s = storedHeaderFromBytes(messageBytes("A", "B", "Chain", ""));
     setStoredWord(s, kOffNextReply, nextReply);
     setStoredWord(s, kOffReplyTo, replyTo);
@@ -95,11 +102,11 @@ std::string MsgFileTest::gTrailerOrigin;
 // ---- Reading --------------------------------------------------------------------------------
 
 TEST_F(MsgFileTest, ReadsANetmailFixtureAndMarksItReceivedInTheFileOnly) {
-  uint16_t a = addTestArea("net", kAreaNetmail);
+  AreaPos a = addTestArea("net", kAreaNetmail);
   std::string bytes = fixture("read_netmail.msg");
   put(a, "3.MSG", bytes);
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 3), kReadOk);
+  ASSERT_EQ(readMessage(a, 3), ReadResult::ok);
   const MsgHeader& h = currentHeader;
   EXPECT_EQ(h.fromName, "Alice Point");
   EXPECT_EQ(h.toName, "joe sysop");
@@ -123,12 +130,12 @@ TEST_F(MsgFileTest, ReadsANetmailFixtureAndMarksItReceivedInTheFileOnly) {
   expected[kOffAttribute] = static_cast<char>(kAttrPrivate | kAttrReceived);
   EXPECT_EQ(after, expected);
   // Already received: the file is not touched again.
-  ASSERT_EQ(readMessage(a, 3), kReadOk);
+  ASSERT_EQ(readMessage(a, 3), ReadResult::ok);
   EXPECT_EQ(readBytes(dirOf(a) + "3.MSG"), expected);
 }
 
 TEST_F(MsgFileTest, ReceivedCheckNeedsSysopNameOwnAddressPrivateAndUnreceived) {
-  uint16_t a = addTestArea("net", kAreaNetmail);
+  AreaPos a = addTestArea("net", kAreaNetmail);
   struct Case {
     const char* to;
     uint16_t attr;
@@ -149,7 +156,7 @@ TEST_F(MsgFileTest, ReceivedCheckNeedsSysopNameOwnAddressPrivateAndUnreceived) {
     put(a, std::to_string(n) + ".msg",
         messageBytes("X", c.to, "S", "\x01INTL "s + c.intl + "\rText\r\0"s, c.attr));
     ScanArea(a, true);
-    ASSERT_EQ(readMessage(a, static_cast<uint16_t>(n)), kReadOk);
+    ASSERT_EQ(readMessage(a, static_cast<uint16_t>(n)), ReadResult::ok);
     EXPECT_EQ((storedAttr(a, static_cast<uint16_t>(n)) & kAttrReceived) != 0,
               c.marked || (c.attr & kAttrReceived))
         << c.to << " " << c.intl;
@@ -157,8 +164,8 @@ TEST_F(MsgFileTest, ReceivedCheckNeedsSysopNameOwnAddressPrivateAndUnreceived) {
 }
 
 TEST_F(MsgFileTest, NetmailWithoutIntlGetsTheMainZoneInBothAddresses) {
-  uint16_t net = addTestArea("net", kAreaNetmail);
-  uint16_t local = addTestArea("local", kAreaLocal);
+  AreaPos net = addTestArea("net", kAreaNetmail);
+  AreaPos local = addTestArea("local", kAreaLocal);
   StoredMsgHeader s = storedHeaderFromBytes(messageBytes("A", "B", "S", ""));
   setStoredWord(s, kOffOrigNet, 280);
   setStoredWord(s, kOffOrigNode, 7);
@@ -168,34 +175,34 @@ TEST_F(MsgFileTest, NetmailWithoutIntlGetsTheMainZoneInBothAddresses) {
   put(net, "1.msg", bytes);
   put(local, "1.msg", bytes);
   ScanArea(net, true);
-  ASSERT_EQ(readMessage(net, 1), kReadOk);
+  ASSERT_EQ(readMessage(net, 1), ReadResult::ok);
   EXPECT_EQ(currentHeader.origAddr, (NetAddress{2, 280, 7, 0}));
   EXPECT_EQ(currentHeader.destAddr, (NetAddress{2, 280, 1, 0}));
   ScanArea(local, true);
-  ASSERT_EQ(readMessage(local, 1), kReadOk);
+  ASSERT_EQ(readMessage(local, 1), ReadResult::ok);
   EXPECT_EQ(currentHeader.origAddr, (NetAddress{0, 280, 7, 0}));  // other kinds keep theirs
 }
 
 TEST_F(MsgFileTest, EchomailOriginComesFromTheOriginLineOnly) {
-  uint16_t a = addTestArea("echo", kAreaEcho);
+  AreaPos a = addTestArea("echo", kAreaEcho);
   put(a, "1.msg", fixture("read_echo.msg"));
   StoredMsgHeader s = storedHeaderFromBytes(messageBytes("A", "All", "No origin", ""));
   setStoredWord(s, kOffOrigNet, 280);
   setStoredWord(s, kOffOrigNode, 7);
   put(a, "2.msg", std::string(storedHeaderBytes(s)) + "Just text\r\0"s);
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 1), kReadOk);
+  ASSERT_EQ(readMessage(a, 1), ReadResult::ok);
   EXPECT_EQ(currentHeader.origAddr, (NetAddress{2, 280, 7, 0}));
   EXPECT_EQ(currentHeader.subject, "Topic \x81" "ber");
   EXPECT_EQ(msgLines.lines[2], "Text with \x84 and  inside.");  // the NUL vanished
   EXPECT_EQ(msgLines.lines[5], " * Origin: Bob's place (2:280/7)");
   EXPECT_EQ(msgLines.lines[7], "\x01PATH: 280/7");
-  ASSERT_EQ(readMessage(a, 2), kReadOk);
+  ASSERT_EQ(readMessage(a, 2), ReadResult::ok);
   EXPECT_EQ(currentHeader.origAddr, (NetAddress{0, 0, 0, 0}));
 }
 
 TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
-  uint16_t a = addTestArea("bad", kAreaNetmail);
+  AreaPos a = addTestArea("bad", kAreaNetmail);
   put(a, "1.msg", "");
   put(a, "2.msg", std::string(100, 'x'));
   put(a, "3.msg", std::string(189, 'x'));
@@ -209,8 +216,8 @@ TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
   struct Case {
     uint16_t number;
     ReadResult result;
-  } cases[] = {{1, kReadShortHeader}, {2, kReadShortHeader}, {3, kReadShortHeader},
-               {4, kReadCannotOpen},  {5, kReadCannotOpen},   {7, kReadCannotOpen}};
+  } cases[] = {{1, ReadResult::shortHeader}, {2, ReadResult::shortHeader}, {3, ReadResult::shortHeader},
+               {4, ReadResult::cannotOpen},  {5, ReadResult::cannotOpen},   {7, ReadResult::cannotOpen}};
   for (const Case& c : cases) {
     setScreenMessage();
     EXPECT_EQ(readMessage(a, c.number), c.result) << c.number;
@@ -218,27 +225,27 @@ TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
   }
   // A header with nothing after it reads as an empty text.
   setScreenMessage();
-  EXPECT_EQ(readMessage(a, 6), kReadOk);
+  EXPECT_EQ(readMessage(a, 6), ReadResult::ok);
   EXPECT_EQ(lastLine(), 0);
   // An area that holds no messages gives "read" without touching anything.
-  uint16_t empty = addTestArea("empty", kAreaLocal);
+  AreaPos empty = addTestArea("empty", kAreaLocal);
   ScanArea(empty, true);
   setScreenMessage();
-  EXPECT_EQ(readMessage(empty, 1), kReadOk);
+  EXPECT_EQ(readMessage(empty, 1), ReadResult::ok);
   expectScreenMessageUntouched();
 }
 
 TEST_F(MsgFileTest, UnreadableFileGivesCannotOpen) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
-  uint16_t a = addTestArea("locked", kAreaLocal);
+  AreaPos a = addTestArea("locked", kAreaLocal);
   put(a, "1.msg", messageBytes("A", "B", "C", "Text\r\0"s));
   ::chmod((dirOf(a) + "1.msg").c_str(), 0);
   ScanArea(a, true);
-  EXPECT_EQ(readMessage(a, 1), kReadCannotOpen);
+  EXPECT_EQ(readMessage(a, 1), ReadResult::cannotOpen);
 }
 
 TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
-  uint16_t a = addTestArea("hostile", kAreaNetmail);
+  AreaPos a = addTestArea("hostile", kAreaNetmail);
   // Text fields that fill their width with no NUL, and garbage after a NUL.
   std::string h(190, 'N');
   h.replace(kOffSubject, 5, "Subj\0"s);
@@ -256,19 +263,19 @@ TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
     put(a, std::to_string(n) + ".msg", junk);
   }
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 1), kReadOk);
+  ASSERT_EQ(readMessage(a, 1), ReadResult::ok);
   EXPECT_EQ(currentHeader.fromName, std::string(36, 'N'));
   EXPECT_EQ(currentHeader.subject, "Subj");
   EXPECT_EQ(currentHeader.dateText, std::string(20, 'N'));
   EXPECT_LE(msgIdText.size(), 30u);
-  ASSERT_EQ(readMessage(a, 2), kReadOk);
+  ASSERT_EQ(readMessage(a, 2), ReadResult::ok);
   EXPECT_LE(lastLine(), 298);  // the wrap that would start line 298 puts one byte there
-  ASSERT_EQ(readMessage(a, 3), kReadOk);
+  ASSERT_EQ(readMessage(a, 3), ReadResult::ok);
   EXPECT_EQ(lastLine(), 297);
   EXPECT_EQ(msgLines.lines[297], "line 296");
   for (int n = 10; n < 40; ++n) {
     ReadResult r = readMessage(a, static_cast<uint16_t>(n));
-    EXPECT_TRUE(r == kReadOk || r == kReadShortHeader) << n;
+    EXPECT_TRUE(r == ReadResult::ok || r == ReadResult::shortHeader) << n;
     for (int i = 1; i <= kMaxLines; ++i) ASSERT_LE(msgLines.lines[i].size(), kLineMax);
   }
 }
@@ -276,7 +283,7 @@ TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
 // ---- Saving ---------------------------------------------------------------------------------
 
 TEST_F(MsgFileTest, SavesANetmailByteForByte) {
-  uint16_t a = addTestArea("net", kAreaNetmail);
+  AreaPos a = addTestArea("net", kAreaNetmail);
   ScanArea(a, true);
   setThreeLineBody();
   clearNoteLines();
@@ -296,7 +303,7 @@ TEST_F(MsgFileTest, SavesANetmailByteForByte) {
 }
 
 TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
-  uint16_t a = addTestArea("echo", kAreaEcho);
+  AreaPos a = addTestArea("echo", kAreaEcho);
   put(a, "ORIGIN", "The area origin\r\n");
   setTrailerLineHook(testTrailer);
   setThreeLineBody();
@@ -316,13 +323,13 @@ TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
 }
 
 TEST_F(MsgFileTest, NewFileTakesTheCaseOfTheArea) {
-  uint16_t upper = addTestArea("upper", kAreaLocal);
-  uint16_t lower = addTestArea("lower", kAreaLocal);
-  uint16_t empty = addTestArea("empty", kAreaLocal);
+  AreaPos upper = addTestArea("upper", kAreaLocal);
+  AreaPos lower = addTestArea("lower", kAreaLocal);
+  AreaPos empty = addTestArea("empty", kAreaLocal);
   put(upper, "1.MSG", messageBytes("A", "B", "C", ""));
   put(upper, "2.MSG", messageBytes("A", "B", "C", ""));
   put(lower, "1.msg", messageBytes("A", "B", "C", ""));
-  for (uint16_t a : {upper, lower, empty}) {
+  for (AreaPos a : {upper, lower, empty}) {
     ScanArea(a, true);
     ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true), 0);
   }
@@ -332,7 +339,7 @@ TEST_F(MsgFileTest, NewFileTakesTheCaseOfTheArea) {
 }
 
 TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
-  uint16_t a = addTestArea("busy", kAreaNetmail);
+  AreaPos a = addTestArea("busy", kAreaNetmail);
   putMessages(a, {40, 41});
   ScanArea(a, true);
   MarkRead(a, 41);
@@ -358,7 +365,7 @@ TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
 TEST_F(MsgFileTest, NewMessageGoesAboveEveryNumberTakenSinceTheScan) {
   // A tosser wrote 42 and 50 after the count: the new message must not fill the gap at 43,
   // below a high-water mark its scanner may already have moved past.
-  uint16_t a = addTestArea("gap", kAreaEcho);
+  AreaPos a = addTestArea("gap", kAreaEcho);
   putMessages(a, {40, 41});
   ScanArea(a, true);
   putMessages(a, {42, 50});
@@ -371,7 +378,7 @@ TEST_F(MsgFileTest, NewMessageGoesAboveEveryNumberTakenSinceTheScan) {
 }
 
 TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
-  uint16_t a = addTestArea("full", kAreaLocal);
+  AreaPos a = addTestArea("full", kAreaLocal);
   put(a, "65535.msg", messageBytes("A", "B", "C", ""));
   ScanArea(a, true);
   EXPECT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true), kAreaFullError);
@@ -381,7 +388,7 @@ TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
   EXPECT_EQ(areaAt(a)->total, 1);
 
   // The numbers above the highest all taken meanwhile: the same error, no endless search.
-  uint16_t b = addTestArea("crowded", kAreaLocal);
+  AreaPos b = addTestArea("crowded", kAreaLocal);
   put(b, "65533.msg", "");
   ScanArea(b, true);
   put(b, "65534.msg", "");
@@ -391,7 +398,7 @@ TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
 }
 
 TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
-  uint16_t a = addTestArea("race", kAreaEcho);
+  AreaPos a = addTestArea("race", kAreaEcho);
   ScanArea(a, true);
   const std::string dir = dirOf(a);
   const std::string theirs = messageBytes("Tosser", "All", "Theirs", "tossed\r\0"s);
@@ -471,7 +478,7 @@ TEST_F(MsgFileTest, FullDiskReportsWriteErrorAndLeavesNothingHalfWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   MountedArea m(root_ + "/small", "size=64k");
   if (!m.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
-  uint16_t a = addAreaAt(root_ + "/small/", kAreaNetmail, "Small");
+  AreaPos a = addAreaAt(root_ + "/small/", kAreaNetmail, "Small");
   put(a, "1.msg", messageBytes("A", "B", "C", "First\r\0"s));
   ScanArea(a, true);
   clearMsgLines();
@@ -497,7 +504,7 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
   const bool root = ::geteuid() == 0;
   MountedArea m(root_ + "/ro", root ? "size=1m" : nullptr);
   if (root && !m.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
-  uint16_t a = addAreaAt(root_ + "/ro/", kAreaNetmail, "ReadOnly");
+  AreaPos a = addAreaAt(root_ + "/ro/", kAreaNetmail, "ReadOnly");
   std::string original = messageBytes("A", "Joe Sysop", "C", "\x01INTL 2:280/1 1:1/1\rOld\r\0"s,
                                       kAttrPrivate);
   putLinked(a, 1, 0);
@@ -517,7 +524,7 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
   EXPECT_FALSE(areaAt(a)->written);
   EXPECT_EQ(areaAt(a)->total, 2);
   // Rewriting, patches and the pointer fail quietly or with the code; nothing changes.
-  ASSERT_EQ(readMessage(a, 2), kReadOk);
+  ASSERT_EQ(readMessage(a, 2), ReadResult::ok);
   EXPECT_EQ(saveCurrentMessage(a, 2), kDosAccessDenied);
   uint16_t n = 1;
   linkReply(a, n, 2);
@@ -530,7 +537,7 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
 }
 
 TEST_F(MsgFileTest, SaveIntoMissingDirectoryReportsPathNotFound) {
-  uint16_t a = addAreaAt(root_ + "/absent/", kAreaLocal, "Absent");
+  AreaPos a = addAreaAt(root_ + "/absent/", kAreaLocal, "Absent");
   int rc = saveNewMessage(MsgHeader{}, a, kLogNew, false, false);
   EXPECT_EQ(rc, kDosPathNotFound);
   EXPECT_EQ(fileErrorText(rc), "Path not found");
@@ -538,7 +545,7 @@ TEST_F(MsgFileTest, SaveIntoMissingDirectoryReportsPathNotFound) {
 }
 
 TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
-  uint16_t a = addTestArea("logged", kAreaNetmail, "Netmail");
+  AreaPos a = addTestArea("logged", kAreaNetmail, "Netmail");
   config.logFile = root_ + "/kavel.log";
   ASSERT_TRUE(OpenLog());
   ScanArea(a, true);
@@ -551,10 +558,10 @@ TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
 }
 
 TEST_F(MsgFileTest, SaveCurrentMessageReplacesTheWholeFile) {
-  uint16_t a = addTestArea("edit", kAreaLocal);
+  AreaPos a = addTestArea("edit", kAreaLocal);
   put(a, "5.MSG", messageBytes("Old", "Old", "Old", std::string(5000, 'o') + "\r\0"s));
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 5), kReadOk);
+  ASSERT_EQ(readMessage(a, 5), ReadResult::ok);
   currentHeader.subject = "New subject";
   setThreeLineBody();
   ASSERT_EQ(saveCurrentMessage(a, 5), 0);
@@ -567,7 +574,7 @@ TEST_F(MsgFileTest, SaveCurrentMessageReplacesTheWholeFile) {
 // ---- Header patches and reply links ---------------------------------------------------------
 
 TEST_F(MsgFileTest, LinkReplyWalksTheChainToItsEnd) {
-  uint16_t a = addTestArea("links", kAreaEcho);
+  AreaPos a = addTestArea("links", kAreaEcho);
   struct Case {
     std::vector<std::pair<uint16_t, uint16_t>> chain;  // message, its nextReply
     uint16_t start;
@@ -596,7 +603,7 @@ TEST_F(MsgFileTest, LinkReplyWalksTheChainToItsEnd) {
 }
 
 TEST_F(MsgFileTest, ClearLinksOnlyWhenTheyNameTheMessageGone) {
-  uint16_t a = addTestArea("clear", kAreaLocal);
+  AreaPos a = addTestArea("clear", kAreaLocal);
   putLinked(a, 1, 5, 3);
   put(a, "2.msg", "short");
   ScanArea(a, true);
@@ -616,7 +623,7 @@ TEST_F(MsgFileTest, ClearLinksOnlyWhenTheyNameTheMessageGone) {
 }
 
 TEST_F(MsgFileTest, FileHelpers) {
-  uint16_t a = addTestArea("files", kAreaLocal);
+  AreaPos a = addTestArea("files", kAreaLocal);
   put(a, "7.msg", "12345");
   ScanArea(a, true);
   EXPECT_EQ(messageFileName(a, 7), dirOf(a) + "7.msg");
@@ -625,7 +632,7 @@ TEST_F(MsgFileTest, FileHelpers) {
   EXPECT_EQ(fileSize(messageFileName(a, 8)), -1);
   EXPECT_EQ(deleteFile(messageFileName(a, 7)), 0);
   EXPECT_EQ(deleteFile(messageFileName(a, 7)), kDosFileNotFound);
-  EXPECT_EQ(messageFileName(999, 1), "");
+  EXPECT_EQ(messageFileName(AreaPos(999), 1), "");
 }
 
 TEST(FileErrorText, GivesTheTextOfEachCode) {

@@ -107,6 +107,28 @@ int dosErrorFromErrno(int err) {
   }
 }
 
+std::string fileErrorText(int code) {
+  switch (code) {
+    case 2: return "File not found";
+    case 3: return "Path not found";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    case 6: return "Invalid file handle";
+    case 12: return "Invalid file access";
+    case 15: return "Invalid drive number";
+    case 16:
+    case 17: return "Directory error";
+    case 100: return "Disk read error";
+    case 101: return "Disk write error";
+    case 102: return "File not assigned";
+    case kDosAreaFull: return "Message area is full";
+    default: break;
+  }
+  if (code >= 103 && code <= 105) return "File not open correct";
+  if (code >= 150 && code <= 162) return "Critical file error";
+  return "Unknown file error";
+}
+
 // ---- Paths -------------------------------------------------------------------------------
 
 std::string lowerAscii(std::string_view s) {
@@ -350,6 +372,15 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines, siz
     if (l.size() > maxLine) l.resize(maxLine);
   }
   return true;
+}
+
+int64_t fileSize(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  ::close(fd);
+  return size;
 }
 
 // ---- Directories -------------------------------------------------------------------------

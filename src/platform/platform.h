@@ -48,8 +48,11 @@ enum DosError : int {
   kDosInvalidHandle = 6,
   kDosDiskReadError = 100,
   kDosDiskWriteError = 101,
+  kDosAreaFull = 240,  // not DOS's: an area whose numbers are all used takes no new message
 };
 int dosErrorFromErrno(int err);
+// The text of a file-error code ("File not found", "Disk write error", ...).
+std::string fileErrorText(int code);
 
 // ---- Paths -------------------------------------------------------------------------------
 
@@ -103,6 +106,9 @@ std::vector<std::string> splitTextLines(std::string_view text);
 // so a file of one enormous line costs no more than maxLine per line. False when not readable.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines,
                    size_t maxLine = 4096, size_t maxBytes = 64u << 20);
+
+// Size of a file in bytes, or -1 when it cannot be opened (a pipe is never waited on).
+int64_t fileSize(const std::string& name);
 
 // ---- Directories -------------------------------------------------------------------------
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/text.h"
-#include "startup/areas.h"
-#include "ui/dialogs.h"
+#include "core/area_table.h"
+#include "ui/colors.h"
 #include "ui/keys.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -59,7 +59,7 @@ char hotLetter(const AreaRecord& a) { return a.name.empty() ? 0 : upperChar(a.na
 // The first area from `from` on whose name begins with letter (upper case), 0 when none.
 uint16_t findByLetter(char letter, uint32_t from, uint16_t count) {
   for (uint32_t i = from; i <= count; ++i) {
-    if (hotLetter(*areaAt(static_cast<uint16_t>(i))) == letter) return static_cast<uint16_t>(i);
+    if (hotLetter(*areaAt(AreaPos(static_cast<uint16_t>(i)))) == letter) return static_cast<uint16_t>(i);
   }
   return 0;
 }
@@ -83,7 +83,7 @@ uint16_t areaListFirstVisible(uint16_t area, uint16_t visible, uint16_t count) {
   return static_cast<uint16_t>(std::max(first, 1));
 }
 
-bool GotoAreaPrompt(uint8_t firstDigit, uint16_t& area) {
+bool GotoAreaPrompt(uint8_t firstDigit, AreaPos& area) {
   OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(4), colorSlot(5),
              kFrameSingle);
   WriteText(kGotoLabelColumn, kGotoRow, colorSlot(6), colorSlot(5), kGotoAreaLabel);
@@ -100,18 +100,18 @@ bool GotoAreaPrompt(uint8_t firstDigit, uint16_t& area) {
   if (!parseUnsigned(trimBlanks(text), 65535, wanted)) return false;
   const uint16_t count = areaCount();
   for (uint32_t i = 1; i <= count; ++i) {
-    if (areaAt(static_cast<uint16_t>(i))->number == wanted) {
-      area = static_cast<uint16_t>(i);
+    if (areaAt(AreaPos(static_cast<uint16_t>(i)))->number == wanted) {
+      area = AreaPos(static_cast<uint16_t>(i));
       return true;
     }
   }
   return false;
 }
 
-void AreaList(uint16_t& area, AreaListMode mode) {
+void AreaList(AreaPos& area, AreaListMode mode) {
   const uint16_t count = areaCount();
   if (count == 0) {
-    area = 0;
+    area = kNoArea;
     return;
   }
   const int rows = ScreenRows();
@@ -125,7 +125,7 @@ void AreaList(uint16_t& area, AreaListMode mode) {
   WriteCentred(rows - 2, head, back, kListHint);
 
   const uint16_t visible = static_cast<uint16_t>(std::min<int>(rows - 7, count));
-  uint16_t sel = std::clamp<uint16_t>(area, 1, count);
+  uint16_t sel = std::clamp<uint16_t>(area.value, 1, count);
   uint16_t first = areaListFirstVisible(sel, visible, count);
 
   bool done = false;
@@ -134,7 +134,7 @@ void AreaList(uint16_t& area, AreaListMode mode) {
       const uint16_t pos = static_cast<uint16_t>(first + i);
       const bool selected = pos == sel;
       WriteText(3, kFirstListRow + i, selected ? colorSlot(8) : colorSlot(7),
-                selected ? colorSlot(9) : back, areaRowText(*areaAt(pos), selected));
+                selected ? colorSlot(9) : back, areaRowText(*areaAt(AreaPos(pos)), selected));
     }
 
     KeyCode key = ReadKeyCode();
@@ -153,15 +153,15 @@ void AreaList(uint16_t& area, AreaListMode mode) {
         moved = false;
         if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) {
           const char letter = upperChar(static_cast<char>(key));
-          const uint32_t from = hotLetter(*areaAt(sel)) == letter ? sel + 1u : 1u;
+          const uint32_t from = hotLetter(*areaAt(AreaPos(sel))) == letter ? sel + 1u : 1u;
           if (uint16_t hit = findByLetter(letter, from, count); hit != 0) {
             want = hit;
             moved = true;
           }
         } else if (key >= '0' && key <= '9') {
-          uint16_t typed = sel;
+          AreaPos typed(sel);
           if (GotoAreaPrompt(key, typed)) {
-            sel = typed;
+            sel = typed.value;
             done = true;
           }
         }
@@ -174,7 +174,7 @@ void AreaList(uint16_t& area, AreaListMode mode) {
     }
   }
   CloseWindow();
-  area = sel;
+  area = AreaPos(sel);
 }
 
 }  // namespace kavel

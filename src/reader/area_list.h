@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/area_pos.h"
+
 namespace kavel {
 
 using AreaListMode = uint8_t;
@@ -16,12 +18,12 @@ constexpr AreaListMode kAreaListCrossReply = 6;   // " Cross-Reply in area "
 
 // area in: the area position (from 1) the bar starts on; out: the chosen area, or 0 when the user
 // left with Esc or the right mouse button (also 0 at once when there are no areas).
-void AreaList(uint16_t& area, AreaListMode mode);
+void AreaList(AreaPos& area, AreaListMode mode);
 
 // The "Goto Area : " field inside the list, opened by a digit key (firstDigit is the KeyCode
 // '0'..'9'). True when the typed number (5 digits, unsigned 16-bit) is the configured number of an
 // area; `area` then holds its position. Otherwise false and `area` is unchanged.
-bool GotoAreaPrompt(uint8_t firstDigit, uint16_t& area);
+bool GotoAreaPrompt(uint8_t firstDigit, AreaPos& area);
 
 // The title a mode writes on the list's top frame ("" for a mode without one).
 const char* areaListTitle(AreaListMode mode);

@@ -5,6 +5,9 @@
 #include "platform/text.h"
 #include "reader/reader_testing.h"
 #include "ui/keys.h"
+#include "ui/colors.h"
+#include "ui/headless.h"
+#include "core/header.h"
 
 namespace kavel::testing {
 namespace {
@@ -19,12 +22,12 @@ class AreaListTest : public ReaderFixture {
   std::string numberOnRow(int row) { return trimBlanks(TextAt(4, row, 5)); }
   bool rowSelected(int row) { return CharAt(3, row) == 0x10 && CharAt(78, row) == 0x11; }
   uint16_t run(uint16_t start, const char* keys, AreaListMode mode = kAreaListChange) {
-    uint16_t area = start;
+    AreaPos area(start);
     scriptText(keys);
     AreaList(area, mode);
     EXPECT_EQ(OpenWindowCount(), 0);
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
-    return area;
+    return area.value;
   }
 };
 
@@ -42,7 +45,7 @@ TEST_F(AreaListTest, FirstVisibleRowKeepsThePageFull) {
 
 TEST_F(AreaListTest, ThirtyAreasWithTheBarOn29) {
   addAreas(30);
-  uint16_t area = 29;
+  AreaPos area(29);
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(4), "13");   // not 20: 20 + 17 would pass 30
   EXPECT_EQ(numberOnRow(21), "30");  // V = 18 rows: 4..21
@@ -53,13 +56,13 @@ TEST_F(AreaListTest, ThirtyAreasWithTheBarOn29) {
 }
 
 TEST_F(AreaListTest, FrameHeadingsTitleAndRowLayout) {
-  uint16_t net = addTestArea("Netmail", kAreaNetmail, 1);
+  AreaPos net = addTestArea("Netmail", kAreaNetmail, 1);
   addTestArea("A very long echo area name that is cut", kAreaEcho, 12345, "FIDO.CHAT.VERY.LONG");
   addTestArea("Local", kAreaLocal, 3);
   writeMessages(net, {1, 2, 7});
   setLastRead(net, 2);
   ScanArea(net, false);
-  uint16_t area = 2;
+  AreaPos area(2);
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
 
   EXPECT_NE(RowText(2).find(" Change Area "), std::string::npos);
@@ -99,7 +102,7 @@ TEST_F(AreaListTest, TitlesOfTheModes) {
   for (const Case& c : cases) {
     EXPECT_STREQ(areaListTitle(c.mode), c.title);
     resetUiState();
-    uint16_t area = 1;
+    AreaPos area(1);
     runUntilKeysRunOut([&] { AreaList(area, c.mode); });
     std::string title(c.title);
     if (title.empty()) {
@@ -113,7 +116,7 @@ TEST_F(AreaListTest, TitlesOfTheModes) {
 
 TEST_F(AreaListTest, FewerAreasThanRows) {
   addAreas(3);
-  uint16_t area = 2;
+  AreaPos area(2);
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(4), "1");
   EXPECT_EQ(numberOnRow(6), "3");
@@ -142,7 +145,7 @@ TEST_F(AreaListTest, MovementKeys) {
 
 TEST_F(AreaListTest, TheVisibleRowsFollowTheBar) {
   addAreas(30);
-  uint16_t area = 1;
+  AreaPos area(1);
   scriptText("<End><Home><PgDn><PgDn>");  // 1 -> 30 -> 1 -> 11 -> 21
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(4), "4");  // the bar went below the page: it is on the last row
@@ -150,7 +153,7 @@ TEST_F(AreaListTest, TheVisibleRowsFollowTheBar) {
   EXPECT_EQ(numberOnRow(21), "21");
 
   resetUiState();
-  area = 30;
+  area = AreaPos(30);
   scriptText("<PgUp><PgUp><Up>");  // 30 -> 20 -> 10 -> 9
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(4), "9");  // above the page: it is on the first row
@@ -164,7 +167,7 @@ TEST_F(AreaListTest, EscAndTheRightButtonGiveZero) {
 }
 
 TEST_F(AreaListTest, NoAreasGiveZeroWithoutWaiting) {
-  uint16_t area = 1;
+  AreaPos area(1);
   AreaList(area, kAreaListChange);
   EXPECT_EQ(area, 0);
   EXPECT_EQ(OpenWindowCount(), 0);
@@ -218,7 +221,7 @@ TEST_F(AreaListTest, TypedAreaNumbers) {
 
 TEST_F(AreaListTest, GotoAreaPromptWindow) {
   addAreas(2);
-  uint16_t area = 1;
+  AreaPos area(1);
   runUntilKeysRunOut([&] { GotoAreaPrompt('4', area); });
   EXPECT_EQ(TextAt(32, 20, 12), "Goto Area : ");
   EXPECT_EQ(TextAt(44, 20, 1), "4");
@@ -233,7 +236,7 @@ TEST_F(AreaListTest, ThousandsOfAreas) {
   EXPECT_EQ(run(1, "4999<Enter>"), 4999);
   EXPECT_EQ(run(4998, "E<Enter>"), 5000);
   EXPECT_EQ(run(4999, "E<Enter>"), 2);  // another letter: from the first area
-  uint16_t area = 5000;
+  AreaPos area(5000);
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(4), "4983");
   EXPECT_TRUE(rowSelected(21));
@@ -242,7 +245,7 @@ TEST_F(AreaListTest, ThousandsOfAreas) {
 TEST_F(AreaListTest, FiftyRowsShowMoreAreas) {
   HeadlessStart(50, 50);
   addAreas(60);
-  uint16_t area = 1;
+  AreaPos area(1);
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(46), "43");  // V = 43 rows: 4..46
   EXPECT_EQ(CharAt(2, 47), 0xC3);

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "platform/text.h"
-#include "msgbase/area_scan.h"
+#include "msgbase/msg_list.h"
 #include "reader/reader_state.h"
-#include "startup/areas.h"
-#include "ui/dialogs.h"
+#include "core/area_table.h"
+#include "ui/colors.h"
+#include "ui/dialog_box.h"
 #include "ui/keys.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -101,7 +102,7 @@ bool IsMarked(uint16_t number) {
   return e != nullptr && e->markedFlag;
 }
 
-void applyGroupMark(uint16_t area, GroupMarkAction action, uint16_t first, uint16_t last) {
+void applyGroupMark(AreaPos area, GroupMarkAction action, uint16_t first, uint16_t last) {
   uint16_t marked = 0;
   const size_t n = msgList.entries.size();
   for (size_t i = 1; i < n; ++i) {
@@ -118,7 +119,7 @@ void applyGroupMark(uint16_t area, GroupMarkAction action, uint16_t first, uint1
   if (AreaRecord* a = areaAt(area)) a->marked = marked;
 }
 
-void GroupMark(uint16_t area) {
+void GroupMark(AreaPos area) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || a->total == 0) return;
 
@@ -159,7 +160,7 @@ void GroupMark(uint16_t area) {
   applyGroupMark(area, action, first, last);
 }
 
-uint16_t NextMarked(uint16_t area, uint16_t number) {
+uint16_t NextMarked(AreaPos area, uint16_t number) {
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || a->total == 0 || a->marked == 0) return number;
   const size_t total = msgList.entries.size() - 1;

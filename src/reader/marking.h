@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/area_pos.h"
+
 namespace kavel {
 
 enum class GroupMarkAction : uint8_t { Mark, UnMark, Invert };
@@ -15,15 +17,15 @@ void ToggleMark(uint16_t number);
 
 // Ctrl-F9: asks for the action ("Mark or UnMark messages?") and the first and last number, then
 // applies it to every message of `area` (the current area) whose number lies in the range.
-void GroupMark(uint16_t area);
+void GroupMark(AreaPos area);
 
 // The range step of GroupMark without the questions: sets, clears or inverts the marks of the
 // numbers first..last, then recounts `marked` of `area` from the flags of the whole list.
-void applyGroupMark(uint16_t area, GroupMarkAction action, uint16_t first, uint16_t last);
+void applyGroupMark(AreaPos area, GroupMarkAction action, uint16_t first, uint16_t last);
 
 // Ctrl-F7: the next marked message after `number`, wrapping once to the lowest; `number` itself
 // when nothing else is marked or the area counts no marks.
-uint16_t NextMarked(uint16_t area, uint16_t number);
+uint16_t NextMarked(AreaPos area, uint16_t number);
 
 // The marked flag of message `number` in the current list (false for 0 or an unknown number).
 bool IsMarked(uint16_t number);

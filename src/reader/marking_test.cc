@@ -4,13 +4,15 @@
 
 #include "reader/reader_testing.h"
 #include "ui/keys.h"
+#include "core/area_table.h"
+#include "ui/headless.h"
 
 namespace kavel::testing {
 namespace {
 
 class MarkingTest : public ReaderFixture {
  protected:
-  uint16_t area_ = 0;
+  AreaPos area_;
   void SetUp() override {
     ReaderFixture::SetUp();
     area_ = addTestArea("Net");

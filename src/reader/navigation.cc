@@ -11,13 +11,15 @@
 #include "core/header.h"
 #include "platform/text.h"
 #include "msgbase/area_files.h"
-#include "msgbase/area_scan.h"
+#include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
+#include "ui/dialog_box.h"
+#include "ui/status_box.h"
 #include "ui/keys.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -61,35 +63,6 @@ std::string withNumber(std::string_view text, uint32_t n) {
   return std::string(text) + numberToText(n);
 }
 
-// Opens one message file for reading: the name the area's last scan knows, else the other case
-// of the extension (another program may have written it since).
-int openMessage(uint16_t area, uint16_t number) {
-  const std::string& dir = areaDirectory(area);
-  if (dir.empty()) return -1;
-  AreaFiles& files = areaFiles(area);
-  std::string name;
-  if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
-    name = dir + odd->second;
-  } else {
-    name = dir + canonicalMessageName(number, files.upperExt);
-  }
-  // Never waits: a pipe or a device under a message's name must not block the search.
-  int fd = openRegularFile(name, O_RDONLY);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  name = dir + canonicalMessageName(number, !files.upperExt);
-  return openRegularFile(name, O_RDONLY);
-}
-
-// Reads only the 190-byte stored header of a message; false when the file does not open or is
-// shorter than a header.
-bool readStoredHeaderOf(uint16_t area, uint16_t number, StoredMsgHeader& out) {
-  int fd = openMessage(area, number);
-  if (fd < 0) return false;
-  ssize_t got = readFully(fd, out.bytes.data(), kStoredHeaderSize);
-  ::close(fd);
-  return got == static_cast<ssize_t>(kStoredHeaderSize);
-}
-
 bool headerIsToSysop(const MsgHeader& h) {
   if (!isToUs(h)) return false;
   std::string to = upperCase(h.toName);
@@ -111,7 +84,7 @@ bool editGotoField(std::string& text) {
 }
 
 // A cross-area search goes on in the next area after the loop has entered (and scanned) it.
-void continueInArea(uint16_t area, KeyCode key) {
+void continueInArea(AreaPos area, KeyCode key) {
   enterAreaRequest(area);
   readerState.pendingKey = key;
 }
@@ -119,7 +92,7 @@ void continueInArea(uint16_t area, KeyCode key) {
 // ---- Message list ----
 
 struct ListView {
-  uint16_t area = 0;
+  AreaPos area;
   int first = 1;  // entry positions in msgList, 1-based
   int last = 1;
   int pageSize = 7;
@@ -136,7 +109,7 @@ void drawListEntry(const ListView& v, int entry, int position) {
   const uint16_t number = msgList.entries[static_cast<size_t>(entry)].number;
   StoredMsgHeader stored;
   // A file that cannot be read leaves its three rows blank.
-  if (!readStoredHeaderOf(v.area, number, stored)) return;
+  if (!readMessageHeader(v.area, number, stored)) return;
   const MsgHeader h = loadHeader(stored);
   const AreaRecord* a = areaAt(v.area);
   const int row = 3 * position;
@@ -207,7 +180,7 @@ void ReadReply() {
   if (n != readerState.currentMsg) moveToMessage(n, Direction::forward);
 }
 
-uint16_t FirstUnread(uint16_t area) {
+uint16_t FirstUnread(AreaPos area) {
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || a->total == 0 || a->unread == 0) return 0;
   const size_t total = std::min<size_t>(a->total, msgList.entries.size() - 1);
@@ -220,7 +193,7 @@ uint16_t FirstUnread(uint16_t area) {
 
 void NextUnread() {
   StatusText(kNextUnreadStatus);
-  const uint16_t here = readerState.currentArea;
+  const AreaPos here = readerState.currentArea;
   const AreaRecord* cur = areaAt(here);
   uint16_t a = FirstUnread(here);
   if (a != 0 && a != readerState.currentMsg && cur != nullptr && cur->unread != 0) {
@@ -231,19 +204,20 @@ void NextUnread() {
 
   // The search starts with the current area itself: it may still count unread messages.
   const uint16_t count = areaCount();
-  for (uint32_t i = std::max<uint16_t>(here, 1); i <= count; ++i) {
-    const AreaRecord* r = areaAt(static_cast<uint16_t>(i));
+  for (uint32_t i = std::max<uint16_t>(here.value, 1); i <= count; ++i) {
+    const AreaPos p(static_cast<uint16_t>(i));
+    const AreaRecord* r = areaAt(p);
     if (r->scanned && r->unread == 0) continue;
-    continueInArea(static_cast<uint16_t>(i), kAltF7);
+    continueInArea(p, kAltF7);
     return;
   }
   AskDialog({kNoUnread, kInLastArea}, {kButtonOk});
 }
 
-bool IsToSysop(uint16_t number, uint16_t area) {
+bool IsToSysop(uint16_t number, AreaPos area) {
   StatusBox(withNumber(kSearchingText, number));
   StoredMsgHeader stored;
-  bool hit = readStoredHeaderOf(area, number, stored) && headerIsToSysop(loadHeader(stored));
+  bool hit = readMessageHeader(area, number, stored) && headerIsToSysop(loadHeader(stored));
   CloseStatusBox();
   return hit;
 }
@@ -251,7 +225,7 @@ bool IsToSysop(uint16_t number, uint16_t area) {
 void NextToSysop() {
   StatusText(kNextToSysopStatus);
   if (readerState.currentMsg == 0) return;
-  const uint16_t here = readerState.currentArea;
+  const AreaPos here = readerState.currentArea;
   const AreaRecord* cur = areaAt(here);
   if (cur == nullptr) return;
   for (uint32_t n = static_cast<uint32_t>(readerState.currentMsg) + 1; n <= cur->highest; ++n) {
@@ -261,11 +235,11 @@ void NextToSysop() {
     }
   }
   if (AskDialog({kNoToYouInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
-  if (static_cast<uint32_t>(here) + 1 > areaCount()) {
+  if (static_cast<uint32_t>(here.value) + 1 > areaCount()) {
     AskDialog({kNoToYou, kInLastArea}, {kButtonOk});
     return;
   }
-  continueInArea(static_cast<uint16_t>(here + 1), kAltF8);
+  continueInArea(AreaPos(static_cast<uint16_t>(here.value + 1)), kAltF8);
 }
 
 void GotoPrompt(uint16_t& number) {
@@ -278,7 +252,7 @@ void GotoPrompt(uint16_t& number) {
   number = parseNumberField(text);
 }
 
-bool MessageList(uint16_t area, uint16_t& number) {
+bool MessageList(AreaPos area, uint16_t& number) {
   const AreaRecord* a = areaAt(area);
   if (a == nullptr) return false;
   const int total = static_cast<int>(std::min<size_t>(a->total, msgList.entries.size() - 1));

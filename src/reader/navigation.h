@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "core/area_pos.h"
 #include <string_view>
 
 namespace kavel {
@@ -25,11 +27,11 @@ void NextToSysop();
 // True when message `number` of `area` is addressed to the sysop: its file's 190-byte header
 // has an own destination address and the addressee is the sysop name or "SYSOP". Reads only
 // the header; a file that cannot be opened gives false.
-bool IsToSysop(uint16_t number, uint16_t area);
+bool IsToSysop(uint16_t number, AreaPos area);
 
 // The first unread message of the current list of `area`, the last one when none is flagged,
 // or 0 when the area counts no message or no unread one.
-uint16_t FirstUnread(uint16_t area);
+uint16_t FirstUnread(AreaPos area);
 
 // The "Goto Message : " field. number in: 0 for an empty field, else the digit typed to start it;
 // number out: the number typed, 0 when left with Esc or not a number. Takes 5 digits, read as
@@ -39,7 +41,7 @@ void GotoPrompt(uint16_t& number);
 // Alt-F6: the message list of `area` starting at the message `number` (the current one).
 // True with a chosen number (1..highest) in `number`; false on Esc, or at once when the area
 // holds at most one message.
-bool MessageList(uint16_t area, uint16_t& number);
+bool MessageList(AreaPos area, uint16_t& number);
 
 // Entries of three rows that fit on one page of the message list: (ScreenRows - 4) div 3.
 int messageListPageSize();

@@ -1,3 +1,4 @@
+#include "app/commands.h"
 #include "reader/navigation.h"
 
 #include <unistd.h>
@@ -11,6 +12,12 @@
 #include "reader/read_loop.h"
 #include "ui/line_input.h"
 #include "ui/keys.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "ui/colors.h"
+#include "ui/headless.h"
+#include "ui/status_box.h"
+#include "core/header.h"
 
 namespace kavel::testing {
 namespace {
@@ -65,7 +72,7 @@ TEST_F(NavigationTest, GotoPromptShowsItsWindow) {
 }
 
 TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessages(a, {3, 7, 12});
   struct Case {
     uint16_t current, replyTo, nextReply;
@@ -99,7 +106,7 @@ TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
 }
 
 TEST_F(NavigationTest, FirstUnreadFollowsTheFlags) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessages(a, {1, 2, 5, 7});
   setLastRead(a, 2);
   enter(a, 2);
@@ -118,7 +125,7 @@ TEST_F(NavigationTest, FirstUnreadFollowsTheFlags) {
 }
 
 TEST_F(NavigationTest, NextUnreadMovesWithinTheArea) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessages(a, {1, 2, 3});
   setLastRead(a, 1);
   enter(a, 1);
@@ -129,7 +136,7 @@ TEST_F(NavigationTest, NextUnreadMovesWithinTheArea) {
 }
 
 TEST_F(NavigationTest, NextUnreadSearchStartsWithTheCurrentArea) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   addTestArea("Other");
   writeMessages(a, {1, 2});
   setLastRead(a, 1);
@@ -143,10 +150,10 @@ TEST_F(NavigationTest, NextUnreadSearchStartsWithTheCurrentArea) {
 }
 
 TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
-  uint16_t a1 = addTestArea("Net");
-  uint16_t a2 = addTestArea("Read", kAreaEcho);
-  uint16_t a3 = addTestArea("Unscanned", kAreaEcho);
-  uint16_t a4 = addTestArea("Unread", kAreaEcho);
+  AreaPos a1 = addTestArea("Net");
+  AreaPos a2 = addTestArea("Read", kAreaEcho);
+  AreaPos a3 = addTestArea("Unscanned", kAreaEcho);
+  AreaPos a4 = addTestArea("Unread", kAreaEcho);
   writeMessages(a1, {1});
   setLastRead(a1, 1);
   writeMessages(a2, {1, 2});
@@ -171,8 +178,8 @@ TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
 }
 
 TEST_F(NavigationTest, NextUnreadAfterTheLastAreaStays) {
-  uint16_t a1 = addTestArea("Net");
-  uint16_t a2 = addTestArea("Echo", kAreaEcho);
+  AreaPos a1 = addTestArea("Net");
+  AreaPos a2 = addTestArea("Echo", kAreaEcho);
   writeMessages(a1, {1});
   setLastRead(a1, 1);
   ScanArea(a2, false);
@@ -191,7 +198,7 @@ TEST_F(NavigationTest, NextUnreadAfterTheLastAreaStays) {
 }
 
 TEST_F(NavigationTest, NextUnreadShowsItsQuestion) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   ScanArea(a, true);
   enter(a, 0);
   runUntilKeysRunOut([] { NextUnread(); });
@@ -217,7 +224,7 @@ class NextToSysopTest : public ReaderFixture {
     writeMessage(net_, 8, toNameHere, {"Text"});
     writeMessage(net_, 9);
   }
-  uint16_t net_ = 0;
+  AreaPos net_;
 };
 
 TEST_F(NextToSysopTest, IsToSysopNeedsOwnAddressAndSysopName) {
@@ -256,7 +263,7 @@ TEST_F(NextToSysopTest, FindsTheNextHitsThenAsks) {
 }
 
 TEST_F(NextToSysopTest, AtTheHighestAsksAtOnceAndGoesToTheNextArea) {
-  uint16_t echo = addTestArea("Echo", kAreaEcho);
+  AreaPos echo = addTestArea("Echo", kAreaEcho);
   enter(net_, 9);
   scriptKeys({kEnter});
   NextToSysop();
@@ -311,7 +318,7 @@ TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
 }
 
 TEST_F(NextToSysopTest, EmptyAreaDoesNothing) {
-  uint16_t empty = addTestArea("Empty");
+  AreaPos empty = addTestArea("Empty");
   enter(empty, 0);
   NextToSysop();  // no key scripted: no question may come
   EXPECT_EQ(readerState.currentArea, empty);
@@ -330,7 +337,7 @@ class MessageListTest : public ReaderFixture {
 };
 
 TEST_F(MessageListTest, OneMessageOpensNoList) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessages(a, {4});
   enter(a, 4);
   uint16_t n = 4;
@@ -340,7 +347,7 @@ TEST_F(MessageListTest, OneMessageOpensNoList) {
 }
 
 TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   MsgHeader m = header("A subject that is longer than thirty-one characters");
   m.fromName = "Alice Sender";
   m.toName = "Bob Reader";
@@ -375,7 +382,7 @@ TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
 }
 
 TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessages(a, {1, 2, 3, 4});
   enter(a, 1);
   uint16_t n = 1;
@@ -393,7 +400,7 @@ TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
 }
 
 TEST_F(MessageListTest, ChoosesAnyNumberUpToTheHighest) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessages(a, {10, 20});
   enter(a, 10);
   uint16_t n = 10;
@@ -403,7 +410,7 @@ TEST_F(MessageListTest, ChoosesAnyNumberUpToTheHighest) {
 }
 
 TEST_F(MessageListTest, PagesStartAtTheCurrentMessageAndFillBackwards) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessageRange(a, 1, 20);
   struct Case {
     uint16_t current;
@@ -421,7 +428,7 @@ TEST_F(MessageListTest, PagesStartAtTheCurrentMessageAndFillBackwards) {
 }
 
 TEST_F(MessageListTest, ScrollKeys) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessageRange(a, 1, 20);
   struct Case {
     const char* keys;
@@ -458,7 +465,7 @@ TEST_F(MessageListTest, ScrollKeys) {
 }
 
 TEST_F(MessageListTest, ToSysopAddresseeIsHighlightedAndUnreadableEntriesStayBlank) {
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessage(a, 1);
   writeMessage(a, 2, headerTo("Joe Sysop", 280, 1), {"Text"});
   writeMessage(a, 3);
@@ -484,7 +491,7 @@ TEST_F(MessageListTest, PageSizeFollowsTheRows) {
 
 TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
   HeadlessStart(50, 50);
-  uint16_t a = addTestArea("Net");
+  AreaPos a = addTestArea("Net");
   writeMessageRange(a, 1, 40);
   enter(a, 1);
   struct Case {
@@ -520,7 +527,7 @@ class NavLoopTest : public ReaderFixture {
   // Runs the loop until the script runs out while it waits for the next key.
   void runLoop(const char* keys) {
     scriptText(keys);
-    runUntilKeysRunOut([] { ReadLoop(); });
+    runUntilKeysRunOut([] { ReadLoop(readerCommands()); });
   }
   // Another run from the start, in the netmail area on `lastRead` (a run that ends by running
   // out of keys saves its position on the way out, as a hang-up would).
@@ -531,7 +538,7 @@ class NavLoopTest : public ReaderFixture {
     runLoop(keys);
   }
   static std::string areaShown() { return trimBlanks(TextAt(8, 1, 35)); }
-  uint16_t net_ = 0, echo_ = 0;
+  AreaPos net_, echo_;
 };
 
 TEST_F(NavLoopTest, ChangeAreaWithF5) {

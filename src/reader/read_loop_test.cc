@@ -1,3 +1,4 @@
+#include "app/commands.h"
 #include "reader/read_loop.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@
 #include "msgbase/msgfile.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_testing.h"
+#include "core/config.h"
+#include "ui/colors.h"
+#include "platform/text.h"
+#include "ui/headless.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {
@@ -24,7 +30,7 @@ void callAfterRead() {
 
 class ReadLoopTest : public testing::ReaderFixture {
  protected:
-  uint16_t net = 0;
+  AreaPos net;
 
   void SetUp() override {
     ReaderFixture::SetUp();
@@ -46,14 +52,14 @@ class ReadLoopTest : public testing::ReaderFixture {
   void run(std::string_view keys) {
     DrawFrame();  // as the screen take-over does before the loop starts
     scriptText(keys);
-    ReadLoop();
+    ReadLoop(readerCommands());
     EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: the loop ended too early";
   }
   // Runs the loop until its keys run out; the screen then shows what waits for the next key.
   void runUntilKeysRunOut(std::string_view keys) {
     DrawFrame();
     scriptText(keys);
-    EXPECT_THROW(ReadLoop(), ScriptExhausted);
+    EXPECT_THROW(ReadLoop(readerCommands()), ScriptExhausted);
   }
   bool screenShows(std::string_view text) { return ScreenDump().find(text) != std::string::npos; }
   // A message file that the scan lists but that cannot be opened.
@@ -270,7 +276,7 @@ TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {
   EXPECT_EQ(TextAt(53, 10, 25), " ------ Movement ------- ");
   EXPECT_EQ(AttrAt(53, 10), makeAttr(colorSlot(4), colorSlot(5)));
   // 25 rows: V = 16, window rows 6 to 24, 17 rows of commands.
-  EXPECT_EQ(TextAt(53, 23, 25), std::string(kCommandTable[16].label));
+  EXPECT_EQ(TextAt(53, 23, 25), std::string(readerCommands()[16].label));
   EXPECT_EQ(CharAt(52, 24), 0xC0);
 
   // Down three times passes the separator; the bar stays there for the next opening.
@@ -337,7 +343,7 @@ TEST_F(ReadLoopTest, CommandsMenuFillsATallScreen) {
   writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1>");
   // 50 rows: V = 41, window rows 6 to 49, 42 rows of commands.
-  EXPECT_EQ(TextAt(53, 48, 25), std::string(kCommandTable[41].label));
+  EXPECT_EQ(TextAt(53, 48, 25), std::string(readerCommands()[41].label));
   EXPECT_EQ(CharAt(52, 49), 0xC0);
   EXPECT_EQ(CharAt(80, 49), 0xD9);
   EXPECT_EQ(TextAt(2, 50, 5), "Node:") << "the bottom bar stays visible";
@@ -408,7 +414,7 @@ TEST_F(ReadLoopTest, CountersAndAreaLineFollowTheReading) {
 }
 
 TEST_F(ReadLoopTest, ChangingAreaSavesThePointerOfTheAreaLeft) {
-  uint16_t echo = addTestArea("echo", kAreaEcho);
+  AreaPos echo = addTestArea("echo", kAreaEcho);
   writeMessages(net, {1, 2});
   writeMessage(echo, 5);
   writeMessage(echo, 6);

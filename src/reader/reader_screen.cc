@@ -7,11 +7,12 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
-#include "msgbase/area_scan.h"
+#include "msgbase/msg_list.h"
 #include "reader/reader_state.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
+#include "ui/status_box.h"
 #include "ui/screen.h"
 
 namespace kavel {
@@ -163,7 +164,7 @@ void DrawCounters() {
   drawTranslationName();
 }
 
-void DrawHeader(const MsgHeader& header, uint16_t area, uint16_t number) {
+void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
   CloseStatusBox();
   writeField(11, 2, 5, "");
   writeField(25, 2, 12, "");

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/area_pos.h"
+
 namespace kavel {
 
 struct MsgHeader;
@@ -18,7 +20,7 @@ void DrawAreaLine();
 // Closes the status box, DrawAreaLine, then High/Total/Unread/Mark of the current area on row 6.
 void DrawCounters();
 // Clears the panel's value fields; with a number other than 0 writes the header's values.
-void DrawHeader(const MsgHeader& header, uint16_t area, uint16_t number);
+void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number);
 // "*MARKED*" on row 2 when the message with that number is marked in the message list.
 void DrawMarkedIndicator(uint16_t number);
 // The body view from topLine on (clamped to 1..300 - text rows); the empty-area text when the

@@ -6,6 +6,15 @@
 #include <vector>
 
 #include "reader/reader_testing.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "ui/colors.h"
+#include "translate/translate.h"
+#include "platform/text.h"
+#include "ui/headless.h"
+#include "ui/screen.h"
+#include "core/msgtext.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {
@@ -16,7 +25,7 @@ uint8_t slotAttr(int fg, int bg) { return makeAttr(colorSlot(fg), colorSlot(bg))
 
 class ReaderScreenTest : public testing::ReaderFixture {
  protected:
-  uint16_t net = 0, echo = 0, local = 0;
+  AreaPos net, echo, local;
 
   void SetUp() override {
     ReaderFixture::SetUp();
@@ -133,7 +142,7 @@ TEST_F(ReaderScreenTest, AddressesAppearOnlyInNetmailAreas) {
   DrawHeader(h, net, 1);
   EXPECT_EQ(trimRightChar(TextAt(48, 3, 31)), "1:105/6");
   EXPECT_EQ(trimRightChar(TextAt(48, 4, 31)), "280/1.3") << "the main zone is left out";
-  for (uint16_t area : {echo, local}) {
+  for (AreaPos area : {echo, local}) {
     DrawHeader(h, area, 1);
     EXPECT_EQ(trimBlanks(TextAt(11, 3, 70)), "Alice Sender") << area;
     EXPECT_EQ(trimBlanks(TextAt(11, 4, 70)), "Bob Receiver") << area;

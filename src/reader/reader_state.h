@@ -5,17 +5,19 @@
 
 #include <cstdint>
 
+#include "core/area_pos.h"
+
 namespace kavel {
 
 // Direction of the last move; a reload snaps onto an existing message this way.
 enum class Direction : uint8_t { forward, backward };
 
 struct ReaderState {
-  uint16_t currentArea = 0;   // area position in the area table, from 1
+  AreaPos currentArea;        // the area being read
   uint16_t currentMsg = 0;    // number of the message shown; 0 = the area is empty
   int16_t topLine = 1;        // first text line shown in the body view, 1..300
   uint16_t lastShown = 0;     // number last loaded; 0 forces the next reload to read the file
-  uint16_t prevArea = 0;      // area whose last-read pointer is saved when the loop leaves it
+  AreaPos prevArea;           // area whose last-read pointer is saved when the loop leaves it
   Direction direction = Direction::forward;
   bool enterArea = false;     // the current area must be saved, scanned and positioned
   bool reloadMsg = false;     // the current message must be positioned and, if changed, loaded
@@ -54,7 +56,7 @@ inline void moveToMessage(uint16_t number, Direction dir) {
   readerState.reloadMsg = true;
 }
 // Enter another area (or re-enter this one): saved, scanned and positioned on its last-read.
-inline void enterAreaRequest(uint16_t area) {
+inline void enterAreaRequest(AreaPos area) {
   readerState.currentArea = area;
   readerState.enterArea = true;
   readerState.direction = Direction::forward;

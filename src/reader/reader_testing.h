@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,63 +15,41 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "msgbase/msg_list.h"
 #include "msgbase/area_scan.h"
-#include "msgbase/msgbase_test_util.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
-#include "startup/areas.h"
-#include "startup/startup_state.h"
+#include "core/area_table.h"
+#include "support/test_support.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/status_box.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
 namespace kavel::testing {
 
-// Start-up state everywhere, the headless screen at the given size, and a configured sysop.
-inline void resetEverything(int rows = 25, int maxRows = 25) {
-  resetStartupState();
-  resetMsgbaseState();
-  resetReaderState();
-  HeadlessStart(rows, maxRows, true);
-  config.sysopName = "Joe Sysop";
-  config.systemName = "Test System";
-  config.mainAddress = NetAddress{2, 280, 1, 0};
-  addOwnAddress(config.mainAddress);
-}
-
 class ReaderFixture : public ::testing::Test {
  protected:
+  std::unique_ptr<TempDir> tmp;
   std::filesystem::path root;
 
+  // A fresh directory each time: a test may run SetUp and TearDown again between its cases.
   void SetUp() override {
     resetEverything();
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "kavel-reader-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root = tmpl;
+    tmp = std::make_unique<TempDir>("kavel-reader");
+    root = tmp->path;
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  void TearDown() override { tmp.reset(); }
 
   // A new area in the directory `name` under the temporary root; its configured number
   // defaults to its position. Gives the table position.
-  uint16_t addTestArea(const std::string& name, AreaKind kind = kAreaNetmail, int number = -1,
-                       const std::string& tag = "", bool makeDirectory = true) {
+  AreaPos addTestArea(const std::string& name, AreaKind kind = kAreaNetmail, int number = -1,
+                      const std::string& tag = "", bool makeDirectory = true) {
     std::filesystem::path dir = root / name;
     if (makeDirectory) std::filesystem::create_directories(dir);
-    AreaRecord r;
-    r.path = dir.string() + "/";
-    r.kind = kind;
-    r.name = name;
-    r.echoTag = tag;
-    r.number = static_cast<uint16_t>(number < 0 ? areaTable.areas.size() + 1 : number);
-    areaTable.areas.push_back(r);
-    return areaCount();
+    return appendArea(dir.string() + "/", kind, name, tag, number);
   }
-  std::filesystem::path areaDir(uint16_t area) { return areaAt(area)->path; }
+  std::filesystem::path areaDir(AreaPos area) { return areaAt(area)->path; }
 
   static MsgHeader header(const std::string& subject) {
     MsgHeader h;
@@ -92,49 +71,40 @@ class ReaderFixture : public ::testing::Test {
     return h;
   }
 
-  // The file bytes of a message: stored header, lines ended by CR, closing NUL.
-  static std::string messageFileBytes(const MsgHeader& h, const std::vector<std::string>& lines) {
-    StoredMsgHeader s = storeHeader(h);
-    std::string bytes(storedHeaderBytes(s));
-    for (const std::string& l : lines) bytes += l + "\r";
-    bytes += '\0';
-    return bytes;
-  }
-
-  void writeRaw(uint16_t area, const std::string& fileName, const std::string& bytes) {
+  void writeRaw(AreaPos area, const std::string& fileName, const std::string& bytes) {
     writeBytes((areaDir(area) / fileName).string(), bytes);
   }
 
-  void writeMessage(uint16_t area, uint16_t number, const MsgHeader& h,
+  void writeMessage(AreaPos area, uint16_t number, const MsgHeader& h,
                     const std::vector<std::string>& lines) {
     writeRaw(area, std::to_string(number) + ".msg", messageFileBytes(h, lines));
   }
   // With the default header for "Subject <number>" and the one line "Text of <number>".
-  void writeMessage(uint16_t area, uint16_t number, const std::vector<std::string>& lines = {}) {
+  void writeMessage(AreaPos area, uint16_t number, const std::vector<std::string>& lines = {}) {
     writeMessage(area, number, header("Subject " + std::to_string(number)),
                  lines.empty() ? std::vector<std::string>{"Text of " + std::to_string(number)}
                                : lines);
   }
-  void writeMessages(uint16_t area, const std::vector<uint16_t>& numbers) {
+  void writeMessages(AreaPos area, const std::vector<uint16_t>& numbers) {
     for (uint16_t n : numbers) writeMessage(area, n);
   }
-  void writeMessageRange(uint16_t area, int first, int last) {
+  void writeMessageRange(AreaPos area, int first, int last) {
     for (int n = first; n <= last; ++n) writeMessage(area, static_cast<uint16_t>(n));
   }
-  void removeMessage(uint16_t area, uint16_t number) {
+  void removeMessage(AreaPos area, uint16_t number) {
     std::filesystem::remove(areaDir(area) / (std::to_string(number) + ".msg"));
   }
 
   // The last-read file and the area's pointer in memory (a rescan of the area being read
   // saves the one in memory first).
-  void setLastRead(uint16_t area, uint16_t value) {
+  void setLastRead(AreaPos area, uint16_t value) {
     std::string word{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
     writeRaw(area, "lastread", word);
     areaAt(area)->lastRead = value;
   }
 
   // The word in the last-read file; -1 when it is missing, 0 for fewer than 2 bytes.
-  int lastReadFileValue(uint16_t area) {
+  int lastReadFileValue(AreaPos area) {
     for (const auto& e : std::filesystem::directory_iterator(areaDir(area))) {
       if (equalsNoCase(e.path().filename().string(), "LASTREAD")) {
         std::string bytes = readBytes(e.path().string());
@@ -145,7 +115,7 @@ class ReaderFixture : public ::testing::Test {
     return -1;
   }
 
-  void removeLastReadFile(uint16_t area) {
+  void removeLastReadFile(AreaPos area) {
     for (const auto& e : std::filesystem::directory_iterator(areaDir(area)))
       if (equalsNoCase(e.path().filename().string(), "LASTREAD")) std::filesystem::remove(e.path());
   }
@@ -158,7 +128,7 @@ class ReaderFixture : public ::testing::Test {
   }
 
   // Makes `area` the one being read, as the loop's area entry does (scan with list).
-  void enter(uint16_t area, uint16_t current) {
+  void enter(AreaPos area, uint16_t current) {
     ScanArea(area, true);
     CloseStatusBox();
     readerState.currentArea = area;

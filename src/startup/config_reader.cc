@@ -9,11 +9,12 @@
 #include "core/header.h"
 #include "platform/text.h"
 #include "platform/platform.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 #include "platform/console.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
 
 namespace kavel {
 
@@ -263,7 +264,7 @@ void applyKeyword(std::string_view keyword, std::string_view value) {
   } else if (k == "FUGENERIC") {
     config.fuGeneric = true;
   } else if (k == "STOREAREA") {
-    if (uint16_t pos = addArea(value, kStoreAreaName, kAreaNetmail)) config.storeArea = pos;
+    if (AreaPos pos = addArea(value, kStoreAreaName, kAreaNetmail)) config.storeArea = pos;
   } else if (k == "LASTREAD") {
     if (lastreadFileName == kDefaultLastreadName) assignCut(lastreadFileName, value, kLastreadNameMax);
   } else if (k == "DONTSCAN") {
@@ -302,7 +303,7 @@ uint8_t checkConfiguration() {
   if (config.mainAddress.zone == 0) return 3;
   if (config.mainAddress.point > 0 && config.pointNetAddress.net == 0) return 4;
   config.netmailArea = findNetmailArea();
-  if (config.netmailArea == 0) return 7;
+  if (!config.netmailArea) return 7;
   if (config.translation > translateState.lastTranslation) {
     if (translateState.lastTranslation > 0) return 8;
     config.translation = 0;

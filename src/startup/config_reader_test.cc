@@ -8,16 +8,23 @@
 #include "core/config.h"
 #include "startup/startup_test_util.h"
 #include "ui/headless.h"
+#include "core/area_table.h"
+#include "ui/colors.h"
+#include "translate/translate.h"
+#include "platform/console.h"
+#include "startup/macros.h"
+#include "platform/platform.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {
 
+using testing::writeBytes;
 using testing::applyLines;
 using testing::readFile;
 using testing::ScopedCwd;
 using testing::ScopedEnv;
 using testing::TempDir;
-using testing::writeFile;
 
 class ConfigTest : public ::testing::Test {
  protected:
@@ -165,9 +172,9 @@ TEST_F(ConfigTest, Keywords) {
        [] {
          ASSERT_EQ(areaCount(), 1);
          EXPECT_EQ(config.storeArea, 1);
-         EXPECT_EQ(areaAt(1)->name, "KAVEL_STORE");
-         EXPECT_EQ(areaAt(1)->kind, kAreaNetmail);
-         EXPECT_EQ(areaAt(1)->path, "/var/store/");
+         EXPECT_EQ(areaAt(AreaPos(1))->name, "KAVEL_STORE");
+         EXPECT_EQ(areaAt(AreaPos(1))->kind, kAreaNetmail);
+         EXPECT_EQ(areaAt(AreaPos(1))->path, "/var/store/");
        }},
       {"COLORS", {"COLORS 4 5 x"},
        [] {
@@ -405,9 +412,9 @@ TEST_F(ConfigTest, CheckCompletesThePointNetAndFindsTheNetmailArea) {
 
 TEST_F(ConfigTest, ReadsKavelCfgThenBinkleyThenAreasBbs) {
   TempDir dir;
-  writeFile(dir / "binkley.cfg", "Sysop Binkley Sysop\nNetMail " + dir.path + "net\n");
-  writeFile(dir / "areas.bbs", "My BBS ! Nobody\r\n" + dir.path + "echo/a ATAG 2:280/1\r\n");
-  writeFile(dir / "kavel.cfg",
+  writeBytes(dir / "binkley.cfg", "Sysop Binkley Sysop\nNetMail " + dir.path + "net\n");
+  writeBytes(dir / "areas.bbs", "My BBS ! Nobody\r\n" + dir.path + "echo/a ATAG 2:280/1\r\n");
+  writeBytes(dir / "kavel.cfg",
             "SYSTEM Kavel System\r\nAREASBBS " + dir.path + "AREAS.BBS\r\nBINKLEYCFG " + dir.path +
                 "BINKLEY.CFG\r\n\x1a");
   configFileName = dir / "KAVEL.CFG";  // found whatever its case
@@ -417,16 +424,16 @@ TEST_F(ConfigTest, ReadsKavelCfgThenBinkleyThenAreasBbs) {
   EXPECT_EQ(config.sysopName, "Binkley Sysop");
   EXPECT_EQ(config.systemName, "Kavel System");
   ASSERT_EQ(areaCount(), 2);
-  EXPECT_EQ(areaAt(1)->name, "Matrix Mail");
-  EXPECT_EQ(areaAt(2)->echoTag, "ATAG");
+  EXPECT_EQ(areaAt(AreaPos(1))->name, "Matrix Mail");
+  EXPECT_EQ(areaAt(AreaPos(2))->echoTag, "ATAG");
 }
 
 TEST_F(ConfigTest, MissingKavelCfgFallsBackToTheCurrentDirectory) {
   TempDir dir;
   ScopedCwd cwd(dir.path);
   ScopedEnv env("BINKLEY", nullptr);
-  writeFile(dir / "Binkley.Cfg", "SYSOP A B\rSYSTEM S\rADDRESS 2:280/1\rNETMAIL net\r");  // CR only
-  writeFile(dir / "AREAS.bbs", "\\echo\\x XTAG\n");
+  writeBytes(dir / "Binkley.Cfg", "SYSOP A B\rSYSTEM S\rADDRESS 2:280/1\rNETMAIL net\r");  // CR only
+  writeBytes(dir / "AREAS.bbs", "\\echo\\x XTAG\n");
   configFileName = "/nonexistent/KAVEL.CFG";
   ASSERT_EQ(readConfiguration(), 0);
   EXPECT_EQ(console,
@@ -435,8 +442,8 @@ TEST_F(ConfigTest, MissingKavelCfgFallsBackToTheCurrentDirectory) {
             "Reading \"AREAS.BBS\"\n");
   EXPECT_EQ(config.mainAddress, (NetAddress{2, 280, 1, 0}));
   ASSERT_EQ(areaCount(), 2);
-  EXPECT_EQ(areaAt(1)->path, dir.path + "net/");
-  EXPECT_EQ(areaAt(2)->path, "/echo/x/");
+  EXPECT_EQ(areaAt(AreaPos(1))->path, dir.path + "net/");
+  EXPECT_EQ(areaAt(AreaPos(2))->path, "/echo/x/");
   EXPECT_EQ(checkConfiguration(), 0);
 }
 
@@ -455,7 +462,7 @@ TEST_F(ConfigTest, BinkleyVariableNamesItsDirectory) {
   ScopedCwd cwd(dir.path);
   std::string btDir = bt.path.substr(0, bt.path.size() - 1);  // no trailing separator
   ScopedEnv env("BINKLEY", ("  " + btDir + "  ").c_str());
-  writeFile(bt / "BINKLEY.CFG", "SYSOP A\n");
+  writeBytes(bt / "BINKLEY.CFG", "SYSOP A\n");
   configFileName = dir / "KAVEL.CFG";
   // No AREAS.BBS in the current directory: 51 after BINKLEY.CFG was read from the variable.
   EXPECT_EQ(readConfiguration(), kErrNoAreasBbs);
@@ -467,8 +474,8 @@ TEST_F(ConfigTest, BinkleyVariableNamesItsDirectory) {
   // A BINKLEY.CFG in the current directory wins over the variable.
   testing::resetStartupForTest(&console);
   console.clear();
-  writeFile(dir / "BINKLEY.CFG", "SYSOP Local\n");
-  writeFile(dir / "AREAS.BBS", "");
+  writeBytes(dir / "BINKLEY.CFG", "SYSOP Local\n");
+  writeBytes(dir / "AREAS.BBS", "");
   configFileName = dir / "KAVEL.CFG";
   EXPECT_EQ(readConfiguration(), 0);
   EXPECT_EQ(config.sysopName, "Local");
@@ -477,7 +484,7 @@ TEST_F(ConfigTest, BinkleyVariableNamesItsDirectory) {
 
 TEST_F(ConfigTest, NamedAreasBbsMissingGives51) {
   TempDir dir;
-  writeFile(dir / "KAVEL.CFG", "AREASBBS " + dir.path + "none.bbs\n");
+  writeBytes(dir / "KAVEL.CFG", "AREASBBS " + dir.path + "none.bbs\n");
   configFileName = dir / "KAVEL.CFG";
   EXPECT_EQ(readConfiguration(), kErrNoAreasBbs);
 }
@@ -498,7 +505,7 @@ TEST_F(ConfigTest, HostileConfigurationFileNeitherCrashesNorHangs) {
   std::mt19937 rng(42);
   for (int i = 0; i < 20000; ++i) data.push_back(static_cast<char>(rng() & 0xFF));
   data += std::string(5000000, '\n');  // millions of empty lines
-  writeFile(dir / "KAVEL.CFG", data);
+  writeBytes(dir / "KAVEL.CFG", data);
   configFileName = dir / "KAVEL.CFG";
   EXPECT_EQ(readConfiguration(), 0);
   EXPECT_EQ(config.sysopName.size(), 36u);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/dialogs.h"
+#include "ui/dialog_box.h"
 #include "ui/ui_state.h"
 
 namespace kavel {

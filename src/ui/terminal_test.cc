@@ -19,7 +19,6 @@
 
 #include <sys/ioctl.h>
 
-#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

@@ -6,16 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "fault_messages.h"
 #include "fault_util.h"
+#include "msgbase/msg_list.h"
+#include "msgbase/last_read.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "reader/read_loop.h"
-#include "startup/activity_log.h"
-#include "startup/areas.h"
+#include "msgbase/activity_log.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 #include "ui/headless.h"
+#include "platform/platform.h"
+#include "core/header.h"
 
 namespace kavel::fault {
 namespace {
@@ -30,7 +36,7 @@ class ReadOnlyArea : public ::testing::Test {
   TmpfsMount disk{"1m"};
   ScratchDir scratch;
   fs::path areaDir;
-  uint16_t area = 0;
+  AreaPos area;
   Snapshot before;
 
   void SetUp() override {
@@ -70,7 +76,7 @@ class ReadOnlyArea : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     if (!disk.mounted) fs::permissions(areaDir, fs::perms::owner_all, ec);
-    resetAllState();
+    testing::resetProgram();
   }
 };
 
@@ -81,7 +87,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   EXPECT_EQ(a->highest, 3);
   EXPECT_EQ(a->lastRead, 1);
   for (uint16_t n = 1; n <= 3; ++n) {
-    ASSERT_EQ(readMessage(area, n), kReadOk);
+    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
     EXPECT_EQ(currentHeader.subject, faultSubject("ro", n));
     EXPECT_EQ(msgLines.lines[1], faultBodyLines("ro", n, kLines)[0]);
   }
@@ -95,7 +101,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   EXPECT_FALSE(a->written);
   EXPECT_EQ(msgListCount(), 3);
 
-  ASSERT_EQ(readMessage(area, 3), kReadOk);
+  ASSERT_EQ(readMessage(area, 3), ReadResult::ok);
   currentHeader.subject = "changed";
   EXPECT_EQ(saveCurrentMessage(area, 3), kDosAccessDenied);
 
@@ -106,7 +112,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
 
 TEST_F(ReadOnlyArea, ReadLoopStepsThroughAndQuitsWithoutLosingAnything) {
   scriptText("<Right><Right><Right><Left><End><Alt-X>");
-  ReadLoop();
+  ReadLoop(readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(snapshot(areaDir), before) << "a read-only area changed";
 }
@@ -115,14 +121,14 @@ class MissingArea : public ::testing::Test {
  protected:
   ScratchDir scratch;
   fs::path areaDir;
-  uint16_t area = 0;
+  AreaPos area;
   void SetUp() override {
     resetSystem();
     areaDir = scratch.path / "not" / "there";
     area = addArea(areaDir.string(), "Missing", kAreaNetmail);
     config.netmailArea = area;
   }
-  void TearDown() override { resetAllState(); }
+  void TearDown() override { testing::resetProgram(); }
 };
 
 TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
@@ -133,7 +139,7 @@ TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
   EXPECT_EQ(a->highest, 0);
   EXPECT_EQ(msgListCount(), 0);
   currentHeader.subject = "kept";
-  EXPECT_EQ(readMessage(area, 1), kReadOk);  // an empty area reads nothing
+  EXPECT_EQ(readMessage(area, 1), ReadResult::ok);  // an empty area reads nothing
   EXPECT_EQ(currentHeader.subject, "kept");
 
   fillFaultBody("new", 1, kLines);
@@ -150,7 +156,7 @@ TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
 
 TEST_F(MissingArea, ReadLoopShowsAnEmptyAreaAndQuits) {
   scriptText("<Right><Left><Home><End><PgDn><Ctrl-F4><Esc>y");
-  ReadLoop();
+  ReadLoop(readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_FALSE(fs::exists(scratch.path / "not"));
 }

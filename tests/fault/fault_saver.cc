@@ -14,10 +14,14 @@
 #include "core/config.h"
 #include "fault_messages.h"
 #include "msgbase/msgfile.h"
-#include "startup/activity_log.h"
-#include "startup/app/main_sequence.h"
-#include "startup/areas.h"
+#include "msgbase/activity_log.h"
+#include "app/main_sequence.h"
+#include "app/wiring.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 #include "ui/headless.h"
+#include "platform/platform.h"
+#include "core/header.h"
 
 int main(int argc, char** argv) {
   using namespace kavel;
@@ -37,8 +41,8 @@ int main(int argc, char** argv) {
   config.systemName = "Fault System";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);
-  uint16_t area = addArea(dir, "Fault", kAreaLocal);
-  if (area == 0) return 1;
+  AreaPos area = addArea(dir, "Fault", kAreaLocal);
+  if (!area) return 1;
 
   for (long seq = 1; count == 0 || seq <= count; ++seq) {
     fault::fillFaultBody(tag, static_cast<uint32_t>(seq), lines);

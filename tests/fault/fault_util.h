@@ -19,24 +19,17 @@
 #include <string>
 
 #include "core/config.h"
-#include "startup/app/main_sequence.h"
-#include "startup/areas.h"
+#include "support/test_support.h"
+#include "core/area_table.h"
 #include "ui/headless.h"
+#include "core/header.h"
 
 namespace kavel::fault {
 
 namespace fs = std::filesystem;
 
-inline std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << "cannot write " << p;
-}
+using testing::readBytes;
+using testing::writeBytes;
 
 // Every file of a directory with its bytes.
 using Snapshot = std::map<std::string, std::string>;
@@ -51,19 +44,10 @@ inline Snapshot snapshot(const fs::path& dir) {
 
 inline bool isTempName(const std::string& name) { return name.rfind(".kavel-", 0) == 0; }
 
-// A directory removed with everything in it at the end of the test.
+// A directory removed with everything in it at the end of the test, as a path.
 struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kavel-fault-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  testing::TempDir dir{"kavel-fault"};
+  fs::path path{dir.path.substr(0, dir.path.size() - 1)};
 };
 
 // A small tmpfs of its own; only root can mount one. `reason` says why there is none.
@@ -126,7 +110,7 @@ inline void fillTail(const fs::path& file) {
 
 // A clean program state on the headless screen with a sysop at 2:280/1.
 inline void resetSystem() {
-  resetAllState();
+  testing::resetProgram();
   HeadlessStart();
   config.sysopName = "Fault Sysop";
   config.systemName = "Fault System";

@@ -7,13 +7,17 @@
 #include "core/msgtext.h"
 #include "fault_messages.h"
 #include "fault_util.h"
+#include "msgbase/msg_list.h"
+#include "msgbase/last_read.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
-#include "startup/activity_log.h"
-#include "startup/app/main_sequence.h"
+#include "msgbase/activity_log.h"
+#include "app/main_sequence.h"
 #include "platform/console.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
+#include "core/header.h"
 
 namespace kavel::fault {
 namespace {
@@ -24,7 +28,7 @@ class FullDisk : public ::testing::Test {
  protected:
   TmpfsMount disk;
   fs::path areaDir;
-  uint16_t area = 0;
+  AreaPos area;
 
   void SetUp() override {
     if (!disk.mounted) GTEST_SKIP() << "full-disk tests need a tmpfs: " << disk.reason;
@@ -34,7 +38,7 @@ class FullDisk : public ::testing::Test {
     area = addArea(areaDir.string(), "Full", kAreaLocal);
     ASSERT_NE(area, 0);
   }
-  void TearDown() override { resetAllState(); }
+  void TearDown() override { testing::resetProgram(); }
 
   // Three messages saved while there is room, read up to message 1.
   void saveThree() {
@@ -85,7 +89,7 @@ TEST_F(FullDisk, NewMessageFailsWithDiskWriteErrorAndLeavesNothing) {
 
 TEST_F(FullDisk, RewrittenMessageFailsAndTheOldFileStays) {
   saveThree();
-  ASSERT_EQ(readMessage(area, 2), kReadOk);
+  ASSERT_EQ(readMessage(area, 2), ReadResult::ok);
   currentHeader.subject = "changed";
   fill();
   Snapshot before = snapshot(areaDir);
@@ -114,7 +118,7 @@ TEST_F(FullDisk, LastReadWriteIsSilentAndKeepsTheOldPointer) {
 }
 
 TEST_F(FullDisk, ExitReportKeepsTheExitCodeAndLeavesNoPartialReport) {
-  uint16_t echo = addArea((disk.path / "echo").string(), "ECHOTAG", kAreaEcho);
+  AreaPos echo = addArea((disk.path / "echo").string(), "ECHOTAG", kAreaEcho);
   ASSERT_NE(echo, 0);
   fs::path reportDir = disk.path / "cwd";
   fs::create_directories(reportDir);
@@ -154,7 +158,7 @@ TEST_F(FullDiskDeathTest, LogWriteErrorEndsTheProgramAfterTheMessageIsSaved) {
   ScratchDir otherDisk;  // the area has room, the log's disk has none
   fs::path net = otherDisk.path / "area";
   fs::create_directories(net);
-  uint16_t roomy = addArea(net.string(), "Roomy", kAreaLocal);
+  AreaPos roomy = addArea(net.string(), "Roomy", kAreaLocal);
   config.logFile = (disk.path / "kavel.log").string();
   EXPECT_EXIT(
       {
@@ -186,7 +190,7 @@ TEST(FullDeviceDeathTest, LogOnDevFullEndsTheStartWithAFatalError) {
   resetSystem();
   config.logFile = "/dev/full";
   EXPECT_EXIT(OpenLog(), ::testing::ExitedWithCode(kFatalExitCode), "fatal I/O error");
-  resetAllState();
+  testing::resetProgram();
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "platform/text.h"
 #include "fault_util.h"
-#include "msgbase/area_scan.h"
 #include "reader/read_loop.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -103,7 +104,7 @@ class MalformedArea : public ::testing::Test {
  protected:
   ScratchDir scratch;
   fs::path areaDir;
-  uint16_t area = 0;
+  AreaPos area;
   Snapshot before;
   std::vector<uint16_t> numbers;
 
@@ -127,7 +128,7 @@ class MalformedArea : public ::testing::Test {
     config.netmailArea = area;
     addArea((scratch.path / "echo").string(), "ECHO", kAreaEcho);
   }
-  void TearDown() override { resetAllState(); }
+  void TearDown() override { testing::resetProgram(); }
 };
 
 // Right from the first message to the last, Left back to the first, with kludges shown on
@@ -148,7 +149,7 @@ TEST_F(MalformedArea, ReadLoopStepsThroughEveryFileBothWays) {
   }
   keys += "<Left><F1><Esc><Alt-X>";
   scriptText(keys);
-  ReadLoop();
+  ReadLoop(readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   const AreaRecord* a = areaAt(area);
   EXPECT_EQ(a->total, 12);  // eleven files and the dangling name
@@ -168,7 +169,7 @@ TEST_F(MalformedArea, EchoAreaReadsTheSameFiles) {
   for (int i = 0; i < 11; ++i) keys += i == 6 ? "<Right>C" : "<Right>";
   keys += "<Alt-X>";
   scriptText(keys);
-  ReadLoop();
+  ReadLoop(readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(areaAt(area)->lastRead, 65535);
 }

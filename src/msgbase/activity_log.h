@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/area_pos.h"
+
 namespace kavel {
 
 struct MsgHeader;
@@ -27,18 +29,18 @@ enum LogAction : uint8_t {
 bool OpenLog();
 // One entry for a message saved as number msgNumber in area (a table position). Does nothing
 // while the log is closed. A write error is fatal (the program ends with a message).
-void LogEntry(const MsgHeader& header, uint16_t area, uint16_t msgNumber, uint8_t action);
+void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action);
 // Flushes and closes the log when it is open.
 void CloseLog();
 bool logIsOpen();
 
 // The area being read in the reader, named by the "Original Area" line of forwards, copies and
 // the like. The reader registers its own; without one the netmail area is used.
-using ReadingAreaFn = uint16_t (*)();
+using ReadingAreaFn = AreaPos (*)();
 void setReadingAreaFn(ReadingAreaFn fn);
 
 // The lines an entry is made of (without line ends), from the local clock; exposed for tests.
-std::string logAreaLabel(uint16_t area);
+std::string logAreaLabel(AreaPos area);
 std::string logTimeText(int hour, int minute, int second);
 
 void resetActivityLogState();

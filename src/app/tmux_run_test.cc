@@ -15,7 +15,7 @@ namespace {
 
 using testing::readFile;
 using testing::TempDir;
-using testing::writeFile;
+using testing::writeBytes;
 
 std::string run(const std::string& command) {
   std::string out;
@@ -58,11 +58,11 @@ class TmuxRun : public ::testing::Test {
 
 TEST_F(TmuxRun, FrameThenAltXGivesTheShellBackWithExitCodeZero) {
   testing::makeDir(dir / "net");
-  writeFile(dir / "KAVEL.CFG", "SYSOP The Sysop\nSYSTEM Tmux Test System\nNODE 2:280/1\nAREA 1,M,Netmail,," +
+  writeBytes(dir / "KAVEL.CFG", "SYSOP The Sysop\nSYSTEM Tmux Test System\nNODE 2:280/1\nAREA 1,M,Netmail,," +
                                    dir.path + "net\n");
   std::string script = "cd '" + dir.path + "'; echo SHELL-SCREEN-MARK; '" + std::string(KAVEL_BINARY) +
                        "' -C'" + dir.path + "KAVEL.CFG'; echo $? > '" + dir.path + "rc'; sleep 60";
-  writeFile(dir / "run.sh", script);
+  writeBytes(dir / "run.sh", script);
   ASSERT_EQ(std::system((tmux("-f /dev/null new-session -d -s " + session + " -x 80 -y 25 'sh " + dir.path +
                               "run.sh'"))
                             .c_str()),

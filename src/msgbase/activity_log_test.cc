@@ -1,21 +1,23 @@
-#include "startup/activity_log.h"
+#include "msgbase/activity_log.h"
 
 #include <gtest/gtest.h>
 
 #include "core/config.h"
 #include "core/header.h"
 #include "startup/startup_test_util.h"
+#include "platform/console.h"
+#include "platform/platform.h"
 
 namespace kavel {
 namespace {
 
+using testing::writeBytes;
 using testing::applyLines;
 using testing::readFile;
 using testing::TempDir;
-using testing::writeFile;
 
-uint16_t gReading = 0;
-uint16_t readingArea() { return gReading; }
+AreaPos gReading;
+AreaPos readingArea() { return gReading; }
 
 class ActivityLogTest : public ::testing::Test {
  protected:
@@ -24,7 +26,7 @@ class ActivityLogTest : public ::testing::Test {
     setClock(2024, 1, 5, 14, 5, 7);
     config.sysopName = "The Sysop";
     config.logFile = dir / "kavel.log";
-    gReading = 0;
+    gReading = kNoArea;
   }
   void TearDown() override {
     resetActivityLogState();
@@ -63,7 +65,7 @@ TEST_F(ActivityLogTest, NoLogFileNoLog) {
   EXPECT_TRUE(OpenLog());
   EXPECT_FALSE(logIsOpen());
   MsgHeader h;
-  LogEntry(h, 1, 1, kLogNew);  // nothing to write to, nothing happens
+  LogEntry(h, AreaPos(1), 1, kLogNew);  // nothing to write to, nothing happens
   EXPECT_EQ(readFile(dir / "kavel.log"), std::nullopt);
 }
 
@@ -79,7 +81,7 @@ TEST_F(ActivityLogTest, EntriesByteForByte) {
   applyLines({"AREA 1,M,Netmail,,/net", "AREA 2,E,Fido Chat,FIDOCHAT,/chat", "AREA 3,L,Local Stuff,,/loc",
               "AREA 4,E,x," + std::string(40, 'T') + ",/long"});
   setReadingAreaFn(readingArea);
-  gReading = 2;
+  gReading = AreaPos(2);
   MsgHeader h;
   h.toName = "Joe Bloggs";
   h.destAddr = NetAddress{2, 280, 1234, 5};
@@ -88,7 +90,7 @@ TEST_F(ActivityLogTest, EntriesByteForByte) {
   ASSERT_TRUE(OpenLog());
 
   struct Case {
-    uint8_t action;
+    LogAction action;
     uint16_t area;
     uint16_t number;
     const char* expected;
@@ -121,7 +123,7 @@ TEST_F(ActivityLogTest, EntriesByteForByte) {
       {kLogStoring, 1, 65535, "   5 Jan 14:05:07 KAVEL Storing #65535 M Netmail\r\n"
                               "  * To: Joe Bloggs, 2:280/1234.5, P K \r\n"
                               "  * Original Area : E FIDOCHAT\r\n"},
-      {2, 2, 13, "   5 Jan 14:05:07 KAVEL Unknown Action #13 E FIDOCHAT\r\n"
+      {static_cast<LogAction>(2), 2, 13, "   5 Jan 14:05:07 KAVEL Unknown Action #13 E FIDOCHAT\r\n"
                  "  * To: Joe Bloggs, 2:280/1234.5, P K \r\n"
                  "  * Subj: Hello there\r\n"},
       // The label, kind letter and blank included, is cut to 27.
@@ -131,7 +133,7 @@ TEST_F(ActivityLogTest, EntriesByteForByte) {
   };
   std::string expected = kBegin;
   for (const Case& c : cases) {
-    LogEntry(h, c.area, c.number, c.action);
+    LogEntry(h, AreaPos(c.area), c.number, c.action);
     expected += c.expected;
   }
   EXPECT_EQ(log(), expected);
@@ -145,7 +147,7 @@ TEST_F(ActivityLogTest, DetailLinesAreCutTo80AfterThePrefix) {
   h.attributes = 0xFFFF;
   h.subject = std::string(72, 'S');
   ASSERT_TRUE(OpenLog());
-  LogEntry(h, 1, 5, kLogNew);
+  LogEntry(h, AreaPos(1), 5, kLogNew);
   std::string to = "To: " + h.toName + ", 32767:32767/32767.32767, " + attributesShort(0xFFFF);
   std::string expected = std::string(kBegin) + "   5 Jan 14:05:07 KAVEL New #5 M Netmail\r\n" + "  * " +
                          to.substr(0, 80) + "\r\n" + "  * " + ("Subj: " + h.subject).substr(0, 80) + "\r\n";

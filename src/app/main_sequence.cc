@@ -1,6 +1,7 @@
-#include "startup/app/main_sequence.h"
+#include "app/main_sequence.h"
 
-#include <sys/stat.h>
+#include "app/commands.h"
+#include "app/wiring.h"
 
 #include <cstdio>
 
@@ -13,14 +14,13 @@
 #include "reader/read_loop.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
-#include "startup/activity_log.h"
-#include "startup/areas.h"
+#include "msgbase/activity_log.h"
+#include "core/area_table.h"
 #include "startup/config_reader.h"
 #include "platform/console.h"
 #include "startup/macros.h"
-#include "startup/startup_state.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
 
@@ -42,12 +42,6 @@ constexpr int kScreenSlot = 1;
 bool canOpen(const std::string& path) {
   std::string nothing;
   return !path.empty() && readWholeFile(path, nothing, 0);
-}
-
-int64_t fileSize(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_size);
 }
 
 // The nodelist files must be there when a nodelist directory is configured. Their contents
@@ -79,12 +73,6 @@ uint8_t checkUserList() {
   return 0;
 }
 
-// A fatal I/O error ends the program at once: the reading position is still kept.
-void stopTerminalForFatal() {
-  SaveReadingPosition();
-  TerminalStop();
-}
-
 // A hang-up or terminate while reading: keep the reading position and tell the batch job what
 // was written, exactly as a normal quit would.
 int emergencyShutdown() {
@@ -94,18 +82,9 @@ int emergencyShutdown() {
   return code;
 }
 
-uint16_t readerArea() { return readerState.currentArea; }
-
 void printLine(std::string_view text) { consoleLine(text); }
 
 }  // namespace
-
-void resetAllState() {
-  mainState = MainState{};
-  resetStartupState();
-  resetMsgbaseState();
-  resetReaderState();
-}
 
 uint8_t Startup(const std::vector<std::string>& args) {
   // 1. Settings and both headers cleared.
@@ -231,8 +210,7 @@ int runKavel(const std::vector<std::string>& args) {
   }
 
   resetAllState();
-  setFatalCleanup(stopTerminalForFatal);
-  setReadingAreaFn(readerArea);
+  installProgramHooks();
 
   printLine(kBannerLine1);
   printLine(kBannerLine2);
@@ -252,7 +230,7 @@ int runKavel(const std::vector<std::string>& args) {
       ScreenTakeOver();
       setEmergencyHandler(emergencyShutdown);
       if (config.scanAreas) ScanAllAreas();
-      ReadLoop();
+      ReadLoop(readerCommands());
       setEmergencyHandler(nullptr);
       ScreenGiveBack();
       TerminalStop();
@@ -260,7 +238,7 @@ int runKavel(const std::vector<std::string>& args) {
     }
   }
   CloseLog();
-  setFatalCleanup(nullptr);
+  removeAllHooks();
   return mainState.exitCode;
 }
 

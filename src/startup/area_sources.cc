@@ -1,17 +1,12 @@
-#include "startup/areas.h"
-
-#include <algorithm>
-#include <numeric>
+#include "startup/area_sources.h"
 
 #include "core/config.h"
-#include "platform/text.h"
-#include "platform/platform.h"
-#include "startup/config_reader.h"
 #include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "startup/config_reader.h"
 
 namespace kavel {
-
-AreaTable areaTable;
 
 namespace {
 
@@ -32,29 +27,20 @@ uint16_t nextNumber() {
 
 }  // namespace
 
-void resetAreaState() { areaTable = AreaTable{}; }
-
-uint16_t areaCount() { return static_cast<uint16_t>(areaTable.areas.size()); }
-
-AreaRecord* areaAt(uint16_t position) {
-  if (position == 0 || position > areaTable.areas.size()) return nullptr;
-  return &areaTable.areas[position - 1];
-}
-
-uint16_t addArea(std::string_view directory, std::string_view name, AreaKind kind) {
-  if (!roomForArea()) return 0;
+AreaPos addArea(std::string_view directory, std::string_view name, AreaKind kind) {
+  if (!roomForArea()) return kNoArea;
   // An empty directory names no area (the backslash rule would otherwise make it the root).
-  if (trimBlanks(directory).empty()) return 0;
+  if (trimBlanks(directory).empty()) return kNoArea;
   AreaRecord r;
   assignCut(r.name, name, kAreaNameMax);
   r.kind = kind;
   r.path = configDirectory(mapDrive(withBackslash(directory)));
   if (r.name.empty() && kind == kAreaNetmail) r.name = kNetmailDefaultName;
   if (kind == kAreaEcho) r.echoTag = std::string(name);
-  if (r.path.empty()) return 0;
+  if (r.path.empty()) return kNoArea;
   r.number = nextNumber();
   areaTable.areas.push_back(std::move(r));
-  return areaCount();
+  return lastAreaPos();
 }
 
 void addAreaLine(std::string_view value) {
@@ -120,7 +106,7 @@ bool readBinkleyCfg(const std::string& fileName) {
     } else if (k == "NODELIST") {
       if (config.nodelistPath.empty()) config.nodelistPath = configDirectory(mapDrive(withBackslash(v)));
     } else if (k == "NETMAIL") {
-      if (findNetmailArea() == 0) addArea(v, "", kAreaNetmail);
+      if (!findNetmailArea()) addArea(v, "", kAreaNetmail);
     } else if (k == "ZONE") {
       zone = parseInt16(v);
       zoneGiven = true;
@@ -203,69 +189,5 @@ bool readAreasBbs(const std::string& fileName) {
 }
 
 // ---- Sorting and look-ups ----------------------------------------------------------------
-
-void sortAreas() {
-  std::vector<AreaRecord>& a = areaTable.areas;
-  const size_t n = a.size();
-  if (n < 2) return;
-  std::vector<uint16_t> key(n);
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) key[i] = a[i].number;
-  std::iota(order.begin(), order.end(), 0u);
-
-  std::vector<uint16_t> sorted = key;
-  std::sort(sorted.begin(), sorted.end());
-  bool distinct = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-  if (distinct) {
-    // Without equal numbers every sort gives the same order; this one is O(n log n).
-    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return key[x] < key[y]; });
-  } else {
-    // Equal numbers end up where the exchange sort leaves them, so keep it exactly.
-    for (size_t i = 0; i + 1 < n; ++i) {
-      for (size_t j = i + 1; j < n; ++j) {
-        if (key[j] < key[i]) {
-          std::swap(key[i], key[j]);
-          std::swap(order[i], order[j]);
-        }
-      }
-    }
-  }
-
-  std::vector<AreaRecord> result;
-  result.reserve(n);
-  uint16_t newStore = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (config.storeArea != 0 && order[i] + 1 == config.storeArea) newStore = static_cast<uint16_t>(i + 1);
-    result.push_back(std::move(a[order[i]]));
-  }
-  a = std::move(result);
-  if (config.storeArea != 0) config.storeArea = newStore;
-}
-
-uint16_t findNetmailArea() {
-  for (size_t i = 0; i < areaTable.areas.size(); ++i) {
-    const AreaRecord& r = areaTable.areas[i];
-    if (r.kind == kAreaNetmail && r.name != kStoreAreaName) return static_cast<uint16_t>(i + 1);
-  }
-  return 0;
-}
-
-uint16_t findAreaByTag(std::string_view tag) {
-  // No area is named by an empty tag (netmail and local areas have none).
-  if (tag.empty()) return 0;
-  std::string want = upperCase(tag);
-  for (size_t i = 0; i < areaTable.areas.size(); ++i) {
-    if (upperCase(areaTable.areas[i].echoTag) == want) return static_cast<uint16_t>(i + 1);
-  }
-  return 0;
-}
-
-std::string_view areaKindName(uint8_t kind) {
-  switch (kind) {
-    case kAreaNetmail: return "MATRIX";
-    case kAreaEcho: return "ECHO";
-    default: return "LOCAL";
-  }
-}
 
 }  // namespace kavel

@@ -1,6 +1,6 @@
-// The area table: every configured message area, from the AREA and STOREAREA lines of
-// KAVEL.CFG, the mailer's BINKLEY.CFG and the echomail list AREAS.BBS, sorted by area number.
-// Every other subsystem names an area by its position in the table, counting from 1.
+// The area table: every configured message area, sorted by area number. Every other subsystem
+// names an area by its position in the table, counting from 1 (an AreaPos, a type of its own so
+// that an area position and a message number cannot be swapped by accident).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/area_pos.h"
 #include "core/header.h"  // AreaKind
 
 namespace kavel {
@@ -17,6 +18,7 @@ constexpr size_t kAreaNameMax = 30;
 constexpr size_t kMaxAreas = 65535;
 constexpr std::string_view kStoreAreaName = "KAVEL_STORE";
 constexpr std::string_view kNetmailDefaultName = "Matrix Mail";
+
 
 struct AreaRecord {
   uint16_t number = 0;   // as configured or counted; the sort key
@@ -46,30 +48,18 @@ void resetAreaState();
 // Number of areas in the table.
 uint16_t areaCount();
 // The area at a position from 1 to areaCount(); nullptr outside.
-AreaRecord* areaAt(uint16_t position);
-
-// Adds an area from BINKLEY.CFG, AREAS.BBS or STOREAREA. The directory gets its trailing
-// separator and the ASSIGN mapping; empty directories and a full table or heap add nothing.
-// Gives the new position, 0 when nothing was added.
-uint16_t addArea(std::string_view directory, std::string_view name, AreaKind kind);
-
-// The value of an AREA keyword: number,kind,name,tag,path. An AREA line with a path is
-// always appended (only the area counter depends on its number).
-void addAreaLine(std::string_view value);
-
-// The mailer's configuration and the echomail list; false when the file cannot be opened.
-// Both write their "Reading" line to the console.
-bool readBinkleyCfg(const std::string& fileName);
-bool readAreasBbs(const std::string& fileName);
+AreaRecord* areaAt(AreaPos position);
+// The position of the last area in the table (kNoArea when it is empty).
+inline AreaPos lastAreaPos() { return AreaPos{areaCount()}; }
 
 // Sorts the table by number (equal numbers end up where the classic exchange sort leaves
 // them); config.storeArea goes on designating the same area.
 void sortAreas();
 
-// Position of the first netmail area that is not the store area, 0 when there is none.
-uint16_t findNetmailArea();
-// Position of the first area whose echo tag equals tag ignoring case, 0 when there is none.
-uint16_t findAreaByTag(std::string_view tag);
+// Position of the first netmail area that is not the store area, kNoArea when there is none.
+AreaPos findNetmailArea();
+// Position of the first area whose echo tag equals tag ignoring case, kNoArea when none.
+AreaPos findAreaByTag(std::string_view tag);
 // "LOCAL", "MATRIX", "ECHO" (anything else: "LOCAL").
 std::string_view areaKindName(uint8_t kind);
 

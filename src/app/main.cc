@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/app/main_sequence.h"
+#include "app/main_sequence.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;

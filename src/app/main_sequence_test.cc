@@ -1,4 +1,5 @@
-#include "startup/app/main_sequence.h"
+#include "app/main_sequence.h"
+#include "app/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,22 @@
 #include "startup/startup_test_util.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
+#include "core/area_table.h"
+#include "translate/translate.h"
+#include "platform/console.h"
+#include "startup/macros.h"
+#include "platform/platform.h"
+#include "msgbase/activity_log.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {
 
+using testing::writeBytes;
 using testing::readFile;
 using testing::ScopedCwd;
 using testing::ScopedEnv;
 using testing::TempDir;
-using testing::writeFile;
 
 class MainSequenceTest : public ::testing::Test {
  protected:
@@ -31,7 +39,7 @@ class MainSequenceTest : public ::testing::Test {
   // A configuration that passes every check, plus the given lines.
   std::vector<std::string> configWith(const std::string& extra) {
     testing::makeDir(dir / "net");
-    writeFile(dir / "KAVEL.CFG", "SYSOP The Sysop\nSYSTEM The System\nNODE 2:280/1\nAREA 1,M,Net,," +
+    writeBytes(dir / "KAVEL.CFG", "SYSOP The Sysop\nSYSTEM The System\nNODE 2:280/1\nAREA 1,M,Net,," +
                                      dir.path + "net\n" + extra);
     return {"-C" + dir.path + "KAVEL.CFG"};
   }
@@ -77,7 +85,7 @@ TEST_F(MainSequenceTest, ExitCodeAndReport) {
       r.path = "/x/";
       areaTable.areas.push_back(r);
     }
-    writeFile(dir / "KAVEL.OUT", "STALE\r\r\n");  // left by an earlier run
+    writeBytes(dir / "KAVEL.OUT", "STALE\r\r\n");  // left by an earlier run
     EXPECT_EQ(WriteExitReport(dir.path), c.code);
     EXPECT_EQ(readFile(dir / "KAVEL.OUT"), c.report);
   }
@@ -85,7 +93,7 @@ TEST_F(MainSequenceTest, ExitCodeAndReport) {
 
 TEST_F(MainSequenceTest, ExitReportGoesToTheCurrentDirectoryAndReplacesAnyCase) {
   ScopedCwd cwd(dir.path);
-  writeFile(dir / "kavel.out", "OLD\r\r\n");
+  writeBytes(dir / "kavel.out", "OLD\r\r\n");
   AreaRecord r;
   r.kind = kAreaEcho;
   r.echoTag = "NEW";
@@ -134,12 +142,12 @@ TEST_F(MainSequenceTest, StartupErrors) {
       {"nodelist directory without files", "NODELIST " + dir.path + "nl\n",
        [](const TempDir& d) { testing::makeDir(d / "nl"); }, 2, "No Nodelist file found"},
       {"nodelist without its data file", "NODELIST " + dir.path + "nl\n",
-       [](const TempDir& d) { writeFile(d / "nl/nodelist.idx", std::string(8, '\0')); }, 2,
+       [](const TempDir& d) { writeBytes(d / "nl/nodelist.idx", std::string(8, '\0')); }, 2,
        "No Nodelist file found"},
       {"nodelist index too large for memory", "NODELIST " + dir.path + "nl\n",
        [](const TempDir& d) {
-         writeFile(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
-         writeFile(d / "nl/NODELIST.DAT", "");
+         writeBytes(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
+         writeBytes(d / "nl/NODELIST.DAT", "");
          setFreeMemoryOverride(60000);
        },
        4, "Can't load Nodelist.idx into memory"},
@@ -149,14 +157,14 @@ TEST_F(MainSequenceTest, StartupErrors) {
       {"user list missing and index too large", "NODELIST " + dir.path + "nl\nFIDOUSERS " + dir.path +
        "nouser.lst\n",
        [](const TempDir& d) {
-         writeFile(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
-         writeFile(d / "nl/NODELIST.DAT", "");
+         writeBytes(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
+         writeBytes(d / "nl/NODELIST.DAT", "");
          setFreeMemoryOverride(60000);
        },
        3, "No Fidouserlist file found"},
       {"log file cannot be opened", "LOGFILE " + dir.path + "no/dir/kavel.log\n", nullptr, 6,
        "Can't open logfile"},
-      {"configuration check", "", [](const TempDir& d) { writeFile(d / "KAVEL.CFG", "SYSTEM S\n"); }, 128,
+      {"configuration check", "", [](const TempDir& d) { writeBytes(d / "KAVEL.CFG", "SYSTEM S\n"); }, 128,
        "Sysop name not specified"},
   };
   for (const Case& c : cases) {
@@ -173,9 +181,9 @@ TEST_F(MainSequenceTest, StartupErrors) {
 }
 
 TEST_F(MainSequenceTest, NodelistAndUserListFound) {
-  writeFile(dir / "nl/nodelist.idx", std::string(40, '\0'));
-  writeFile(dir / "nl/NODELIST.DAT", "");
-  writeFile(dir / "nl/fidouser.lst", "x\r\n");
+  writeBytes(dir / "nl/nodelist.idx", std::string(40, '\0'));
+  writeBytes(dir / "nl/NODELIST.DAT", "");
+  writeBytes(dir / "nl/fidouser.lst", "x\r\n");
   ASSERT_EQ(Startup(configWith("NODELIST " + dir.path + "nl\n")), 0);
   EXPECT_EQ(config.userListPath, dir.path + "nl/fidouser.lst");
 
@@ -187,14 +195,14 @@ TEST_F(MainSequenceTest, NodelistAndUserListFound) {
 
   // A named user list that exists.
   resetAllState();
-  writeFile(dir / "users.lst", "x\r\n");
+  writeBytes(dir / "users.lst", "x\r\n");
   ASSERT_EQ(Startup(configWith("FIDOUSERS " + dir.path + "USERS.LST\n")), 0);
   EXPECT_EQ(config.userListPath, dir.path + "users.lst");
 }
 
 TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithZero) {
-  writeFile(dir / "KAVEL.CFG", "SYSTEM Only a system\n");
-  writeFile(dir / "KAVEL.OUT", "STALE\r\r\n");
+  writeBytes(dir / "KAVEL.CFG", "SYSTEM Only a system\n");
+  writeBytes(dir / "KAVEL.OUT", "STALE\r\r\n");
   ScopedCwd cwd(dir.path);
   int rc = runKavel({"-C" + dir.path + "KAVEL.CFG"});
   EXPECT_EQ(rc, 0);
@@ -207,8 +215,8 @@ TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithZero)
 TEST_F(MainSequenceTest, MissingConfigurationIsNoErrorByItself) {
   ScopedCwd cwd(dir.path);
   ScopedEnv env("BINKLEY", nullptr);
-  writeFile(dir / "BINKLEY.CFG", "System Sys\nAddress 2:280/1\nNetmail " + dir.path + "net\n");
-  writeFile(dir / "AREAS.BBS", "Sys ! \n");
+  writeBytes(dir / "BINKLEY.CFG", "System Sys\nAddress 2:280/1\nNetmail " + dir.path + "net\n");
+  writeBytes(dir / "AREAS.BBS", "Sys ! \n");
   int rc = runKavel({"-C" + dir.path + "NONE.CFG"});
   EXPECT_EQ(rc, 0);
   EXPECT_NE(console.find("Can't find \"" + dir.path + "NONE.CFG\", trying without.\n"), std::string::npos);
@@ -267,7 +275,7 @@ TEST_F(MainSequenceTest, ScreenTakeOverAndGiveBack) {
 
 TEST_F(MainSequenceTest, ResetAllStateClearsEverySubsystem) {
   ASSERT_EQ(Startup(configWith("LOGFILE " + dir.path + "kavel.log\nMACRO AltA \"x\"\nASSIGN F C\n")), 0);
-  readerState.currentArea = 1;
+  readerState.currentArea = AreaPos(1);
   mainState.exitCode = 3;
   ASSERT_TRUE(logIsOpen());
   resetAllState();

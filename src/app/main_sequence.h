@@ -24,9 +24,6 @@ struct MainState {
 };
 extern MainState mainState;
 
-// Every subsystem back to its start-up state (the one place that owns start-up state).
-void resetAllState();
-
 // The start-up steps in order; 0 or the code of the first that failed.
 uint8_t Startup(const std::vector<std::string>& args);
 

@@ -1,4 +1,4 @@
-#include "startup/activity_log.h"
+#include "msgbase/activity_log.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "core/header.h"
 #include "platform/text.h"
 #include "platform/platform.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
 #include "platform/console.h"
 
 namespace kavel {
@@ -82,7 +82,7 @@ void writeLines(const std::vector<std::string>& lines) {
   }
 }
 
-uint16_t readingArea() {
+AreaPos readingArea() {
   return gLog.readingArea ? gLog.readingArea() : config.netmailArea;
 }
 
@@ -92,7 +92,7 @@ std::string logTimeText(int hour, int minute, int second) {
   return " " + numberToText(hour) + ":" + twoDigits(minute) + ":" + twoDigits(second) + " ";
 }
 
-std::string logAreaLabel(uint16_t area) {
+std::string logAreaLabel(AreaPos area) {
   const AreaRecord* r = areaAt(area);
   if (!r) return "";
   std::string label(1, areaKindName(r->kind)[0]);
@@ -116,7 +116,7 @@ bool OpenLog() {
   return true;
 }
 
-void LogEntry(const MsgHeader& header, uint16_t area, uint16_t msgNumber, uint8_t action) {
+void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action) {
   if (!gLog.file) return;
   std::string first = firstLineStart(action);
   first += " #";

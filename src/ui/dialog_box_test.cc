@@ -1,4 +1,7 @@
-#include "ui/dialogs.h"
+#include "ui/colors.h"
+#include "ui/dialog_box.h"
+#include "ui/status_box.h"
+#include "ui/pick_menu.h"
 
 #include <gtest/gtest.h>
 

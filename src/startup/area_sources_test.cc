@@ -1,4 +1,5 @@
-#include "startup/areas.h"
+#include "core/area_table.h"
+#include "startup/area_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,17 @@
 
 #include "core/config.h"
 #include "startup/startup_test_util.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "core/header.h"
 
 namespace kavel {
 namespace {
 
+using testing::writeBytes;
 using testing::applyLines;
 using testing::ScopedEnv;
 using testing::TempDir;
-using testing::writeFile;
 
 class AreasTest : public ::testing::Test {
  protected:
@@ -54,7 +58,7 @@ TEST_F(AreasTest, AreaLines) {
     testing::resetStartupForTest(&console);
     applyLines({c.line});
     ASSERT_EQ(areaCount(), 1);
-    const AreaRecord& a = *areaAt(1);
+    const AreaRecord& a = *areaAt(AreaPos(1));
     EXPECT_EQ(a.number, c.number);
     EXPECT_EQ(a.kind, c.kind);
     EXPECT_EQ(a.dontScan, c.dontScan);
@@ -75,23 +79,23 @@ TEST_F(AreasTest, AreaLineKeepsLongTagsAndCutsNames) {
   std::string name(40, 'N');
   applyLines({"AREA 1,E," + name + "," + tag + ",/x"});
   ASSERT_EQ(areaCount(), 1);
-  EXPECT_EQ(areaAt(1)->name, std::string(30, 'N'));
-  EXPECT_EQ(areaAt(1)->echoTag, tag);
+  EXPECT_EQ(areaAt(AreaPos(1))->name, std::string(30, 'N'));
+  EXPECT_EQ(areaAt(AreaPos(1))->echoTag, tag);
 }
 
 TEST_F(AreasTest, AreaCounterAndAppending) {
   TempDir dir;
-  writeFile(dir / "AREAS.BBS", "Sys ! Op\n/e/one ONE\n/e/two TWO\n");
+  writeBytes(dir / "AREAS.BBS", "Sys ! Op\n/e/one ONE\n/e/two TWO\n");
   // AREA lines below the counter are still appended; AREAS.BBS areas count on from the highest.
   applyLines({"AREA 10,E,ten,TEN,/ten", "AREA 3,E,three,THREE,/three"});
   ASSERT_TRUE(readAreasBbs(dir / "AREAS.BBS"));
   ASSERT_EQ(areaCount(), 4);
-  EXPECT_EQ(areaAt(3)->number, 11);
-  EXPECT_EQ(areaAt(4)->number, 12);
+  EXPECT_EQ(areaAt(AreaPos(3))->number, 11);
+  EXPECT_EQ(areaAt(AreaPos(4))->number, 12);
   sortAreas();
-  EXPECT_EQ(areaAt(1)->name, "three");
-  EXPECT_EQ(areaAt(2)->name, "ten");
-  EXPECT_EQ(areaAt(3)->name, "ONE");
+  EXPECT_EQ(areaAt(AreaPos(1))->name, "three");
+  EXPECT_EQ(areaAt(AreaPos(2))->name, "ten");
+  EXPECT_EQ(areaAt(AreaPos(3))->name, "ONE");
 }
 
 TEST_F(AreasTest, TableIsNotCappedAt500) {
@@ -115,19 +119,19 @@ TEST_F(AreasTest, AreasRefusedWhenMemoryRunsLow) {
 TEST_F(AreasTest, AddArea) {
   EXPECT_EQ(addArea("", "empty", kAreaEcho), 0);
   EXPECT_EQ(addArea("/net", "", kAreaNetmail), 1);
-  EXPECT_EQ(areaAt(1)->name, "Matrix Mail");
-  EXPECT_EQ(areaAt(1)->echoTag, "");
-  EXPECT_EQ(areaAt(1)->number, 1);
+  EXPECT_EQ(areaAt(AreaPos(1))->name, "Matrix Mail");
+  EXPECT_EQ(areaAt(AreaPos(1))->echoTag, "");
+  EXPECT_EQ(areaAt(AreaPos(1))->number, 1);
   EXPECT_EQ(addArea("/loc/", "", kAreaLocal), 2);
-  EXPECT_EQ(areaAt(2)->name, "");
-  EXPECT_EQ(areaAt(2)->path, "/loc/");
+  EXPECT_EQ(areaAt(AreaPos(2))->name, "");
+  EXPECT_EQ(areaAt(AreaPos(2))->path, "/loc/");
   std::string tag(40, 'Q');
   EXPECT_EQ(addArea("C:\\ECHO\\Q", tag, kAreaEcho), 3);
-  EXPECT_EQ(areaAt(3)->echoTag, tag);
-  EXPECT_EQ(areaAt(3)->name, std::string(30, 'Q'));
-  EXPECT_EQ(areaAt(3)->path, "/ECHO/Q/");
-  EXPECT_EQ(areaAt(0), nullptr);
-  EXPECT_EQ(areaAt(4), nullptr);
+  EXPECT_EQ(areaAt(AreaPos(3))->echoTag, tag);
+  EXPECT_EQ(areaAt(AreaPos(3))->name, std::string(30, 'Q'));
+  EXPECT_EQ(areaAt(AreaPos(3))->path, "/ECHO/Q/");
+  EXPECT_EQ(areaAt(AreaPos(0)), nullptr);
+  EXPECT_EQ(areaAt(AreaPos(4)), nullptr);
 }
 
 TEST_F(AreasTest, PathsFollowTheDriveRuleAndTheCaseOnDisk) {
@@ -136,7 +140,7 @@ TEST_F(AreasTest, PathsFollowTheDriveRuleAndTheCaseOnDisk) {
   ScopedEnv driveC("KAVEL_DRIVE_C", root.path.c_str());
   applyLines({"AREA 1,E,Chat,CHAT,C:\\FIDO\\ECHO\\CHAT"});
   ASSERT_EQ(areaCount(), 1);
-  EXPECT_EQ(areaAt(1)->path, root.path + "fido/echo/chat/");
+  EXPECT_EQ(areaAt(AreaPos(1))->path, root.path + "fido/echo/chat/");
 }
 
 TEST_F(AreasTest, AssignAppliesToAreasBbsButNotToAreaLines) {
@@ -145,18 +149,18 @@ TEST_F(AreasTest, AssignAppliesToAreasBbsButNotToAreaLines) {
   TempDir f;
   ScopedEnv driveC("KAVEL_DRIVE_C", c.path.c_str());
   ScopedEnv driveF("KAVEL_DRIVE_F", f.path.c_str());
-  writeFile(dir / "AREAS.BBS", "S ! O\nF:\\ECHO\\ONE ONE\n");
+  writeBytes(dir / "AREAS.BBS", "S ! O\nF:\\ECHO\\ONE ONE\n");
   applyLines({"ASSIGN F C", "AREA 1,E,direct,D,F:\\DIRECT", "STOREAREA F:\\STORE"});
   ASSERT_TRUE(readAreasBbs(dir / "AREAS.BBS"));
   ASSERT_EQ(areaCount(), 3);
-  EXPECT_EQ(areaAt(1)->path, f.path + "DIRECT/");
-  EXPECT_EQ(areaAt(2)->path, c.path + "STORE/");
-  EXPECT_EQ(areaAt(3)->path, c.path + "ECHO/ONE/");
+  EXPECT_EQ(areaAt(AreaPos(1))->path, f.path + "DIRECT/");
+  EXPECT_EQ(areaAt(AreaPos(2))->path, c.path + "STORE/");
+  EXPECT_EQ(areaAt(AreaPos(3))->path, c.path + "ECHO/ONE/");
 }
 
 TEST_F(AreasTest, AreasBbsLines) {
   TempDir dir;
-  writeFile(dir / "areas.bbs",
+  writeBytes(dir / "areas.bbs",
             "; a comment\r\n"
             "My BBS ! The Sysop\r\n"
             "C:\\ECHO\\A ATAG 2:280/1\r\n"
@@ -175,7 +179,7 @@ TEST_F(AreasTest, AreasBbsLines) {
   const char* tags[] = {"ATAG", "CTAG", "DTAG", "EHERE"};
   const char* paths[] = {"/ECHO/A/", "/ECHO/C/", "/ECHO/D/", "/var/spool/fido/e/"};
   for (int i = 0; i < 4; ++i) {
-    const AreaRecord& a = *areaAt(static_cast<uint16_t>(i + 1));
+    const AreaRecord& a = *areaAt(AreaPos(static_cast<uint16_t>(i + 1)));
     EXPECT_EQ(a.kind, kAreaEcho);
     EXPECT_EQ(a.echoTag, tags[i]);
     EXPECT_EQ(a.name, tags[i]);
@@ -185,7 +189,7 @@ TEST_F(AreasTest, AreasBbsLines) {
 
 TEST_F(AreasTest, AreasBbsHeadingOnlyWhileANameIsMissing) {
   TempDir dir;
-  writeFile(dir / "AREAS.BBS", "Other ! Person\n\\E\\A A\n");
+  writeBytes(dir / "AREAS.BBS", "Other ! Person\n\\E\\A A\n");
   applyLines({"SYSOP Known Sysop", "SYSTEM Known System"});
   ASSERT_TRUE(readAreasBbs(dir / "AREAS.BBS"));
   EXPECT_EQ(config.systemName, "Known System");
@@ -224,13 +228,13 @@ TEST_F(AreasTest, BinkleyCfgAddressesAndNames) {
     SCOPED_TRACE(c.name);
     testing::resetStartupForTest(&console);
     if (!c.kavelLines.empty()) applyLines({c.kavelLines});
-    writeFile(dir / "BINKLEY.CFG", c.binkley);
+    writeBytes(dir / "BINKLEY.CFG", c.binkley);
     ASSERT_TRUE(readBinkleyCfg(dir / "BINKLEY.CFG"));
     EXPECT_EQ(config.mainAddress, c.main);
     EXPECT_EQ(config.pointNetAddress.net, c.pointNet);
   }
   testing::resetStartupForTest(&console);
-  writeFile(dir / "BINKLEY.CFG", "ADDRESS 2:280/1234\nAKA 2:280/99\n");
+  writeBytes(dir / "BINKLEY.CFG", "ADDRESS 2:280/1234\nAKA 2:280/99\n");
   ASSERT_TRUE(readBinkleyCfg(dir / "BINKLEY.CFG"));
   ASSERT_EQ(ownAddresses.size(), 2u);
   EXPECT_EQ(ownAddresses[1], (NetAddress{2, 280, 99, 0}));
@@ -240,7 +244,7 @@ TEST_F(AreasTest, BinkleyCfgOtherKeywords) {
   TempDir dir;
   TempDir nl;
   ScopedEnv driveN("KAVEL_DRIVE_N", nl.path.c_str());
-  writeFile(dir / "BINKLEY.CFG",
+  writeBytes(dir / "BINKLEY.CFG",
             "Sysop Binkley Sysop ; comment\n"
             "System Binkley System\n"
             "Nodelist M:\\NODELIST\n"
@@ -263,15 +267,15 @@ TEST_F(AreasTest, BinkleyCfgOtherKeywords) {
   EXPECT_TRUE(config.useMsgId);
   EXPECT_FALSE(config.scanAreas);
   ASSERT_EQ(areaCount(), 2);
-  EXPECT_EQ(areaAt(1)->name, "Matrix Mail");
-  EXPECT_EQ(areaAt(1)->path, "/var/net/");
-  EXPECT_EQ(areaAt(2)->echoTag, "EMB");
+  EXPECT_EQ(areaAt(AreaPos(1))->name, "Matrix Mail");
+  EXPECT_EQ(areaAt(AreaPos(1))->path, "/var/net/");
+  EXPECT_EQ(areaAt(AreaPos(2))->echoTag, "EMB");
   EXPECT_FALSE(readBinkleyCfg(dir / "NONE.CFG"));
 }
 
 TEST_F(AreasTest, BinkleyNetmailOnlyWithoutANetmailArea) {
   TempDir dir;
-  writeFile(dir / "BINKLEY.CFG", "NETMAIL /var/bink\n");
+  writeBytes(dir / "BINKLEY.CFG", "NETMAIL /var/bink\n");
   applyLines({"STOREAREA /store", "AREA 5,M,Mine,,/mine"});
   ASSERT_TRUE(readBinkleyCfg(dir / "BINKLEY.CFG"));
   EXPECT_EQ(areaCount(), 2);
@@ -298,14 +302,14 @@ TEST_F(AreasTest, SortKeepsTheExchangeSortOrderAndTheStoreArea) {
   applyLines({"AREA 2,E,a,A,/a", "AREA 1,E,b,B,/b", "AREA 2,E,c,C,/c", "AREA 1,E,d,D,/d"});
   sortAreas();
   std::string order;
-  for (uint16_t p = 1; p <= areaCount(); ++p) order += areaAt(p)->name;
+  for (uint16_t p = 1; p <= areaCount(); ++p) order += areaAt(AreaPos(p))->name;
   EXPECT_EQ(order, "bdca");
 
   // The store area goes on being the store area.
   testing::resetStartupForTest(&console);
   applyLines({"AREA 9,M,nine,,/9", "STOREAREA /store", "AREA 3,M,three,,/3"});
   EXPECT_EQ(config.storeArea, 2);
-  EXPECT_EQ(areaAt(2)->number, 10);
+  EXPECT_EQ(areaAt(AreaPos(2))->number, 10);
   sortAreas();
   EXPECT_EQ(areaAt(config.storeArea)->name, "KAVEL_STORE");
   EXPECT_EQ(config.storeArea, 3);
@@ -326,7 +330,7 @@ TEST_F(AreasTest, SortKeepsTheExchangeSortOrderAndTheStoreArea) {
     }
     sortAreas();
     std::vector<std::string> got;
-    for (uint16_t p = 1; p <= areaCount(); ++p) got.push_back(areaAt(p)->name);
+    for (uint16_t p = 1; p <= areaCount(); ++p) got.push_back(areaAt(AreaPos(p))->name);
     EXPECT_EQ(got, exchangeSorted(ref)) << "round " << round;
   }
 }

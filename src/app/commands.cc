@@ -1,0 +1,77 @@
+#include "app/commands.h"
+
+#include "reader/reader_commands.h"
+#include "ui/keys.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr KeyCode kAltX = 173;
+
+// Rows with a null command belong to subsystems still to come: their keys do nothing yet.
+const ReaderCommand kReaderCommands[] = {
+    {" Help System      CtrlF1 ", kCtrlF1, nullptr},
+    {" Quit               ALTX ", kAltX, QuitCommand},
+    {" Dos Shell      ShiftF10 ", kShiftF10, nullptr},
+    {" ------ Movement ------- ", 0, nullptr},
+    {" Next Msg       RightArr ", kRight, NextMessageCommand},
+    {" Prev Msg        LeftArr ", kLeft, PreviousMessageCommand},
+    {" First Msg          Home ", kHome, FirstMessageCommand},
+    {" Last Msg            End ", kEnd, LastMessageCommand},
+    {" Read Original        F7 ", kF7, ReadOriginalCommand},
+    {" Read Reply           F8 ", kF8, ReadReplyCommand},
+    {" Next UnRead       AltF7 ", kAltF7, NextUnreadCommand},
+    {" Next To Sysop     AltF8 ", kAltF8, NextToSysopCommand},
+    {" Next Marked      CtrlF7 ", kCtrlF7, NextMarkedCommand},
+    {" Goto Msg #           F6 ", kF6, GotoCommand},
+    {" ---- Area Commands ---- ", 0, nullptr},
+    {" Change Area          F5 ", kF5, ChangeAreaCommand},
+    {" List Messages     AltF6 ", kAltF6, MessageListCommand},
+    {" Scan Areas       CtrlF5 ", kCtrlF5, ScanAreasCommand},
+    {" --- Create Message ---- ", 0, nullptr},
+    {" New Message          F3 ", kF3, nullptr},
+    {" Reply Message        F4 ", kF4, nullptr},
+    {" Cross-Reply Msg   AltF4 ", kAltF4, nullptr},
+    {" Forward Message ShiftF1 ", kShiftF1, nullptr},
+    {" Re-Send Message ShiftF2 ", kShiftF2, nullptr},
+    {" Another Message ShiftF3 ", kShiftF3, nullptr},
+    {" Copy Message    ShiftF4 ", kShiftF4, nullptr},
+    {" Store Message   ShiftF5 ", kShiftF5, nullptr},
+    {" ----- Maintenance ----- ", 0, nullptr},
+    {" Kill Msg             F2 ", kF2, nullptr},
+    {" Delete Messages   AltF2 ", kAltF2, nullptr},
+    {" Change Message    AltF3 ", kAltF3, nullptr},
+    {" Technical Edit   AltF10 ", kAltF10, nullptr},
+    {" --- Message Marking --- ", 0, nullptr},
+    {" Mark Message         F9 ", kF9, MarkCommand},
+    {" Group Mark       CtrlF9 ", kCtrlF9, GroupMarkCommand},
+    {" ---- Investigation ---- ", 0, nullptr},
+    {" Message Info      AltF5 ", kAltF5, nullptr},
+    {" Search String     AltF9 ", kAltF9, nullptr},
+    {" ---- Miscellanous ----- ", 0, nullptr},
+    {" Change Translate CtrlF2 ", kCtrlF2, nullptr},
+    {" Stamp Translate ShiftF6 ", kShiftF6, StampTranslationCommand},
+    {" Toggle EGALines  CtrlF3 ", kCtrlF3, ToggleRowsCommand},
+    {" Toggle KludgeOn  CtrlF4 ", kCtrlF4, ToggleKludgesCommand},
+    {" Aka Pick List    CtrlF6 ", kCtrlF6, nullptr},
+    {" Decrypt Message   AltF1 ", kAltF1, nullptr},
+    {" Export Msg      ShiftF7 ", kShiftF7, nullptr},
+    {" Print Msg       ShiftF8 ", kShiftF8, nullptr},
+    // Further keys of the same commands, and the reader's own keys.
+    {nullptr, kEsc, QuitAskCommand},
+    {nullptr, kUp, ScrollUpCommand},
+    {nullptr, kMouseUp, ScrollUpCommand},
+    {nullptr, kDown, ScrollDownCommand},
+    {nullptr, kMouseDown, ScrollDownCommand},
+    {nullptr, kPgUp, PageUpCommand},
+    {nullptr, kPgDn, PageDownCommand},
+    {nullptr, kCtrlLeft, ReadOriginalCommand},
+    {nullptr, kCtrlRight, ReadReplyCommand},
+};
+
+}  // namespace
+
+CommandTable readerCommands() { return CommandTable(kReaderCommands); }
+
+}  // namespace kavel

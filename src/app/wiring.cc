@@ -1,0 +1,66 @@
+#include "app/wiring.h"
+
+#include "app/main_sequence.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "msgbase/activity_log.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/area_settings.h"
+#include "msgbase/msgfile.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "reader/read_loop.h"
+#include "reader/reader_state.h"
+#include "startup/config_reader.h"
+#include "startup/macros.h"
+#include "translate/translate.h"
+#include "ui/dialog_box.h"
+#include "ui/line_input.h"
+#include "ui/screen.h"
+#include "ui/terminal.h"
+
+namespace kavel {
+
+namespace {
+
+// A fatal I/O error ends the program at once: the reading position is still kept.
+void stopTerminalForFatal() {
+  SaveReadingPosition();
+  TerminalStop();
+}
+
+AreaPos readerArea() { return readerState.currentArea; }
+
+}  // namespace
+
+void resetAllState() {
+  mainState = MainState{};
+  resetPlatformState();
+  resetCoreState();
+  resetTranslateState();
+  resetUiState();
+  resetDialogState();
+  resetConfigReaderState();
+  resetMacroState();
+  resetAreaState();
+  resetActivityLogState();
+  resetMsgbaseState();
+  resetReaderState();
+}
+
+void installProgramHooks() {
+  setFatalCleanup(stopTerminalForFatal);
+  setReadingAreaFn(readerArea);
+}
+
+void removeAllHooks() {
+  setFatalCleanup(nullptr);
+  setReadingAreaFn(nullptr);
+  setEmergencyHandler(nullptr);
+  setHelpHook(nullptr);
+  setTrailerLineHook(nullptr);
+  setTranslationCheckHook(nullptr);
+  setSwitchTranslationHook(nullptr);
+}
+
+}  // namespace kavel

@@ -1,0 +1,15 @@
+// The one reset of the whole program and the one place where the hooks are installed: every
+// subsystem back to its start-up state, and the calls that lower layers make upwards (trailer
+// lines, translation checks, the area being read, the emergency paths) wired or removed.
+#pragma once
+
+namespace kavel {
+
+// Every subsystem's state back to start-up values (the hooks are left as they are: wiring).
+void resetAllState();
+// The hooks as the running program has them.
+void installProgramHooks();
+// No hook installed anywhere: what a fresh process has before the main sequence runs.
+void removeAllHooks();
+
+}  // namespace kavel

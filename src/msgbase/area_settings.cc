@@ -1,0 +1,95 @@
+#include "msgbase/area_settings.h"
+
+#include <vector>
+
+#include "core/area_table.h"
+#include "core/config.h"
+#include "core/msgtext.h"
+#include "msgbase/area_files.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "translate/translate.h"
+
+namespace kavel {
+
+AreaOriginState originState;
+
+namespace {
+
+constexpr std::string_view kOriginFileName = "ORIGIN";
+constexpr std::string_view kCharsetFileName = "CHARSET";
+constexpr size_t kOriginMax = 80;
+constexpr size_t kCharsetLineMax = 20;
+constexpr size_t kSmallFileRead = 4096;  // ORIGIN and CHARSET: only the first line counts
+
+bool gOriginFound = false;  // what LoadAreaOrigin gave for originState.originArea
+SwitchTranslationFn gSwitchTranslation = nullptr;
+
+// The real name of a per-area file: as the scan found it, else looked up in the directory.
+}  // namespace
+
+std::string perAreaFile(AreaPos area, std::string_view name) {
+  const std::string& dir = areaDirectory(area);
+  if (dir.empty()) return std::string();
+  return joinNoCase(dir, name);
+}
+
+// The first line of a small text file; false when it cannot be read or holds no line.
+bool firstLine(const std::string& path, std::string& line) {
+  std::string data;
+  if (path.empty() || !fileExists(path) || !readWholeFile(path, data, kSmallFileRead)) {
+    return false;
+  }
+  std::vector<std::string> lines = splitTextLines(data);
+  if (lines.empty()) return false;
+  line = std::move(lines.front());
+  return true;
+}
+
+
+void setSwitchTranslationHook(SwitchTranslationFn fn) { gSwitchTranslation = fn; }
+
+bool LoadAreaOrigin(AreaPos area) {
+  if (area == originState.originArea && area) return gOriginFound;
+  originState.originArea = area;
+  originState.areaOrigin.clear();
+  gOriginFound = false;
+  std::string line;
+  if (areaAt(area) == nullptr || !firstLine(perAreaFile(area, kOriginFileName), line)) return false;
+  assignCut(originState.areaOrigin, line, kOriginMax);
+  gOriginFound = true;
+  return true;
+}
+
+void LoadAreaCharset(AreaPos area) {
+  if (!translationsAvailable() || areaAt(area) == nullptr) return;
+  TranslateState& t = translateState;
+  t.areaIndex = config.translation;
+  std::string line;
+  if (firstLine(perAreaFile(area, kCharsetFileName), line)) {
+    std::string cut = cutTo(line, kCharsetLineMax);
+    uint8_t found = findTranslation(wordAt(cut, 1));
+    msgCharset = found;
+    if (found != kTranslationNotFound) t.areaIndex = found;
+  }
+  if (t.activeIndex != t.areaIndex) {
+    // Without the switch the old tables stay in force, and so does their index.
+    if (gSwitchTranslation == nullptr || gSwitchTranslation(t.areaIndex, true) != 0) return;
+  }
+  t.activeIndex = t.areaIndex;
+}
+
+int WriteAreaCharset(AreaPos area) {
+  if (!translationsAvailable() || areaAt(area) == nullptr) return 0;
+  const std::string& dir = areaDirectory(area);
+  if (dir.empty()) return 0;
+  std::string name = trimBlanks(translateState.currentTranslation.name);
+  return writeFileAtomic(perAreaFile(area, kCharsetFileName), name + "\r\n");
+}
+
+void resetAreaSettings() {
+  originState = AreaOriginState{};
+  gOriginFound = false;
+}
+
+}  // namespace kavel

@@ -1,0 +1,52 @@
+#include "msgbase/last_read.h"
+
+#include "core/area_table.h"
+#include "core/config.h"
+#include "msgbase/area_files.h"
+#include "msgbase/area_settings.h"
+#include "platform/platform.h"
+
+namespace kavel {
+
+uint16_t lastReadFromFile(const std::string& path) {
+  std::string data;
+  // Only a regular file: opening a pipe of that name would wait for a writer.
+  if (path.empty() || !fileExists(path) || !readWholeFile(path, data, 2) || data.size() < 2) {
+    return 0;
+  }
+  return static_cast<uint16_t>(static_cast<uint8_t>(data[0]) |
+                               (static_cast<uint8_t>(data[1]) << 8));
+}
+
+uint16_t ReadLastRead(AreaPos area) {
+  if (areaAt(area) == nullptr) return 0;
+  return lastReadFromFile(perAreaFile(area, lastreadFileName));
+}
+
+void WriteLastRead(AreaPos area) {
+  AreaRecord* a = areaAt(area);
+  // An area never scanned has no pointer in memory: writing would wipe the one on disk.
+  if (a == nullptr || !a->scanned) return;
+  const std::string& dir = areaDirectory(area);
+  if (dir.empty()) return;
+  AreaFiles& f = areaFiles(area);
+  std::string name = f.lastreadName;
+  if (name.empty()) name = f.listed ? lastreadFileName : fileNameOf(joinNoCase(dir, lastreadFileName));
+  // Words after the first belong to other users of a multi-user program: they are kept.
+  std::string tail;
+  if (!f.lastreadName.empty() && fileExists(dir + name) && readWholeFile(dir + name, tail) &&
+      tail.size() > 2) {
+    tail.erase(0, 2);
+  } else {
+    tail.clear();
+  }
+  std::string data;
+  if (a->lastRead != 0 || !tail.empty()) {
+    data += static_cast<char>(a->lastRead & 0xFF);
+    data += static_cast<char>(a->lastRead >> 8);
+  }
+  data += tail;
+  if (writeFileAtomic(dir + name, data) == 0) f.lastreadName = name;
+}
+
+}  // namespace kavel

@@ -1,0 +1,21 @@
+#include "ui/dos_error.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "ui/dialog_box.h"
+
+namespace kavel {
+
+namespace {
+constexpr std::string_view kDosErrorTitle = "DOS ERROR";
+constexpr std::string_view kOkButton = "    Ok    ";
+}  // namespace
+
+void ShowDosError(int code) {
+  if (code == 0) return;
+  AskDialog({kDosErrorTitle, fileErrorText(code)}, {kOkButton});
+}
+
+}  // namespace kavel
