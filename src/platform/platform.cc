@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -176,20 +177,57 @@ std::string normalizePath(std::string_view path) {
 
 namespace {
 
-// Finds name in dir case-insensitively; an exact match wins. Empty when nothing matches.
-std::string matchInDirectory(const std::string& dir, const std::string& name) {
-  std::string found;
+// Every entry of dir equal to name without regard to case, name itself left out, in byte
+// order: the order a directory gives differs between file systems, the choice must not.
+std::vector<std::string> caseVariants(const std::string& dir, const std::string& name) {
+  std::vector<std::string> found;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return found;
   while (dirent* e = ::readdir(d)) {
-    if (equalsNoCase(e->d_name, name)) {
-      found = e->d_name;
-      if (found == name) break;
-    }
+    if (name != e->d_name && equalsNoCase(e->d_name, name)) found.emplace_back(e->d_name);
   }
   ::closedir(d);
+  std::sort(found.begin(), found.end());
   return found;
 }
+
+std::string joinComponent(const std::string& prefix, const std::string& comp) {
+  return (prefix.empty() || prefix.back() == '/') ? prefix + comp : prefix + "/" + comp;
+}
+
+// A depth-first search over the spellings of each component. A spelling that is a file, or a
+// directory without the next component, sends it back to the next spelling one level up.
+struct NoCaseSearch {
+  const std::vector<std::string>& comps;
+  int budget = kNoCaseCandidateLimit;
+  size_t bestDepth = 0;  // components matched by best
+  std::string best;      // the longest existing prefix met, first found wins
+
+  // True when comps[k..] all exist below prefix; best is then the whole path.
+  bool descend(const std::string& prefix, size_t k) {
+    if (k == comps.size()) return true;
+    if (budget <= 0) return false;
+    auto tryOne = [&](const std::string& spelling) {
+      --budget;
+      std::string next = joinComponent(prefix, spelling);
+      if (k + 1 > bestDepth) {
+        bestDepth = k + 1;
+        best = next;
+      }
+      return descend(next, k + 1);
+    };
+    const std::string& comp = comps[k];
+    struct stat st;
+    // The spelling as written first, without reading the directory: the usual case.
+    if (::lstat(joinComponent(prefix, comp).c_str(), &st) == 0 && tryOne(comp)) return true;
+    if (budget <= 0) return false;
+    for (const std::string& v : caseVariants(prefix, comp)) {
+      if (budget <= 0) return false;
+      if (tryOne(v)) return true;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -199,35 +237,21 @@ std::string resolveNoCase(std::string_view path) {
   struct stat st;
   if (::lstat(p.c_str(), &st) == 0) return p;
 
-  std::string result;
-  size_t i = 0;
-  if (p[0] == '/') {
-    result = "/";
-    i = 1;
-  }
-  bool lost = false;  // once a component does not exist, the rest cannot be matched
-  while (i <= p.size()) {
+  std::string root = p[0] == '/' ? "/" : "";
+  std::vector<std::string> comps;
+  for (size_t i = 0; i <= p.size();) {
     size_t j = p.find('/', i);
     if (j == std::string::npos) j = p.size();
-    std::string comp = p.substr(i, j - i);
-    if (!comp.empty()) {
-      std::string parent = result.empty() ? "." : result;
-      std::string candidate = (result.empty() || result.back() == '/') ? result + comp
-                                                                        : result + "/" + comp;
-      if (!lost && ::lstat(candidate.c_str(), &st) != 0) {
-        std::string m = matchInDirectory(parent, comp);
-        if (!m.empty()) {
-          candidate = (result.empty() || result.back() == '/') ? result + m : result + "/" + m;
-        } else {
-          lost = true;
-        }
-      }
-      result = candidate;
-    }
-    if (j == p.size()) break;
-    if (j + 1 == p.size() && (result.empty() || result.back() != '/')) result += '/';
+    if (j > i) comps.push_back(p.substr(i, j - i));
     i = j + 1;
   }
+
+  NoCaseSearch search{comps, kNoCaseCandidateLimit, 0, root};
+  search.descend(root, 0);
+  // Whatever was not found stays as written (nothing when all was).
+  std::string result = search.best;
+  for (size_t k = search.bestDepth; k < comps.size(); ++k) result = joinComponent(result, comps[k]);
+  if (p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
   return result;
 }
 
@@ -253,9 +277,9 @@ std::string joinNoCase(std::string_view dir, std::string_view name) {
   std::string joined = d.empty() ? std::string(name) : withTrailingSeparator(d) + std::string(name);
   struct stat st;
   if (::lstat(joined.c_str(), &st) == 0) return joined;
-  std::string m = matchInDirectory(d, std::string(name));
+  std::vector<std::string> m = caseVariants(d, std::string(name));
   if (m.empty()) return joined;
-  return d.empty() ? m : withTrailingSeparator(d) + m;
+  return d.empty() ? m.front() : withTrailingSeparator(d) + m.front();
 }
 
 std::string programDirectory() {
@@ -414,16 +438,33 @@ bool listDirectory(const std::string& dir,
 
 // ---- Writing -----------------------------------------------------------------------------
 
-int writeTempFile(const std::string& dir, std::string_view data, std::string& tempPath) {
+namespace {
+
+// Writes data to a new temporary file in dir. like is the file the temporary one will replace:
+// before a byte is written the new file takes its permissions, its group where we may give it
+// (and its owner when we run as root), so that a LASTREAD shared with a BBS running as another
+// user stays as open as it was and a private file is never readable in between. Failing to
+// copy them does not fail the save (some file systems have no owners or modes at all): the
+// content matters more. Without like, the file gets 0644 less the umask, as any new file.
+int writeTempLike(const std::string& dir, std::string_view data, const struct stat* like,
+                  std::string& tempPath) {
   std::string base = dir.empty() ? std::string() : withTrailingSeparator(dir);
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name = base + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
                        std::to_string(gTempCounter++) + ".tmp";
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       // A missing directory is "path not found", not a missing file.
       return errno == ENOENT ? kDosPathNotFound : dosErrorFromErrno(errno);
+    }
+    if (like) {
+      // Owner and group first: a change of owner may clear mode bits set before it.
+      if (::fchown(fd, like->st_uid, like->st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), like->st_gid);
+      }
+      // The permission bits only: set-id and sticky bits mean nothing on a data file.
+      (void)::fchmod(fd, like->st_mode & 0777);
     }
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     int e = errno;
@@ -439,6 +480,56 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
     return 0;
   }
   return kDosAccessDenied;
+}
+
+// Whether a link may lead a write elsewhere: only when it is ours or belongs to the owner of
+// the directory holding it, so it is as trusted as that directory. Otherwise anyone who may
+// put a link into a shared directory (a BBS's message area) could make us overwrite any file
+// we may write, the root's included: the kernel applies the same rule to links in sticky
+// directories.
+bool trustedLink(const std::string& link, const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return true;
+  std::string dir = directoryOf(link);
+  struct stat d;
+  return ::stat(dir.empty() ? "." : dir.c_str(), &d) == 0 && d.st_uid == st.st_uid;
+}
+
+// Follows symbolic links from path to the name they finally lead to, which need not exist
+// (a dangling link leads to the file it names). Gives 0 with the name and, when it exists,
+// its status; or an errno (ELOOP after 40 links, as the kernel counts; EACCES for a link
+// that is not to be trusted).
+int followLinks(const std::string& path, std::string& finalPath, struct stat& st,
+                bool& exists) {
+  std::string p = path;
+  for (int hops = 0;; ++hops) {
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      exists = false;
+      finalPath = p;
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      finalPath = p;
+      return 0;
+    }
+    if (hops == 40) return ELOOP;
+    if (!trustedLink(p, st)) return EACCES;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+    if (n < 0) return errno;
+    if (n == 0) return ENOENT;
+    if (static_cast<size_t>(n) >= sizeof buf) return ENAMETOOLONG;
+    std::string target(buf, static_cast<size_t>(n));
+    // A relative target counts from the directory holding the link.
+    p = target[0] == '/' ? target : directoryOf(p) + target;
+  }
+}
+
+}  // namespace
+
+int writeTempFile(const std::string& dir, std::string_view data, std::string& tempPath) {
+  return writeTempLike(dir, data, nullptr, tempPath);
 }
 
 bool removeStaleTempFile(const std::string& dir, std::string_view name) {
@@ -464,10 +555,20 @@ bool removeStaleTempFile(const std::string& dir, std::string_view name) {
 }
 
 int writeFileAtomic(const std::string& path, std::string_view data) {
+  // Through a symbolic link it is the file the link names that is replaced (the link stays a
+  // link), written beside that file: renaming over the link itself would leave the real file
+  // stale. A dangling link gets the file it names, as an editor would create it.
+  std::string target;
+  struct stat st;
+  bool exists = false;
+  if (int e = followLinks(path, target, st, exists); e != 0) return dosErrorFromErrno(e);
+  // A directory, a pipe or a device under the name is never replaced by a file (as reading
+  // refuses them too).
+  if (exists && !S_ISREG(st.st_mode)) return kDosAccessDenied;
   std::string temp;
-  int rc = writeTempFile(directoryOf(path), data, temp);
+  int rc = writeTempLike(directoryOf(target), data, exists ? &st : nullptr, temp);
   if (rc != 0) return rc;
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
     return dosErrorFromErrno(e);

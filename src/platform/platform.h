@@ -64,8 +64,14 @@ constexpr char kPathSeparator = '/';
 std::string normalizePath(std::string_view path);
 
 // Finds an existing file or directory whatever the case of its components: each component that
-// does not exist as written is matched case-insensitively in its parent directory. Components
-// that match nothing are kept as written, so the result is always a usable path.
+// does not exist as written is matched case-insensitively in its parent directory, and when a
+// choice leads nowhere the other spellings are tried (with "fido/echo/" and "Fido/Echo/Mixed/"
+// both there, "FIDO/ECHO/MIXED" is found). The spelling as written comes first, then the others
+// in byte order. When nothing matches the whole path, the longest prefix found is kept and the
+// rest stays as written, so the result is always a usable path (a file to be created lands in
+// an existing directory). The search gives up after kNoCaseCandidateLimit spellings tried, with
+// the longest prefix found so far: a tree of many case variants cannot make it run away.
+constexpr int kNoCaseCandidateLimit = 256;
 std::string resolveNoCase(std::string_view path);
 
 // Ensures the path ends in one separator (empty stays empty).
@@ -137,7 +143,12 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
 
 // Replaces a whole file: the complete content goes to a temporary file in the same directory,
 // which is then renamed over the target. A crash or a full disk leaves the old file intact.
-// Returns 0 or a DOS code.
+// The new file keeps the old one's permission bits and group (its owner too when running as
+// root); a file that did not exist gets 0644 less the umask. When path is a symbolic link the
+// file it names is replaced and the link stays; a dangling link creates the file it names
+// (when that file's directory exists). A link is followed only when it is ours or its
+// directory's owner's; any other, and a directory, pipe or device under the name, is refused
+// with "access denied" and nothing changes. Returns 0 or a DOS code.
 int writeFileAtomic(const std::string& path, std::string_view data);
 
 // Gives a finished temporary file its final name only if that name is free (link + unlink), so

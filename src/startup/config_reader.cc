@@ -282,7 +282,10 @@ uint8_t readConfiguration() {
     std::string dir = env ? trimBlanks(env) : std::string();
     if (!fileExists(joinNoCase("", kBinkleyCfgName)) && !dir.empty()) {
       consoleLine("Found environemt variable BINKLEY");
-      binkleyCfgPath = withBackslash(dir) + std::string(kBinkleyCfgName);
+      // The variable holds a directory of this machine: joined the Linux way, so the line on
+      // the console is the path that is opened.
+      if (!endsInSeparator(dir)) dir += kPathSeparator;
+      binkleyCfgPath = dir + std::string(kBinkleyCfgName);
     }
   } else {
     consoleLine("Reading \"" + configFileName + "\"");

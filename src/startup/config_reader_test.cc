@@ -468,7 +468,7 @@ TEST_F(ConfigTest, BinkleyVariableNamesItsDirectory) {
   EXPECT_EQ(readConfiguration(), kErrNoAreasBbs);
   EXPECT_EQ(console, "Can't find \"" + dir.path + "KAVEL.CFG\", trying without.\n" +
                          "Found environemt variable BINKLEY\n" + "Reading \"" + btDir +
-                         "\\BINKLEY.CFG\"\n" + "Reading \"AREAS.BBS\"\n");
+                         "/BINKLEY.CFG\"\n" + "Reading \"AREAS.BBS\"\n");
   EXPECT_EQ(config.sysopName, "A");
 
   // A BINKLEY.CFG in the current directory wins over the variable.
