@@ -84,14 +84,14 @@ uint16_t areaListFirstVisible(uint16_t area, uint16_t visible, uint16_t count) {
 }
 
 bool GotoAreaPrompt(uint8_t firstDigit, AreaPos& area) {
-  OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(4), colorSlot(5),
+  OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack),
              kFrameSingle);
-  WriteText(kGotoLabelColumn, kGotoRow, colorSlot(6), colorSlot(5), kGotoAreaLabel);
+  WriteText(kGotoLabelColumn, kGotoRow, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack), kGotoAreaLabel);
   ShowCursor();
   std::string text;
   if (firstDigit >= '0' && firstDigit <= '9') text.assign(1, static_cast<char>(firstDigit));
-  bool entered = LineInput(kGotoFieldColumn, kGotoRow, kAreaFieldWidth, colorSlot(8),
-                           colorSlot(9), false, false, text);
+  bool entered = LineInput(kGotoFieldColumn, kGotoRow, kAreaFieldWidth, colorSlot(kSlotSelectedText),
+                           colorSlot(kSlotSelectedBack), false, false, text);
   CloseWindow();
   HideCursor();
   if (!entered) return false;
@@ -115,7 +115,7 @@ void AreaList(AreaPos& area, AreaListMode mode) {
     return;
   }
   const int rows = ScreenRows();
-  const int frame = colorSlot(4), back = colorSlot(5), head = colorSlot(6);
+  const int frame = colorSlot(kSlotFrame), back = colorSlot(kSlotWindowBack), head = colorSlot(kSlotHeading);
 
   OpenWindow(2, 2, 79, rows - 1, frame, back, kFrameSingle);
   WriteCentred(2, frame, back, areaListTitle(mode));
@@ -133,8 +133,8 @@ void AreaList(AreaPos& area, AreaListMode mode) {
     for (uint16_t i = 0; i < visible; ++i) {
       const uint16_t pos = static_cast<uint16_t>(first + i);
       const bool selected = pos == sel;
-      WriteText(3, kFirstListRow + i, selected ? colorSlot(8) : colorSlot(7),
-                selected ? colorSlot(9) : back, areaRowText(*areaAt(AreaPos(pos)), selected));
+      WriteText(3, kFirstListRow + i, selected ? colorSlot(kSlotSelectedText) : colorSlot(kSlotWindowText),
+                selected ? colorSlot(kSlotSelectedBack) : back, areaRowText(*areaAt(AreaPos(pos)), selected));
     }
 
     KeyCode key = ReadKeyCode();

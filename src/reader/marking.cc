@@ -58,15 +58,15 @@ uint16_t fieldNumber(const std::string& text) {
 }
 
 void writeRangeField(int column, uint16_t value) {
-  WriteText(column, kRangeFieldRow, colorSlot(7), colorSlot(5), repeatChar(' ', kRangeFieldWidth));
-  WriteText(column, kRangeFieldRow, colorSlot(7), colorSlot(5), numberToText(value));
+  WriteText(column, kRangeFieldRow, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack), repeatChar(' ', kRangeFieldWidth));
+  WriteText(column, kRangeFieldRow, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack), numberToText(value));
 }
 
 void writeRangePrompt(std::string_view prompt, GroupMarkAction action) {
   // The LAST prompt is shorter than the FIRST one: clear the row inside the frame first.
-  WriteText(kRangeLeft + 1, kRangePromptRow, colorSlot(6), colorSlot(5),
+  WriteText(kRangeLeft + 1, kRangePromptRow, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack),
             repeatChar(' ', kRangeRight - kRangeLeft - 1));
-  WriteCentred(kRangePromptRow, colorSlot(6), colorSlot(5),
+  WriteCentred(kRangePromptRow, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack),
                std::string(prompt) + std::string(actionWord(action)));
 }
 
@@ -74,7 +74,7 @@ void writeRangePrompt(std::string_view prompt, GroupMarkAction action) {
 bool editRangeField(int column, uint16_t& value) {
   std::string text = numberToText(value);
   ShowCursor();
-  bool entered = LineInput(column, kRangeFieldRow, kRangeFieldWidth, colorSlot(8), colorSlot(9),
+  bool entered = LineInput(column, kRangeFieldRow, kRangeFieldWidth, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
                            false, false, text);
   HideCursor();
   value = entered ? fieldNumber(text) : 0;
@@ -135,10 +135,10 @@ void GroupMark(AreaPos area) {
 
   uint16_t first = 1;
   uint16_t last = a->highest;
-  OpenWindow(kRangeLeft, kRangeTop, kRangeRight, kRangeBottom, colorSlot(4), colorSlot(5),
+  OpenWindow(kRangeLeft, kRangeTop, kRangeRight, kRangeBottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack),
              kFrameSingle);
-  WriteText(kFirstColumn, kRangeLabelRow, colorSlot(6), colorSlot(5), kFirstLabel);
-  WriteText(kLastColumn, kRangeLabelRow, colorSlot(6), colorSlot(5), kLastLabel);
+  WriteText(kFirstColumn, kRangeLabelRow, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack), kFirstLabel);
+  WriteText(kLastColumn, kRangeLabelRow, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack), kLastLabel);
   writeRangeField(kFirstColumn, first);
   writeRangeField(kLastColumn, last);
 

@@ -72,12 +72,12 @@ bool headerIsToSysop(const MsgHeader& h) {
 
 // The number window of GotoPrompt and the message list. True when left with Enter.
 bool editGotoField(std::string& text) {
-  OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(4), colorSlot(5),
+  OpenWindow(kGotoLeft, kGotoTop, kGotoRight, kGotoBottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack),
              kFrameSingle);
-  WriteText(kGotoLabelColumn, kGotoRow, colorSlot(6), colorSlot(5), kGotoLabel);
+  WriteText(kGotoLabelColumn, kGotoRow, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack), kGotoLabel);
   ShowCursor();
-  bool entered = LineInput(kGotoFieldColumn, kGotoRow, kNumberFieldWidth, colorSlot(8),
-                           colorSlot(9), false, false, text);
+  bool entered = LineInput(kGotoFieldColumn, kGotoRow, kNumberFieldWidth, colorSlot(kSlotSelectedText),
+                           colorSlot(kSlotSelectedBack), false, false, text);
   CloseWindow();
   HideCursor();
   return entered;
@@ -100,7 +100,7 @@ struct ListView {
 
 void clearListEntryRows(int position) {
   for (int r = 3 * position; r <= 3 * position + 2; ++r) {
-    WriteText(2, r, colorSlot(4), colorSlot(5), repeatChar(' ', 78));
+    WriteText(2, r, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), repeatChar(' ', 78));
   }
 }
 
@@ -113,7 +113,7 @@ void drawListEntry(const ListView& v, int entry, int position) {
   const MsgHeader h = loadHeader(stored);
   const AreaRecord* a = areaAt(v.area);
   const int row = 3 * position;
-  const int text = colorSlot(7), back = colorSlot(5), label = colorSlot(6);
+  const int text = colorSlot(kSlotWindowText), back = colorSlot(kSlotWindowBack), label = colorSlot(kSlotHeading);
 
   WriteText(3, row, text, back, withNumber("#", number));
   WriteText(9, row, label, back, kFromLabel);
@@ -125,7 +125,7 @@ void drawListEntry(const ListView& v, int entry, int position) {
   WriteText(3, row + 1, text, back, replyLinksText(h.replyTo, h.nextReply));
   WriteText(11, row + 1, label, back, kToLabel);
   if (headerIsToSysop(h)) {
-    WriteText(15, row + 1, colorSlot(8), colorSlot(9), toScreen(h.toName));
+    WriteText(15, row + 1, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack), toScreen(h.toName));
   } else {
     WriteText(15, row + 1, text, back, toScreen(h.toName));
   }
@@ -133,7 +133,7 @@ void drawListEntry(const ListView& v, int entry, int position) {
   WriteText(48, row + 1, text, back, toScreen(cutTo(h.subject, kListSubjectWidth)));
 
   if (a != nullptr && number >= a->highest) {
-    WriteCentred(row + 2, colorSlot(8), colorSlot(9), kLastMessage);
+    WriteCentred(row + 2, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack), kLastMessage);
   }
 }
 
@@ -263,10 +263,10 @@ bool MessageList(AreaPos area, uint16_t& number) {
   v.area = area;
   v.pageSize = messageListPageSize();
 
-  OpenWindow(1, 1, kScreenColumns, rows, colorSlot(4), colorSlot(5), kFrameSingle);
-  WriteCentred(1, colorSlot(4), colorSlot(5), kListTitle);
-  WriteText(2, rows - 1, colorSlot(2), colorSlot(3), repeatChar(' ', 78));
-  WriteCentred(rows - 1, colorSlot(2), colorSlot(3), kListHint);
+  OpenWindow(1, 1, kScreenColumns, rows, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
+  WriteCentred(1, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kListTitle);
+  WriteText(2, rows - 1, colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack), repeatChar(' ', 78));
+  WriteCentred(rows - 1, colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack), kListHint);
 
   // The page starts at the current message and is filled backwards when it ends early.
   v.first = total;

@@ -60,11 +60,11 @@ void writeField(int column, int row, size_t width, std::string_view text) {
 }
 
 void writeBarLabel(int column, int row, std::string_view text) {
-  WriteText(column, row, slot(2), slot(3), text);
+  WriteText(column, row, slot(kSlotBarLabel), slot(kSlotBarBack), text);
 }
 
 void writePanelLabel(int column, int row, std::string_view text) {
-  WriteText(column, row, slot(17), slot(18), text);
+  WriteText(column, row, slot(kSlotPanelLabel), slot(kSlotPanelLabelBack), text);
 }
 
 std::string kindDisplayName(uint8_t kind) { return capitalizeWords(areaKindName(kind)); }
@@ -89,11 +89,11 @@ int BodyRows() { return ScreenRows() - 7; }
 
 void DrawFrame() {
   const int r = ScreenRows();
-  FillRect(1, 1, kScreenColumns, r, slot(10), slot(12), ' ');
-  SetAttributes(1, 1, kScreenColumns, 1, slot(1), slot(3));
-  SetAttributes(1, 6, kScreenColumns, 6, slot(1), slot(3));
-  SetAttributes(1, r, kScreenColumns, r, slot(1), slot(3));
-  SetAttributes(1, 2, kScreenColumns, 5, slot(19), slot(20));
+  FillRect(1, 1, kScreenColumns, r, slot(kSlotMessageText), slot(kSlotMessageBack), ' ');
+  SetAttributes(1, 1, kScreenColumns, 1, slot(kSlotBarValue), slot(kSlotBarBack));
+  SetAttributes(1, 6, kScreenColumns, 6, slot(kSlotBarValue), slot(kSlotBarBack));
+  SetAttributes(1, r, kScreenColumns, r, slot(kSlotBarValue), slot(kSlotBarBack));
+  SetAttributes(1, 2, kScreenColumns, 5, slot(kSlotPanelText), slot(kSlotPanelBack));
 
   writeBarLabel(2, 1, kAreaLabel);
   writeBarLabel(43, 1, kKindLabel);
@@ -110,8 +110,8 @@ void DrawFrame() {
   writeBarLabel(57, 6, kUnreadLabel);
   writeBarLabel(70, 6, kMarkLabel);
   writeBarLabel(2, r, kNodeLabel);
-  WriteText(71, r, slot(2), slot(3), std::string(1, static_cast<char>(kVerticalLine)));
-  WriteText(73, r, slot(1), slot(3), kHelpHint);
+  WriteText(71, r, slot(kSlotBarLabel), slot(kSlotBarBack), std::string(1, static_cast<char>(kVerticalLine)));
+  WriteText(73, r, slot(kSlotBarValue), slot(kSlotBarBack), kHelpHint);
   DrawBottomBar();
 }
 
@@ -121,11 +121,11 @@ void DrawBottomBar() {
   const bool pointNet = config.pointNetAddress.net > 0;
   std::string text = formatAddress(config.mainAddress) + " " + config.systemName;
   text = cutTo(text, pointNet ? kBottomTextWithPointNet : kBottomTextMax);
-  WriteText(8, r, slot(1), slot(3), std::string(63, ' '));  // columns 8..70
+  WriteText(8, r, slot(kSlotBarValue), slot(kSlotBarBack), std::string(63, ' '));  // columns 8..70
   WriteChars(8, r, text);
   if (pointNet) {
     writeBarLabel(54, r, kPointNetLabel);
-    WriteText(64, r, slot(1), slot(3), numberToText(config.pointNetAddress.net));
+    WriteText(64, r, slot(kSlotBarValue), slot(kSlotBarBack), numberToText(config.pointNetAddress.net));
   }
 }
 
@@ -143,7 +143,7 @@ void DrawAreaLine() {
 void DrawCounters() {
   CloseStatusBox();
   DrawAreaLine();
-  WriteText(32, 6, slot(1), slot(3), std::string(49, ' '));
+  WriteText(32, 6, slot(kSlotBarValue), slot(kSlotBarBack), std::string(49, ' '));
   const AreaRecord* a = areaAt(readerState.currentArea);
   const AreaRecord empty{};
   const AreaRecord& area = a ? *a : empty;
@@ -159,7 +159,7 @@ void DrawCounters() {
                               {70, kMarkLabel, 76, area.marked}};
   for (const Counter& c : counters) {
     writeBarLabel(c.labelColumn, 6, c.label);
-    WriteText(c.valueColumn, 6, slot(1), slot(3), numberToText(c.value));
+    WriteText(c.valueColumn, 6, slot(kSlotBarValue), slot(kSlotBarBack), numberToText(c.value));
   }
   drawTranslationName();
 }
@@ -215,15 +215,15 @@ void DrawMarkedIndicator(uint16_t number) {
 void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeColour) {
   if (line < 1 || line > kMaxLines) return;
   const std::string& text = msgLines.lines[static_cast<size_t>(line)];
-  int fg = slot(10), bg = slot(12);
+  int fg = slot(kSlotMessageText), bg = slot(kSlotMessageBack);
   if (blockFirst <= line && line <= blockLast) {
-    fg = slot(15);
-    bg = slot(16);
+    fg = slot(kSlotBlockText);
+    bg = slot(kSlotBlockBack);
   } else if (!text.empty() && text[0] == kKludgeChar && kludgeColour) {
-    fg = slot(13);
-    bg = slot(14);
+    fg = slot(kSlotKludgeText);
+    bg = slot(kSlotKludgeBack);
   } else if (text.substr(0, 5).find('>') != std::string::npos) {
-    fg = slot(11);
+    fg = slot(kSlotQuoteText);
   }
   WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
   if (msgLines.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
@@ -238,8 +238,8 @@ void DrawBody(int16_t& topLine) {
   if (topLine < 1) topLine = 1;
   if (topLine > kMaxLines - v) topLine = static_cast<int16_t>(kMaxLines - v);
   if (readerState.currentMsg == 0) {
-    FillRect(1, kFirstTextRow, kScreenColumns, lastTextRow, slot(10), slot(12), ' ');
-    WriteCentred(kEmptyAreaRow, slot(10), slot(12), kNoMessagesText);
+    FillRect(1, kFirstTextRow, kScreenColumns, lastTextRow, slot(kSlotMessageText), slot(kSlotMessageBack), ' ');
+    WriteCentred(kEmptyAreaRow, slot(kSlotMessageText), slot(kSlotMessageBack), kNoMessagesText);
     return;
   }
   int row = kFirstTextRow;
@@ -250,7 +250,7 @@ void DrawBody(int16_t& topLine) {
   }
   // Rows left over when hidden lines ran the walk into line 300 would keep an older text.
   if (row <= lastTextRow) {
-    FillRect(1, row, kScreenColumns, lastTextRow, slot(10), slot(12), ' ');
+    FillRect(1, row, kScreenColumns, lastTextRow, slot(kSlotMessageText), slot(kSlotMessageBack), ' ');
   }
 }
 

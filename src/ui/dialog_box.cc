@@ -66,17 +66,17 @@ uint8_t DialogBox() {
   DialogGeometry g = dialogGeometry(L, B, width);
   const int rows = ScreenRows();
 
-  OpenWindow(g.left, g.top, g.right, g.bottom, colorSlot(4), colorSlot(5), kFrameSingle);
+  OpenWindow(g.left, g.top, g.right, g.bottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
   for (int i = 1; i <= L; ++i)
-    WriteCentred(rows - 10 + i, colorSlot(7), colorSlot(5), lines[static_cast<size_t>(i - 1)]);
+    WriteCentred(rows - 10 + i, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack), lines[static_cast<size_t>(i - 1)]);
 
   int selected = 1;
   uint8_t result = 0;
   for (;;) {
     for (int i = 1; i <= B; ++i) {
       bool sel = i == selected;
-      WriteText(g.firstButtonColumn + 12 * (i - 1), g.buttonRow, sel ? colorSlot(8) : colorSlot(7),
-                sel ? colorSlot(9) : colorSlot(5), labels[static_cast<size_t>(i - 1)]);
+      WriteText(g.firstButtonColumn + 12 * (i - 1), g.buttonRow, sel ? colorSlot(kSlotSelectedText) : colorSlot(kSlotWindowText),
+                sel ? colorSlot(kSlotSelectedBack) : colorSlot(kSlotWindowBack), labels[static_cast<size_t>(i - 1)]);
     }
     KeyCode key = ReadKeyCode();
     if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');

@@ -74,12 +74,12 @@ struct Picker {
 int PickMenu(const PickMenuLayout& layout, const std::vector<PickItem>& items, int& current) {
   const int n = static_cast<int>(items.size());
   Picker p{layout, items, n, current};
-  OpenWindow(layout.left, layout.top, layout.right, layout.bottom, colorSlot(4), colorSlot(5), kFrameSingle);
+  OpenWindow(layout.left, layout.top, layout.right, layout.bottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
   if (!layout.title.empty()) {
     int width = layout.right - layout.left + 1;
     int col = layout.titleColumn != 0 ? layout.titleColumn
                                     : layout.left + (width - static_cast<int>(layout.title.size())) / 2;
-    WriteText(col, layout.top, colorSlot(layout.titleSlot), colorSlot(5), layout.title);
+    WriteText(col, layout.top, colorSlot(layout.titleSlot), colorSlot(kSlotWindowBack), layout.title);
   }
   const int visible = std::max(layout.bottom - layout.top - 1, 1);
   const int itemColumn = layout.itemColumn != 0 ? layout.itemColumn : layout.left + 1;
@@ -107,8 +107,8 @@ int PickMenu(const PickMenuLayout& layout, const std::vector<PickItem>& items, i
           continue;
         }
         const PickItem& it = items[static_cast<size_t>(item - 1)];
-        int fg = cur ? colorSlot(8) : it.separator ? colorSlot(4) : colorSlot(7);
-        int bg = cur ? colorSlot(9) : colorSlot(5);
+        int fg = cur ? colorSlot(kSlotSelectedText) : it.separator ? colorSlot(kSlotFrame) : colorSlot(kSlotWindowText);
+        int bg = cur ? colorSlot(kSlotSelectedBack) : colorSlot(kSlotWindowBack);
         WriteText(itemColumn, row, fg, bg, it.text);
       }
     }

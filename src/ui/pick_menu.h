@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/colors.h"
 #include "ui/keys.h"
 
 namespace kavel {
@@ -21,7 +22,7 @@ struct PickMenuLayout {
   int left = 1, top = 1, right = 80, bottom = 25;  // the window, frame included
   std::string title;
   int titleColumn = 0;     // 0 = centred in the top frame row
-  int titleSlot = 4;
+  int titleSlot = kSlotFrame;
   int itemColumn = 0;      // 0 = left + 1
   bool wrap = false;       // Up on the first goes to the last and Down on the last to the first
   bool pageKeys = false;   // PgUp/PgDn move ten items

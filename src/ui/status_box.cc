@@ -26,9 +26,9 @@ void StatusBox(std::string_view text) {
   box.under = saveArea(1, 5, right, 7);
   box.windowDepth = uiState.windows.size();
   // Drawn as a window and taken off the stack at once: the box keeps its own saved cells.
-  OpenWindow(1, 5, right, 7, colorSlot(2), colorSlot(3), kFrameSingle);
+  OpenWindow(1, 5, right, 7, colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack), kFrameSingle);
   uiState.windows.pop_back();
-  WriteText(3, 6, colorSlot(1), colorSlot(3), shown);
+  WriteText(3, 6, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack), shown);
   const SavedArea& u = box.under;
   box.drawn.clear();
   for (int r = u.y1; r <= u.y2; ++r)
