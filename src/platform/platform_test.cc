@@ -12,31 +12,21 @@
 #include <ctime>
 #include <filesystem>
 
+#include "support/test_support.h"
+
 namespace kavel {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/kavel-platform-XXXXXX";
-    path = ::mkdtemp(tmpl);
-    path += '/';
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using testing::TempDir;
 
 void makeFile(const std::string& path, const std::string& text = "") {
-  FILE* f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr) << path;
-  fputs(text.c_str(), f);
-  fclose(f);
+  ASSERT_TRUE(testing::writeBytes(path, text)) << path;
 }
 
 std::string contentOf(const std::string& path) {
-  std::string got;
-  return readWholeFile(path, got) ? got : "<unreadable>";
+  return testing::readFile(path).value_or("<unreadable>");
 }
 
 // The names in a directory, sorted: what a failed or finished write left behind.
