@@ -86,7 +86,7 @@ TEST_F(Editing, TabStops) {
   s = stateAt(t, 1, 65);
   EXPECT_EQ(tab(t, s), Redraw::kWindow);
   settleWindow(s, t);
-  EXPECT_EQ(linesOf(t), (Lines{head + std::string(9, ' ') + "~", "ccccc "}));
+  EXPECT_EQ(linesOf(t), (Lines{head + std::string(9, ' ') + "~", "ccccc"}));
   EXPECT_EQ(s.line, 2);
   EXPECT_EQ(s.column, 1);
   // Overwrite mode moves eight columns and pads a short line with blanks.

@@ -91,7 +91,6 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
   int w = lastWordStart(line, len - 2) - 1;
   if (w <= 1) w = kLongWordCut;
   std::string carry = line.substr(static_cast<size_t>(std::min(w, len)));
-  if (w <= kWrapWidth) endWithBlank(carry);
   line.resize(static_cast<size_t>(std::min(w, len)));
 
   // 3. The cursor goes with the carried text.
@@ -122,7 +121,10 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
     lineRef(t, k + 1) = std::move(carry);
     flagRef(t, k) = kSoftBreak;
   } else {
-    // 6. Inside a paragraph: the rest of it is re-flowed.
+    // 6. Inside a paragraph: the rest of it is re-flowed, the carry ending in a blank that
+    // keeps it apart from the text it goes in front of. (A carry on a line of its own gets no
+    // blank: the word being typed would end in two.)
+    if (w <= kWrapWidth) endWithBlank(carry);
     reflow(t, s, k, std::move(carry), cur);
   }
   s.windowRow += cur.line - s.line;
