@@ -28,6 +28,12 @@ struct Reference {
   std::string name;
 };
 
+// A body row read but not yet placed: the line after it may be its @to.
+struct PendingRow {
+  size_t source, line;
+  std::string text;
+};
+
 struct PageInfo {
   size_t source, line;  // of its @page line
   int items = 0;        // items used so far
@@ -86,6 +92,7 @@ struct Compiler {
     for (size_t s = 0; s < sources_.size(); ++s) {
       std::vector<std::string> lines = splitLines(sources_[s].text);
       for (size_t i = 0; i < lines.size(); ++i) compileLine(s, i + 1, lines[i]);
+      flushRow();
     }
     if (pages_.empty() && errors_.empty())
       error(sources_.size(), 0, "no pages: a help source starts each page with \"@page NAME Title\"");
@@ -148,19 +155,57 @@ struct Compiler {
   }
 
   void compileLine(size_t s, size_t ln, std::string line) {
-    if (!line.empty() && line[0] == '#') return;
+    if (!line.empty() && line[0] == '#') return;  // comments may stand between a row and its @to
     for (char c : line) {
       const auto b = static_cast<unsigned char>(c);
-      if (b == '\t') return error(s, ln, "a tab; lay the page out with blanks");
-      if (b < 0x20 || b == 0x7F) return error(s, ln, "a control character");
+      if (b == '\t') {
+        flushRow();
+        return error(s, ln, "a tab; lay the page out with blanks");
+      }
+      if (b < 0x20 || b == 0x7F) {
+        flushRow();
+        return error(s, ln, "a control character");
+      }
     }
     line = trimRightChar(line);
+    if (wordAt(line, 1) == "@to") return linkTargets(s, ln, line);
+    flushRow();
     if (!line.empty() && line[0] == '@') return directive(s, ln, line);
     if (pages_.empty()) {
       if (!trimBlanks(line).empty()) error(s, ln, "text before the first @page");
       return;
     }
-    bodyLine(s, ln, line);
+    if (skipping_) return;
+    // A row waits for the next line: an @to there makes its brackets links.
+    row_ = PendingRow{s, ln, std::move(line)};
+  }
+
+  // The row before has its links: one page name (or 0) per [label], in order.
+  void linkTargets(size_t s, size_t ln, const std::string& line) {
+    if (!row_) {
+      if (!skipping_) error(s, ln, "@to must follow the row of its links");
+      return;
+    }
+    std::vector<std::string> targets;
+    for (size_t w = 2; w <= wordCount(line); ++w) {
+      std::string name(wordAt(line, w));
+      if (!validTarget(name)) {
+        error(s, ln, "\"" + name + "\" is no page name (letters, digits, '-', '_'; 0 closes)");
+        row_.reset();
+        return;
+      }
+      targets.push_back(std::move(name));
+    }
+    PendingRow row = std::move(*row_);
+    row_.reset();
+    bodyRow(row, &targets, ln);
+  }
+
+  void flushRow() {
+    if (!row_) return;
+    PendingRow row = std::move(*row_);
+    row_.reset();
+    bodyRow(row, nullptr, 0);
   }
 
   void directive(size_t s, size_t ln, const std::string& line) {
@@ -220,57 +265,65 @@ struct Compiler {
     info_.push_back({s, ln});
   }
 
-  // One row of the page: each text run and each link stands on the screen at the column where
-  // it stands in the source, a link's "[" giving the place of its leading blank and its "]" that
-  // of its closing one; so what is aligned in the source is aligned on the screen.
-  void bodyLine(size_t s, size_t ln, const std::string& line) {
-    if (skipping_) return;
-    PageInfo& info = info_.back();
-    const int row = info.nextRow++;
-    size_t i = 0;
-    int column = 0;       // in characters of the screen code page, from the window origin
-    std::string pending;  // text since the last link, UTF-8
-    auto flushText = [&]() {
-      if (pending.empty()) return;
-      std::optional<std::string> text = convert(s, ln, pending);
-      pending.clear();
-      if (!text) return;
-      size_t lead = text->find_first_not_of(' ');
-      if (lead != std::string::npos) {
-        std::string body = trimRightChar(text->substr(lead));
-        placeItem(s, ln, kHelpItemText, column + static_cast<int>(lead), row, body, {});
-      }
-      column += static_cast<int>(text->size());
+  // One row of the page, every item at the column where it stands in the source. With targets
+  // (its @to line) each [label] is a link whose "[" and "]" stand where the link's two blanks
+  // show, so the source row looks as the screen will; without, brackets are plain text.
+  void bodyRow(const PendingRow& r, const std::vector<std::string>* targets, size_t toLine) {
+    const size_t s = r.source, ln = r.line;
+    const int row = info_.back().nextRow++;
+    std::optional<std::string> converted = convert(s, ln, r.text);
+    if (!converted) return;
+    const std::string& text = *converted;  // one byte per column from here on
+
+    struct Link {
+      size_t open, close;
     };
-    while (i < line.size()) {
-      if (line[i] == '[') {
-        const size_t close = line.find("](", i + 1);
-        const size_t nested = line.find('[', i + 1);
-        if (close != std::string::npos && (nested == std::string::npos || nested > close)) {
-          const size_t end = line.find(')', close + 2);
-          const std::string target = end == std::string::npos ? "" : line.substr(close + 2, end - close - 2);
-          if (end == std::string::npos || !validTarget(target)) {
-            error(s, ln, "a link is written [label](page-name) or [label](0)");
-            return;
-          }
-          flushText();
-          std::optional<std::string> label = convert(s, ln, line.substr(i + 1, close - i - 1));
-          if (label) {
-            if (label->empty()) error(s, ln, "a link without a label");
-            else placeItem(s, ln, kHelpItemLink, column + 1, row, *label, target);
-            column += static_cast<int>(label->size() + 4 + target.size());
-          }
-          i = end + 1;
-          continue;
-        }
+    std::vector<Link> links;
+    if (targets) {
+      for (size_t i = text.find('['); i != std::string::npos; i = text.find('[', i + 1)) {
+        const size_t close = text.find(']', i + 1);
+        const size_t nested = text.find('[', i + 1);
+        if (close == std::string::npos || (nested != std::string::npos && nested < close))
+          return error(s, ln, "a \"[\" without its \"]\" in a row of links");
+        if (close == i + 1) return error(s, ln, "a link without a label");
+        links.push_back({i, close});
+        i = close;
       }
-      pending += line[i++];
+      if (links.size() != targets->size())
+        return error(s, toLine, std::to_string(links.size()) + " link" + (links.size() == 1 ? "" : "s") +
+                                    " in the row above, " + std::to_string(targets->size()) +
+                                    " page name" + (targets->size() == 1 ? "" : "s") + " here");
     }
-    flushText();
+
+    size_t from = 0;
+    // A run of text is one item; one longer than an item holds is split at its last blank
+    // that leaves the first part short enough, so a row may use all 47 columns.
+    auto textRun = [&](size_t end) {
+      size_t at = text.find_first_not_of(' ', from);
+      while (at != std::string::npos && at < end) {
+        std::string rest = trimRightChar(text.substr(at, end - at));
+        size_t take = rest.size();
+        if (take > kHelpTextMax) {
+          const size_t blank = rest.rfind(' ', kHelpTextMax);
+          if (blank != std::string::npos && blank > 0) take = trimRightChar(rest.substr(0, blank)).size();
+        }
+        placeItem(s, ln, kHelpItemText, static_cast<int>(at), row, rest.substr(0, take), {});
+        if (take >= rest.size()) break;
+        at = text.find_first_not_of(' ', at + take);
+      }
+    };
+    for (size_t k = 0; k < links.size(); ++k) {
+      textRun(links[k].open);
+      placeItem(s, ln, kHelpItemLink, static_cast<int>(links[k].open + 1), row,
+                text.substr(links[k].open + 1, links[k].close - links[k].open - 1), (*targets)[k], toLine);
+      from = links[k].close + 1;
+    }
+    textRun(text.size());
   }
 
+  // refLine: where the item's target is named (its @to line), for a target that is no page.
   void placeItem(size_t s, size_t ln, HelpItemKind kind, int column, int row, const std::string& text,
-                 const std::string& target) {
+                 const std::string& target, size_t refLine = 0) {
     const char* what = kind == kHelpItemLink ? "link" : "text";
     if (text.size() > kHelpTextMax) {
       error(s, ln, std::string(what) + " \"" + text.substr(0, 20) + "...\" longer than 44 characters (" +
@@ -285,14 +338,14 @@ struct Compiler {
                          std::to_string(kHelpSourceRows) + " rows");
       else
         error(s, ln, std::string(what) + " \"" + text + "\" passes the right side of the window (" +
-                         (kind == kHelpItemLink ? "a link's ']'" : "the last character") +
+                         (kind == kHelpItemLink ? "a link's \"]\"" : "the last character") +
                          " must stand by column 47)");
       return;
     }
-    addItem(s, ln, std::move(item), target);
+    addItem(s, ln, std::move(item), target, refLine);
   }
 
-  void addItem(size_t s, size_t ln, HelpItem item, const std::string& target) {
+  void addItem(size_t s, size_t ln, HelpItem item, const std::string& target, size_t refLine = 0) {
     PageInfo& info = info_.back();
     if (info.items == kHelpItemsPerPage) {
       if (!info.tooMany) error(s, ln, "more than 20 items on page \"" + names_.back() + "\"");
@@ -301,7 +354,8 @@ struct Compiler {
     }
     const size_t index = static_cast<size_t>(info.items++);
     pages_.back().items[index] = std::move(item);
-    if (!target.empty() && target != "0") refs_.push_back({s, ln, pages_.size() - 1, index, target});
+    if (!target.empty() && target != "0")
+      refs_.push_back({s, refLine != 0 ? refLine : ln, pages_.size() - 1, index, target});
   }
 
   void resolveReferences() {
@@ -351,6 +405,7 @@ struct Compiler {
   std::vector<Error> errors_;
   bool pageLimitSaid_ = false;
   bool skipping_ = false;  // lines of a page that was refused
+  std::optional<PendingRow> row_;
 };
 
 }  // namespace

@@ -8,10 +8,11 @@
 //                  is what links use; the title is shown centred above the page
 //   @pgup NAME     PgUp on this page leads to page NAME
 //   @pgdn NAME     PgDn on this page leads to page NAME
-//   any other line one row of the page, from the first row down: each run of text is one
-//                  text item at the column where it stands; [label](NAME) is a link to
-//                  page NAME, shown as " label " from the column of its "[" ([label](0)
-//                  closes the help); a blank line is an empty row
+//   any other line one row of the page, from the first row down; each run of text is a
+//                  text item at the column where it stands; a blank line is an empty row
+//   @to NAME...    after a row: its [label]s are links, to these pages in order (0 closes
+//                  the help); "[" and "]" stand where the link's blanks show, so the source
+//                  row looks as the screen will. Without @to, brackets are plain text.
 // Every limit of the file is checked and each error names its file and line.
 #pragma once
 
@@ -36,8 +37,7 @@ struct HelpCompileResult {
   bool ok() const { return errors.empty() && !pages.empty(); }
 };
 
-// Rows a page offers to items; columns run from 1 to 47 (text up to its last character, a
-// link up to its "]").
+// Rows a page offers to items; columns run from 1 to 47 (a link's "]" included).
 constexpr int kHelpSourceRows = kHelpInsideBottom - kHelpOriginRow + 1;
 
 // Compiles the sources; charset is the screen code page the texts are converted to (an iconv

@@ -33,7 +33,7 @@ std::string chainOfPages(int n) {
   std::string src;
   for (int k = 1; k <= n; ++k) {
     src += "@page p" + std::to_string(k) + " Page " + std::to_string(k) + "\n";
-    if (k < n) src += "[Next](p" + std::to_string(k + 1) + ")\n";
+    if (k < n) src += "[Next]\n@to p" + std::to_string(k + 1) + "\n";
   }
   return src;
 }
@@ -51,37 +51,47 @@ TEST(HelpCompiler, EveryLimitOfTheFormatIsCheckedWithItsLine) {
       {"page without a name", "@page\n", "t.txt:1: @page needs a name"},
       {"page name with a digit first", "@page 1st One\n", "t.txt:1: @page needs a name"},
       {"page name with a dot", "@page a.b One\n", "t.txt:1: @page needs a name"},
-      {"the same name twice", head + "[x](Index)\n@page INDEX Again\n",
-       "t.txt:3: page \"INDEX\" is already defined at t.txt:1"},
+      {"the same name twice", head + "[x]\n@to Index\n@page INDEX Again\n",
+       "t.txt:4: page \"INDEX\" is already defined at t.txt:1"},
       {"title of 41", "@page index " + std::string(41, 'T') + "\n", "t.txt:1: title longer than 40"},
       {"a tab", head + "a\tb\n", "t.txt:2: a tab"},
       {"a control character", head + "a\x01" "b\n", "t.txt:2: a control character"},
       {"invalid UTF-8", head + "caf\xe9\n", "t.txt:2: not valid UTF-8"},
       {"cut UTF-8", head + "x\xc3\n", "t.txt:2: not valid UTF-8"},
       {"a character CP437 lacks", head + "\n\n10 \xe2\x82\xac\n", "t.txt:4: \"\xe2\x82\xac\" has no place in CP437"},
-      {"text of 45", head + std::string(45, 'x') + "\n", "t.txt:2: text \"xxxxxxxxxxxxxxxxxxxx...\" longer than 44"},
+      {"text of 45 without a blank", head + std::string(45, 'x') + "\n",
+       "t.txt:2: text \"xxxxxxxxxxxxxxxxxxxx...\" longer than 44"},
+      {"text of 45 whose blank comes too late", head + std::string(45, 'x') + " y\n",
+       "t.txt:2: text \"xxxxxxxxxxxxxxxxxxxx...\" longer than 44"},
       {"text past the right side", head + std::string(4, ' ') + std::string(44, 'x') + "\n",
        "t.txt:2: text \"" + std::string(44, 'x') + "\" passes the right side"},
-      {"link label of 45", head + "[" + std::string(45, 'L') + "](index)\n", "t.txt:2: link \"LLLL"},
-      {"link past the right side", head + std::string(41, ' ') + "[abcde](index)\n",
+      {"a long row split into more items than fit",
+       head + repeat(std::string(30, 'a') + " " + std::string(16, 'b') + "\n", 11), "t.txt:12: more than 20"},
+      {"link label of 45", head + "[" + std::string(45, 'L') + "]\n@to index\n", "t.txt:2: link \"LLLL"},
+      {"link past the right side", head + std::string(41, ' ') + "[abcde]\n@to index\n",
        "t.txt:2: link \"abcde\" passes the right side"},
       {"a 14th row", head + repeat("row\n", 13) + "fourteen\n", "t.txt:15: row 14 of the page: a page has 13 rows"},
-      {"21 items", head + repeat("a [b](index) c\n", 7), "t.txt:8: more than 20 items on page \"index\""},
+      {"21 items", head + repeat("a [b] c\n@to index\n", 7), "t.txt:14: more than 20 items on page \"index\""},
       {"@pgup and @pgdn count as items",
-       head + repeat("[a](index) [b](index) [c](index)\n", 6) + "[d](index)\n@pgup index\n@pgdn index\n",
-       "t.txt:10: more than 20 items"},
-      {"256 pages", chainOfPages(256), "t.txt:" + std::to_string(255 * 2 + 1) + ": more than 255 pages"},
-      {"a link to no page", head + "\n[Where](nowhere)\n", "t.txt:3: no page named \"nowhere\""},
+       head + repeat("[a] [b] [c]\n@to index index index\n", 6) + "[d]\n@to index\n@pgup index\n@pgdn index\n",
+       "t.txt:17: more than 20 items"},
+      {"256 pages", chainOfPages(256), "t.txt:" + std::to_string(255 * 3 + 1) + ": more than 255 pages"},
+      {"a link to no page", head + "\n[Where]\n@to nowhere\n", "t.txt:4: no page named \"nowhere\""},
       {"@pgdn to no page", head + "@pgdn nowhere\n", "t.txt:2: no page named \"nowhere\""},
-      {"a link with a blank in its target", head + "[x](a b)\n", "t.txt:2: a link is written [label](page-name)"},
-      {"a link left open", head + "[x](index\n", "t.txt:2: a link is written"},
-      {"a link without a label", head + "[](index)\n", "t.txt:2: a link without a label"},
+      {"a target that is no name", head + "[x]\n@to a.b\n", "t.txt:3: \"a.b\" is no page name"},
+      {"a link left open", head + "[x\n@to index\n", "t.txt:2: a \"[\" without its \"]\""},
+      {"a link without a label", head + "[]\n@to index\n", "t.txt:2: a link without a label"},
+      {"fewer names than links", head + "[a] [b]\n@to index\n",
+       "t.txt:3: 2 links in the row above, 1 page name here"},
+      {"@to without its row", head + "@to index\n", "t.txt:2: @to must follow the row of its links"},
+      {"@to after a directive", head + "x\n@pgdn index\n@to index\n", "t.txt:4: @to must follow"},
       {"an unknown directive", head + "@link index\n", "t.txt:2: unknown directive \"@link\""},
       {"@pgup without a page", head + "@pgup\n", "t.txt:2: @pgup needs one page name"},
       {"two @pgdn", head + "@pgdn index\n@pgdn index\n", "t.txt:3: a second @pgdn on this page"},
       {"@pgdn before any page", "@pgdn index\n", "t.txt:1: @pgdn before the first @page"},
       {"a page nothing leads to", head + "@page lost Lost\n",
        "t.txt:2: page \"lost\" cannot be reached from the first page \"index\""},
+      {"brackets without @to are no links", head + "[lost]\n@page lost Lost\n", "t.txt:3: page \"lost\" cannot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -102,17 +112,18 @@ TEST(HelpCompiler, SourcesRightAtTheLimitsCompile) {
     std::string source;
   } cases[] = {
       {"text of 44 ending in column 47", head + "   " + std::string(44, 'x') + "\n"},
-      {"link ending in column 47", head + std::string(41, ' ') + "[abcd](index)\n"},
+      {"link ending in column 47", head + std::string(41, ' ') + "[abcd]\n@to index\n"},
       {"13 rows", head + repeat("row\n", 13)},
+      {"a row of 47 columns", head + std::string(30, 'a') + "   " + std::string(14, 'b') + "\n"},
       {"blank rows after the last one do not count", head + repeat("row\n", 13) + "\n\n\n"},
-      {"20 items", head + repeat("a [b](index) c\n", 6) + "[d](index) e\n"},
+      {"20 items", head + repeat("a [b] c\n@to index\n", 6) + "[d] e\n@to index\n"},
       {"255 pages", chainOfPages(255)},
       {"title of 40", "@page index " + std::string(40, 'T') + "\n"},
-      {"CR LF line ends", "@page index Index\r\nText\r\n[Back](index)\r\n"},
-      {"a link that closes the help", head + "[Close](0)\n"},
+      {"CR LF line ends", "@page index Index\r\nText\r\n[Back]\r\n@to index\r\n"},
+      {"a link that closes the help", head + "[Close]\n@to 0\n"},
       {"brackets that are no link", head + "Press [Enter] or [Esc]; a ] alone\n"},
-      {"names match whatever their case", head + "[x](Second)\n@page second Two\n@pgup INDEX\n"},
-      {"comments and a page over two files' worth of lines", "# about\n" + head + "# inside\nText\n"},
+      {"names match whatever their case", head + "[x]\n@to Second\n@page second Two\n@pgup INDEX\n"},
+      {"a comment between a row and its @to", head + "[x]\n# why\n@to index\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -122,32 +133,47 @@ TEST(HelpCompiler, SourcesRightAtTheLimitsCompile) {
   }
 }
 
+TEST(HelpCompiler, ARowLongerThanOneItemBecomesTwo) {
+  const std::string a(30, 'a'), b(14, 'b');
+  HelpCompileResult r = compile("@page index Index\n" + a + "   " + b + "\n" + a + " x " + b + "\n");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.pages[0].items[0], (HelpItem{a, kHelpItemText, 0, 0, 0}));
+  EXPECT_EQ(r.pages[0].items[1], (HelpItem{b, kHelpItemText, 0, 33, 0}));
+  EXPECT_EQ(r.pages[0].items[2], (HelpItem{a + " x", kHelpItemText, 0, 0, 1}));  // the last blank that fits
+  EXPECT_EQ(r.pages[0].items[3], (HelpItem{b, kHelpItemText, 0, 33, 1}));
+  EXPECT_EQ(r.pages[0].items[4].kind, kHelpItemNone);
+}
+
 TEST(HelpCompiler, ErrorsOfSeveralFilesAllReportedInOrder) {
-  HelpCompileResult r = compileHelp({{"a.txt", "@page index Index\n[To b](bpage)\n\tTabbed\n"},
-                                     {"b.txt", "@page bpage B\n" + std::string(50, 'y') + "\n[x](gone)\n"}});
+  HelpCompileResult r = compileHelp({{"a.txt", "@page index Index\n[To b]\n@to bpage\n\tTabbed\n"},
+                                     {"b.txt", "@page bpage B\n" + std::string(50, 'y') + "\n[x]\n@to gone\n"}});
   ASSERT_EQ(r.errors.size(), 3u);
-  EXPECT_EQ(r.errors[0], "a.txt:3: a tab; lay the page out with blanks");
+  EXPECT_EQ(r.errors[0], "a.txt:4: a tab; lay the page out with blanks");
   EXPECT_EQ(r.errors[1].substr(0, 15), "b.txt:2: text \"");
-  EXPECT_EQ(r.errors[2], "b.txt:3: no page named \"gone\"");
+  EXPECT_EQ(r.errors[2], "b.txt:4: no page named \"gone\"");
 }
 
 // The layout rule: every text and link stands where it stands in the source, a link's "[" and
 // "]" giving the places of its two blanks.
 const char* const kFixture =
-    "# A two-page fixture\n"
+    "# A three-page fixture\n"
     "@page index KAVEL Help \xe2\x94\x80 Index\n"
     "Welcome. Choose a topic:\n"
     "\n"
-    "  [Reading](reading)   [Areas](areas)\n"
-    "  Caf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80 [Close](0)\n"
+    "  [Reading]   [Areas]\n"
+    "@to reading areas\n"
+    "  Caf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80 [Close]\n"
+    "@to 0\n"
     "@pgdn reading\n"
     "@page reading Reading and moving\n"
     "@pgup index\n"
     "Left/Right: previous/next message.\n"
-    "[Index](index)\n"
+    "[Index]\n"
+    "@to index\n"
     "@page areas Areas\n"
     "F5 shows the area list.\n"
-    "[Index](INDEX)\n";
+    "[Index]\n"
+    "@to INDEX\n";
 
 TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   HelpCompileResult r = compile(kFixture);
@@ -162,7 +188,7 @@ TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   const std::vector<HelpItem> index = {
       {"Welcome. Choose a topic:", kHelpItemText, 0, 0, 0},
       {"Reading", kHelpItemLink, 2, 3, 2},
-      {"Areas", kHelpItemLink, 3, 24, 2},
+      {"Areas", kHelpItemLink, 3, 15, 2},
       {"Caf\x82 \xc4\xc4", kHelpItemText, 0, 2, 3},
       {"Close", kHelpItemLink, 0, 11, 3},
       {"", kHelpItemPgDn, 2, 0, 0},
@@ -184,7 +210,7 @@ TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   scriptText("<Right>");
   EXPECT_THROW(ShowHelp(), ScriptExhausted);
   EXPECT_EQ(TextAt(18, 9, 24), "Welcome. Choose a topic:");
-  EXPECT_EQ(TextAt(18, 11, 30), "   Reading" + std::string(14, ' ') + "Areas ");
+  EXPECT_EQ(TextAt(18, 11, 21), "   Reading     Areas ");
   EXPECT_EQ(TextAt(18, 12, 17), "  Caf\x82 \xc4\xc4  Close ");
   EXPECT_EQ(helpViewerState.selected, 3);  // Right went from Reading to Areas
   while (OpenWindowCount() > 0) CloseWindow();
@@ -271,9 +297,9 @@ TEST(HelpCompilerTool, ExitCodesAndOutput) {
   EXPECT_EQ(run("--bogus x.txt"), 2);
   EXPECT_EQ(run(dir + "/missing.txt"), 2);
 
-  std::ofstream(dir + "/bad.txt") << "@page index Index\n[x](gone)\n";
+  std::ofstream(dir + "/bad.txt") << "@page index Index\n[x]\n@to gone\n";
   EXPECT_EQ(run("-o " + dir + "/KAVEL.HLP " + dir + "/bad.txt"), 1);
-  EXPECT_NE(slurp("err").find(dir + "/bad.txt:2: no page named \"gone\""), std::string::npos);
+  EXPECT_NE(slurp("err").find(dir + "/bad.txt:3: no page named \"gone\""), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/KAVEL.HLP"));
 
   std::ofstream(dir + "/good.txt") << kFixture;
