@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "ui/dialogs.h"
 #include "ui/headless.h"
@@ -265,6 +266,29 @@ TEST_F(HelpViewerTest, CircleOf255Pages) {
   EXPECT_EQ(helpViewerState.page, 1);
   closeLeftWindows();
   run(keys + "<PgDn><Esc>");
+}
+
+// Random files (bytes of every value, lengths around whole pages) under random keys: the viewer
+// ends on Esc, and whatever it showed, the screen behind it is as it was.
+TEST_F(HelpViewerTest, RandomFilesAndKeys) {
+  std::mt19937 rng(12);
+  const std::vector<std::string> keys = {"<Enter>", "<Down>", "<Up>", "<Left>", "<Right>",
+                                         "<PgUp>", "<PgDn>", "x", "<MouseDown>"};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes(rng() % (4 * kHelpPageBytes), '\0');
+    for (char& b : bytes) b = static_cast<char>(rng() % 4 == 0 ? rng() % 256 : rng() % 24);
+    std::ofstream(dir_ + "KAVEL.HLP", std::ios::binary | std::ios::trunc) << bytes;
+    setHelpFilePath(dir_ + "KAVEL.HLP");
+    std::string script;
+    for (int k = 0; k < 30; ++k) script += keys[rng() % keys.size()];
+    clearScript();
+    scriptText(script);
+    for (int k = 0; k < 3; ++k) scriptKeys({kEsc});  // links may have closed it already
+    ShowHelp();
+    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(ScreenDump(), behind_);
+  }
 }
 
 TEST_F(HelpViewerTest, CtrlF1InLineInputShowsHelpAndEditingGoesOn) {
