@@ -226,7 +226,7 @@ struct Compiler {
       addItem(s, ln, std::move(item), name);
       return;
     }
-    error(s, ln, "unknown directive \"" + word + "\" (known: @page, @pgup, @pgdn)");
+    error(s, ln, "unknown directive \"" + word + "\" (known: @page, @pgup, @pgdn, @to)");
   }
 
   void newPage(size_t s, size_t ln, const std::string& line, const std::string& name) {
