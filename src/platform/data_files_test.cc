@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -13,15 +14,12 @@ namespace fs = std::filesystem;
 
 // A prefix as an installer leaves it: PREFIX/bin for the program, PREFIX/share/kavel for data.
 struct Prefix {
-  std::string root;
+  testing::TempDir tmp{"kavel-datafiles"};
+  std::string root = tmp.path;
   Prefix() {
-    char tmpl[] = "/tmp/kavel-datafiles-XXXXXX";
-    root = ::mkdtemp(tmpl);
-    root += '/';
     fs::create_directories(root + "bin");
     fs::create_directories(root + "share/kavel");
   }
-  ~Prefix() { fs::remove_all(root); }
   std::string bin() const { return root + "bin/"; }
   void put(const std::string& relative) const { std::ofstream(root + relative) << "x"; }
 };

@@ -6,20 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/kavel-helpfile-XXXXXX";
-    path = ::mkdtemp(tmpl);
-    path += '/';
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("kavel-helpfile") {}
   std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path + name, std::ios::binary) << bytes;
     return path + name;

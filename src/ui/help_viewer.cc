@@ -4,7 +4,7 @@
 
 #include "platform/data_files.h"
 #include "platform/platform.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
@@ -48,8 +48,8 @@ void writeInside(int column, int row, uint8_t attr, std::string_view text) {
 }
 
 void clearInside() {
-  FillRect(kHelpInsideLeft, kHelpInsideTop, kHelpInsideRight, kHelpInsideBottom, colorSlot(7),
-           colorSlot(5), ' ');
+  FillRect(kHelpInsideLeft, kHelpInsideTop, kHelpInsideRight, kHelpInsideBottom, colorSlot(kSlotWindowText),
+           colorSlot(kSlotWindowBack), ' ');
 }
 
 // Loads page n: the page, the page count and the selection remembered for it (else its first
@@ -72,7 +72,7 @@ bool loadPage(int n) {
 }
 
 void drawPage() {
-  const int frameFg = colorSlot(4), frameBg = colorSlot(5);
+  const int frameFg = colorSlot(kSlotFrame), frameBg = colorSlot(kSlotWindowBack);
   hv.pgUpTarget = 0;
   hv.pgDnTarget = 0;
   WriteText(kHelpPgUpColumn, kHelpWindowBottom, frameFg, frameBg, std::string(10, static_cast<char>(kFrameLine)));
@@ -83,11 +83,11 @@ void drawPage() {
     const HelpItemSpan span = helpItemSpan(it);
     switch (it.kind) {
       case kHelpItemText:
-        writeInside(span.firstColumn, span.row, makeAttr(colorSlot(7), colorSlot(5)), it.text);
+        writeInside(span.firstColumn, span.row, makeAttr(colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack)), it.text);
         break;
       case kHelpItemLink: {
-        uint8_t attr = i == hv.selected ? makeAttr(colorSlot(8), colorSlot(9))
-                                        : makeAttr(colorSlot(6), colorSlot(5));
+        uint8_t attr = i == hv.selected ? makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack))
+                                        : makeAttr(colorSlot(kSlotHeading), colorSlot(kSlotWindowBack));
         if (it.target == 0) attr |= kBackgroundBit;
         writeInside(span.firstColumn, span.row, attr, " " + it.text + " ");
         break;
@@ -157,9 +157,9 @@ void ShowHelp() {
   // A file without one whole page is no help file either: nothing to show.
   if (!loadPage(1)) return;
 
-  OpenWindow(kHelpWindowLeft, kHelpWindowTop, kHelpWindowRight, kHelpWindowBottom, colorSlot(4),
-             colorSlot(5), kFrameSingle);
-  WriteCentred(kHelpWindowTop, colorSlot(4), colorSlot(5), kWindowTitle);
+  OpenWindow(kHelpWindowLeft, kHelpWindowTop, kHelpWindowRight, kHelpWindowBottom, colorSlot(kSlotFrame),
+             colorSlot(kSlotWindowBack), kFrameSingle);
+  WriteCentred(kHelpWindowTop, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kWindowTitle);
   HideCursor();  // the window gives the cursor back as it was when it closes
 
   for (;;) {

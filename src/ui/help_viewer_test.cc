@@ -7,10 +7,11 @@
 #include <fstream>
 #include <random>
 
-#include "ui/dialogs.h"
+#include "ui/colors.h"
 #include "ui/headless.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -28,14 +29,14 @@ HelpItem turn(HelpItemKind kind, int target) { return {"", kind, static_cast<uin
 
 class HelpViewerTest : public ::testing::Test {
  protected:
+  std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_;
 
   void SetUp() override {
     HeadlessStart();
     resetHelpViewerState();
-    char tmpl[] = "/tmp/kavel-helpviewer-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    dir_ += '/';
+    tmp_ = std::make_unique<testing::TempDir>("kavel-helpviewer");
+    dir_ = tmp_->path;
     // Something behind the window, so that what the viewer leaves behind shows.
     for (int r = 1; r <= ScreenRows(); ++r) WriteText(1, r, 7, 0, std::string(80, static_cast<char>('a' + r % 26)));
     behind_ = ScreenDump();

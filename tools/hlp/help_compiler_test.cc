@@ -14,6 +14,7 @@
 #include "ui/headless.h"
 #include "ui/help_viewer.h"
 #include "ui/screen.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -201,8 +202,8 @@ TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   EXPECT_EQ(pages[2].items[1], (HelpItem{"Index", kHelpItemLink, 1, 1, 1}));
 
   // The viewer shows each row where the source puts it, from column 18 of row 9.
-  char tmpl[] = "/tmp/kavel-hlpfix-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  testing::TempDir tmp("kavel-hlpfix");
+  std::string dir = tmp.path.substr(0, tmp.path.size() - 1);
   ASSERT_EQ(writeFileAtomic(dir + "/KAVEL.HLP", helpFileBytes(r.pages)), 0);
   HeadlessStart();
   resetHelpViewerState();
@@ -279,8 +280,8 @@ TEST(HelpCompiler, ShippedHelpCompiles) {
 
 // kavel-hlp itself: usage, errors on standard error with nothing written, a written file.
 TEST(HelpCompilerTool, ExitCodesAndOutput) {
-  char tmpl[] = "/tmp/kavel-hlptool-XXXXXX";
-  std::string dir = ::mkdtemp(tmpl);
+  testing::TempDir tmp("kavel-hlptool");
+  std::string dir = tmp.path.substr(0, tmp.path.size() - 1);
   auto run = [&](const std::string& args) {
     std::string cmd = std::string(KAVEL_HLP_TOOL) + " " + args + " >" + dir + "/out 2>" + dir + "/err";
     int status = std::system(cmd.c_str());
