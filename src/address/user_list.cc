@@ -124,6 +124,34 @@ int compareUserKey(std::string_view key, std::string_view record, const UserList
   return head.size() < k ? 1 : 0;
 }
 
+namespace {
+
+// The name field holds exactly the key (and blanks after it).
+bool exactName(std::string_view key, std::string_view rec, const UserList& list) {
+  const size_t field = std::min<size_t>(kUserNameField, list.textLength());
+  if (key.size() > field || rec.size() < field) return false;
+  std::string_view name = rec.substr(0, field);
+  return name.substr(0, key.size()) == key &&
+         name.find_first_not_of(' ', key.size()) == std::string_view::npos;
+}
+
+// The key is a prefix, so "Smith, John" also starts "Smith, Johnny": among the records around
+// the hit that start with the key, the one whose name is exactly the key wins. The matches lie
+// side by side in a sorted list, so only they are read.
+std::string exactNeighbour(UserList& list, std::string_view key, uint32_t hit, std::string hitRec) {
+  if (exactName(key, hitRec, list)) return hitRec;
+  std::string rec;
+  for (int dir : {-1, +1}) {
+    for (int64_t i = static_cast<int64_t>(hit) + dir; i >= 0 && i < list.count; i += dir) {
+      if (!list.read(static_cast<uint32_t>(i), rec) || compareUserKey(key, rec, list) != 0) break;
+      if (exactName(key, rec, list)) return rec;
+    }
+  }
+  return hitRec;
+}
+
+}  // namespace
+
 bool findUserKey(UserList& list, std::string_view key, UserEntry& found) {
   if (key.empty() || list.count == 0) return false;
   int64_t low = 0, high = static_cast<int64_t>(list.count) - 1;
@@ -133,7 +161,7 @@ bool findUserKey(UserList& list, std::string_view key, UserEntry& found) {
     if (!list.read(static_cast<uint32_t>(middle), rec)) return false;
     const int c = compareUserKey(key, rec, list);
     if (c == 0) {
-      found = parseUserRecord(rec, list);
+      found = parseUserRecord(exactNeighbour(list, key, static_cast<uint32_t>(middle), rec), list);
       return true;
     }
     if (c < 0) {

@@ -56,7 +56,8 @@ std::string userSearchKey(std::string_view name);
 // < 0 when the key sorts before them, 0 when equal, > 0 after (byte order).
 int compareUserKey(std::string_view key, std::string_view record, const UserList& list);
 
-// Binary search on an open list; true with the entry when a record starts with the key.
+// Binary search on an open list; true with the entry when a record starts with the key. Of
+// several records that start with it, one whose name is exactly the key is taken.
 bool findUserKey(UserList& list, std::string_view key, UserEntry& found);
 
 // ---- The searches the composing flows use -----------------------------------------------------
