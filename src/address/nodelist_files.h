@@ -79,6 +79,11 @@ bool parseDataRecord(std::string_view bytes, NodelistDataRecord& out);
 // reader of the format finds, also those that expect one.
 void appendDataRecord(std::string& out, const NodelistDataRecord& r);
 
+// The same from the text fields of a raw nodelist line, in which '_' stands for a blank.
+void appendRawDataRecord(std::string& out, int16_t net, int16_t node, std::string_view name,
+                         std::string_view location, std::string_view phone, int16_t hubNode,
+                         uint8_t baudBy300, uint16_t flags);
+
 // "name, location": the system text of an entry.
 std::string dataRecordText(const NodelistDataRecord& r);
 

@@ -1,6 +1,11 @@
 #include "tools/nodelist/nodelist_compiler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -43,13 +48,6 @@ std::optional<int16_t> entryNumber(std::string_view s) {
   return static_cast<int16_t>(v);
 }
 
-// Underscores stand for blanks in the text fields.
-std::string fieldText(std::string_view s, size_t keep) {
-  std::string t(s.substr(0, keep));
-  std::replace(t.begin(), t.end(), '_', ' ');
-  return t;
-}
-
 std::string quoted(std::string_view s) {
   std::string q(s.substr(0, kShownInMessage));
   if (s.size() > kShownInMessage) q += "...";
@@ -76,22 +74,28 @@ void forEachLine(std::string_view text, Fn fn) {
 // The fields of a data line, split at commas (views into the line; the vector is reused).
 void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
-  size_t pos = 0;
-  for (;;) {
-    size_t comma = line.find(',', pos);
-    if (comma == std::string_view::npos) {
-      fields.push_back(line.substr(pos));
-      return;
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ',') {
+      fields.push_back(line.substr(start, i - start));
+      start = i + 1;
     }
-    fields.push_back(line.substr(pos, comma - pos));
-    pos = comma + 1;
   }
+  fields.push_back(line.substr(start));
 }
 
+// An index entry; its data record is written at once, in the same order (no texts are held
+// per entry: a world nodelist has tens of thousands).
 struct Entry {
   NodelistIndexEntry index;
-  NodelistDataRecord data;
   int16_t zone = 0;  // the zone the entry lies in (0 before any Zone line)
+};
+
+// A user list record before the width of the address column is known.
+struct UserRecord {
+  uint32_t nameOffset;  // into the name buffer
+  uint8_t nameLength;   // the search-key form, at most 40
+  NetAddress address;
 };
 
 struct PointEntry {
@@ -100,32 +104,81 @@ struct PointEntry {
   std::string sysop;
 };
 
-// The data record of an entry line.
-NodelistDataRecord recordOf(const std::vector<std::string_view>& f, int16_t net, int16_t node,
-                            int16_t hub, uint16_t kindFlags) {
-  NodelistDataRecord r;
-  r.net = net;
-  r.node = node;
-  r.name = fieldText(f[2], kNameKept);
-  r.location = fieldText(f[3], kLocationKept);
-  r.phone = fieldText(f[5], kPhoneKept);
-  r.hubNode = hub;
+uint8_t baudOf(std::string_view field) {
   uint32_t baud = 0;
-  if (parseUnsigned(f[6], 1u << 30, baud)) r.baudBy300 = static_cast<uint8_t>(std::min<uint32_t>(baud / 300, 255));
-  r.flags = kindFlags;
+  if (!parseUnsigned(field, 1u << 30, baud)) return 0;
+  return static_cast<uint8_t>(std::min<uint32_t>(baud / 300, 255));
+}
+
+uint16_t cmFlag(const std::vector<std::string_view>& f) {
   for (size_t i = kMinFields; i < f.size(); ++i)
-    if (f[i] == "CM") r.flags |= kDataFlagCm;
+    if (f[i].size() == 2 && f[i][0] == 'C' && f[i][1] == 'M') return kDataFlagCm;
+  return 0;
+}
+
+// The data record of an entry line, appended to out.
+void appendEntryRecord(std::string& out, const std::vector<std::string_view>& f, int16_t net,
+                       int16_t node, int16_t hub, uint16_t kindFlags) {
+  appendRawDataRecord(out, net, node, f[2], f[3], f[5], hub, baudOf(f[6]), kindFlags | cmFlag(f));
+}
+
+// The record of a data line as a struct (the few points of the boss are kept so until they are
+// filed).
+NodelistDataRecord recordOf(const std::vector<std::string_view>& f, int16_t net, int16_t node) {
+  std::string bytes;
+  appendEntryRecord(bytes, f, net, node, 0, 0);
+  NodelistDataRecord r;
+  parseDataRecord(bytes, r);
   return r;
 }
 
+std::string userListText(const std::string& names, const std::vector<UserRecord>& users);
+
 struct Compiler {
+  Compiler(const NodelistCompileOptions& o, NodelistCompileResult& r) : options(o), result(r) {}
   const NodelistCompileOptions& options;
   NodelistCompileResult& result;
   std::vector<Entry> entries;
-  std::vector<std::pair<std::string, NetAddress>> users;
+  std::string names;  // the user records' names, one after the other
+  std::vector<UserRecord> users;
   std::vector<PointEntry> points;
   std::vector<std::string_view> fields;
   size_t otherPoints = 0;
+
+  std::string key;  // reused: no new string per entry
+
+  // The sysop field as the user list keeps it: what userSearchKey gives for the name with
+  // blanks for its underscores ("Last, First", proper case), cut to the name field.
+  void addUser(std::string_view field, const NetAddress& a) {
+    auto blank = [](char c) { return c == ' ' || c == '_'; };
+    size_t b = 0, e = field.size();
+    while (b < e && blank(field[b])) ++b;
+    while (e > b && blank(field[e - 1])) --e;
+    if (b == e) return;
+    std::string_view n = field.substr(b, e - b);
+    size_t last = n.find_last_of(" _");
+    key.clear();
+    if (last == std::string_view::npos) {
+      key.append(n.substr(0, kUserNameField));
+    } else {
+      key.append(n.substr(last + 1, kUserNameField));
+      key += ", ";
+      key.append(n.substr(0, std::min(last, kUserNameField)));
+    }
+    if (key.size() > kUserNameField) key.resize(kUserNameField);
+    bool wordStart = true;
+    for (char& c : key) {
+      if (c == '_') c = ' ';
+      if (c == ' ') {
+        wordStart = true;
+      } else {
+        c = wordStart ? upperChar(c) : lowerChar(c);
+        wordStart = false;
+      }
+    }
+    users.push_back({static_cast<uint32_t>(names.size()), static_cast<uint8_t>(key.size()), a});
+    names += key;
+  }
 
   bool wantPoints() const { return options.pointNet > 0; }
   bool isBoss(const NetAddress& a) const {
@@ -165,8 +218,8 @@ struct Compiler {
   void addPoint(int16_t point) {
     PointEntry p;
     p.point = point;
-    p.data = recordOf(fields, options.pointNet, point, 0, 0);
-    p.sysop = fieldText(fields[4], SIZE_MAX);
+    p.data = recordOf(fields, options.pointNet, point);
+    p.sysop = std::string(fields[4]);
     points.push_back(std::move(p));
   }
 
@@ -233,12 +286,11 @@ struct Compiler {
       }
       const int16_t node = e.index.node > 0 ? e.index.node : 0;
       e.zone = zone;
-      e.data = recordOf(fields, net, node, kw == Keyword::kHub ? 0 : hub, kind);
+      appendEntryRecord(result.data, fields, net, node, kw == Keyword::kHub ? 0 : hub, kind);
       lastNode = NetAddress{zone, net, node, 0};
       haveNode = true;
-      std::string sysop = trimBlanks(fieldText(fields[4], SIZE_MAX));
-      if (!sysop.empty()) users.emplace_back(std::move(sysop), lastNode);
-      entries.push_back(std::move(e));
+      addUser(fields[4], lastNode);
+      entries.push_back(e);
     });
   }
 
@@ -338,83 +390,128 @@ struct Compiler {
                                 " is not in the nodelist; the points are filed before its "
                                 "first zone");
     }
-    Entry host;
-    host.index = {kIndexHostEntry, options.pointNet};
-    host.zone = options.boss.zone;
-    host.data.net = options.pointNet;
-    host.data.name = "Points of " + formatAddress(options.boss);
-    host.data.flags = kDataFlagHost;
-    for (const Entry& e : entries) {
-      if (e.data.net == options.boss.net && e.data.node == options.boss.node &&
+    NodelistDataRecord host;
+    host.net = options.pointNet;
+    host.name = "Points of " + formatAddress(options.boss);
+    host.flags = kDataFlagHost;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (e.index.net == options.boss.net && e.index.node == options.boss.node &&
           (e.zone == options.boss.zone || e.zone == 0) && e.index.node > 0) {
-        host.data.name = e.data.name;
-        host.data.location = e.data.location;
+        NodelistDataRecord boss;
+        if (parseDataRecord(std::string_view(result.data).substr((i + 1) * kDataRecordSize), boss)) {
+          host.name = boss.name;
+          host.location = boss.location;
+        }
         break;
       }
     }
-    std::vector<Entry> block{host};
+    std::vector<Entry> block{{{kIndexHostEntry, options.pointNet}, options.boss.zone}};
+    std::string data;
+    appendDataRecord(data, host);
     for (const PointEntry& p : points) {
-      Entry e;
-      e.index = {p.point, options.pointNet};
-      e.zone = options.boss.zone;
-      e.data = p.data;
-      block.push_back(std::move(e));
+      block.push_back({{p.point, options.pointNet}, options.boss.zone});
+      appendDataRecord(data, p.data);
       if (options.pointUsers) {
-        std::string sysop = trimBlanks(p.sysop);
-        if (!sysop.empty()) {
-          NetAddress a = options.boss;
-          a.point = p.point;
-          users.emplace_back(std::move(sysop), a);
-        }
+        NetAddress a = options.boss;
+        a.point = p.point;
+        addUser(p.sysop, a);
       }
     }
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+    result.data.insert((at + 1) * kDataRecordSize, data);  // after the placeholder
     result.points = points.size();
   }
 
   void write() {
     result.index.reserve((entries.size() + 1) * kIndexRecordSize);
-    result.data.reserve((entries.size() + 1) * kDataRecordSize);
     // Entry 0 is a placeholder: look-ups start at entry 1.
     appendIndexEntry(result.index, NodelistIndexEntry{});
-    appendDataRecord(result.data, NodelistDataRecord{});
-    for (const Entry& e : entries) {
-      appendIndexEntry(result.index, e.index);
-      appendDataRecord(result.data, e.data);
-    }
+    for (const Entry& e : entries) appendIndexEntry(result.index, e.index);
     result.entries = entries.size() + 1;
     result.users = users.size();
-    result.userList = buildUserList(std::move(users));
+    result.userList = userListText(names, users);
   }
 };
 
 }  // namespace
 
-std::string buildUserList(std::vector<std::pair<std::string, NetAddress>> users) {
+namespace {
+
+// The records, built in one buffer and sorted through an index of their numbers: byte order
+// over the whole record, so that the binary search on the name holds.
+std::string userListText(const std::string& names, const std::vector<UserRecord>& users) {
+  std::vector<std::string> addresses;
+  addresses.reserve(users.size());
   size_t width = 1;
-  std::vector<std::string> records;
-  records.reserve(users.size());
-  for (const auto& u : users) width = std::max(width, formatAddress(u.second).size());
-  for (const auto& u : users) {
-    std::string r = padRight(userSearchKey(u.first), kUserNameField);
-    r += padRight(formatAddress(u.second), width);
-    r += "\r\n";
-    records.push_back(std::move(r));
+  for (const UserRecord& u : users) {
+    addresses.push_back(formatAddress(u.address));
+    width = std::max(width, addresses.back().size());
   }
-  // Byte order over the whole record, so that the binary search on the name holds.
-  std::sort(records.begin(), records.end());
-  std::string out;
-  out.reserve(records.size() * (kUserNameField + width + 2));
-  for (const std::string& r : records) out += r;
+  const size_t length = kUserNameField + width + 2;
+  std::string flat(users.size() * length, ' ');
+  for (size_t i = 0; i < users.size(); ++i) {
+    char* r = flat.data() + i * length;
+    names.copy(r, users[i].nameLength, users[i].nameOffset);
+    addresses[i].copy(r + kUserNameField, addresses[i].size());
+    r[length - 2] = '\r';
+    r[length - 1] = '\n';
+  }
+  // Sorted by the first 16 bytes held as two numbers, the rest compared only on a tie: a world
+  // list has tens of thousands of names.
+  struct Key {
+    uint64_t high, low;
+    uint32_t record;
+  };
+  auto bigEndian = [](const char* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | static_cast<uint8_t>(p[i]);
+    return v;
+  };
+  std::vector<Key> order(users.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const char* r = flat.data() + i * length;
+    order[i] = {bigEndian(r), bigEndian(r + 8), static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    int c = std::memcmp(flat.data() + a.record * length + 16, flat.data() + b.record * length + 16,
+                        length - 16);
+    return c != 0 ? c < 0 : a.record < b.record;
+  });
+  std::string out(flat.size(), '\0');
+  for (size_t i = 0; i < order.size(); ++i)
+    std::memcpy(out.data() + i * length, flat.data() + order[i].record * length, length);
   return out;
+}
+
+}  // namespace
+
+std::string buildUserList(std::vector<std::pair<std::string, NetAddress>> users) {
+  std::string names;
+  std::vector<UserRecord> records;
+  for (const auto& [sysop, address] : users) {
+    std::string key = cutTo(userSearchKey(sysop), kUserNameField);
+    records.push_back({static_cast<uint32_t>(names.size()), static_cast<uint8_t>(key.size()), address});
+    names += key;
+  }
+  return userListText(names, records);
 }
 
 NodelistCompileResult compileNodelist(std::string_view nodelist, std::string_view nodelistName,
                                       std::string_view pointlist, std::string_view pointlistName,
                                       const NodelistCompileOptions& options) {
   NodelistCompileResult result;
-  Compiler c{options, result, {}, {}, {}, {}, 0};
-  c.entries.reserve(nodelist.size() / 64);
+  Compiler c(options, result);
+  // About one entry a line: room for all of them at once.
+  const size_t lines = static_cast<size_t>(std::count(nodelist.begin(), nodelist.end(), '\n')) + 1;
+  c.entries.reserve(lines);
+  c.users.reserve(lines);
+  c.names.reserve(lines * 24);
+  result.data.reserve((lines + 1) * kDataRecordSize);
+  // Data record 0 belongs to the placeholder index entry 0.
+  appendDataRecord(result.data, NodelistDataRecord{});
   c.nodelist(nodelist, nodelistName);
   if (!pointlist.empty() || options.pointNet > 0) c.pointlist(pointlist, pointlistName);
   c.insertPoints(pointlistName);
@@ -442,6 +539,28 @@ std::string nodelistCompilerUsage() {
          "Malformed lines are reported with their line number and skipped.\n"
          "Exit code: 0 written, 1 a file could not be read or written, 2 wrong arguments.\n";
 }
+
+namespace {
+
+// A whole input file in one read into a buffer of its size (a world nodelist is megabytes, and
+// growing the buffer as it comes costs as much again). Pipes and devices are refused: nothing
+// waits on them.
+bool readInput(const std::string& path, std::string& out) {
+  int fd = openRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok) {
+    out.resize(static_cast<size_t>(st.st_size));
+    ssize_t got = readFully(fd, out.data(), out.size());
+    ok = got >= 0;
+    if (ok) out.resize(static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
 
 int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, std::string& err) {
   std::string pointsPath, bossText, pointNetText;
@@ -496,11 +615,11 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
   }
 
   std::string nodelist, pointlist;
-  if (!readWholeFile(plain[0], nodelist)) {
+  if (!readInput(plain[0], nodelist)) {
     err += "kavel-nodelist: cannot read the nodelist \"" + plain[0] + "\"\n";
     return 1;
   }
-  if (!pointsPath.empty() && !readWholeFile(pointsPath, pointlist)) {
+  if (!pointsPath.empty() && !readInput(pointsPath, pointlist)) {
     err += "kavel-nodelist: cannot read the pointlist \"" + pointsPath + "\"\n";
     return 1;
   }
