@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "address/address_test_util.h"
 #include "address/point_net.h"
+#include "address/user_list.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 
@@ -307,6 +309,46 @@ TEST(NodelistFormat, RecordsRoundTrip) {
   appendIndexEntry(idx, {-2, 2});
   EXPECT_EQ(idx, std::string("\xFE\xFF\x02\x00", 4));
   EXPECT_EQ(parseNodelistIndex(idx + "\x01"), (std::vector<NodelistIndexEntry>{{-2, 2}}));
+}
+
+}  // namespace
+}  // namespace kavel
+
+namespace kavel {
+namespace {
+
+// Arbitrary bytes as index, data file and user list: answers, never a crash or a read past
+// the bytes given (the sanitizer build checks the latter). A fixed seed keeps it repeatable.
+TEST(NodelistBytes, ArbitraryBytesGiveAnswers) {
+  testing::resetAddressTest();
+  uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto bytes = [&](size_t max, const char* alphabet) {
+    std::string s(next() % (max + 1), '\0');
+    const size_t n = std::strlen(alphabet);
+    for (char& c : s) c = n ? alphabet[next() % n] : static_cast<char>(next() >> 24);
+    return s;
+  };
+  for (int round = 0; round < 500; ++round) {
+    useNodelistBytes(bytes(64, ""), bytes(700, ""));
+    const NetAddress a{static_cast<int16_t>(next()), static_cast<int16_t>(next() % 8),
+                       static_cast<int16_t>(next() % 8), static_cast<int16_t>(next() % 3)};
+    nodeText(a, round % 2 == 0);
+    NetAddress z{0, a.net, a.node, 0};
+    fillZone(z);
+    zoneAtEntry(static_cast<int>(next() % 40));
+
+    const std::string list = bytes(400, "Ab, \r\n1:2/3.");
+    UserList ul;
+    if (openUserListBytes(list, ul)) {
+      UserEntry e;
+      findUserKey(ul, userSearchKey(bytes(12, "ab ")), e);
+      std::string rec;
+      for (uint32_t i = 0; i < ul.count; ++i)
+        if (ul.read(i, rec)) parseUserRecord(rec, ul);
+    }
+  }
+  resetAddressState();
 }
 
 }  // namespace

@@ -324,3 +324,35 @@ TEST_F(CompilerTest, ProgramWritesTheThreeFilesAndExplainsItsArguments) {
 
 }  // namespace
 }  // namespace kavel
+
+namespace kavel {
+namespace {
+
+// Lines made of nodelist pieces in random order: every run ends with a result, and every data
+// record is whole.
+TEST(CompilerBytes, ArbitraryLinesGiveAResult) {
+  const char* pieces[] = {",", "Zone", "Host", "Region", "Hub", "Pvt", "Point", "Boss", "1",
+                          "32767", "32768", "-1", "0", "2:280/5", "_", "\r\n", "\n", "\x1A",
+                          ";", "x", "CM", " "};
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  NodelistCompileOptions o;
+  o.boss = NetAddress{2, 280, 5, 0};
+  o.pointNet = 99;
+  for (int round = 0; round < 300; ++round) {
+    std::string nl, pl;
+    for (int i = next() % 200; i > 0; --i) nl += pieces[next() % std::size(pieces)];
+    for (int i = next() % 60; i > 0; --i) pl += pieces[next() % std::size(pieces)];
+    o.pointUsers = round % 2 == 0;
+    NodelistCompileResult r = compileNodelist(nl, "N", pl, "P", o);
+    ASSERT_EQ(r.index.size(), r.entries * 4);
+    ASSERT_EQ(r.data.size(), r.entries * 128);
+    if (!r.userList.empty()) {
+      const size_t L = r.userList.find('\n') + 1;
+      ASSERT_EQ(r.userList.size() % L, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavel
