@@ -727,8 +727,11 @@ std::string kludgeValue(std::string_view body, std::string_view name) {
 std::vector<std::string> logicalLinesOf(std::string_view body) {
   std::vector<std::string> out;
   std::string cur;
-  for (char c : body) {
-    if (c == '\0' || c == '\n' || c == '\x8d') continue;
+  for (size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    // 0x8D is a soft line end only before a LF; alone it is a character.
+    bool softEnd = c == '\x8d' && i + 1 < body.size() && body[i + 1] == '\n';
+    if (c == '\0' || c == '\n' || softEnd) continue;
     if (c == '\r') {
       out.push_back(cur);
       cur.clear();

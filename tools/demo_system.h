@@ -54,8 +54,8 @@ struct DemoMessage {
   std::string msgId;          // address and serial of its MSGID line, empty when none
   std::string replyId;        // the same of its REPLY line
   std::string body;           // the bytes after the header, final NUL included
-  // The text as a reader sees it: the body without the bytes a reader drops (NUL, LF, 0x8D),
-  // one entry per CR-ended line, so soft-broken paragraphs are one entry each.
+  // The text as a reader sees it: the body without the bytes a reader drops (NUL, LF, 0x8D
+  // before a LF), one entry per CR-ended line, so soft-broken paragraphs are one entry each.
   std::vector<std::string> logicalLines;
   bool toSysop = false;       // addressed to the sysop at an own address
 };
