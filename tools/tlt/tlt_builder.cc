@@ -20,7 +20,7 @@ constexpr std::string_view kIbmPcName = "IBMPC";
 constexpr std::string_view kPc8Name = "PC-8";
 constexpr int kDefaultScreen = 437;
 
-const std::vector<CharsetSpec> kKnown = {
+const std::vector<CharsetDef> kKnown = {
     // The default sets, in the order a default file holds them.
     {"CP437", "CP437", "IBM PC (CP437)"},
     {"LATIN-1", "ISO-8859-1", "ISO 8859-1 (Latin-1)"},
@@ -159,32 +159,32 @@ bool validDescription(std::string_view d) {
 
 bool validScreenCodePage(int cp) { return cp == 437 || cp == 866; }
 
-const std::vector<CharsetSpec>& knownCharsets() { return kKnown; }
+const std::vector<CharsetDef>& knownCharsets() { return kKnown; }
 
-const CharsetSpec* knownCharset(std::string_view name) {
-  for (const CharsetSpec& s : kKnown)
+const CharsetDef* knownCharset(std::string_view name) {
+  for (const CharsetDef& s : kKnown)
     if (s.name == name) return &s;
   return nullptr;
 }
 
-std::vector<CharsetSpec> defaultCharsets(int screenCp) {
-  std::vector<CharsetSpec> out;
+std::vector<CharsetDef> defaultCharsets(int screenCp) {
+  std::vector<CharsetDef> out;
   for (size_t i = 0; i < kDefaultCount; ++i)
     if (kKnown[i].name != screenSetName(screenCp)) out.push_back(kKnown[i]);
   return out;
 }
 
-bool buildTranslation(const CharsetSpec& spec, int screenCp, Translation& out,
+bool buildTranslation(const CharsetDef& def, int screenCp, Translation& out,
                       std::string* error) {
   if (!validScreenCodePage(screenCp)) {
     return fail(error, "the screen code page must be 437 or 866, not " + std::to_string(screenCp));
   }
   const std::string screen = screenSetName(screenCp);
-  Converter setToUnicode(kUnicode, spec.iconvName), unicodeToSet(spec.iconvName, kUnicode);
+  Converter setToUnicode(kUnicode, def.iconvName), unicodeToSet(def.iconvName, kUnicode);
   Converter screenToUnicode(kUnicode, screen), unicodeToScreen(screen, kUnicode);
   if (!setToUnicode.ok() || !unicodeToSet.ok()) {
     return fail(error, "the C library's iconv does not know the character set \"" +
-                           spec.iconvName + "\" (iconv -l lists the ones it knows)");
+                           def.iconvName + "\" (iconv -l lists the ones it knows)");
   }
   if (!screenToUnicode.ok() || !unicodeToScreen.ok()) {
     return fail(error, "the C library's iconv does not know " + screen +
@@ -192,19 +192,19 @@ bool buildTranslation(const CharsetSpec& spec, int screenCp, Translation& out,
   }
   Decoded set = decodeAll(setToUnicode);
   if (set.multibyte) {
-    return fail(error, "\"" + spec.iconvName + "\" is a multibyte or stateful encoding; a " +
-                           "translation maps single bytes, so " + spec.name +
+    return fail(error, "\"" + def.iconvName + "\" is a multibyte or stateful encoding; a " +
+                           "translation maps single bytes, so " + def.name +
                            " cannot be built");
   }
   if (!keepsKludgeText(set)) {
-    return fail(error, "\"" + spec.iconvName + "\" does not keep ASCII letters, digits, " +
+    return fail(error, "\"" + def.iconvName + "\" does not keep ASCII letters, digits, " +
                            "blank and colon as they are, so kludge lines would not survive");
   }
   Decoded shown = decodeAll(screenToUnicode);
 
   out = Translation{};
-  out.name = spec.name;
-  out.description = spec.description;
+  out.name = def.name;
+  out.description = def.description;
   for (int c = 0; c < 256; ++c) {
     const size_t i = static_cast<size_t>(c);
     if (isControlCode(static_cast<uint8_t>(c))) {
@@ -217,7 +217,7 @@ bool buildTranslation(const CharsetSpec& spec, int screenCp, Translation& out,
   return true;
 }
 
-bool buildTranslationFile(int screenCp, bool withDefaults, const std::vector<CharsetSpec>& sets,
+bool buildTranslationFile(int screenCp, bool withDefaults, const std::vector<CharsetDef>& sets,
                           std::vector<Translation>& out, std::string* error) {
   if (!validScreenCodePage(screenCp)) {
     return fail(error, "the screen code page must be 437 or 866, not " + std::to_string(screenCp));
@@ -237,25 +237,25 @@ bool buildTranslationFile(int screenCp, bool withDefaults, const std::vector<Cha
     out.push_back(pc8);
   }
 
-  std::vector<CharsetSpec> wanted = withDefaults ? defaultCharsets(screenCp) : std::vector<CharsetSpec>{};
+  std::vector<CharsetDef> wanted = withDefaults ? defaultCharsets(screenCp) : std::vector<CharsetDef>{};
   wanted.insert(wanted.end(), sets.begin(), sets.end());
-  for (const CharsetSpec& spec : wanted) {
-    if (!validName(spec.name)) {
-      return fail(error, "\"" + spec.name + "\" is not a character set name: 1 to 8 upper-case " +
+  for (const CharsetDef& def : wanted) {
+    if (!validName(def.name)) {
+      return fail(error, "\"" + def.name + "\" is not a character set name: 1 to 8 upper-case " +
                              "letters, digits and - _ + .");
     }
-    if (!validDescription(spec.description)) {
-      return fail(error, "the description \"" + spec.description + "\" of " + spec.name +
+    if (!validDescription(def.description)) {
+      return fail(error, "the description \"" + def.description + "\" of " + def.name +
                              " must be at most 20 printable ASCII characters");
     }
     for (const Translation& t : out) {
-      if (t.name == spec.name) return fail(error, spec.name + " is named twice");
+      if (t.name == def.name) return fail(error, def.name + " is named twice");
     }
     if (out.size() >= kMaxTranslations) {
       return fail(error, "more than 31 translations: KAVEL reads only the first 31");
     }
     Translation t;
-    if (!buildTranslation(spec, screenCp, t, error)) return false;
+    if (!buildTranslation(def, screenCp, t, error)) return false;
     out.push_back(t);
   }
   return true;
@@ -280,25 +280,25 @@ std::string usage() {
          "case; DESCRIPTION is at most 20 characters.\n";
 }
 
-bool parseSet(std::string_view arg, CharsetSpec& spec, std::string& error) {
+bool parseSet(std::string_view arg, CharsetDef& def, std::string& error) {
   size_t eq = arg.find('=');
   std::string name = upperCase(arg.substr(0, eq));
   if (eq == std::string_view::npos) {
-    const CharsetSpec* known = knownCharset(name);
+    const CharsetDef* known = knownCharset(name);
     if (known == nullptr) {
       error = "\"" + std::string(arg) + "\" is not a set known by name; give it as NAME=CHARSET";
       return false;
     }
-    spec = *known;
+    def = *known;
     return true;
   }
   std::string_view rest = arg.substr(eq + 1);
   size_t comma = rest.find(',');
-  spec.name = name;
-  spec.iconvName = std::string(rest.substr(0, comma));
-  spec.description = comma == std::string_view::npos ? cutTo(spec.iconvName, kTranslationDescriptionMax)
+  def.name = name;
+  def.iconvName = std::string(rest.substr(0, comma));
+  def.description = comma == std::string_view::npos ? cutTo(def.iconvName, kTranslationDescriptionMax)
                                                      : std::string(rest.substr(comma + 1));
-  if (spec.iconvName.empty()) {
+  if (def.iconvName.empty()) {
     error = "no character set after \"" + name + "=\"";
     return false;
   }
@@ -311,7 +311,7 @@ int runKavelTlt(const std::vector<std::string>& args, std::string& out, std::str
   int screen = kDefaultScreen;
   bool withDefaults = true;
   std::string output(kDefaultOutput);
-  std::vector<CharsetSpec> sets;
+  std::vector<CharsetDef> sets;
   auto usageError = [&](const std::string& text) {
     err += "kavel-tlt: " + text + "\n" + "Try kavel-tlt --help.\n";
     return 2;
@@ -334,7 +334,7 @@ int runKavelTlt(const std::vector<std::string>& args, std::string& out, std::str
       return 0;
     }
     if (a == "--list") {
-      for (const CharsetSpec& s : kKnown)
+      for (const CharsetDef& s : kKnown)
         out += padRight(s.name, 9) + padRight(s.iconvName, 13) + s.description + "\n";
       return 0;
     }
@@ -354,10 +354,10 @@ int runKavelTlt(const std::vector<std::string>& args, std::string& out, std::str
     } else if (a.starts_with("-")) {
       return usageError("unknown option \"" + a + "\"");
     } else {
-      CharsetSpec spec;
+      CharsetDef def;
       std::string error;
-      if (!parseSet(a, spec, error)) return usageError(error);
-      sets.push_back(spec);
+      if (!parseSet(a, def, error)) return usageError(error);
+      sets.push_back(def);
     }
   }
 

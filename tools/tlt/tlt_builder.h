@@ -16,7 +16,7 @@ namespace kavel {
 
 constexpr size_t kCharsetNameMax = 8;  // FTS-5003 identifiers
 
-struct CharsetSpec {
+struct CharsetDef {
   std::string name;         // as messages name it (CHRS / CHARSET), upper case, at most 8
   std::string iconvName;    // what iconv_open knows it as
   std::string description;  // at most 20, shown in the translation menu
@@ -26,24 +26,24 @@ struct CharsetSpec {
 bool validScreenCodePage(int cp);
 
 // A set this tool knows by its FTS-5003 name (LATIN-1, CP866, KOI8-R, LATIN-2, ...), or null.
-const CharsetSpec* knownCharset(std::string_view name);
+const CharsetDef* knownCharset(std::string_view name);
 // Every known set, the default ones first.
-const std::vector<CharsetSpec>& knownCharsets();
+const std::vector<CharsetDef>& knownCharsets();
 // The sets a default KAVEL.TLT holds besides the identity records: CP437, LATIN-1, CP850,
 // CP866, KOI8-R and CP1251, without the screen's own.
-std::vector<CharsetSpec> defaultCharsets(int screenCp);
+std::vector<CharsetDef> defaultCharsets(int screenCp);
 
 // One translation between a set and the screen code page. False with a message when iconv
 // does not know the set, when it is a multibyte or stateful encoding (UTF-8, UTF-16, ...) or
 // when it does not keep ASCII letters, digits, blank and colon (kludge lines would not
 // survive).
-bool buildTranslation(const CharsetSpec& spec, int screenCp, Translation& out,
+bool buildTranslation(const CharsetDef& def, int screenCp, Translation& out,
                       std::string* error);
 
 // The records of a whole file: the identity records, then the default sets (when
 // withDefaults) and the sets given. False with a message for a bad name or description, a
 // name given twice, a set that cannot be built, or more than 31 records.
-bool buildTranslationFile(int screenCp, bool withDefaults, const std::vector<CharsetSpec>& sets,
+bool buildTranslationFile(int screenCp, bool withDefaults, const std::vector<CharsetDef>& sets,
                           std::vector<Translation>& out, std::string* error);
 
 // The command: arguments without the program name; what it prints goes to out and err.

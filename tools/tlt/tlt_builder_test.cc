@@ -145,7 +145,7 @@ TEST(TltBuilder, ControlsAreKeptAndTypingUndoesShowing) {
 
 TEST(TltBuilder, RefusesWhatCannotBeATranslation) {
   struct Case {
-    CharsetSpec spec;
+    CharsetDef def;
     const char* message;
   } cases[] = {
       {{"UTF-8", "UTF-8", "Unicode"}, "multibyte"},
@@ -163,14 +163,14 @@ TEST(TltBuilder, RefusesWhatCannotBeATranslation) {
       {{"LATIN-2", "ISO-8859-2", "a description of more than 20"}, "at most 20"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec.name + "=" + c.spec.iconvName);
+    SCOPED_TRACE(c.def.name + "=" + c.def.iconvName);
     std::vector<Translation> records;
     std::string error;
-    EXPECT_FALSE(buildTranslationFile(437, true, {c.spec}, records, &error));
+    EXPECT_FALSE(buildTranslationFile(437, true, {c.def}, records, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
   // 31 records fit, 32 do not.
-  std::vector<CharsetSpec> many;
+  std::vector<CharsetDef> many;
   for (int i = 0; i < 28; ++i) many.push_back({"S" + std::to_string(i), "ISO-8859-5", "Cyrillic ISO"});
   std::vector<Translation> records;
   std::string error;
