@@ -581,9 +581,10 @@ void TerminalResume() {
   if (pendingSignal == SIGINT || pendingSignal == SIGQUIT) pendingSignal = 0;
   // Whatever the shell left behind (killed half-way, a program in raw mode, the line-drawing
   // character set, insert mode, pasted-text or mouse reports switched on) is switched off with
-  // the terminal's own strings; then our modes come back (reset_prog_mode, and the refresh
-  // sends the keypad, cursor and scrolling region again with the whole screen). No full reset:
-  // that would clear the user's screen or resize the terminal.
+  // the terminal's own strings; where the terminal has a second screen, switching to it resets
+  // much of this anyway, but the Linux console has none. Then our modes come back
+  // (reset_prog_mode, and the refresh sends the keypad, cursor and scrolling region again with
+  // the whole screen). No full reset: that would clear the user's screen or resize the terminal.
   auto send = [](const char* cap) {
     const char* s = tigetstr(cap);
     if (s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0') putp(s);
