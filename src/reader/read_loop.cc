@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/shell.h"
 #include "ui/terminal.h"
 
 namespace kavel {
@@ -331,6 +332,9 @@ void DispatchKey(uint8_t key) {
       break;
     case kCtrlF4:
       ToggleKludges();
+      break;
+    case kShiftF10:
+      DosShell();
       break;
     default:
       // The commands of the composing, editing, output, address and support subsystems join
