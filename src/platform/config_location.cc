@@ -46,10 +46,10 @@ ConfigLookup findDefaultConfig(const std::string& programDir, std::string_view n
   return r;
 }
 
-std::string describeConfigLookup(const ConfigLookup& lookup) {
+std::string describeConfigLookup(const ConfigLookup& lookup, std::string_view indent) {
   std::string out;
   for (const std::string& place : lookup.looked) {
-    out += "  ";
+    out += indent;
     out += place;
     if (lookup.found && place == lookup.path) out += kFoundMark;
     out += '\n';

@@ -26,8 +26,7 @@ std::string userConfigDirectory();
 // programDir is the program's directory with its trailing "/" (programDirectory()).
 ConfigLookup findDefaultConfig(const std::string& programDir, std::string_view name = "KAVEL.CFG");
 
-// For --help: one line per place looked at, each indented by two blanks, the one found marked
-// " (found)".
-std::string describeConfigLookup(const ConfigLookup& lookup);
+// For --help: one line per place looked at, after indent, the one found marked " (found)".
+std::string describeConfigLookup(const ConfigLookup& lookup, std::string_view indent = "  ");
 
 }  // namespace kavel

@@ -108,8 +108,8 @@ TEST_F(ConfigLocationTest, HelpNamesEveryPlaceAndTheOneFound) {
                                          "/xdg/kavel/KAVEL.CFG (found)\n");
   fs::remove(root_ + "/xdg/kavel/KAVEL.CFG");
   r = findDefaultConfig(root_ + "/bin/");
-  EXPECT_EQ(describeConfigLookup(r), "  " + root_ + "/bin/KAVEL.CFG\n  " + root_ +
-                                         "/xdg/kavel/KAVEL.CFG\n");
+  EXPECT_EQ(describeConfigLookup(r, "      "), "      " + root_ + "/bin/KAVEL.CFG\n      " +
+                                                  root_ + "/xdg/kavel/KAVEL.CFG\n");
 }
 
 }  // namespace
