@@ -85,11 +85,11 @@ std::string normalDirectory(std::string_view path) {
   return out;
 }
 
-// A specification split into the directory to list and the mask. Text without a "/" is a
+// A path or mask split into the directory to list and the mask. Text without a "/" is a
 // mask in base; a relative directory counts from base.
-void splitSpec(std::string_view spec, const std::string& base, std::string& dir,
+void splitPathMask(std::string_view pathOrMask, const std::string& base, std::string& dir,
                std::string& mask) {
-  std::string s = normalizePath(spec);  // "\" is "/", and the drive rule
+  std::string s = normalizePath(pathOrMask);  // "\" is "/", and the drive rule
   size_t slash = s.rfind('/');
   if (slash == std::string::npos) {
     dir = base;
@@ -300,7 +300,7 @@ bool askNewMask(Picker& p, uint8_t& code) {
   if (escaped != 0) return true;
 
   std::string dir, mask;
-  splitSpec(screenToName(text), p.dir, dir, mask);
+  splitPathMask(screenToName(text), p.dir, dir, mask);
   const std::string oldDir = p.dir, oldMask = p.mask;
   int error = 0;
   Load r = readList(p, dir, mask, error);
@@ -433,7 +433,7 @@ bool matchesDosMask(std::string_view name, std::string_view mask) {
   return false;
 }
 
-uint8_t PickFile(std::string_view spec, std::string& result) {
+uint8_t PickFile(std::string_view pathOrMask, std::string& result) {
   result.clear();
   const int rows = ScreenRows();
   SavedArea screen = saveArea(1, 1, kScreenColumns, rows);
@@ -441,7 +441,7 @@ uint8_t PickFile(std::string_view spec, std::string& result) {
   Picker p;
   if (!currentDirectory(p.startDir)) return kPickFileNoDirectory;
   std::string dir, mask;
-  splitSpec(spec, p.startDir, dir, mask);
+  splitPathMask(pathOrMask, p.startDir, dir, mask);
 
   const int windowsBefore = OpenWindowCount();
   OpenWindow(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, frameFg(), frameBg(), kFrameSingle);

@@ -16,10 +16,10 @@ constexpr uint8_t kPickFileNoMemory = 2;      // "Not enough memory for that dir
 constexpr uint8_t kPickFileEmpty = 3;         // no subdirectory and no matching file
 constexpr uint8_t kPickFileNoDirectory = 99;  // "Unknown error while reading directory"
 
-// spec is a mask ("*.TXT"), a file name, or a directory with a mask, spelt as the file system
-// spells names (callers turn typed text into a name with screenToName). "\" counts as "/",
-// and a drive "X:" in front follows normalizePath (KAVEL_DRIVE_X, else the root). Without a
-// directory the current one is listed; a spec ending in "/" lists that directory with "*.*".
+// pathOrMask is a mask ("*.TXT"), a file name, or a directory with a mask, spelt as the file
+// system spells names (callers turn typed text into a name with screenToName). "\" counts as
+// "/", and a drive "X:" in front follows normalizePath (KAVEL_DRIVE_X, else the root). Without a
+// directory the current one is listed; one ending in "/" lists that directory with "*.*".
 // The mask has the DOS meaning: "*" any run of characters, "?" exactly one, letters without
 // regard to case, and a mask ending in ".*" also takes names without an extension ("*.*" is
 // every file).
@@ -33,7 +33,7 @@ constexpr uint8_t kPickFileNoDirectory = 99;  // "Unknown error while reading di
 // Codes: 0 picked; 1 Esc; 2 not enough memory for the screen or the list; 3 an empty list;
 // 99 the current directory cannot be determined, or the directory named cannot be read
 // (one that does not exist is an empty list).
-uint8_t PickFile(std::string_view spec, std::string& result);
+uint8_t PickFile(std::string_view pathOrMask, std::string& result);
 
 // Whether a name matches a mask as the list does it (exposed for the callers' own checks).
 bool matchesDosMask(std::string_view name, std::string_view mask);

@@ -118,13 +118,13 @@ class PickerTest : public ::testing::Test {
     std::string result;
     std::string screen;  // ScreenDump while it ran (when it did not finish)
   };
-  Run pick(std::string_view spec, std::string_view keys) {
+  Run pick(std::string_view pathOrMask, std::string_view keys) {
     Run r;
     closeLeftOver();
     clearScript();
     scriptText(keys);
     try {
-      r.code = PickFile(spec, r.result);
+      r.code = PickFile(pathOrMask, r.result);
       r.finished = true;
     } catch (const ScriptExhausted&) {
       r.screen = ScreenDump();
@@ -151,14 +151,14 @@ class PickerTest : public ::testing::Test {
   }
   // Runs the picker with keys and gives the names shown when they ran out; its screen stays
   // for looking at until the next run.
-  std::vector<std::string> namesAfter(std::string_view spec, std::string_view keys) {
+  std::vector<std::string> namesAfter(std::string_view pathOrMask, std::string_view keys) {
     closeLeftOver();
     clearScript();
     scriptText(keys);
     std::string result;
     std::vector<std::string> names;
     try {
-      PickFile(spec, result);
+      PickFile(pathOrMask, result);
       ADD_FAILURE() << "the picker ended";
     } catch (const ScriptExhausted&) {
       names = shownNames();
