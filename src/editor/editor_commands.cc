@@ -13,7 +13,10 @@
 #include "editor/find.h"
 #include "editor/import.h"
 #include "editor/macro_list.h"
+#include "reader/translation_commands.h"
 #include "translate/translate.h"
+#include "ui/help_viewer.h"
+#include "ui/shell.h"
 
 namespace kavel {
 
@@ -105,15 +108,16 @@ Redraw macroListKey(uint8_t) {
   return Redraw::kNothing;
 }
 Redraw helpKey(uint8_t) {
-  if (editorHooks.showHelp != nullptr) editorHooks.showHelp();
+  ShowHelp();
   return Redraw::kWindow;
 }
 Redraw shellKey(uint8_t) {
-  if (editorHooks.dosShell != nullptr) editorHooks.dosShell();
+  EditorDosShell();
   return Redraw::kWindow;
 }
+// The block read as written in another translation and written again in the one in use.
 Redraw retranslateKey(uint8_t) {
-  if (editorHooks.retranslateLines != nullptr) editorHooks.retranslateLines(st().blockBegin, st().blockEnd);
+  retranslateLines(st().blockBegin, st().blockEnd);
   return Redraw::kWindow;
 }
 Redraw blockBeginKey(uint8_t) {

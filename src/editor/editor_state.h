@@ -54,16 +54,11 @@ bool cursorOutsideBlock(const EditorState& s);
 // Keys appended to PendingKeys; what does not fit in 255 bytes is dropped.
 void appendPendingKeys(EditorState& s, std::string_view keys);
 
-// Commands of other subsystems that the editor calls; a null entry makes the command do nothing.
+// Commands of subsystems still to come that the editor calls; a null entry makes the command do
+// nothing. The wiring of the program sets them.
 struct EditorHooks {
-  void (*retranslateLines)(int first, int last) = nullptr;  // Shift-F9, ^KT
-  void (*printBlock)(int first, int last) = nullptr;        // ^KP
-  void (*exportBlock)(int first, int last) = nullptr;       // ^KW
-  // The file picker of F2 when the typed text names no file: 0 and the path in result when a
-  // file was picked, any other number when not.
-  uint8_t (*pickFile)(std::string_view spec, std::string& result) = nullptr;
-  void (*showHelp)() = nullptr;                             // Ctrl-F1
-  void (*dosShell)() = nullptr;                             // Shift-F10
+  void (*printBlock)(int first, int last) = nullptr;   // ^KP: printBlockCommand
+  void (*exportBlock)(int first, int last) = nullptr;  // ^KW: exportBlockCommand
   // Called after every command once the window is settled (tests check the buffer there).
   void (*afterCommand)() = nullptr;
 };

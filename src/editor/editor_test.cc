@@ -9,11 +9,14 @@
 #include "editor/deleted_lines.h"
 #include "editor/editor_testing.h"
 #include "editor/editor_view.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
 #include "ui/colors.h"
 #include "ui/headless.h"
+#include "ui/help_file.h"
+#include "ui/help_viewer.h"
 #include "ui/screen.h"
 
 namespace kavel {
@@ -225,20 +228,15 @@ void recordBlock(int first, int last) {
   gLast = last;
   ++gCalls;
 }
-void recordCall() { ++gCalls; }
 
-TEST_F(Editor, CallsOutGetTheBlock) {
+TEST_F(Editor, PrintAndExportGetTheBlock) {
   editorHooks.printBlock = recordBlock;
   editorHooks.exportBlock = recordBlock;
-  editorHooks.retranslateLines = recordBlock;
-  editorHooks.showHelp = recordCall;
-  editorHooks.dosShell = recordCall;
   setText({"a", "b", "c", "d"});
   gCalls = 0;
-  // Without a block print and export do nothing.
-  runUntilKeysRunOut("<Ctrl-K>p<Ctrl-K>w");
+  runUntilKeysRunOut("<Ctrl-K>p<Ctrl-K>w");  // no block: nothing
   EXPECT_EQ(gCalls, 0);
-  for (const char* keys : {"<Ctrl-K>p", "<Ctrl-K>W", "<Ctrl-K>t", "<Shift-F9>"}) {
+  for (const char* keys : {"<Ctrl-K>p", "<Ctrl-K>W"}) {
     SCOPED_TRACE(keys);
     resetEditorState();
     while (OpenWindowCount() > 0) CloseWindow();
@@ -248,9 +246,43 @@ TEST_F(Editor, CallsOutGetTheBlock) {
     EXPECT_EQ(gFirst, 2);
     EXPECT_EQ(gLast, 3);
   }
-  gCalls = 0;
-  runUntilKeysRunOut("<Ctrl-F1><Shift-F10>");
-  EXPECT_EQ(gCalls, 2);
+}
+
+TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {
+  // Ctrl-F1: the help viewer on the help file.
+  testing::TempDir dir("kavel-editor-help");
+  HelpPage page;
+  page.title = "Editor";
+  page.items[0] = {"Editor keys, page one", kHelpItemText, 0, 3, 3};
+  testing::writeBytes(dir / "KAVEL.HLP", encodeHelpPage(page));
+  setHelpFilePath(dir / "KAVEL.HLP");
+  runUntilKeysRunOut("<Ctrl-F1>");
+  EXPECT_NE(ScreenDump().find("Editor keys, page one"), std::string::npos) << ScreenDump();
+  setHelpFilePath("");
+  while (OpenWindowCount() > 0) CloseWindow();
+  // Shift-F10: the user's shell, the cursor shown afterwards.
+  int shells = 0;
+  setProcessOverride([&](const std::string&, const std::vector<std::string>&) {
+    ++shells;
+    return ProcessOutcome{true, 0, 0, 0};
+  });
+  runUntilKeysRunOut("<Shift-F10>");
+  setProcessOverride(nullptr);
+  EXPECT_EQ(shells, 1);
+  EXPECT_TRUE(CursorVisible());
+  while (OpenWindowCount() > 0) CloseWindow();
+  // Shift-F9 and ^KT: the translation menu for the block (Esc keeps the text); no block, no menu.
+  setTranslationList({"none", "OTHER"}, {"", ""});
+  setText({"a", "b"});
+  runUntilKeysRunOut("<Shift-F9>x");
+  EXPECT_EQ(text(), (Lines{"xa", "b"})) << "no block: Shift-F9 took no key";
+  while (OpenWindowCount() > 0) CloseWindow();
+  runUntilKeysRunOut("<Ctrl-K>b<Down><Ctrl-K>k<Shift-F9><Esc><Ctrl-K>t<Esc>y");
+  EXPECT_EQ(text(), (Lines{"xa", "yb"}));
+  scriptText("<Ctrl-K>b<Down><Ctrl-K>k<Shift-F9>");
+  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_THROW(EditText(false), ScriptExhausted);
+  EXPECT_NE(ScreenDump().find("OTHER"), std::string::npos) << ScreenDump();
 }
 
 TEST_F(Editor, FindAndFindAgain) {

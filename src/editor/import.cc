@@ -15,8 +15,10 @@
 #include "translate/translate.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
+#include "ui/file_picker.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
+#include "ui/screen_names.h"
 
 namespace kavel {
 
@@ -157,12 +159,13 @@ void TextImporter::finish() {
 namespace {
 
 // The mask the field starts with: the current directory and "*.*", or "*.*" alone (the picker
-// lists the current directory) when that would not fit in the field.
+// lists the current directory) when the directory's name would not fit in the field or could
+// not be typed back as it is.
 std::string initialMask() {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();
-  std::string mask = ec ? std::string() : withTrailingSeparator(dir);
-  mask += kAllFiles;
+  if (ec || !nameSurvivesScreen(dir)) return std::string(kAllFiles);
+  std::string mask = withTrailingSeparator(nameToScreen(dir)) + std::string(kAllFiles);
   return mask.size() <= kFindTextMax ? mask : std::string(kAllFiles);
 }
 
@@ -179,12 +182,12 @@ bool askMask(std::string& mask) {
 Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
   OpenWindow(5, 12, 75, 14, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
   WriteCentred(13, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack),
-               cutTo(std::string(kReadingText) + name, 68));
+               cutTo(std::string(kReadingText) + nameToScreen(name), 68));
   int error = 0;
   int fd = openRegularFile(name, O_RDONLY, &error);
   if (fd < 0) {
     CloseWindow();
-    AskDialog({kCantOpenText, "\"" + name + "\"", std::string(kDosErrorText) + numberToText(error)},
+    AskDialog({kCantOpenText, "\"" + nameToScreen(name) + "\"", std::string(kDosErrorText) + numberToText(error)},
               {kOkButton});
     return Redraw::kNothing;
   }
@@ -216,28 +219,27 @@ Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
 }  // namespace
 
 Redraw importFile(MsgLines& t, EditorState& s) {
-  std::string mask = initialMask();
-  if (!askMask(mask) || mask.empty()) return Redraw::kNothing;
-  if (mask.back() == '/' || mask.back() == '\\') mask.pop_back();
-  if (mask.empty()) return Redraw::kNothing;
-  // The picker may change the current directory; the editor's stays as it was.
+  std::string typed = initialMask();
+  if (!askMask(typed) || typed.empty()) return Redraw::kNothing;
+  if (typed.back() == '/' || typed.back() == '\\') typed.pop_back();
+  if (typed.empty()) return Redraw::kNothing;
+  const std::string mask = screenToName(typed);
+  // The directory current now is current again afterwards, whatever the picker did.
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
   std::string path = resolveNoCase(normalizePath(mask));
   std::string name;
-  Redraw r = Redraw::kNothing;
   if (fileExists(path) && fileSize(path) > 0) {
     name = path;
-  } else if (editorHooks.pickFile != nullptr) {
+  } else {
     // A directory typed without a mask lists that directory.
     std::string spec = directoryExists(path) ? withTrailingSeparator(mask) : mask;
     std::string picked;
-    if (editorHooks.pickFile(spec, picked) == 0) name = picked;
+    if (PickFile(spec, picked) == kPickFilePicked) name = picked;
   }
-  if (!name.empty()) r = readIntoText(t, s, name);
+  Redraw r = name.empty() ? Redraw::kNothing : readIntoText(t, s, name);
   if (!ec) std::filesystem::current_path(cwd, ec);
   return r;
 }
-
 
 }  // namespace kavel

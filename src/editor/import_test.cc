@@ -100,22 +100,6 @@ TEST_F(Import, TenMegabytesOfBinaryStopAtLineThreeHundred) {
 class ImportCommand : public testing::EditorFixture {
  protected:
   testing::TempDir dir{"kavel-import"};
-  static inline std::string pickerAnswer;
-  static inline std::string pickerSpec;
-  // Like the real picker it may leave another directory current.
-  static uint8_t fakePicker(std::string_view spec, std::string& result) {
-    pickerSpec = std::string(spec);
-    result = pickerAnswer;
-    std::filesystem::current_path("/");
-    return pickerAnswer.empty() ? kPickEscaped : 0;
-  }
-  static constexpr uint8_t kPickEscaped = 1;
-  void SetUp() override {
-    EditorFixture::SetUp();
-    pickerAnswer.clear();
-    pickerSpec.clear();
-    editorHooks.pickFile = fakePicker;
-  }
 };
 
 TEST_F(ImportCommand, ATypedFileNameIsReadAtTheCursorLine) {
@@ -127,46 +111,50 @@ TEST_F(ImportCommand, ATypedFileNameIsReadAtTheCursorLine) {
   EXPECT_EQ(importFile(msgLines, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"first", "imported", "lines", "", "second"}));
   EXPECT_EQ(OpenWindowCount(), 0);
-  EXPECT_TRUE(pickerSpec.empty());
 }
 
 TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToThePicker) {
-  testing::writeBytes(dir / "picked.txt", "from the picker");
   testing::writeBytes(dir / "empty.txt", "");
+  testing::writeBytes(dir / "picked.txt", "from the picker");
   testing::ScopedCwd cwd(dir.path);
-  pickerAnswer = dir / "picked.txt";
   setText({"x"});
   editorState = stateAt(msgLines, 1, 1);
-  scriptText("<Enter>");  // the mask as offered
-  importFile(msgLines, editorState);
+  // The mask as offered lists the directory: "..", empty.txt, picked.txt.
+  scriptText("<Enter>");
+  EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);
   std::string offered = dir.path + "*.*";
-  EXPECT_EQ(pickerSpec, offered.size() <= kFindTextMax ? offered : "*.*");
+  if (offered.size() <= kFindTextMax) EXPECT_NE(ScreenDump().find(offered), std::string::npos);
+  EXPECT_NE(ScreenDump().find("picked.txt"), std::string::npos) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  scriptText("<Enter><Down><Down><Enter>");
+  EXPECT_EQ(importFile(msgLines, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"from the picker", "x"}));
-  // The picker changed the directory; the editor's is back.
-  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir.path));
-  // An empty file is not read: the picker opens on the name; Esc there ends the command.
-  pickerAnswer.clear();
-  scriptText("<Ctrl-Backspace>empty.txt<Enter>");
+  // An empty file is not read: the picker opens on its name; Esc there ends the command.
+  scriptText("<Ctrl-Backspace>empty.txt<Enter><Esc>");
   EXPECT_EQ(importFile(msgLines, editorState), Redraw::kNothing);
-  EXPECT_EQ(pickerSpec, "empty.txt");
+  EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(text(), (Lines{"from the picker", "x"}));
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir.path));
   // Esc in the field: nothing at all.
-  pickerSpec.clear();
   scriptText("<Esc>");
   EXPECT_EQ(importFile(msgLines, editorState), Redraw::kNothing);
-  EXPECT_TRUE(pickerSpec.empty());
+  EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 TEST_F(ImportCommand, AFileThatCannotBeOpenedIsNamedInTheDosErrorBox) {
+  // A file the picker lists but this process may not read (a directory's name would not be
+  // listed as a file; a file without read permission is, unless we are root).
+  testing::writeBytes(dir / "locked.txt", "secret");
+  std::filesystem::permissions(dir / "locked.txt", std::filesystem::perms::none);
+  if (testing::readFile(dir / "locked.txt")) GTEST_SKIP() << "running as root: every file is readable";
   testing::ScopedCwd cwd(dir.path);
-  pickerAnswer = dir / "gone.txt";
   setText({"x"});
   editorState = stateAt(msgLines, 1, 1);
-  scriptText("<Ctrl-Backspace>nothing<Enter>");
+  scriptText("<Ctrl-Backspace>locked.txt<Enter>");
   EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);  // the box waits for Ok
   std::string screen = ScreenDump();
   EXPECT_NE(screen.find("Can't open the file"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Dos Error : 2"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Dos Error : 5"), std::string::npos) << screen;
   EXPECT_EQ(text(), Lines{"x"});
 }
 
