@@ -12,6 +12,7 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_testing.h"
 #include "editor/line_ops.h"
+#include "platform/process.h"
 #include "startup/macros.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
@@ -60,6 +61,8 @@ class EditorInvariants : public testing::EditorFixture {
     gBroken.clear();
     gCommands = 0;
     editorHooks.afterCommand = checkInvariants;
+    // Shift-F10 is among the keys: no real shell.
+    setProcessOverride([](const std::string&, const std::vector<std::string>&) { return ProcessOutcome{true, 0, 0, 0}; });
     // A file named as the import field's mask: Enter there imports it.
     std::string importable;
     for (int i = 0; i < 40; ++i) importable += "imported line " + std::to_string(i) + "\r\n\t\x8d\n";
@@ -70,6 +73,10 @@ class EditorInvariants : public testing::EditorFixture {
     addMacro('Q', controls);
     addMacro('W', "^k^b^x^x^x^k^k^k^c");
     addMacro('1', "typed by a macro ");
+  }
+  void TearDown() override {
+    setProcessOverride(nullptr);
+    EditorFixture::TearDown();
   }
 };
 
