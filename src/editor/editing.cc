@@ -52,6 +52,22 @@ bool settleWindow(EditorState& s, const MsgLines& t) {
   return s.top != oldTop;
 }
 
+std::string brokenInvariant(const EditorState& s, const MsgLines& t, int screenRows) {
+  if (!t.lines[0].empty()) return "line 0 written";
+  for (int k = 1; k <= kMaxLines; ++k)
+    if (t.lines[static_cast<size_t>(k)].size() > kLineMax) return "line " + std::to_string(k) + " longer than 80";
+  if (s.rows != screenRows - kFirstEditRow) return "window rows " + std::to_string(s.rows);
+  if (s.top < 1 || s.top > maxTop(s)) return "top " + std::to_string(s.top);
+  if (s.windowRow < 1 || s.windowRow > s.rows) return "window row " + std::to_string(s.windowRow);
+  if (s.line != s.top + s.windowRow - 1) return "line " + std::to_string(s.line) + " off its row";
+  if (s.column < 1 || s.column > std::min(kMaxCursorColumn, lineLength(t, s.line) + 1))
+    return "column " + std::to_string(s.column);
+  if (s.blockBegin < 1 || s.blockBegin > kMaxLines + 1) return "block begin " + std::to_string(s.blockBegin);
+  if (s.blockEnd < 0 || s.blockEnd > kMaxLines) return "block end " + std::to_string(s.blockEnd);
+  if (s.pendingKeys.size() > kPendingKeysMax) return "PendingKeys over 255";
+  return "";
+}
+
 // ---- Moving ----
 
 Redraw moveLeft(MsgLines& t, EditorState& s) {

@@ -61,6 +61,12 @@ Redraw toggleCase(MsgLines& t, EditorState& s);        // F6
 Redraw toggleQuoteKind(MsgLines& t, std::string_view toName);
 std::string initialsMarker(std::string_view toName);
 
+// What keeps the buffer and the window sound after every command: at most 300 lines of at most
+// 80 characters (nothing in line 0), top, window row, line and column within their ranges, the
+// marks within 0..301 and PendingKeys within 255. The first one broken, or "" (for tests and
+// fuzzing).
+std::string brokenInvariant(const EditorState& s, const MsgLines& t, int screenRows);
+
 // The next tab stop after column c (9, 17, ..., 65, then 74); 0 from 74 on.
 int nextTabStop(int c);
 

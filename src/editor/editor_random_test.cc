@@ -11,7 +11,7 @@
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_testing.h"
-#include "editor/line_ops.h"
+#include "editor/editing.h"
 #include "platform/process.h"
 #include "startup/macros.h"
 #include "ui/headless.h"
@@ -26,20 +26,8 @@ long gCommands = 0;
 void checkInvariants() {
   ++gCommands;
   if (!gBroken.empty()) return;
-  const EditorState& s = editorState;
-  auto fail = [](const std::string& what) { gBroken = what + " after command " + std::to_string(gCommands); };
-  if (!msgLines.lines[0].empty()) return fail("line 0 written");
-  for (int k = 1; k <= kMaxLines; ++k)
-    if (msgLines.lines[static_cast<size_t>(k)].size() > kLineMax) return fail("line " + std::to_string(k) + " longer than 80");
-  if (s.rows != ScreenRows() - 7) return fail("rows");
-  if (s.top < 1 || s.top > kMaxLines + 1 - s.rows) return fail("top " + std::to_string(s.top));
-  if (s.windowRow < 1 || s.windowRow > s.rows) return fail("window row " + std::to_string(s.windowRow));
-  if (s.line != s.top + s.windowRow - 1) return fail("line");
-  int len = lineLength(msgLines, s.line);
-  if (s.column < 1 || s.column > std::min(kMaxCursorColumn, len + 1)) return fail("column " + std::to_string(s.column));
-  if (s.blockBegin < 1 || s.blockBegin > kMaxLines + 1) return fail("block begin " + std::to_string(s.blockBegin));
-  if (s.blockEnd < 0 || s.blockEnd > kMaxLines) return fail("block end " + std::to_string(s.blockEnd));
-  if (s.pendingKeys.size() > kPendingKeysMax) return fail("pending keys");
+  std::string broken = brokenInvariant(editorState, msgLines, ScreenRows());
+  if (!broken.empty()) gBroken = broken + " after command " + std::to_string(gCommands);
 }
 
 // 300 lines of 80: text, kludge lines, control bytes and high bytes.
