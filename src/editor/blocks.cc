@@ -24,7 +24,7 @@ uint8_t& flagAt(MsgLines& t, int k) { return t.lineFlags[static_cast<size_t>(k)]
 int len(const std::string& l) { return static_cast<int>(l.size()); }
 
 // Blanks inserted in front of words 2..n in turn until the line is w long. A pass that inserts
-// nothing (every word after the first is one character) ends it: the design's loop would spin
+// nothing (every word after the first is one character) ends it: the classic loop would spin
 // there for ever.
 void justify(std::string& line, int w) {
   const size_t words = wordCount(line);
@@ -75,7 +75,7 @@ Redraw copyBlock(MsgLines& t, EditorState& s) {
 }
 
 // Each line is deleted before the line that receives it is opened, so a full text loses no
-// line on the way (the design opens first and so drops line 300 for every line moved down).
+// line on the way (the classic order opens first and so drops line 300 for every line moved down).
 Redraw moveBlock(MsgLines& t, EditorState& s) {
   if (!cursorOutsideBlock(s)) return Redraw::kNothing;
   const int size = s.blockEnd - s.blockBegin;

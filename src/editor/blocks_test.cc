@@ -178,7 +178,7 @@ TEST_F(Blocks, FormatFillsJustifiesAndIndentsLikeTheLongestLine) {
 
 TEST_F(Blocks, FormatEndsWhenOnlyOneCharacterWordsAreLeftToWiden) {
   // Line 2 fills to 17 of 18 with words of one character: justifying it finds no word to
-  // widen, which the design's loop never leaves.
+  // widen, which the classic loop never leaves.
   setLines(t, {"ab c d e f g h i j", "a b", "c d e f g", "h i j k", "l m", "x", "y"});
   formatLines(t, 1, 7);
   EXPECT_EQ(linesOf(t), (Lines{"ab c d e f g h i j", "a b c d e f g h i", "j k l m x y"}));

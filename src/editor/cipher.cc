@@ -84,7 +84,7 @@ bool askPassword() {
   bool ok = LineInput(14, 16, static_cast<int>(kPasswordMax), colorSlot(kSlotSelectedText),
                       colorSlot(kSlotSelectedBack), false, true, text);
   CloseWindow();
-  // An empty password would give no key (the design divides by its length): it cancels, and
+  // An empty password would give no key (the classic cipher divides by its length): it cancels, and
   // the one given before is kept.
   if (!ok || text.empty()) return true;
   setPassword(text);

@@ -77,7 +77,7 @@ TEST_F(Cipher, TextsWithoutBothMarkersInOrderStayAsTheyAre) {
   setLines(t, endFirst);
   EXPECT_FALSE(decryptLines(t));
   EXPECT_EQ(linesOf(t), endFirst);
-  // An end marker alone: the design would decrypt from line 1 and remove "line 0".
+  // An end marker alone: the classic rule would decrypt from line 1 and remove "line 0".
   const Lines endOnly{"abc", std::string("x") + std::string(kCipherEndMarker)};
   setLines(t, endOnly);
   EXPECT_FALSE(decryptLines(t));

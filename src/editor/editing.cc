@@ -34,7 +34,7 @@ int nextTabStop(int c) {
   return 0;
 }
 
-// The design scrolls only while the line the command left is below 300 (or above 1); with top
+// The classic editor scrolls only while the line the command left is below 300 (or above 1); with top
 // held within 1..301 - rows the same follows from the bounds alone, so they are all it needs.
 bool settleWindow(EditorState& s, const MsgLines& t) {
   const int oldTop = s.top;
@@ -215,7 +215,7 @@ Redraw typeCharacter(MsgLines& t, EditorState& s, uint8_t c) {
   return Redraw::kLine;
 }
 
-// The design cuts a line that Tab made longer than 77 back to 77, which loses the text at its
+// The classic editor cuts a line that Tab made longer than 77 back to 77, which loses the text at its
 // end; here the line wraps as typing would, and overwrite mode pads only up to 77.
 Redraw tab(MsgLines& t, EditorState& s) {
   std::string& line = current(t, s);

@@ -233,9 +233,9 @@ Redraw importFile(MsgLines& t, EditorState& s) {
     name = path;
   } else {
     // A directory typed without a mask lists that directory.
-    std::string spec = directoryExists(path) ? withTrailingSeparator(mask) : mask;
+    std::string pathOrMask = directoryExists(path) ? withTrailingSeparator(mask) : mask;
     std::string picked;
-    if (PickFile(spec, picked) == kPickFilePicked) name = picked;
+    if (PickFile(pathOrMask, picked) == kPickFilePicked) name = picked;
   }
   Redraw r = name.empty() ? Redraw::kNothing : readIntoText(t, s, name);
   if (!ec) std::filesystem::current_path(cwd, ec);
