@@ -52,7 +52,11 @@ BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnd
 }
 
 bool BodyParser::feed(char c) {
-  if (j > kLoadLineLimit) return false;
+  if (j > kLoadLineLimit) {
+    stopped = true;
+    return false;
+  }
+  ++taken;
   char before = previous;
   previous = c;
   if (c == '\x0A' && lfEndsLines && before != kSoftBreakByte) c = '\x0D';
@@ -60,6 +64,8 @@ bool BodyParser::feed(char c) {
   if (c == '\x0D') {
     endKludge();
     ++j;
+    storedLineStart = taken;
+    storedLineFirst = j;
     return true;
   }
   std::string& line = msgLines.lines[j];

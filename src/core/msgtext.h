@@ -60,6 +60,13 @@ struct BodyParser {
   int j = 1;            // the line being filled
   bool kludge = false;  // that line is a kludge line
   char previous = 0;
+  // Where a body longer than the buffer was left: a copy of the message must carry the rest.
+  // A stored line (up to its line end) can fill several buffer lines, so the rest is counted
+  // from the start of the stored line that was not read whole.
+  size_t taken = 0;            // bytes taken so far
+  size_t storedLineStart = 0;  // offset of the first byte after the last line end
+  int storedLineFirst = 1;     // the buffer line that stored line began in
+  bool stopped = false;        // a byte was refused: the body goes on after line 297
 
  private:
   void endKludge();

@@ -133,7 +133,10 @@ bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
   return got == static_cast<ssize_t>(kStoredHeaderSize);
 }
 
-int loadBody(int fd, MsgHeader& h) {
+BodyReadStop lastBodyStop;
+
+int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
+  const off_t bodyStart = ::lseek(fd, 0, SEEK_CUR);
   char block[kBodyBlockSize];
   ssize_t n;
   do {
@@ -159,7 +162,38 @@ int loadBody(int fd, MsgHeader& h) {
     n = ::read(fd, block, sizeof block);
   }
   parser.finish();
+  if (stop != nullptr) {
+    stop->cut = parser.stopped && bodyStart >= 0;
+    stop->restOffset = static_cast<uint64_t>(std::max<off_t>(bodyStart, 0)) +
+                       parser.storedLineStart;
+    stop->keepLines = parser.storedLineFirst - 1;
+    stop->lfEndsLines = lfEndsLines;
+  }
   return result;
+}
+
+int readMessageRest(const BodyReadStop& stop, std::string& rest) {
+  rest.clear();
+  int err = 0;
+  int fd = openMessageFile(messageFileName(stop.area, stop.number), O_RDONLY, err);
+  if (fd < 0) return err;
+  struct stat st;
+  int rc = 0;
+  if (::fstat(fd, &st) != 0 || st.st_size != stop.fileSize ||
+      static_cast<uint64_t>(st.st_size) < stop.restOffset ||
+      static_cast<uint64_t>(st.st_size) - stop.restOffset > kBodyRestMax ||
+      ::lseek(fd, static_cast<off_t>(stop.restOffset), SEEK_SET) < 0) {
+    rc = kDosDiskReadError;  // another program rewrote it, or it is no message any more
+  } else {
+    rest.resize(static_cast<size_t>(st.st_size) - stop.restOffset);
+    ssize_t got = readFully(fd, rest.data(), rest.size());
+    if (got != static_cast<ssize_t>(rest.size())) {
+      rest.clear();
+      rc = kDosDiskReadError;
+    }
+  }
+  ::close(fd);
+  return rc;
 }
 
 void setTrailerLineHook(TrailerLineFn fn) { gTrailerLine = fn; }
@@ -201,8 +235,14 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
   replyIdText.clear();
   msgCharset = translateState.areaIndex;
   MsgHeader h = loadHeader(stored);
-  loadBody(fd, h);  // a read error part-way keeps what was read: the header is good
+  BodyReadStop stop;
+  stop.area = area;
+  stop.number = number;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) stop.fileSize = st.st_size;
+  loadBody(fd, h, &stop);  // a read error part-way keeps what was read: the header is good
   ::close(fd);
+  lastBodyStop = stop;
 
   const std::string to = upperCase(h.toName);
   if (((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
@@ -221,13 +261,15 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
 }
 
 int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
-                   bool isCurrent, uint16_t* savedNumber) {
+                   bool isCurrent, uint16_t* savedNumber, std::string_view bodyTail) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   MsgHeader copy = header;
   if (!a->scanned) ScanArea(area, false);
   if (a->highest >= kHighestNumber) return kAreaFullError;
-  uint16_t n = static_cast<uint16_t>(a->highest + 1);
+  // 1.msg of a netmail or echomail area is the tosser's high-water mark: never exported.
+  const uint32_t lowest = a->kind == kAreaLocal ? 1 : 2;
+  uint16_t n = static_cast<uint16_t>(std::max<uint32_t>(a->highest + 1u, lowest));
   StatusBox(withNumber(kSavingText, n));
 
   prepareRoute(copy);
@@ -244,6 +286,7 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
   writeQueuedLines(content);
   kludgeQueue.clear();
   writeBody(content, false);
+  content += bodyTail;
   if (a->kind == kAreaEcho && gTrailerLine != nullptr) {
     for (int i = 1; i <= 4; ++i) {
       content += gTrailerLine(i);
@@ -258,7 +301,8 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
   if (int rc = writeTempFile(dir, content, temp); rc != 0) return rc;
 
   const AreaFiles& files = areaFiles(area);
-  bool upperExt = files.listed ? files.upperExt : false;
+  // Lower case even in an area of "N.MSG" files: crashmail and its kin skip any other name.
+  constexpr bool upperExt = false;
   bool collided = false;
   for (;;) {
     int rc = kPublishTaken;
@@ -272,7 +316,7 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
     // a gap below numbers a tosser wrote meanwhile; at least one further, in case the taken
     // name is one the scan cannot count.
     ScanArea(area, false);
-    uint32_t next = std::max<uint32_t>(uint32_t{n} + 1, uint32_t{a->highest} + 1);
+    uint32_t next = std::max({uint32_t{n} + 1, uint32_t{a->highest} + 1, lowest});
     if (next > kHighestNumber) {
       removeFile(temp);
       return kAreaFullError;
