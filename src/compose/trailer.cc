@@ -1,0 +1,51 @@
+#include "compose/trailer.h"
+
+#include "core/config.h"
+#include "msgbase/area_settings.h"
+#include "platform/text.h"
+
+namespace kavel {
+
+NetAddress seenByAddress() {
+  const NetAddress& main = config.mainAddress;
+  NetAddress a{0, main.net, main.node, 0};
+  if (main.point > 0 && config.pointNetAddress.net > 0) {
+    a.net = config.pointNetAddress.net;
+    a.node = config.pointNetAddress.node;
+  }
+  return a;
+}
+
+namespace {
+
+std::string cleanOrigin(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return trimBlanks(s);
+}
+
+}  // namespace
+
+std::string originText() {
+  std::string area = cleanOrigin(originState.areaOrigin);
+  return area.empty() ? cleanOrigin(config.systemName) : area;
+}
+
+std::string TrailerLine(int n) {
+  switch (n) {
+    case 2:
+      return std::string(kTearLineText);
+    case 3:
+      return std::string(kOriginLineStart) + originText() + " (" +
+             formatAddress(config.mainAddress) + ")";
+    case 4: {
+      NetAddress a = seenByAddress();
+      return std::string(kSeenByStart) + numberToText(a.net) + "/" + numberToText(a.node);
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace kavel
