@@ -57,7 +57,7 @@ TEST_F(CrossPostTest, KnownTagsGetACopyEachTheLineLeavesTheText) {
 }
 
 TEST_F(CrossPostTest, TheAreaWrittenInAndRepeatsMakeNoSecondCopy) {
-  setText({{"cp: fido.test, LINUX", false}, {"Text", false}, {"Cp: linuxEcho,,  , Linux", false}});
+  setText({{"cp: fido.test, LINUX", false}, {"Text", false}, {"Cp: linux,,  , Linux", false}});
   CrossPostResult r = ProcessCrossPostLines(test);
   EXPECT_TRUE(r.unknownTags.empty());  // empty entries name nothing (not even a tagless area)
   EXPECT_EQ(text(), (std::vector<std::string>{"Text"}));
