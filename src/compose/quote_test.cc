@@ -196,6 +196,24 @@ TEST_F(QuoteTest, NeverWritesBeyondLine300) {
   }
 }
 
+TEST_F(QuoteTest, MsgIdOf200CharactersIsQuotedWholeOrNotAtAll) {
+  const std::string id = "\x01MSGID: " + std::string(192, 'm');
+  for (bool technical : {false, true}) {
+    loadBodyFromBytes(id + "\rText\r", currentHeader);
+    ASSERT_GE(lastLine(), 4);  // the reader wrapped it into three lines
+    QuoteText(technical);
+    // Re-wrapping may move blanks (and take the next line into the paragraph); every other
+    // character is there, in order.
+    std::string joined;
+    for (const std::string& l : buffer()) {
+      EXPECT_EQ(l.compare(0, 3, " > "), 0) << l;
+      for (char c : l.substr(3))
+        if (c != ' ') joined += c;
+    }
+    EXPECT_EQ(joined, (technical ? "^aMSGID:" + std::string(192, 'm') : "") + "Text");
+  }
+}
+
 TEST_F(QuoteTest, StripControlLinesKeepsTextAndSpacing) {
   setBuffer({{"\x01MSGID: 1:1/1 1"}, {"Hello"}, {""}, {"\x01" "PATH: 1/1"}, {"World"},
              {"--- x"}, {" * Origin: long origin", true}, {"(2:280/1)"}, {"SEEN-BY: 1/1"}});

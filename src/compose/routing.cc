@@ -1,6 +1,7 @@
 #include "compose/routing.h"
 
 #include "core/config.h"
+#include "core/msgtext.h"
 #include "platform/text.h"
 
 namespace kavel {
@@ -45,6 +46,8 @@ bool applyZoneRouting(MsgHeader& h, ZoneRoute answer, std::string_view special) 
   }
   return false;
 }
+
+NetAddress originLineAddress() { return parseAddress(originAddressText(), true); }
 
 void fixUpAddresses(MsgHeader& h, AreaKind targetKind, bool switchPointOrigin) {
   if (targetKind != kAreaNetmail) {

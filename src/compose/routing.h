@@ -33,6 +33,12 @@ bool applyZoneRouting(MsgHeader& h, ZoneRoute answer, std::string_view special =
 // cannot route it.
 bool usableDestination(const NetAddress& a);
 
+// Where a private or cross-posted netmail answer to an echomail message goes: the address of
+// the first origin line of the text buffer that yields one (the net default applied). Check it
+// with usableDestination: a message without an origin line, or with only garbage there, gives
+// no address, and the user must be asked for one.
+NetAddress originLineAddress();
+
 // Before the date and the save, for a target of this kind: outside netmail our point writes
 // from and to its private net address (else the destination becomes our main address); then
 // (when switchPointOrigin) a point's origin becomes its private net address unless the message

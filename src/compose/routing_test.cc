@@ -153,6 +153,33 @@ TEST_F(RoutingTest, UsableDestinations) {
   EXPECT_FALSE(usableDestination({2, 280, 1, -1}));
 }
 
+TEST_F(RoutingTest, OriginLineAddressOfTheRepliedMessage) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string body;
+    NetAddress address;
+    bool usable;
+  } cases[] = {
+      {"no origin line", "Hello\r--- x\r", {}, false},
+      {"garbage", "Hi\r * Origin: My BBS (garbage)\r", {}, false},
+      {"out of range", "Hi\r * Origin: x (99999:99999/99999.99999)\r", {}, false},
+      {"garbage, then a good one", "Hi\r * Origin: (x/y)\r * Origin: Home (1:105/6.7)\r",
+       {1, 105, 6, 7}, true},
+      // Wrapped by the reader into three lines: the address is on the last.
+      {"long origin", "Hi\r * Origin: " + std::string(70, 'o') + " (1:105/6)\r", {1, 105, 6, 0},
+       true},
+      {"longest origin we write", "Hi\r * Origin: " + std::string(80, 'o') + " (2:280/1)\r",
+       {2, 280, 1, 0}, true},
+  };
+  for (const Case& c : cases) {
+    loadBodyFromBytes(c.body, currentHeader);
+    NetAddress a = originLineAddress();
+    EXPECT_EQ(a, c.address) << c.what;
+    EXPECT_EQ(usableDestination(a), c.usable) << c.what;
+  }
+}
+
 TEST_F(RoutingTest, AddressFixUpByTargetKind) {
   const NetAddress fake{0, 30000, 5, 0};
   struct Case {
