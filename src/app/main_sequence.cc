@@ -1,15 +1,18 @@
 #include "app/main_sequence.h"
 
-#include "app/commands.h"
-#include "app/wiring.h"
-
 #include <cstdio>
 
+#include "address/nodelist.h"
+#include "address/user_list.h"
+#include "app/commands.h"
+#include "app/wiring.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "msgbase/area_scan.h"
+#include "platform/config_location.h"
+#include "platform/data_files.h"
 #include "platform/platform.h"
 #include "reader/read_loop.h"
 #include "reader/reader_screen.h"
@@ -19,6 +22,7 @@
 #include "startup/config_reader.h"
 #include "platform/console.h"
 #include "startup/macros.h"
+#include "translate/tlt_file.h"
 #include "translate/translate.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
@@ -31,47 +35,10 @@ MainState mainState;
 namespace {
 
 constexpr std::string_view kErrorPrefix = "ERROR: ";
-constexpr std::string_view kNodelistIndexName = "NODELIST.IDX";
-constexpr std::string_view kNodelistDataName = "NODELIST.DAT";
-constexpr std::string_view kUserListName = "FIDOUSER.LST";
 constexpr std::string_view kVersion = "3.00";
 // Start-up needs more than the reserve plus the text buffer and a margin free.
 constexpr uint32_t kStartupMemory = kHeapReserve + 25500;
 constexpr int kScreenSlot = 1;
-
-bool canOpen(const std::string& path) {
-  std::string nothing;
-  return !path.empty() && readWholeFile(path, nothing, 0);
-}
-
-// The nodelist files must be there when a nodelist directory is configured. Their contents
-// are not read yet: the program runs without a nodelist index (no names, no browser).
-uint8_t checkNodelist() {
-  if (config.nodelistPath.empty()) return 0;
-  std::string index = joinNoCase(config.nodelistPath, kNodelistIndexName);
-  std::string data = joinNoCase(config.nodelistPath, kNodelistDataName);
-  if (!canOpen(index) || !canOpen(data)) return kErrNoNodelist;
-  return 0;
-}
-
-// The index would be held in memory whole: refused when it would not fit.
-uint8_t checkNodelistIndex() {
-  if (config.nodelistPath.empty()) return 0;
-  int64_t size = fileSize(joinNoCase(config.nodelistPath, kNodelistIndexName));
-  if (size < 0) return kErrNodelistIndex;
-  uint64_t need = static_cast<uint64_t>(size / 4) * 4 + kHeapReserve;
-  if (need >= freeMemoryBytes()) return kErrNodelistIndex;
-  return 0;
-}
-
-uint8_t checkUserList() {
-  if (!config.userListPath.empty()) {
-    return canOpen(config.userListPath) ? 0 : kErrNoUserList;
-  }
-  std::string guess = joinNoCase(config.nodelistPath, kUserListName);
-  config.userListPath = fileExists(guess) ? guess : std::string();
-  return 0;
-}
 
 // A hang-up or terminate while reading: keep the reading position and tell the batch job what
 // was written, exactly as a normal quit would.
@@ -79,6 +46,7 @@ int emergencyShutdown() {
   SaveReadingPosition();
   int code = WriteExitReport();
   CloseLog();
+  closeNodelist();
   return code;
 }
 
@@ -97,27 +65,29 @@ uint8_t Startup(const std::vector<std::string>& args) {
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
   clearMsgLines();
   // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
-  configFileName = joinNoCase(mainState.programDir, kDefaultConfigName);
+  configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);
   // 5. Colours for the display found.
   SetDefaultColors();
-  // 6. No translation file is read yet: the identity tables named "none".
-  setTranslationList({}, {});
+  // 6. KAVEL.TLT, read once: a switch later never fails half-way. Without one, the identity
+  // tables named "none".
+  loadTranslations(findDataFile(kTranslationFileName));
   setCurrentTranslation(identityTranslation());
   // 7. KAVEL.CFG, BINKLEY.CFG, AREAS.BBS.
   if (uint8_t code = readConfiguration()) return code;
   // 8. The checks.
   if (uint8_t check = checkConfiguration()) return static_cast<uint8_t>(check + kCheckCodeOffset);
-  // 9. The nodelist files.
-  if (uint8_t code = checkNodelist()) return code;
+  // 9. The nodelist data file.
+  if (uint8_t code = openNodelist()) return code;
   // 10. The user list.
-  if (uint8_t code = checkUserList()) return code;
-  // 11. Room for the nodelist index.
-  if (uint8_t code = checkNodelistIndex()) return code;
+  if (uint8_t code = checkUserListAtStartup()) return code;
+  // 11. The nodelist index, held in memory whole.
+  if (uint8_t code = loadNodelistIndex()) return code;
   // 12. The log.
   if (!OpenLog()) return kErrLogFile;
   // 13. The configured translation in force.
   if (config.translation > translateState.lastTranslation) config.translation = 0;
+  switchTranslation(config.translation);
   translateState.activeIndex = config.translation;
   translateState.areaIndex = config.translation;
   // 14.
@@ -190,7 +160,8 @@ uint8_t WriteExitReport(const std::string& dir) {
 
 std::string usageText() {
   return "Usage: kavel [-C<config file>] [-L<last-read file name>] [-N<sysop name>]\n"
-         "  -C  the configuration file (default: KAVEL.CFG in the program's directory)\n"
+         "  -C  the configuration file; without it the first of\n" +
+         describeConfigLookup(findDefaultConfig(programDirectory(), kDefaultConfigName), "      ") +
          "  -L  the name of the last-read file in each area (default: LASTREAD)\n"
          "  -N  the sysop's name, \"_\" for blanks (John_Smith)\n"
          "  --help     this text\n"
@@ -238,6 +209,7 @@ int runKavel(const std::vector<std::string>& args) {
     }
   }
   CloseLog();
+  closeNodelist();
   removeAllHooks();
   return mainState.exitCode;
 }

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/main_sequence.h"
+#include "address/address_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "msgbase/activity_log.h"
@@ -9,12 +10,15 @@
 #include "msgbase/msgfile.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
+#include "reader/translation_commands.h"
 #include "startup/config_reader.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
+#include "ui/help_viewer.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
@@ -36,6 +40,7 @@ AreaPos readerArea() { return readerState.currentArea; }
 void resetAllState() {
   mainState = MainState{};
   resetPlatformState();
+  resetProcessState();
   resetCoreState();
   resetTranslateState();
   resetUiState();
@@ -46,11 +51,17 @@ void resetAllState() {
   resetActivityLogState();
   resetMsgbaseState();
   resetReaderState();
+  resetTranslationCommands();
+  resetAddressState();
+  resetHelpViewerState();
 }
 
 void installProgramHooks() {
   setFatalCleanup(stopTerminalForFatal);
   setReadingAreaFn(readerArea);
+  // The reader's switch, with its notice window, for an area's CHARSET file.
+  setSwitchTranslationHook(switchTranslation);
+  setTranslationCheckHook(checkMessageTranslation);
 }
 
 void removeAllHooks() {

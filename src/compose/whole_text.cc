@@ -14,17 +14,18 @@ namespace {
 
 constexpr char kSoftBreakByte = '\x8D';
 
-// The stored lines of a body's rest as the reader would take them apart (CR ends a line, LF
-// too in a body without CR unless it follows a soft break; NUL and the LF of CR LF vanish),
-// without control and trailer lines and without empty lines at the end.
+// The stored lines of a body's rest as the reader takes them apart: CR ends a line (LF too in
+// a body without CR); 0x8D followed by LF is a soft line end and both go (the line goes on),
+// a 0x8D alone is a character; NUL and the LF of CR LF vanish. Without control and trailer
+// lines and without empty lines at the end.
 std::vector<std::string> restLines(std::string_view rest, bool lfEndsLines) {
   std::vector<std::string> lines;
   std::string current;
-  char previous = 0;
-  for (char c : rest) {
-    const bool end = c == '\r' || (lfEndsLines && c == '\n' && previous != kSoftBreakByte);
-    previous = c;
-    if (end) {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == kSoftBreakByte && i + 1 < rest.size() && rest[i + 1] == '\n') {
+      ++i;
+    } else if (c == '\r' || (lfEndsLines && c == '\n')) {
       lines.push_back(std::move(current));
       current.clear();
     } else if (c != '\0' && c != '\n') {

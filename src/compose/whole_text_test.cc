@@ -56,10 +56,11 @@ TEST_F(WholeTextTest, StoredLineAcrossTheLimitAndEmptyLinesBeforeItStay) {
   // A body of Unix line ends, long, with its soft breaks.
   std::string lfBody;
   for (int i = 1; i <= 350; ++i) lfBody += "Row " + std::to_string(i) + (i == 320 ? " \x8D\n" : "\n");
+  lfBody += "Lone \x8D kept\n";  // a 0x8D without LF is a character
   std::string saved = copied(lfBody);
   EXPECT_NE(saved.find("Row 297\r\n"), std::string::npos);
-  EXPECT_NE(saved.find("Row 320 \x8DRow 321\r\n"), std::string::npos);
-  EXPECT_NE(saved.find("Row 350\r\n\0"s), std::string::npos);
+  EXPECT_NE(saved.find("Row 320 Row 321\r\n"), std::string::npos);  // a soft line end joins
+  EXPECT_NE(saved.find("Row 350\r\nLone \x8D kept\r\n\0"s), std::string::npos);
 }
 
 TEST_F(WholeTextTest, ShortMessageNeedsNoTail) {

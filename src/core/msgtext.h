@@ -35,10 +35,10 @@ int lastLine();
 void clearMsgLines();
 
 // Values from the kludge lines of the message read last.
-constexpr size_t kKludgeIdMax = 30;
 constexpr uint8_t kNoCharset = 255;
-extern std::string msgIdText;    // address and serial of its MSGID line, at most 30
-extern std::string replyIdText;  // the same of its REPLY line, at most 30
+// Kept whole (a line holds at most 80 characters): only what the screen shows is cut.
+extern std::string msgIdText;    // address and serial of its MSGID line
+extern std::string replyIdText;  // the same of its REPLY line
 extern uint8_t msgCharset;       // translation named by its CHARSET line, 255 = not loaded
 
 // One body parsed into msgLines, kludge lines applied to the header as they end. The message
@@ -59,16 +59,20 @@ struct BodyParser {
   bool lfEndsLines = false;
   int j = 1;            // the line being filled
   bool kludge = false;  // that line is a kludge line
-  char previous = 0;
+  // 0x8D is a soft line end only when a LF follows it; alone it is a character (CP866 capital
+  // EN, a byte of a UTF-8 character) and is kept. It is held until the next byte tells which.
+  bool heldSoftBreak = false;
   // Where a body longer than the buffer was left: a copy of the message must carry the rest.
   // A stored line (up to its line end) can fill several buffer lines, so the rest is counted
   // from the start of the stored line that was not read whole.
-  size_t taken = 0;            // bytes taken so far
+  size_t taken = 0;            // bytes offered so far
   size_t storedLineStart = 0;  // offset of the first byte after the last line end
   int storedLineFirst = 1;     // the buffer line that stored line began in
   bool stopped = false;        // a byte was refused: the body goes on after line 297
 
  private:
+  bool step(char c);
+  bool take(char c);
   void endKludge();
 };
 

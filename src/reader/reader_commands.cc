@@ -2,14 +2,12 @@
 
 #include <string_view>
 
+#include "address/aka_list.h"
 #include "core/area_table.h"
 #include "core/header.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
-#include "msgbase/area_settings.h"
-#include "platform/text.h"
-#include "translate/translate.h"
 #include "reader/area_list.h"
 #include "reader/marking.h"
 #include "reader/navigation.h"
@@ -28,11 +26,6 @@ constexpr std::string_view kScanQuestion = "Scan the areas?";
 constexpr std::string_view kAllAreasButton = " All Areas";
 constexpr std::string_view kThisAreaButton = " This Area";
 constexpr std::string_view kAbortButton = "   Abort  ";
-
-constexpr std::string_view kStampText1 = "Wanna stamp the ";
-constexpr std::string_view kStampText2 = "translation into this area?";
-constexpr std::string_view kStampOk = "    OK    ";
-constexpr std::string_view kStampAbort = "   Abort  ";
 
 constexpr int kScrollMax = 300;  // topLine never leaves 1..300
 constexpr int kPageStep = 11;
@@ -184,14 +177,11 @@ void NextMarkedCommand() {
   if (next != readerState.currentMsg) moveToMessage(next, Direction::forward);
 }
 
-void StampTranslationCommand() {
-  const AreaPos area = readerState.currentArea;
-  if (!translationsAvailable() || areaAt(area) == nullptr) return;
-  std::string name = trimBlanks(translateState.currentTranslation.name);
-  if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kStampAbort}) != 1) {
-    return;
-  }
-  WriteAreaCharset(area);
+void AkaListCommand() {
+  AkaList();
+  // The own-address texts of the bottom bar and the header panel follow the address in force.
+  readerState.redrawBottomBar = true;
+  readerState.redrawHeader = true;
 }
 
 void ToggleRowsCommand() { ToggleRowCount(); }

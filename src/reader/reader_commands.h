@@ -30,16 +30,9 @@ void GroupMarkCommand();     // Ctrl-F9
 void NextMarkedCommand();    // Ctrl-F7
 void ToggleRowsCommand();    // Ctrl-F3
 void ToggleKludgesCommand(); // Ctrl-F4
+void AkaListCommand();       // Ctrl-F6: the own address and system name in force
 
 // A digit typed in the reader: the goto field opened with it.
 void GotoDigitCommand(uint8_t digit);
-
-}  // namespace kavel
-
-namespace kavel {
-
-// Shift-F6: asks "Wanna stamp the <name> translation into this area?" and writes the area's
-// CHARSET file on OK (only while more than one translation is loaded).
-void StampTranslationCommand();
 
 }  // namespace kavel
