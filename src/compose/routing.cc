@@ -47,6 +47,19 @@ bool applyZoneRouting(MsgHeader& h, ZoneRoute answer, std::string_view special) 
   return false;
 }
 
+bool msgIdReadWhole() {
+  constexpr std::string_view kMsgId = "\x01MSGID";
+  // The id read is that of the last MSGID line; a wrapped one went on in the next line.
+  bool whole = true;
+  const int last = lastLine();
+  for (int i = 1; i <= last; ++i) {
+    if (msgLines.lines[i].compare(0, kMsgId.size(), kMsgId) == 0) {
+      whole = msgLines.lineFlags[i] != kSoftBreak;
+    }
+  }
+  return whole;
+}
+
 NetAddress originLineAddress() { return parseAddress(originAddressText(), true); }
 
 void fixUpAddresses(MsgHeader& h, AreaKind targetKind, bool switchPointOrigin) {

@@ -39,6 +39,11 @@ bool usableDestination(const NetAddress& a);
 // no address, and the user must be asked for one.
 NetAddress originLineAddress();
 
+// False when the MSGID line of the message in the text buffer was longer than a line of the
+// buffer: the id read from it is only its start. A reply then writes no REPLY line rather
+// than one that names no message. (Ask before quoting: quoting rewrites the buffer.)
+bool msgIdReadWhole();
+
 // Before the date and the save, for a target of this kind: outside netmail our point writes
 // from and to its private net address (else the destination becomes our main address); then
 // (when switchPointOrigin) a point's origin becomes its private net address unless the message

@@ -129,6 +129,41 @@ TEST_F(RoutingTest, RouteAndKludgeOrderAsATable) {
   }
 }
 
+TEST_F(RoutingTest, ReplyNamesTheMsgIdOnlyWhenItWasReadWhole) {
+  config.useMsgId = true;
+  AreaPos net = addTestArea("net", kAreaNetmail);
+  struct Case {
+    const char* what;
+    std::string body;
+    bool whole;
+    std::string reply;  // the REPLY line of the answer, "" = none
+  } cases[] = {
+      {"short id", "\x01MSGID: 1:105/6 0badf00d\rHi\r", true, "REPLY: 1:105/6 0badf00d"},
+      {"id filling the line", "\x01MSGID: 1:105/6@" + std::string(52, 'd') + " 0badf00d\rHi\r",
+       true, "REPLY: 1:105/6@" + std::string(52, 'd') + " 0badf00d"},
+      // Longer than a line: the reader holds only its start, and a REPLY naming that start
+      // would name no message.
+      {"200 characters", "\x01MSGID: 1:105/6@" + std::string(183, 'd') + " 0badf00d\rHi\r",
+       false, ""},
+      {"no MSGID", "Hi\r", true, ""},
+  };
+  for (const Case& c : cases) {
+    put(net, "7.msg", messageBytes("Bob", "Joe Sysop", "Id", c.body));
+    ScanArea(net, true);
+    ASSERT_EQ(readMessage(net, 7), ReadResult::ok) << c.what;
+    EXPECT_EQ(msgIdReadWhole(), c.whole) << c.what;
+    if (!msgIdReadWhole()) msgIdText.clear();  // what the reply does before it quotes
+    MsgHeader h = netmailFrom({2, 280, 1, 0}, {1, 105, 6, 0});
+    clearMsgLines();
+    msgLines.lines[1] = "Answer";
+    uint16_t n = 0;
+    ASSERT_EQ(saveNewMessage(h, net, kLogReply, true, false, &n), 0) << c.what;
+    std::vector<std::string> k = kludgesOf(readBytes(messageFileName(net, n)));
+    ASSERT_GE(k.size(), 2u) << c.what;
+    EXPECT_EQ(k.size() == 3 ? k[2] : "", c.reply) << c.what;
+  }
+}
+
 TEST_F(RoutingTest, RoutingAnswersThatGiveUpChangeNothing) {
   MsgHeader h = netmailFrom({2, 280, 1, 0}, {1, 105, 6, 0});
   const MsgHeader before = h;
