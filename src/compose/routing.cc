@@ -1,5 +1,6 @@
 #include "compose/routing.h"
 
+#include "address/point_net.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
@@ -10,12 +11,6 @@ namespace {
 
 constexpr std::string_view kReplyMark = "RE: ";
 constexpr std::string_view kReplyPrefix = "Re: ";
-
-// The private net address of our point, or our main address when there is none: a point
-// without one (the configuration check normally refuses it) keeps writing as itself.
-NetAddress pointNetOrMain() {
-  return config.pointNetAddress.net > 0 ? config.pointNetAddress : config.mainAddress;
-}
 
 }  // namespace
 
@@ -65,14 +60,14 @@ NetAddress originLineAddress() { return parseAddress(originAddressText(), true);
 void fixUpAddresses(MsgHeader& h, AreaKind targetKind, bool switchPointOrigin) {
   if (targetKind != kAreaNetmail) {
     if (config.mainAddress.point > 0) {
-      h.origAddr = pointNetOrMain();
-      h.destAddr = pointNetOrMain();
+      h.origAddr = pointNetAddressInForce();
+      h.destAddr = pointNetAddressInForce();
     } else {
       h.destAddr = config.mainAddress;
     }
   }
   if (switchPointOrigin && h.origAddr.point > 0 && (h.attributes & kAttrCrash) == 0) {
-    h.origAddr = pointNetOrMain();
+    h.origAddr = pointNetAddressInForce();
   }
 }
 

@@ -45,9 +45,11 @@ NetAddress originLineAddress();
 bool msgIdReadWhole();
 
 // Before the date and the save, for a target of this kind: outside netmail our point writes
-// from and to its private net address (else the destination becomes our main address); then
-// (when switchPointOrigin) a point's origin becomes its private net address unless the message
-// is crash (a crash message goes straight to the node, from the point itself).
+// from and to its private net address in force (else the destination becomes our main
+// address); then (when switchPointOrigin) a point's origin becomes that address unless the
+// message is crash (a crash message goes straight to the node, from the point itself). Where
+// no point net is in force (none configured, or the AKA list switched to another node) the
+// point keeps its own address.
 void fixUpAddresses(MsgHeader& h, AreaKind targetKind, bool switchPointOrigin = true);
 
 // The subject of a reply: kept when it already begins with "RE: " in any case, else "Re: " in

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "address/point_net.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgbase_test_util.h"
@@ -247,6 +248,14 @@ TEST_F(RoutingTest, AddressFixUpByTargetKind) {
     EXPECT_EQ(h.origAddr, c.origOut) << c.what;
     EXPECT_EQ(h.destAddr, c.destOut) << c.what;
   }
+  // Switched by the AKA list to a point of another boss: that point writes as itself.
+  config.mainAddress = NetAddress{2, 280, 1, 5};
+  setMainAddressInForce(NetAddress{2, 281, 3, 7});
+  MsgHeader h;
+  h.origAddr = config.mainAddress;
+  fixUpAddresses(h, kAreaEcho);
+  EXPECT_EQ(h.origAddr, (NetAddress{2, 281, 3, 7}));
+  EXPECT_EQ(h.destAddr, (NetAddress{2, 281, 3, 7}));
 }
 
 TEST(ReplySubject, ReIsAddedOnceAndTheSubjectFits) {

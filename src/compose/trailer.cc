@@ -1,5 +1,6 @@
 #include "compose/trailer.h"
 
+#include "address/point_net.h"
 #include "core/config.h"
 #include "msgbase/area_settings.h"
 #include "platform/text.h"
@@ -7,13 +8,9 @@
 namespace kavel {
 
 NetAddress seenByAddress() {
-  const NetAddress& main = config.mainAddress;
-  NetAddress a{0, main.net, main.node, 0};
-  if (main.point > 0 && config.pointNetAddress.net > 0) {
-    a.net = config.pointNetAddress.net;
-    a.node = config.pointNetAddress.node;
-  }
-  return a;
+  NetAddress a = config.mainAddress;
+  if (a.point > 0 && pointNetInForce()) a = pointNetAddressInForce();
+  return NetAddress{0, a.net, a.node, 0};
 }
 
 namespace {

@@ -15,7 +15,7 @@ constexpr std::string_view kOriginLineStart = " * Origin: ";
 constexpr std::string_view kSeenByStart = "SEEN-BY: ";
 
 // Our system as SEEN-BY lines name it: net and node only (points never appear there). A point
-// is named by its private net address, or by its boss node when it has none.
+// is named by its private net address while that is in force, else by its boss node.
 NetAddress seenByAddress();
 
 // The origin text of the area the save is writing into (its ORIGIN file, loaded by the save

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "address/point_net.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgbase_test_util.h"
@@ -83,6 +84,14 @@ TEST_F(TrailerTest, OriginAndSeenByAsATable) {
       {"other zone", "", {3, 633, 1, 0}, {}, " * Origin: Test System (3:633/1)",
        "SEEN-BY: 633/1"},
   };
+  // After an AKA switch to a point of another boss the private net is not ours to speak for.
+  config.mainAddress = NetAddress{2, 280, 1, 5};
+  config.pointNetAddress = NetAddress{0, 30000, 5, 0};
+  setMainAddressInForce(NetAddress{2, 281, 3, 7});
+  EXPECT_EQ(TrailerLine(4), "SEEN-BY: 281/3");
+  setMainAddressInForce(NetAddress{2, 280, 1, 5});
+  EXPECT_EQ(TrailerLine(4), "SEEN-BY: 30000/5");
+  resetAkaState();
   for (const Case& c : cases) {
     config.mainAddress = c.main;
     config.pointNetAddress = c.pointNet;
