@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "platform/platform.h"
+#include "tools/nodelist/nodelist_compiler.h"
 
 namespace kavel {
 
@@ -653,6 +654,64 @@ std::string listedDir(const DemoArea& a) {
 constexpr std::string_view kLinuxOriginLine = "Kavel Demo BBS - the Linux corner";
 constexpr std::string_view kPassThroughLine = "P NODELIST.Z2          2:280/1";
 
+// ---- Nodelist ----------------------------------------------------------------------------
+
+// The raw nodelist and pointlist as a sysop gets them; kavel-nodelist's code compiles them into
+// the nodelist directory, so the demo names the systems behind its addresses.
+std::string demoNodelistText() {
+  std::string t =
+      ";A Demo Nodelist for Friday, January 5, 2024 -- Day number 005 : 00000\r\n"
+      ";A\r\n"
+      ";S The systems the messages of the KAVEL demo come from.\r\n"
+      ";\r\n"
+      "Zone,1,North_America_ZC,Saint_Louis_MO,Mona_Zone,1-314-5550000,33600,CM\r\n"
+      "Host,105,Austin_Net,Austin_TX,Ned_Host,1-512-5550105,33600,CM\r\n"
+      ",6,Lone_Star_Echo_Station,Austin_TX,Maria_Lopez,1-512-5550006,33600,CM,XA\r\n"
+      "Zone,2,Fidonet_Europe_Gate,Amsterdam_NL,Anna_Zonecoord,31-20-5550000,33600,CM\r\n"
+      "Region,28,Region_28,Utrecht_NL,Gerrit_Region,31-30-5555555,33600,CM\r\n"
+      "Host,280,Net_280_Coordination,Utrecht_NL,Hanna_Host,31-30-5556666,33600,CM,IBN\r\n"
+      "Hub,1,Hub_of_net_280,Utrecht_NL,Rolf_Hansen,31-30-5557777,33600,CM,IBN\r\n"
+      ",5,Bobs_BBS,Utrecht,Bob_de_Vries,31-30-5558888,33600,CM\r\n"
+      ",77,Koelner_Mailbox,Koeln_DE,Oskar_Mueller,49-221-5550077,33600,CM,XA\r\n"
+      "Hold,90,Summer_Break_BBS,Zeist_NL,Ida_Hold,31-30-5559999,9600\r\n"
+      "Down,91,Broken_Modem,Nieuwegein_NL,Jan_Down,31-30-5550091,2400\r\n"
+      "Pvt,5555,Kavel_Demo_BBS,Utrecht_NL,Demo_Sysop,-Unpublished-,33600,CM,IBN\r\n";
+  return t + "\x1A";
+}
+
+std::string demoPointlistText() {
+  return ";S Pointlist of net 280\r\n"
+         "Boss,2:280/5555\r\n"
+         ",3,Sams_Point,Utrecht_NL,Sam_Pointer,-Unpublished-,9600\r\n"
+         "Boss,2:280/1\r\n"
+         ",7,Kens_point_in_the_attic,Utrecht_NL,Ken_Tanaka,-Unpublished-,9600\r\n";
+}
+
+// Writes the raw lists and what the compiler makes of them into the nodelist directory.
+bool writeDemoNodelist(const std::string& root, std::string* error) {
+  const std::string dir = root + std::string(kDemoNodelistDir) + "/";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  NodelistCompileOptions options;
+  options.boss = parseAddress(kDemoAddress, false);
+  options.pointNet = kDemoPointNet;
+  const std::string nodelist = demoNodelistText(), pointlist = demoPointlistText();
+  NodelistCompileResult r =
+      compileNodelist(nodelist, kDemoRawNodelistName, pointlist, kDemoPointlistName, options);
+  const std::pair<std::string_view, const std::string*> files[] = {
+      {kDemoRawNodelistName, &nodelist}, {kDemoPointlistName, &pointlist},
+      {"NODELIST.IDX", &r.index},        {"NODELIST.DAT", &r.data},
+      {"FIDOUSER.LST", &r.userList}};
+  for (const auto& [name, bytes] : files) {
+    if (int code = writeFileAtomic(dir + std::string(name), *bytes)) {
+      *error = "cannot write \"" + dir + std::string(name) + "\" (DOS error " +
+               std::to_string(code) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string configText(const DemoSystem& s) {
   auto dirOf = [&](const std::string& key) {
     for (const DemoArea& a : s.areas) {
@@ -667,6 +726,8 @@ std::string configText(const DemoSystem& s) {
   t += "SYSTEM      " + std::string(kDemoSystem) + "\n";
   t += "NODE        " + std::string(kDemoAddress) + "\n";
   t += "NODE        " + std::string(kSysopAka) + "        ; othernet AKA\n";
+  t += "NODELIST    " + s.root + std::string(kDemoNodelistDir) + "\n";
+  t += "POINTNET    " + std::to_string(kDemoPointNet) + "        ; our points, from the pointlist\n";
   t += "USEMSGID\n";
   t += "SCANAREAS\n";
   t += "LOGFILE     " + s.root + std::string(kDemoLogName) + "\n\n";
@@ -856,7 +917,7 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
   // Only a directory this tool built is cleared: anything else that looks like a FidoNet
   // system may be somebody's real mail.
   const std::string_view owned[] = {kDemoConfigName, kDemoAreasBbsName, kDemoMailDir,
-                                    kDemoLogName, "KAVEL.OUT"};
+                                    kDemoLogName, "KAVEL.OUT", kDemoNodelistDir};
   if (namesNoCase(root, kDemoMarkerName).empty()) {
     for (std::string_view name : {kDemoConfigName, kDemoAreasBbsName, kDemoMailDir}) {
       if (!namesNoCase(root, name).empty()) {
@@ -910,6 +971,7 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
       return false;
     }
   }
+  if (!writeDemoNodelist(root, error)) return false;
   if (!write(root + std::string(kDemoAreasBbsName), areasBbsText(s))) return false;
   if (!write(s.configPath, configText(s))) return false;
   if (built != nullptr) *built = std::move(s);

@@ -18,6 +18,11 @@ constexpr std::string_view kDemoConfigName = "KAVEL.CFG";
 constexpr std::string_view kDemoAreasBbsName = "AREAS.BBS";
 constexpr std::string_view kDemoLogName = "kavel.log";
 constexpr std::string_view kDemoMailDir = "mail";
+// The nodelist directory: the raw nodelist and pointlist and the files compiled from them.
+constexpr std::string_view kDemoNodelistDir = "nodelist";
+constexpr std::string_view kDemoRawNodelistName = "NODELIST.005";
+constexpr std::string_view kDemoPointlistName = "POINTS.TXT";
+constexpr int16_t kDemoPointNet = 20555;
 
 constexpr std::string_view kDemoSysop = "Demo Sysop";
 constexpr std::string_view kDemoSystem = "Kavel Demo BBS";

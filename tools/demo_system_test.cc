@@ -113,8 +113,9 @@ TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
   EXPECT_TRUE(config.useMsgId);
   EXPECT_TRUE(config.scanAreas);
   EXPECT_FALSE(config.logFile.empty());
-  ASSERT_EQ(ownAddresses.size(), 2u);
+  ASSERT_EQ(ownAddresses.size(), 3u);
   EXPECT_EQ(formatAddress(ownAddresses[1]), "21:3/105");
+  EXPECT_EQ(formatAddress(ownAddresses[2]), "20555/0");  // the point net
 
   struct Expected {
     const char* key;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "address/nodelist.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
@@ -80,8 +81,9 @@ void drawTranslationName() {
 }
 
 // The node text of a netmail header row: address, two blanks, what the nodelist says of it.
-// No nodelist is loaded yet, so the nodelist part stays empty.
-std::string nodeText(const NetAddress& a) { return formatAddressShort(a) + "  "; }
+std::string headerNodeText(const NetAddress& a) {
+  return formatAddressShort(a) + "  " + nodeText(a, true);
+}
 
 }  // namespace
 
@@ -188,8 +190,8 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
   WriteChars(11, 3, toScreen(header.fromName));
   WriteChars(11, 4, toScreen(header.toName));
   if (netmail) {
-    WriteChars(48, 3, cutTo(toScreen(nodeText(header.origAddr)), kNodeTextMax));
-    WriteChars(48, 4, cutTo(toScreen(nodeText(header.destAddr)), kNodeTextMax));
+    WriteChars(48, 3, cutTo(toScreen(headerNodeText(header.origAddr)), kNodeTextMax));
+    WriteChars(48, 4, cutTo(toScreen(headerNodeText(header.destAddr)), kNodeTextMax));
   }
   std::string_view subjectLabel = kSubjectLabel;
   if (header.attributes & kAttrFileAttached) {

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/help_viewer.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -40,6 +41,7 @@ struct Field {
 void setHelpHook(HelpHook hook) { helpHook = hook; }
 void CallHelpHook() {
   if (helpHook != nullptr) helpHook();
+  else ShowHelp();
 }
 
 void LineInput(int column, int row, int width, int fg, int bg, bool translate, bool mask,

@@ -18,8 +18,8 @@ bool LineInput(int column, int row, int width, int fg, int bg, bool translate, b
 
 constexpr uint8_t kFieldFill = 176;  // the fill character "\260" behind the text
 
-// Help from inside a field (Ctrl-F1) and from other screens: the help viewer sets the hook;
-// with none set Ctrl-F1 does nothing.
+// Help from inside a field (Ctrl-F1): the help viewer (ShowHelp), which does nothing without a
+// help file. A hook set here runs in its place (tests); nullptr goes back to the viewer.
 using HelpHook = void (*)();
 void setHelpHook(HelpHook hook);
 void CallHelpHook();

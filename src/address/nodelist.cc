@@ -1,0 +1,168 @@
+#include "address/nodelist.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include "address/point_net.h"
+#include "core/config.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace kavel {
+
+NodelistState nodelistState;
+
+namespace {
+
+constexpr uint8_t kOpenFailed = 2;  // "No Nodelist file found"
+constexpr uint8_t kLoadFailed = 4;  // "Can't load Nodelist.idx into memory"
+
+std::string indexPath() { return joinNoCase(config.nodelistPath, kNodelistIndexName); }
+std::string dataPath() { return joinNoCase(config.nodelistPath, kNodelistDataName); }
+
+int count() { return static_cast<int>(nodelistState.index.size()); }
+
+int16_t mainZone() { return config.mainAddress.zone; }
+
+bool sameNetNode(const NetAddress& a, const NetAddress& b) {
+  return a.net == b.net && a.node == b.node;
+}
+
+bool inMainZone(const NetAddress& a) { return a.zone == 0 || a.zone == mainZone(); }
+
+}  // namespace
+
+uint8_t openNodelist() {
+  closeNodelist();
+  nodelistState.present = false;
+  if (config.nodelistPath.empty()) return 0;
+  int idx = openRegularFile(indexPath(), O_RDONLY);
+  if (idx < 0) return kOpenFailed;
+  ::close(idx);
+  int dat = openRegularFile(dataPath(), O_RDONLY);
+  if (dat < 0) return kOpenFailed;
+  nodelistState.dataFd = dat;
+  nodelistState.present = true;
+  return 0;
+}
+
+uint8_t loadNodelistIndex() {
+  nodelistState.index.clear();
+  if (!nodelistState.present) return 0;
+  const std::string path = indexPath();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return kLoadFailed;
+  // The index is held whole, however large: a world nodelist has far more entries than a
+  // DOS memory block could hold, and only free memory limits it here.
+  const uint64_t bytes = static_cast<uint64_t>(st.st_size) / kIndexRecordSize * kIndexRecordSize;
+  if (bytes + kNodelistReserve >= freeMemoryBytes()) return kLoadFailed;
+  consoleLine("Reading \"" + config.nodelistPath + "Nodelist.idx\"");
+  std::string data;
+  if (!readWholeFile(path, data, static_cast<size_t>(bytes))) return kLoadFailed;
+  nodelistState.index = parseNodelistIndex(data);
+  return 0;
+}
+
+void closeNodelist() {
+  if (nodelistState.dataFd >= 0) ::close(nodelistState.dataFd);
+  nodelistState.dataFd = -1;
+}
+
+void useNodelistBytes(std::string_view indexBytes, std::string_view dataBytes) {
+  resetNodelistState();
+  nodelistState.index = parseNodelistIndex(indexBytes);
+  nodelistState.dataInMemory = true;
+  nodelistState.dataBytes.assign(dataBytes);
+  nodelistState.present = true;
+}
+
+bool readNodelistRecord(int n, NodelistDataRecord& out) {
+  if (n < 0) return false;
+  const uint64_t off = static_cast<uint64_t>(n) * kDataRecordSize;
+  if (nodelistState.dataInMemory) {
+    const std::string& b = nodelistState.dataBytes;
+    if (off + kDataRecordSize > b.size()) return false;
+    return parseDataRecord(std::string_view(b).substr(static_cast<size_t>(off), kDataRecordSize),
+                           out);
+  }
+  if (nodelistState.dataFd < 0) return false;
+  char buf[kDataRecordSize];
+  ssize_t got = ::pread(nodelistState.dataFd, buf, sizeof buf, static_cast<off_t>(off));
+  // A data file shorter than the index has no record here: the caller names it unknown.
+  if (got != static_cast<ssize_t>(sizeof buf)) return false;
+  return parseDataRecord(std::string_view(buf, sizeof buf), out);
+}
+
+int findNode(int16_t zone, int16_t net, int16_t node) {
+  if (count() == 0) return 0;
+  int16_t inEffect = mainZone();
+  for (int e = 1; e < count(); ++e) {
+    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
+    if (x.node == kIndexZoneEntry) inEffect = x.net;
+    if (x.net >= 0 && x.net == net && matchNode(x.node) == node &&
+        (zone == 0 || zone == inEffect)) {
+      return e;
+    }
+  }
+  return -1;
+}
+
+std::string nodeText(const NetAddress& a, bool ownName) {
+  if (count() == 0) return "";
+  const NetAddress& main = config.mainAddress;
+  const bool pointNet = pointNetInForce();
+  const NetAddress pn = pointNetAddressInForce();
+  if (ownName) {
+    bool own = inMainZone(a) && sameNetNode(a, main) && a.point == main.point;
+    if (pointNet && sameNetNode(a, pn)) own = true;
+    if (own) return config.systemName;
+  }
+  int e;
+  if (pointNet && a.point > 0 && inMainZone(a) && sameNetNode(a, main)) {
+    // Our points are listed under the private point net, not under the boss node.
+    e = findNode(a.zone, pn.net, a.point);
+  } else {
+    e = findNode(a.zone, a.net, a.node);
+  }
+  NodelistDataRecord r;
+  if (e < 0 || e >= count() || !readNodelistRecord(e, r)) return std::string(kUnknownSystem);
+  return dataRecordText(r);
+}
+
+bool isUnlisted(const NetAddress& a) { return findNode(a.zone, a.net, a.node) <= 0; }
+
+void fillZone(NetAddress& a) {
+  if (a.zone != 0) return;
+  if (count() == 0) {
+    a.zone = mainZone();
+    return;
+  }
+  if (a.node < 0) return;
+  int16_t inEffect = mainZone();
+  for (int e = 1; e < count(); ++e) {
+    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
+    if (x.node == kIndexZoneEntry) inEffect = x.net;
+    if (x.net == a.net && matchNode(x.node) == a.node) {
+      a.zone = inEffect;
+      return;
+    }
+  }
+}
+
+int16_t zoneAtEntry(int e) {
+  int16_t zone = mainZone();
+  for (int i = 0; i <= e && i < count(); ++i) {
+    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(i)];
+    if (x.node == kIndexZoneEntry) zone = x.net;
+  }
+  return zone;
+}
+
+void resetNodelistState() {
+  closeNodelist();
+  nodelistState = NodelistState{};
+}
+
+}  // namespace kavel

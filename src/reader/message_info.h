@@ -1,0 +1,33 @@
+// Alt-F5: the Message Info window (every address of the header with what the nodelist says of
+// it, the attributes, the three dates, MSGID and REPLY), and from there the nodes the message
+// travelled through: its PATH lines (Path Info) or its Via lines (Via Info). Display only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/header.h"
+
+namespace kavel {
+
+constexpr size_t kRouteEntriesMax = 16;
+constexpr size_t kRouteEntryMax = 20;
+
+// The Message Info window for a header in an area (its kind decides the labels and buttons).
+void MessageInfo(const MsgHeader& header, uint16_t area);
+// Alt-F5 in the read loop: MessageInfo for the message on screen; nothing in an empty area.
+void MessageInfoCommand();
+
+// The entries of the PATH lines (echomail) and Via lines (netmail) of the text buffer, at most
+// 16 of at most 20 characters.
+std::vector<std::string> pathEntries();
+std::vector<std::string> viaEntries();
+// The windows that list them.
+void PathInfo();
+void ViaInfo();
+
+// formatAddress, a blank and the nodelist text, cut to 53 characters.
+std::string infoNodeText(const NetAddress& a);
+
+}  // namespace kavel

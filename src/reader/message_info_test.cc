@@ -1,0 +1,206 @@
+#include "reader/message_info.h"
+
+#include <gtest/gtest.h>
+
+#include "address/address_test_util.h"
+#include "core/msgtext.h"
+#include "reader/reader_testing.h"
+
+namespace kavel {
+namespace {
+
+class MessageInfoTest : public testing::ReaderFixture {
+ protected:
+  void SetUp() override {
+    ReaderFixture::SetUp();
+    testing::useNodelist(testing::sampleNodelist());
+    config.mainAddress = {2, 2400, 99, 0};  // listed nowhere: no own-name texts below
+    netmail_ = addTestArea("netmail", kAreaNetmail);
+    echo_ = addTestArea("echo", kAreaEcho, -1, "ECHO");
+    local_ = addTestArea("local", kAreaLocal);
+  }
+  void TearDown() override {
+    resetAddressState();
+    ReaderFixture::TearDown();
+  }
+
+  // A header and a body read as the reader reads them (kludges applied, lines in msgLines).
+  MsgHeader load(const std::string& body) {
+    MsgHeader h = header("Info");
+    h.origAddr = {2, 280, 5, 0};
+    h.routeFrom = {0, 280, 1, 0};
+    h.destAddr = {2, 280, 1234, 0};
+    h.routeTo = {0, 280, 1, 0};
+    h.attributes = kAttrPrivate | kAttrLocal;
+    h.writtenStamp = (21u << 9 | 3u << 5 | 5u) << 16 | (9u << 11 | 7u << 5 | 1u);
+    msgIdText.clear();
+    replyIdText.clear();
+    loadBodyFromBytes(body, h);
+    return h;
+  }
+
+  // Runs MessageInfo with keys that run out while a window waits.
+  void showInfo(const MsgHeader& h, uint16_t area, const char* keys = "") {
+    clearScript();
+    scriptText(keys);
+    runUntilKeysRunOut([&] { MessageInfo(h, area); });
+  }
+  std::string at(int column, int row, int len = 60) { return trimRightChar(TextAt(column, row, len)); }
+
+  uint16_t netmail_ = 0, echo_ = 0, local_ = 0;
+};
+
+TEST_F(MessageInfoTest, NetmailWithMsgIdShowsEveryField) {
+  MsgHeader h = load("\x01MSGID: 2:280/5 abcd1234\rHello\r");
+  showInfo(h, netmail_);
+  EXPECT_EQ(RowText(2).find(" Message Info "), 32u);
+  EXPECT_EQ(at(4, 3, 11), "From Node :");
+  EXPECT_EQ(at(16, 3), "2:280/5 Bobs BBS, Utrecht");
+  EXPECT_EQ(at(4, 4, 11), "Route From:");
+  EXPECT_EQ(at(16, 4), "280/1 Hub Utrecht, Utrecht");
+  EXPECT_EQ(at(16, 5), "2:280/1234 Our Boss, De Bilt");
+  EXPECT_EQ(at(4, 6, 11), "Route To  :");
+  EXPECT_EQ(at(16, 7), "Pvt Local");
+  EXPECT_EQ(at(4, 8, 11), "Ascii(FTS):");
+  EXPECT_EQ(at(16, 8), "05 Mar 01 09:07:03");
+  EXPECT_EQ(at(16, 9), "05 Mar 01 09:07:02");
+  EXPECT_EQ(at(4, 10, 11), "Arrived   :");
+  EXPECT_EQ(at(16, 10), "");
+  EXPECT_EQ(at(4, 11, 11), "MSGID Node:");
+  EXPECT_EQ(at(16, 11), "2:280/5 Bobs BBS, Utrecht");
+  EXPECT_EQ(at(4, 12, 11), "MSGID Ser#:");
+  EXPECT_EQ(at(16, 12), "abcd1234");
+  EXPECT_EQ(CharAt(2, 13), 0xC0);  // content on rows 3 to 12
+  const std::string screen = ScreenDump();
+  EXPECT_NE(screen.find(" Continue "), std::string::npos);
+  EXPECT_NE(screen.find(" ViaInfo "), std::string::npos);
+  EXPECT_EQ(screen.find("PathInfo"), std::string::npos);
+}
+
+TEST_F(MessageInfoTest, HeightFollowsTheKludgesAndButtonsTheAreaKind) {
+  struct Case {
+    const char* body;
+    uint16_t* area;
+    int bottom;
+    const char* firstLabel;
+    const char* second;  // the second button, "" for none
+  } cases[] = {
+      {"Hello\r", &netmail_, 11, "From Node :", " ViaInfo "},
+      {"\x01REPLY: 2:280/1 1\rHi\r", &echo_, 13, "Orig Node :", " PathInfo "},
+      {"\x01MSGID: 2:280/1 1\r\x01REPLY: 2:280/5 2\r", &local_, 15, "From Node :", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    resetUiState();
+    HeadlessStart();
+    showInfo(load(c.body), *c.area);
+    EXPECT_EQ(CharAt(2, c.bottom), 0xC0);
+    EXPECT_EQ(at(4, 3, 11), c.firstLabel);
+    const std::string screen = ScreenDump();
+    EXPECT_NE(screen.find(" Continue "), std::string::npos);
+    if (*c.second) {
+      EXPECT_NE(screen.find(c.second), std::string::npos);
+    } else {
+      EXPECT_EQ(screen.find(" ViaInfo "), std::string::npos);
+      EXPECT_EQ(screen.find(" PathInfo "), std::string::npos);
+    }
+  }
+  // MSGID and REPLY both: REPLY on rows 13 and 14.
+  EXPECT_EQ(at(4, 13, 11), "REPLY Node:");
+  EXPECT_EQ(at(16, 14), "2");
+}
+
+TEST_F(MessageInfoTest, ContinueAndEscCloseEverything) {
+  MsgHeader h = load("\x01MSGID: 2:280/5 1\r");
+  for (const char* keys : {"<Enter>", "<Esc>", "C"}) {
+    clearScript();
+    scriptText(keys);
+    MessageInfo(h, netmail_);
+    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(scriptRemaining(), 0u);
+  }
+  // From the Via window any key closes both.
+  clearScript();
+  scriptText("V<F10>");
+  MessageInfo(h, netmail_);
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(MessageInfoTest, PathEntriesTakeTheRunningNetAndTheirZone) {
+  MsgHeader h = load("Text\r\x01PATH: 280/1 1234 2400/10 11 5\r");
+  EXPECT_EQ(pathEntries(), (std::vector<std::string>{"280/1", "1234", "2400/10", "11", "5"}));
+  showInfo(h, echo_, "P");
+  EXPECT_EQ(RowText(7).find(" Path Info "), 34u);
+  EXPECT_EQ(at(4, 8, 8), "Path   :");
+  EXPECT_EQ(at(16, 8), "2:280/1 Hub Utrecht, Utrecht");
+  EXPECT_EQ(at(16, 9), "2:280/1234 Our Boss, De Bilt");
+  EXPECT_EQ(at(16, 10), "2:2400/10 Hub North, Kiel");
+  EXPECT_EQ(at(16, 11), "2400/11 (Unknown System)");  // unlisted: no zone to complete
+  EXPECT_EQ(at(16, 12), "2400/5 (Unknown System)");
+  EXPECT_EQ(trimBlanks(TextAt(3, 13, 76)), "Ok");
+  EXPECT_EQ(AttrAt(36, 13), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(CharAt(2, 14), 0xC0);  // n + 9
+}
+
+TEST_F(MessageInfoTest, PathLinesGiveAtMostSixteenEntries) {
+  std::string body;
+  for (int line = 0; line < 2; ++line) {
+    body += "\x01PATH:";
+    for (int i = 1; i <= 10; ++i) body += " 280/" + std::to_string(line * 10 + i);
+    body += "\r";
+  }
+  load(body);
+  std::vector<std::string> e = pathEntries();
+  ASSERT_EQ(e.size(), 16u);
+  EXPECT_EQ(e.back(), "280/16");
+}
+
+TEST_F(MessageInfoTest, ViaEntriesFindTheAddressWord) {
+  MsgHeader h = load(
+      "Hi\r\x01Via 2:280/1 @20231201.083012.UTC Wren 2.1\r"
+      "\x01Via FidoGate 2400/10, Sun Dec 3\r"
+      "\x01Via Some Program 280/5)\r"
+      "\x01VIA 2:280/1234 upper case is no Via line\r"
+      "\x01Via (280/1234)\r");
+  EXPECT_EQ(viaEntries(), (std::vector<std::string>{"2:280/1", "2400/10", "280/5", ""}));
+  showInfo(h, netmail_, "V");
+  EXPECT_EQ(RowText(7).find(" Via Info "), 34u);
+  EXPECT_EQ(at(4, 8, 8), "Via    :");
+  EXPECT_EQ(at(16, 8), "2:280/1 Hub Utrecht, Utrecht");
+  EXPECT_EQ(at(16, 9), "2:2400/10 Hub North, Kiel");
+  EXPECT_EQ(at(16, 10), "2:280/5 Bobs BBS, Utrecht");
+  // "(280/1234)" is no address, nor are the words after it.
+  EXPECT_EQ(at(16, 11), " (Unknown System)");
+}
+
+TEST_F(MessageInfoTest, AMessageWithoutRouteLinesGivesAnEmptyWindow) {
+  MsgHeader h = load("Nothing here\r");
+  showInfo(h, netmail_, "V");
+  EXPECT_EQ(RowText(7).find(" Via Info "), 34u);
+  EXPECT_EQ(trimBlanks(TextAt(3, 8, 76)), "Ok");
+  EXPECT_EQ(CharAt(2, 9), 0xC0);
+}
+
+TEST_F(MessageInfoTest, WithoutANodelistTheTextIsTheAddressAlone) {
+  resetNodelistState();
+  MsgHeader h = load("\x01MSGID: 2:280/5 1\r");
+  showInfo(h, netmail_);
+  EXPECT_EQ(TextAt(16, 3, 9), "2:280/5  ");
+}
+
+TEST_F(MessageInfoTest, TheCommandNeedsAMessage) {
+  readerState.currentArea = netmail_;
+  readerState.currentMsg = 0;
+  clearScript();
+  MessageInfoCommand();
+  EXPECT_EQ(OpenWindowCount(), 0);
+  currentHeader = load("Hi\r");
+  readerState.currentMsg = 1;
+  clearScript();
+  scriptText("<Esc>");
+  MessageInfoCommand();
+  EXPECT_EQ(scriptRemaining(), 0u);
+}
+
+}  // namespace
+}  // namespace kavel

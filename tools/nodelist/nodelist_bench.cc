@@ -1,0 +1,154 @@
+// kavel-nodelist-bench: how long compiling a world-sized nodelist takes beside `LC_ALL=C sort`
+// of the same file (both run as programs, alternately, the median of several runs each), and
+// how long a look-up over the compiled index takes. A measurement, not a test: it prints
+// figures and never fails on them.
+//
+//   kavel-nodelist-bench [--entries N] [--runs R] [--tool PATH]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "address/nodelist.h"
+#include "address/user_list.h"
+#include "core/config.h"
+#include "platform/platform.h"
+#include "tools/nodelist/nodelist_compiler.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A nodelist shaped like the world's: zones of regions of nets of nodes, hubs and the odd
+// Pvt/Hold/Down entry, lines of the usual length with flags.
+std::string generate(int entries) {
+  std::string t = ";A Generated nodelist for kavel-nodelist-bench\r\n";
+  const char* kw[] = {"", "", "", "", "", "", "", "Pvt", "Hold", "Down"};
+  int made = 0, zone = 0, region = 0;
+  unsigned seed = 12345;
+  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  while (made < entries) {
+    ++zone;
+    t += "Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
+         "_Coordinator,Somewhere,Zone_Coord,1-555-0000,33600,CM,XA,IBN\r\n";
+    ++made;
+    for (int r = 0; r < 40 && made < entries; ++r) {
+      ++region;
+      t += "Region," + std::to_string(10 * zone + r + 1) + ",Region_" + std::to_string(region) +
+           ",A_Country,Region_Coord,1-555-1000,33600,CM,IBN\r\n";
+      ++made;
+      for (int n = 0; n < 8 && made < entries; ++n) {
+        const int net = 100 * zone + 20 * r + n + 1000;
+        t += "Host," + std::to_string(net) + ",Net_" + std::to_string(net) +
+             "_Coordinator,A_City,Net_Host,1-555-2000,33600,CM,XA,IBN,ITN\r\n";
+        ++made;
+        const int nodes = 10 + static_cast<int>(rnd() % 40);
+        for (int f = 1; f <= nodes && made < entries; ++f) {
+          std::string k = f % 25 == 1 ? "Hub" : kw[rnd() % 10];
+          t += k + "," + std::to_string(f) + ",Some_Bulletin_Board_" + std::to_string(made) +
+               ",A_Town_Nearby,Firstname_Lastname" + std::to_string(rnd()) +
+               ",1-555-" + std::to_string(1000 + rnd() % 9000) + ",33600,CM,XA,V34,IBN,INA:bbs" +
+               std::to_string(made) + ".example.org\r\n";
+          ++made;
+        }
+      }
+    }
+  }
+  return t + "\x1A";
+}
+
+double runSeconds(const std::string& command) {
+  auto start = Clock::now();
+  int rc = std::system(command.c_str());
+  double s = std::chrono::duration<double>(Clock::now() - start).count();
+  if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, command.c_str());
+  return s;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int entries = 40000, runs = 11;
+  std::string tool = kavel::programDirectory() + "kavel-nodelist";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--entries") entries = std::atoi(argv[i + 1]);
+    else if (a == "--runs") runs = std::atoi(argv[i + 1]);
+    else if (a == "--tool") tool = argv[i + 1];
+  }
+  char tmpl[] = "/tmp/kavel-nl-bench-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) return 1;
+  const std::string dir = tmpl;
+  const std::string raw = dir + "/NODELIST.001";
+  const std::string text = generate(entries);
+  kavel::writeFileAtomic(raw, text);
+  std::printf("nodelist: %d entries, %zu bytes\n", entries, text.size());
+
+  // The compiler's own work, without reading and writing files.
+  std::vector<double> inProcess;
+  for (int r = 0; r < runs; ++r) {
+    auto start = Clock::now();
+    kavel::NodelistCompileResult result = kavel::compileNodelist(text, "NODELIST.001", "", "", {});
+    inProcess.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::printf("compileNodelist in memory, median of %d: %8.2f ms\n", runs, median(inProcess) * 1e3);
+
+  // Alternately, so that both see the same machine and the same page cache.
+  std::vector<double> compile, sort;
+  for (int r = 0; r < runs; ++r) {
+    compile.push_back(runSeconds(tool + " " + raw + " " + dir + "/out > /dev/null"));
+    sort.push_back(runSeconds("LC_ALL=C sort " + raw + " > " + dir + "/sorted"));
+  }
+  const double c = median(compile), s = median(sort);
+  std::printf("kavel-nodelist     median of %d: %8.2f ms\n", runs, c * 1e3);
+  std::printf("LC_ALL=C sort      median of %d: %8.2f ms\n", runs, s * 1e3);
+  std::printf("ratio compile/sort: %.2f (goal: at most 1.5)\n", c / s);
+
+  // Look-ups over the compiled files, in memory as KAVEL holds them after start-up.
+  kavel::config.mainAddress = {1, 1000, 1, 0};
+  kavel::config.nodelistPath = dir + "/out/";
+  if (kavel::openNodelist() != 0 || kavel::loadNodelistIndex() != 0) return 1;
+  const int count = static_cast<int>(kavel::nodelistState.index.size());
+  std::vector<kavel::NetAddress> probes;
+  for (int e = count - 1; e >= 1 && probes.size() < 1000; e -= std::max(1, count / 1000)) {
+    const auto& x = kavel::nodelistState.index[static_cast<size_t>(e)];
+    probes.push_back({kavel::zoneAtEntry(e), x.net, kavel::matchNode(x.node), 0});
+  }
+  probes.push_back({9, 9, 9, 0});  // not listed: the whole index is walked
+  size_t chars = 0;
+  auto start = Clock::now();
+  for (const kavel::NetAddress& a : probes) chars += kavel::nodeText(a, false).size();
+  const double perLookup =
+      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(probes.size());
+  std::printf("nodeText over %d entries: %.1f us per look-up, index walked linearly (%zu chars)\n",
+              count, perLookup * 1e6, chars);
+
+  kavel::config.userListPath = dir + "/out/FIDOUSER.LST";
+  kavel::UserList list;
+  if (kavel::openUserList(list)) {
+    std::string rec;
+    list.read(list.count / 3, rec);
+    kavel::UserEntry e = kavel::parseUserRecord(rec, list);
+    list.recordsRead = 0;
+    kavel::UserEntry found;
+    kavel::findUserKey(list, kavel::userSearchKey(e.name), found);
+    std::printf("user list: %u records, a name search read %llu of them\n", list.count,
+                static_cast<unsigned long long>(list.recordsRead));
+    kavel::closeUserList(list);
+  }
+  kavel::closeNodelist();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
