@@ -130,8 +130,8 @@ void checkLines() {
     require(msgLines.lines[i].size() <= kLineMax, "a line holds at most 80 characters");
     require(msgLines.lineFlags[i] <= kSoftBreak, "line flag 0 or 1");
   }
-  require(msgIdText.size() <= kKludgeIdMax && replyIdText.size() <= kKludgeIdMax,
-          "MSGID/REPLY texts at most 30");
+  require(msgIdText.size() <= kLineMax && replyIdText.size() <= kLineMax,
+          "MSGID/REPLY texts at most a line");
 }
 
 void checkHeader(const MsgHeader& h) {

@@ -10,7 +10,7 @@
 #include "core/config.h"
 #include "platform/console.h"
 #include "startup/config_reader.h"
-#include "startup/startup_state.h"
+#include "support/test_support.h"
 #include "tools/demo_system.h"
 #include "ui/headless.h"
 
@@ -18,7 +18,7 @@ namespace kavel {
 namespace {
 
 TEST(DemoNodelist, StartUpFindsItAndNamesTheDemoSenders) {
-  resetStartupState();
+  testing::resetProgram();
   resetAddressState();
   HeadlessStart();
   std::string console;

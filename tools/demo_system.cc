@@ -166,7 +166,7 @@ void netmail(std::vector<Draft>& out) {
                 "your node number 2:280/5555 is now in the segment, welcome to net 280!",
                 "Mail for you is routed through me, the hub at 2:280/1. Please poll at",
                 "least once a day; crash mail to the hub is fine at any hour.", "",
-                "This demo system holds a netmail area, a local area, three echo areas",
+                "This demo system holds a netmail area, a local area, five echo areas",
                 "and a store area. Use Right and Left to move from message to message,",
                 "F5 to change area, F1 for the list of all commands, and Alt-X to quit.",
                 "", "Regards,", "Rolf", "", "--- Wren 2.1/Linux"})
@@ -557,6 +557,130 @@ void localNotes(std::vector<Draft>& out) {
   }
 }
 
+// ---- Areas in other character sets ---------------------------------------------------
+
+// Text written here in UTF-8 and stored in the character set of its area: Latin-1 (code
+// points up to U+00FF are its bytes) or CP866 (Cyrillic letters and frames). {hh} escapes
+// pass through for the CP437 helper. A character the set lacks would be a bug of this file.
+enum class DemoSet { kLatin1, kCp866 };
+
+uint8_t cp866Byte(char32_t u) {
+  if (u >= 0x0410 && u <= 0x043F) return static_cast<uint8_t>(0x80 + (u - 0x0410));
+  if (u >= 0x0440 && u <= 0x044F) return static_cast<uint8_t>(0xE0 + (u - 0x0440));
+  switch (u) {
+    case 0x0401: return 0xF0;  // IO
+    case 0x0451: return 0xF1;  // io
+    case 0x2550: return 0xCD;
+    case 0x2551: return 0xBA;
+    case 0x2554: return 0xC9;
+    case 0x2557: return 0xBB;
+    case 0x255A: return 0xC8;
+    case 0x255D: return 0xBC;
+    case 0x2560: return 0xCC;
+    case 0x2563: return 0xB9;
+    case 0x2566: return 0xCB;
+    case 0x2569: return 0xCA;
+    case 0x256C: return 0xCE;
+    default: return '?';
+  }
+}
+
+std::string inSet(std::string_view utf8, DemoSet set) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    uint8_t b = static_cast<uint8_t>(utf8[i]);
+    char32_t u = b;
+    size_t n = 1;
+    if (b >= 0xF0) u = b & 0x07, n = 4;
+    else if (b >= 0xE0) u = b & 0x0F, n = 3;
+    else if (b >= 0xC0) u = b & 0x1F, n = 2;
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      u = (u << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    i += n;
+    if (u < 0x80) out += static_cast<char>(u);
+    else if (set == DemoSet::kLatin1) out += static_cast<char>(u <= 0xFF ? u : '?');
+    else out += static_cast<char>(cp866Byte(u));
+  }
+  return out;
+}
+
+std::string latin1(std::string_view utf8) { return inSet(utf8, DemoSet::kLatin1); }
+std::string cp866(std::string_view utf8) { return inSet(utf8, DemoSet::kCp866); }
+
+constexpr std::string_view kFredericAddr = "2:320/19";
+constexpr std::string_view kJuergenAddr = "2:240/33";
+constexpr std::string_view kSergeyAddr = "2:5020/777";
+
+// EURO.CHAT carries ISO 8859-1 text; its CHARSET file names LATIN-1, so entering it switches
+// the translation.
+void euroChat(std::vector<Draft>& out) {
+  const std::string frederic = latin1("Frédéric Lefèvre");
+  {
+    Draft d{"euro", 1, frederic, std::string(kFredericAddr), "All", std::string(kDemoAddress),
+            "Bienvenue dans EURO.CHAT", {2023, 12, 13, 18, 30, 0}, 0, 0, false, {}};
+    d.body.kludge("MSGID: 2:320/19 6579f0a8")
+        .kludge("PID: Ecrivain 2.0")
+        .kludge("CHRS: LATIN-1 2");
+    for (const char* l : {"Bonjour à tous !", "",
+                          "Cette zone est écrite en ISO 8859-1 (Latin-1), comme l'écrivent les",
+                          "éditeurs sous Windows et Unix. Son fichier CHARSET dit LATIN-1 : en y",
+                          "entrant, KAVEL passe à cette traduction et les accents s'affichent",
+                          "bien : é è ê à ç ô ù, et même les « guillemets ».", "",
+                          "Ctrl-F2 choisit une autre traduction (essayez CP437 pour voir la",
+                          "différence), Shift-F6 l'inscrit dans le fichier CHARSET de la zone.",
+                          "", "Frédéric", "", "--- Ecrivain 2.0"})
+      d.body.line(latin1(l));
+    d.body.line(" * Origin: Le Minitel n'est pas mort, Lyon (2:320/19)")
+        .line("SEEN-BY: 240/33 280/1 320/19 5555")
+        .kludge("PATH: 320/19 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"euro", 2, latin1("Jürgen Weiß"), std::string(kJuergenAddr), frederic,
+            std::string(kDemoAddress), "Re: Bienvenue dans EURO.CHAT", {2023, 12, 14, 7, 45, 10},
+            0, 1, false, {}};
+    d.body.kludge("MSGID: 2:240/33 657ab3c2").kludge("REPLY: 2:320/19 6579f0a8");
+    for (const char* l : {"Salut Frédéric,", "",
+                          " FL> Cette zone est écrite en ISO 8859-1 (Latin-1)", "",
+                          "Und auf Deutsch: Grüße aus München, schöne Straßen, Bäcker und Käse.",
+                          "Mein Editor schreibt keine CHRS-Zeile; die Zone sagt für ihn LATIN-1.",
+                          "Verbrauch: 1½ Liter Kaffee am Tag, bei 21°C im Keller.", "", "Jürgen",
+                          "", "--- Kellerpost 0.7"})
+      d.body.line(latin1(l));
+    d.body.line(latin1(" * Origin: Bierkeller-BBS, München (2:240/33)"))
+        .line("SEEN-BY: 240/33 280/1 320/19 5555")
+        .kludge("PATH: 240/33 280/1");
+    out.push_back(d);
+  }
+}
+
+// RU.SYSOP carries CP866 text, as Russian FidoNet writes it, with an FTS-5003 CHRS line. The
+// texts hold no capital EN (0x8D, a soft line end to older readers).
+void ruSysop(std::vector<Draft>& out) {
+  Draft d{"rusysop", 1, "Sergey Ivanov", std::string(kSergeyAddr), "All",
+          std::string(kDemoAddress), cp866("Привет из Москвы"), {2023, 12, 15, 21, 5, 0}, 0, 0,
+          false, {}};
+  d.body.kludge("MSGID: 2:5020/777 657cbf3c")
+      .kludge("PID: Pero 1.0")
+      .kludge("CHRS: CP866 2");
+  for (const char* l : {"Привет, все!", "",
+                        "Эта эхоконференция пишется в кодировке CP866, как принято в русском",
+                        "Фидо; строка CHRS: CP866 2 говорит об этом читающей программе.",
+                        "С KAVEL_SCREEN_CP=866 и KAVEL.TLT, собранным командой",
+                        "kavel-tlt --screen 866, видны и буквы, и рамки:", "",
+                        "  ╔════════════╦════════╗",
+                        "  ║ Узел       ║ Город  ║",
+                        "  ╠════════════╬════════╣",
+                        "  ║ 2:5020/777 ║ Москва ║",
+                        "  ╚════════════╩════════╝", "",
+                        "С уважением,", "Сергей", "", "--- Pero 1.0"})
+    d.body.line(cp866(l));
+  d.body.line(cp866(" * Origin: Станция у Арбата (2:5020/777)"))
+      .line("SEEN-BY: 280/1 5020/777 5555")
+      .kludge("PATH: 5020/777 280/1");
+  out.push_back(d);
+}
+
 // Reply links as a reply linker leaves them: replyTo points back, the original's nextReply
 // points to its first answer, and a later answer hangs at the end of that chain.
 void linkThreads(std::vector<Draft>& drafts) {
@@ -604,8 +728,11 @@ std::string kludgeValue(std::string_view body, std::string_view name) {
 std::vector<std::string> logicalLinesOf(std::string_view body) {
   std::vector<std::string> out;
   std::string cur;
-  for (char c : body) {
-    if (c == '\0' || c == '\n' || c == '\x8d') continue;
+  for (size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    // 0x8D is a soft line end only before a LF; alone it is a character.
+    bool softEnd = c == '\x8d' && i + 1 < body.size() && body[i + 1] == '\n';
+    if (c == '\0' || c == '\n' || softEnd) continue;
     if (c == '\r') {
       out.push_back(cur);
       cur.clear();
@@ -729,6 +856,7 @@ std::string configText(const DemoSystem& s) {
   t += "NODELIST    " + s.root + std::string(kDemoNodelistDir) + "\n";
   t += "POINTNET    " + std::to_string(kDemoPointNet) + "        ; our points, from the pointlist\n";
   t += "USEMSGID\n";
+  t += "READCHARSET                 ; a message's CHRS or CHARSET line asks to switch\n";
   t += "SCANAREAS\n";
   t += "LOGFILE     " + s.root + std::string(kDemoLogName) + "\n\n";
   t += "; number,kind,name,tag,path\n";
@@ -758,7 +886,7 @@ std::string areasBbsText(const DemoSystem& s) {
 
 constexpr std::string_view kMarkerText =
     "This directory holds the KAVEL demo system: a small FidoNet node, 2:280/5555, with a\n"
-    "netmail area, a local area, a store area and three echo areas listed in AREAS.BBS.\n"
+    "netmail area, a local area, a store area and five echo areas listed in AREAS.BBS.\n"
     "It was built by kavel-demo; running kavel-demo over it again rebuilds it from\n"
     "scratch, and every message written into it meanwhile is lost.\n";
 
@@ -801,6 +929,10 @@ DemoSystem describeDemoSystem(const std::string& root) {
        DemoLastRead::kEmpty, 0},
       {"techtalk", "TECH.TALK", "TECH.TALK", mail + "echo/TECHTALK/", kAreaEcho, true,
        DemoLastRead::kWord, 7},
+      {"euro", "EURO.CHAT", "EURO.CHAT", mail + "echo/euro.chat/", kAreaEcho, false,
+       DemoLastRead::kNone, 0},
+      {"rusysop", "RU.SYSOP", "RU.SYSOP", mail + "echo/ru.sysop/", kAreaEcho, false,
+       DemoLastRead::kNone, 0},
   };
 
   std::vector<Draft> drafts;
@@ -809,6 +941,8 @@ DemoSystem describeDemoSystem(const std::string& root) {
   linuxGeneral(drafts);
   techTalk(drafts);
   localNotes(drafts);
+  euroChat(drafts);
+  ruSysop(drafts);
   linkThreads(drafts);
 
   const NetAddress main = parseAddress(kDemoAddress, false);
@@ -968,6 +1102,9 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
     }
     if (a.lastReadKind != DemoLastRead::kNone && !write(a.dir + lastReadName(a), lr)) return false;
     if (a.key == "linux" && !write(a.dir + "ORIGIN", std::string(kLinuxOriginLine) + "\r\n")) {
+      return false;
+    }
+    if (a.key == "euro" && !write(a.dir + "CHARSET", std::string(kDemoEuroCharset) + "\r\n")) {
       return false;
     }
   }

@@ -1,7 +1,7 @@
 // The demo system: a small FidoNet node built into a directory of the user's choice, with a
-// netmail area, three echo areas listed in an AREAS.BBS, a local area and a store area, filled
-// with messages the way tossers leave them. kavel-demo is its command; the tests read back what
-// it wrote.
+// netmail area, echo areas listed in an AREAS.BBS (two of them in Latin-1 and CP866), a local
+// area and a store area, filled with messages the way tossers leave them. kavel-demo is its
+// command; the tests read back what it wrote.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ constexpr int16_t kDemoPointNet = 20555;
 constexpr std::string_view kDemoSysop = "Demo Sysop";
 constexpr std::string_view kDemoSystem = "Kavel Demo BBS";
 constexpr std::string_view kDemoAddress = "2:280/5555";
+// The translation the CHARSET file of the Latin-1 echo area names.
+constexpr std::string_view kDemoEuroCharset = "LATIN-1";
 
 // The last-read file an area gets.
 enum class DemoLastRead : uint8_t {
@@ -57,8 +59,8 @@ struct DemoMessage {
   std::string msgId;          // address and serial of its MSGID line, empty when none
   std::string replyId;        // the same of its REPLY line
   std::string body;           // the bytes after the header, final NUL included
-  // The text as a reader sees it: the body without the bytes a reader drops (NUL, LF, 0x8D),
-  // one entry per CR-ended line, so soft-broken paragraphs are one entry each.
+  // The text as a reader sees it: the body without the bytes a reader drops (NUL, LF, 0x8D
+  // before a LF), one entry per CR-ended line, so soft-broken paragraphs are one entry each.
   std::vector<std::string> logicalLines;
   bool toSysop = false;       // addressed to the sysop at an own address
 };

@@ -23,6 +23,7 @@
 #include "core/area_table.h"
 #include "startup/config_reader.h"
 #include "platform/console.h"
+#include "translate/charset_kludge.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
 #include "ui/screen.h"
@@ -130,6 +131,8 @@ TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
       {"fidotest", 4, "FIDOTEST", "FIDOTEST", kAreaEcho},
       {"linux", 5, "LINUX.GENERAL", "LINUX.GENERAL", kAreaEcho},
       {"techtalk", 6, "TECH.TALK", "TECH.TALK", kAreaEcho},
+      {"euro", 7, "EURO.CHAT", "EURO.CHAT", kAreaEcho},
+      {"rusysop", 8, "RU.SYSOP", "RU.SYSOP", kAreaEcho},
   };
   ASSERT_EQ(areaCount(), std::size(expected));
   for (const Expected& e : expected) {
@@ -416,6 +419,64 @@ TEST_F(DemoSystemTest, CommandBuildsTheSystemAndReportsErrorsByExitCode) {
   writeBytes(root_ + "/real/AREAS.BBS", "x");
   EXPECT_EQ(run(root_ + "/real", &out), 1);
   EXPECT_EQ(out.rfind("kavel-demo: ", 0), 0u) << out;
+}
+
+// The Latin-1 area names its set in a CHARSET file; the CP866 message names its own in an
+// FTS-5003 CHRS line. Neither holds a lone 0x8D, so they read the same in every reader.
+TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
+  DemoSystem demo;
+  std::string error;
+  ASSERT_TRUE(buildDemoSystem(root_, &demo, &error)) << error;
+  setTranslationList({"CP437", "IBMPC", "PC-8", "LATIN-1", "CP850", "CP866"}, {});
+  loadConfiguration(demo);
+  EXPECT_TRUE(config.readCharset) << "READCHARSET, as translations are loaded";
+  EXPECT_FALSE(config.readCharsetForce);
+  uint16_t euro = areaPosition(demo, "euro");
+  uint16_t ru = areaPosition(demo, "rusysop");
+  ASSERT_NE(euro, 0);
+  ASSERT_NE(ru, 0);
+
+  EXPECT_EQ(readBytes(areaAt(euro)->path + "CHARSET"), "LATIN-1\r\n");
+  LoadAreaCharset(euro);
+  EXPECT_EQ(translateState.areaIndex, 3);
+  EXPECT_EQ(msgCharset, 3);
+
+  ScanArea(euro, true);
+  ASSERT_EQ(readMessage(euro, 1), kReadOk);
+  EXPECT_EQ(currentHeader.fromName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
+  EXPECT_EQ(msgCharset, 3) << "the area's set, which its CHRS line names too";
+  bool accents = false;
+  for (int i = 1; i <= lastLine(); ++i) accents |= msgLines.lines[i].find("\xE9" "crite en ISO") != std::string::npos;
+  EXPECT_TRUE(accents);
+  ASSERT_EQ(readMessage(euro, 2), kReadOk);
+  EXPECT_EQ(currentHeader.fromName, "J\xFCrgen Wei\xDF");
+  EXPECT_EQ(currentHeader.toName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
+
+  ScanArea(ru, true);
+  ASSERT_EQ(readMessage(ru, 1), kReadOk);
+  std::string chrs;
+  bool greeting = false, frame = false;
+  for (int i = 1; i <= lastLine(); ++i) {
+    const std::string& l = msgLines.lines[i];
+    if (isCharsetKludge(l)) chrs = l;
+    greeting |= l == "\x8F\xE0\xA8\xA2\xA5\xE2, \xA2\xE1\xA5!";  // Privet, vse!
+    frame |= l.starts_with("  \xC9\xCD\xCD");
+  }
+  EXPECT_EQ(chrs, "\x01" "CHRS: CP866 2");
+  EXPECT_EQ(charsetKludgeTranslation(chrs), 5);
+  EXPECT_TRUE(greeting);
+  EXPECT_TRUE(frame);
+  EXPECT_EQ(currentHeader.subject, "\x8F\xE0\xA8\xA2\xA5\xE2 \xA8\xA7 \x8C\xAE\xE1\xAA\xA2\xEB");
+
+  for (const DemoMessage& m : demo.messages) {
+    if (m.areaKey != "euro" && m.areaKey != "rusysop") continue;
+    for (size_t i = 0; i < m.body.size(); ++i) {
+      if (m.body[i] == '\x8D') {
+        EXPECT_EQ(m.body[i + 1], '\n') << m.path << " at " << i;
+      }
+      EXPECT_NE(m.body[i], '?') << m.path << ": a character its set lacks, at " << i;
+    }
+  }
 }
 
 }  // namespace

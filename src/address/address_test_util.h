@@ -11,7 +11,7 @@
 #include "address/nodelist.h"
 #include "address/nodelist_files.h"
 #include "core/config.h"
-#include "startup/startup_state.h"
+#include "support/test_support.h"
 #include "ui/headless.h"
 
 namespace kavel::testing {
@@ -70,7 +70,7 @@ inline const std::vector<TestEntry>& sampleNodelist() {
 }
 
 inline void resetAddressTest() {
-  resetStartupState();
+  testing::resetProgram();
   resetAddressState();
   HeadlessStart();
   config.systemName = "Test System";

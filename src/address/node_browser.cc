@@ -5,7 +5,7 @@
 
 #include "address/nodelist.h"
 #include "platform/text.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
 #include "ui/keys.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"

@@ -4,7 +4,7 @@
 
 #include "address/address_test_util.h"
 #include "platform/text.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
 #include "ui/screen.h"
 
 namespace kavel {

@@ -5,7 +5,8 @@
 #include "address/nodelist.h"
 #include "address/user_list.h"
 #include "platform/text.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
+#include "ui/dialog_box.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

@@ -11,7 +11,8 @@
 #include "core/config.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "ui/dialogs.h"
+#include "ui/dialog_box.h"
+#include "ui/status_box.h"
 #include "ui/keys.h"
 
 namespace kavel {

@@ -10,7 +10,7 @@
 #include "address/address_test_util.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "ui/dialogs.h"
+#include "ui/status_box.h"
 #include "ui/screen.h"
 
 namespace kavel {

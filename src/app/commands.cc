@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
+#include "reader/message_info.h"
 #include "reader/reader_commands.h"
+#include "ui/help_viewer.h"
 #include "ui/keys.h"
 
 namespace kavel {
@@ -11,7 +13,7 @@ constexpr KeyCode kAltX = 173;
 
 // Rows with a null command belong to subsystems still to come: their keys do nothing yet.
 const ReaderCommand kReaderCommands[] = {
-    {" Help System      CtrlF1 ", kCtrlF1, nullptr},
+    {" Help System      CtrlF1 ", kCtrlF1, ShowHelp},
     {" Quit               ALTX ", kAltX, QuitCommand},
     {" Dos Shell      ShiftF10 ", kShiftF10, nullptr},
     {" ------ Movement ------- ", 0, nullptr},
@@ -47,14 +49,14 @@ const ReaderCommand kReaderCommands[] = {
     {" Mark Message         F9 ", kF9, MarkCommand},
     {" Group Mark       CtrlF9 ", kCtrlF9, GroupMarkCommand},
     {" ---- Investigation ---- ", 0, nullptr},
-    {" Message Info      AltF5 ", kAltF5, nullptr},
+    {" Message Info      AltF5 ", kAltF5, MessageInfoCommand},
     {" Search String     AltF9 ", kAltF9, nullptr},
     {" ---- Miscellanous ----- ", 0, nullptr},
     {" Change Translate CtrlF2 ", kCtrlF2, nullptr},
     {" Stamp Translate ShiftF6 ", kShiftF6, StampTranslationCommand},
     {" Toggle EGALines  CtrlF3 ", kCtrlF3, ToggleRowsCommand},
     {" Toggle KludgeOn  CtrlF4 ", kCtrlF4, ToggleKludgesCommand},
-    {" Aka Pick List    CtrlF6 ", kCtrlF6, nullptr},
+    {" Aka Pick List    CtrlF6 ", kCtrlF6, AkaListCommand},
     {" Decrypt Message   AltF1 ", kAltF1, nullptr},
     {" Export Msg      ShiftF7 ", kShiftF7, nullptr},
     {" Print Msg       ShiftF8 ", kShiftF8, nullptr},

@@ -1,10 +1,11 @@
 #include "app/main_sequence.h"
 
-#include "app/commands.h"
-#include "app/wiring.h"
-
 #include <cstdio>
 
+#include "address/nodelist.h"
+#include "address/user_list.h"
+#include "app/commands.h"
+#include "app/wiring.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
@@ -31,47 +32,10 @@ MainState mainState;
 namespace {
 
 constexpr std::string_view kErrorPrefix = "ERROR: ";
-constexpr std::string_view kNodelistIndexName = "NODELIST.IDX";
-constexpr std::string_view kNodelistDataName = "NODELIST.DAT";
-constexpr std::string_view kUserListName = "FIDOUSER.LST";
 constexpr std::string_view kVersion = "3.00";
 // Start-up needs more than the reserve plus the text buffer and a margin free.
 constexpr uint32_t kStartupMemory = kHeapReserve + 25500;
 constexpr int kScreenSlot = 1;
-
-bool canOpen(const std::string& path) {
-  std::string nothing;
-  return !path.empty() && readWholeFile(path, nothing, 0);
-}
-
-// The nodelist files must be there when a nodelist directory is configured. Their contents
-// are not read yet: the program runs without a nodelist index (no names, no browser).
-uint8_t checkNodelist() {
-  if (config.nodelistPath.empty()) return 0;
-  std::string index = joinNoCase(config.nodelistPath, kNodelistIndexName);
-  std::string data = joinNoCase(config.nodelistPath, kNodelistDataName);
-  if (!canOpen(index) || !canOpen(data)) return kErrNoNodelist;
-  return 0;
-}
-
-// The index would be held in memory whole: refused when it would not fit.
-uint8_t checkNodelistIndex() {
-  if (config.nodelistPath.empty()) return 0;
-  int64_t size = fileSize(joinNoCase(config.nodelistPath, kNodelistIndexName));
-  if (size < 0) return kErrNodelistIndex;
-  uint64_t need = static_cast<uint64_t>(size / 4) * 4 + kHeapReserve;
-  if (need >= freeMemoryBytes()) return kErrNodelistIndex;
-  return 0;
-}
-
-uint8_t checkUserList() {
-  if (!config.userListPath.empty()) {
-    return canOpen(config.userListPath) ? 0 : kErrNoUserList;
-  }
-  std::string guess = joinNoCase(config.nodelistPath, kUserListName);
-  config.userListPath = fileExists(guess) ? guess : std::string();
-  return 0;
-}
 
 // A hang-up or terminate while reading: keep the reading position and tell the batch job what
 // was written, exactly as a normal quit would.
@@ -79,6 +43,7 @@ int emergencyShutdown() {
   SaveReadingPosition();
   int code = WriteExitReport();
   CloseLog();
+  closeNodelist();
   return code;
 }
 
@@ -108,12 +73,12 @@ uint8_t Startup(const std::vector<std::string>& args) {
   if (uint8_t code = readConfiguration()) return code;
   // 8. The checks.
   if (uint8_t check = checkConfiguration()) return static_cast<uint8_t>(check + kCheckCodeOffset);
-  // 9. The nodelist files.
-  if (uint8_t code = checkNodelist()) return code;
+  // 9. The nodelist data file.
+  if (uint8_t code = openNodelist()) return code;
   // 10. The user list.
-  if (uint8_t code = checkUserList()) return code;
-  // 11. Room for the nodelist index.
-  if (uint8_t code = checkNodelistIndex()) return code;
+  if (uint8_t code = checkUserListAtStartup()) return code;
+  // 11. The nodelist index, held in memory whole.
+  if (uint8_t code = loadNodelistIndex()) return code;
   // 12. The log.
   if (!OpenLog()) return kErrLogFile;
   // 13. The configured translation in force.
@@ -238,6 +203,7 @@ int runKavel(const std::vector<std::string>& args) {
     }
   }
   CloseLog();
+  closeNodelist();
   removeAllHooks();
   return mainState.exitCode;
 }

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/main_sequence.h"
+#include "address/address_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "msgbase/activity_log.h"
@@ -15,6 +16,7 @@
 #include "startup/macros.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
+#include "ui/help_viewer.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
@@ -46,6 +48,8 @@ void resetAllState() {
   resetActivityLogState();
   resetMsgbaseState();
   resetReaderState();
+  resetAddressState();
+  resetHelpViewerState();
 }
 
 void installProgramHooks() {

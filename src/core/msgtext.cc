@@ -153,7 +153,7 @@ std::string idWords(std::string_view line) {
     r += ' ';
     r += w3;
   }
-  return cutTo(r, kKludgeIdMax);
+  return r;  // kept whole: the REPLY of an answer must name the MSGID exactly
 }
 
 }  // namespace

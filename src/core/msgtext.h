@@ -35,10 +35,10 @@ int lastLine();
 void clearMsgLines();
 
 // Values from the kludge lines of the message read last.
-constexpr size_t kKludgeIdMax = 30;
 constexpr uint8_t kNoCharset = 255;
-extern std::string msgIdText;    // address and serial of its MSGID line, at most 30
-extern std::string replyIdText;  // the same of its REPLY line, at most 30
+// Kept whole (a line holds at most 80 characters): only what the screen shows is cut.
+extern std::string msgIdText;    // address and serial of its MSGID line
+extern std::string replyIdText;  // the same of its REPLY line
 extern uint8_t msgCharset;       // translation named by its CHARSET line, 255 = not loaded
 
 // One body parsed into msgLines, kludge lines applied to the header as they end. The message

@@ -190,9 +190,12 @@ TEST_F(MsgTextTest, KludgeTable) {
   EXPECT_EQ(msgIdText, "");
   EXPECT_EQ(h, MsgHeader{});
 
-  // The id is cut to 30; a lone word gives no trailing blank.
+  // The id is kept whole (a cut serial or domain breaks the REPLY of every answer); a lone
+  // word gives no trailing blank.
   applyKludge("\x01MSGID: " + std::string(40, 'a') + " b", h);
-  EXPECT_EQ(msgIdText, std::string(30, 'a'));
+  EXPECT_EQ(msgIdText, std::string(40, 'a') + " b");
+  applyKludge("\x01REPLY: 2:280/5555.12@fidonet.org 0123abcd", h);
+  EXPECT_EQ(replyIdText, "2:280/5555.12@fidonet.org 0123abcd");
   applyKludge("\x01MSGID: 2:280/1", h);
   EXPECT_EQ(msgIdText, "2:280/1");
 }
@@ -377,8 +380,8 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
       ASSERT_LE(l.size(), kLoadWrapAt) << round << " line " << i;
       ASSERT_EQ(l.find_first_of("\r\n\x8D"s + '\0'), std::string::npos) << round;
     }
-    EXPECT_LE(msgIdText.size(), kKludgeIdMax);
-    EXPECT_LE(replyIdText.size(), kKludgeIdMax);
+    EXPECT_LE(msgIdText.size(), kLineMax);
+    EXPECT_LE(replyIdText.size(), kLineMax);
     std::string out;
     writeBody(out, true);  // must not fail on anything read
     EXPECT_EQ(out.back(), '\0');

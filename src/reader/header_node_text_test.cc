@@ -19,8 +19,8 @@ class HeaderNodeTextTest : public testing::ReaderFixture {
 TEST_F(HeaderNodeTextTest, NetmailRowsShowTheNodelistText) {
   testing::useNodelist(testing::sampleNodelist());
   config.mainAddress = {2, 280, 1234, 0};
-  const uint16_t netmail = addTestArea("netmail", kAreaNetmail);
-  const uint16_t echo = addTestArea("echo", kAreaEcho, -1, "ECHO");
+  const AreaPos netmail = addTestArea("netmail", kAreaNetmail);
+  const AreaPos echo = addTestArea("echo", kAreaEcho, -1, "ECHO");
   MsgHeader h = header("Hi");
   h.origAddr = {2, 280, 5, 0};
   h.destAddr = {2, 280, 1234, 0};

@@ -7,8 +7,9 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "reader/reader_state.h"
-#include "startup/areas.h"
-#include "ui/dialogs.h"
+#include "core/area_table.h"
+#include "ui/colors.h"
+#include "ui/dialog_box.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -62,7 +63,7 @@ std::string infoNodeText(const NetAddress& a) {
   return cutTo(formatAddress(a) + " " + nodeText(a, true), kNodeTextShown);
 }
 
-void MessageInfo(const MsgHeader& shown, uint16_t area) {
+void MessageInfo(const MsgHeader& shown, AreaPos area) {
   const MsgHeader header = shown;
   const AreaRecord* a = areaAt(area);
   const uint8_t kind = a != nullptr ? a->kind : kAreaLocal;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/area_pos.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -15,7 +16,7 @@ constexpr size_t kRouteEntriesMax = 16;
 constexpr size_t kRouteEntryMax = 20;
 
 // The Message Info window for a header in an area (its kind decides the labels and buttons).
-void MessageInfo(const MsgHeader& header, uint16_t area);
+void MessageInfo(const MsgHeader& header, AreaPos area);
 // Alt-F5 in the read loop: MessageInfo for the message on screen; nothing in an empty area.
 void MessageInfoCommand();
 

@@ -5,6 +5,7 @@
 #include "address/address_test_util.h"
 #include "core/msgtext.h"
 #include "reader/reader_testing.h"
+#include "ui/colors.h"
 
 namespace kavel {
 namespace {
@@ -40,14 +41,14 @@ class MessageInfoTest : public testing::ReaderFixture {
   }
 
   // Runs MessageInfo with keys that run out while a window waits.
-  void showInfo(const MsgHeader& h, uint16_t area, const char* keys = "") {
+  void showInfo(const MsgHeader& h, AreaPos area, const char* keys = "") {
     clearScript();
     scriptText(keys);
     runUntilKeysRunOut([&] { MessageInfo(h, area); });
   }
   std::string at(int column, int row, int len = 60) { return trimRightChar(TextAt(column, row, len)); }
 
-  uint16_t netmail_ = 0, echo_ = 0, local_ = 0;
+  AreaPos netmail_, echo_, local_;
 };
 
 TEST_F(MessageInfoTest, NetmailWithMsgIdShowsEveryField) {
@@ -80,7 +81,7 @@ TEST_F(MessageInfoTest, NetmailWithMsgIdShowsEveryField) {
 TEST_F(MessageInfoTest, HeightFollowsTheKludgesAndButtonsTheAreaKind) {
   struct Case {
     const char* body;
-    uint16_t* area;
+    AreaPos* area;
     int bottom;
     const char* firstLabel;
     const char* second;  // the second button, "" for none

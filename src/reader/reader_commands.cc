@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "address/aka_list.h"
 #include "core/area_table.h"
 #include "core/header.h"
 #include "msgbase/area_scan.h"
@@ -192,6 +193,13 @@ void StampTranslationCommand() {
     return;
   }
   WriteAreaCharset(area);
+}
+
+void AkaListCommand() {
+  AkaList();
+  // The own-address texts of the bottom bar and the header panel follow the address in force.
+  readerState.redrawBottomBar = true;
+  readerState.redrawHeader = true;
 }
 
 void ToggleRowsCommand() { ToggleRowCount(); }

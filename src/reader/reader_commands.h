@@ -30,6 +30,7 @@ void GroupMarkCommand();     // Ctrl-F9
 void NextMarkedCommand();    // Ctrl-F7
 void ToggleRowsCommand();    // Ctrl-F3
 void ToggleKludgesCommand(); // Ctrl-F4
+void AkaListCommand();       // Ctrl-F6: the own address and system name in force
 
 // A digit typed in the reader: the goto field opened with it.
 void GotoDigitCommand(uint8_t digit);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
 #include "platform/text.h"
 
 namespace kavel {
@@ -59,6 +60,7 @@ std::string translationListName(uint8_t index) {
 void setTranslationList(const std::vector<std::string>& names,
                         const std::vector<std::string>& descriptions) {
   auto& st = translateState;
+  st.translations.clear();
   st.translationNames.clear();
   st.translationDescriptions.clear();
   size_t n = std::min(names.size(), kMaxTranslations);
@@ -73,6 +75,43 @@ void setTranslationList(const std::vector<std::string>& names,
     st.translationDescriptions.push_back(padRight("", kTranslationDescriptionMax));
   }
   st.lastTranslation = static_cast<uint8_t>(st.translationNames.size() - 1);
+}
+
+void installTranslations(std::vector<Translation> loaded) {
+  if (loaded.size() > kMaxTranslations) loaded.resize(kMaxTranslations);
+  std::vector<std::string> names, descriptions;
+  for (const Translation& t : loaded) {
+    names.push_back(t.name);
+    descriptions.push_back(t.description);
+  }
+  setTranslationList(names, descriptions);
+  translateState.translations = std::move(loaded);
+}
+
+int switchTranslation(uint8_t index) {
+  const auto& loaded = translateState.translations;
+  if (loaded.empty() && index == 0) {
+    setCurrentTranslation(identityTranslation());
+    return 0;
+  }
+  if (index >= loaded.size()) return kDosDiskReadError;
+  setCurrentTranslation(loaded[index]);
+  return 0;
+}
+
+std::string retranslateText(std::string_view text, uint8_t readAs) {
+  const auto& loaded = translateState.translations;
+  if (readAs >= loaded.size()) return std::string(text);
+  const auto& showing = loaded[readAs].showing;
+  const auto& typing = translateState.currentTranslation.typing;
+  std::string r(text);
+  for (char& c : r) {
+    uint8_t screen = showing[static_cast<uint8_t>(c)];
+    if (screen == 0) screen = ' ';
+    uint8_t m = typing[screen];
+    c = static_cast<char>(m == 0 ? ' ' : m);
+  }
+  return r;
 }
 
 void setCurrentTranslation(const Translation& t) {

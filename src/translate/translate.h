@@ -27,6 +27,10 @@ struct Translation {
 };
 
 struct TranslateState {
+  // The translations read from the translation file, in file order (the file is read once at
+  // start-up, so a switch never fails half-way). Empty when none were loaded: then only the
+  // identity "none" exists.
+  std::vector<Translation> translations;
   // Names padded with blanks to exactly 10 and descriptions to exactly 20, one per loaded
   // translation, numbered from 0 (at most kMaxTranslations).
   std::vector<std::string> translationNames;
@@ -54,9 +58,22 @@ uint8_t findTranslation(std::string_view name);
 std::string translationListName(uint8_t index);
 
 // Replaces the list (names/descriptions as stored; padded and cut here, at most 31 kept;
-// lastTranslation follows). An empty list falls back to "none".
+// lastTranslation follows). An empty list falls back to "none". The loaded tables are
+// dropped: only names are known afterwards.
 void setTranslationList(const std::vector<std::string>& names,
                         const std::vector<std::string>& descriptions);
+// Takes loaded translations (at most 31 kept) as the list and the tables to switch between.
+// None gives the identity "none" alone. The translation in force is left as it is.
+void installTranslations(std::vector<Translation> loaded);
+// Puts loaded translation `index` in force. Gives 0, or the code of a read beyond the end of
+// the file (kDosDiskReadError) when there is no such translation; the tables in force then
+// stay. Index 0 without loaded translations is the identity "none". activeIndex is the
+// caller's business.
+int switchTranslation(uint8_t index);
+// Text read as translation `readAs` (its showing table) and written in the translation in
+// force (its typing table): a block re-translated. 0 entries give blanks. Unknown readAs
+// gives the text unchanged.
+std::string retranslateText(std::string_view text, uint8_t readAs);
 // Puts a translation in force (name and description cut to their maxima).
 void setCurrentTranslation(const Translation& t);
 // The identity translation named "none".

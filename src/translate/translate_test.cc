@@ -82,5 +82,33 @@ TEST_F(TranslateTest, ListIsBounded) {
   EXPECT_EQ(translateState.currentTranslation.description.size(), 20u);
 }
 
+TEST_F(TranslateTest, RetranslateReadsAsOneTableAndWritesInTheOneInForce) {
+  // CP866 and KOI8-R, as far as three letters go; "none" of them is typeable in LATIN-1.
+  Translation pc = identityTranslation();
+  pc.name = "CP866";
+  Translation koi = identityTranslation();
+  koi.name = "KOI8-R";
+  koi.showing[0xE1] = 0x80;  // A
+  koi.showing[0xC1] = 0xA0;  // a
+  koi.showing[0xD2] = 0xE0;  // r
+  koi.typing[0x80] = 0xE1;
+  koi.typing[0xA0] = 0xC1;
+  koi.typing[0xE0] = 0xD2;
+  installTranslations({pc, koi});
+  EXPECT_EQ(translateState.lastTranslation, 1);
+
+  ASSERT_EQ(switchTranslation(0), 0);
+  // Text typed while CP866 was in force, which really was KOI8-R: read as KOI8-R, kept as CP866.
+  EXPECT_EQ(retranslateText("\x01" "CHRS \xE1\xC1\xD2!", 1), "\x01" "CHRS \x80\xA0\xE0!");
+  ASSERT_EQ(switchTranslation(1), 0);
+  EXPECT_EQ(retranslateText("\x80\xA0\xE0", 0), "\xE1\xC1\xD2");
+  // A character the reading table cannot show, or the writing one cannot type, is a blank.
+  koi.showing[0xE1] = 0;
+  installTranslations({pc, koi});
+  ASSERT_EQ(switchTranslation(0), 0);
+  EXPECT_EQ(retranslateText("\xE1\xC1", 1), " \xA0");
+  EXPECT_EQ(retranslateText("x", 7), "x");  // no such translation
+}
+
 }  // namespace
 }  // namespace kavel

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace kavel {
 
 namespace {
@@ -27,30 +29,91 @@ constexpr char16_t kHigh[128] = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// CP866: Cyrillic letters where CP437 has its accented letters and Greek, the frames and
+// shades (0xB0..0xDF) exactly as in CP437, and a few marks at the end.
+constexpr std::array<char16_t, 128> make866() {
+  std::array<char16_t, 128> t{};
+  for (int i = 0; i < 48; ++i) t[static_cast<size_t>(i)] = static_cast<char16_t>(0x0410 + i);  // A..p
+  for (int i = 48; i < 96; ++i) t[static_cast<size_t>(i)] = kHigh[i];                          // frames
+  for (int i = 0; i < 16; ++i) t[static_cast<size_t>(96 + i)] = static_cast<char16_t>(0x0440 + i);  // r..ya
+  constexpr char16_t tail[16] = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+                                 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
+  for (int i = 0; i < 16; ++i) t[static_cast<size_t>(112 + i)] = tail[i];
+  return t;
+}
+constexpr std::array<char16_t, 128> kHigh866 = make866();
+
 struct Reverse {
   std::array<std::pair<char32_t, uint8_t>, 128> entries;
-  Reverse() {
-    for (int i = 0; i < 128; ++i) entries[i] = {kHigh[i], static_cast<uint8_t>(128 + i)};
+  template <typename Table>
+  explicit Reverse(const Table& high) {
+    for (int i = 0; i < 128; ++i) entries[i] = {high[i], static_cast<uint8_t>(128 + i)};
     std::sort(entries.begin(), entries.end());
   }
+  int find(char32_t ch) const {
+    auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<char32_t, uint8_t>{ch, 0});
+    if (it != entries.end() && it->first == ch) return it->second;
+    return -1;
+  }
 };
+
+char32_t lowGlyph(uint8_t byte) {
+  if (byte < 32) return kLow[byte];
+  if (byte == 127) return 0x2302;
+  return byte;
+}
+
+int screenCp = kScreenCp437;
 
 }  // namespace
 
 char32_t cp437ToUnicode(uint8_t byte) {
-  if (byte < 32) return kLow[byte];
-  if (byte == 127) return 0x2302;
-  if (byte < 128) return byte;
-  return kHigh[byte - 128];
+  return byte < 128 ? lowGlyph(byte) : kHigh[byte - 128];
 }
 
 int unicodeToCp437(char32_t ch) {
   if (ch < 128) return static_cast<int>(ch);
-  static const Reverse reverse;
-  auto it = std::lower_bound(reverse.entries.begin(), reverse.entries.end(),
-                             std::pair<char32_t, uint8_t>{ch, 0});
-  if (it != reverse.entries.end() && it->first == ch) return it->second;
-  return -1;
+  static const Reverse reverse(kHigh);
+  return reverse.find(ch);
+}
+
+char32_t cp866ToUnicode(uint8_t byte) {
+  return byte < 128 ? lowGlyph(byte) : kHigh866[byte - 128];
+}
+
+int unicodeToCp866(char32_t ch) {
+  if (ch < 128) return static_cast<int>(ch);
+  static const Reverse reverse(kHigh866);
+  return reverse.find(ch);
+}
+
+int screenCodePage() { return screenCp; }
+
+bool setScreenCodePage(int cp) {
+  if (cp != kScreenCp437 && cp != kScreenCp866) return false;
+  screenCp = cp;
+  return true;
+}
+
+char32_t screenToUnicode(uint8_t byte) {
+  return screenCp == kScreenCp866 ? cp866ToUnicode(byte) : cp437ToUnicode(byte);
+}
+
+int unicodeToScreen(char32_t ch) {
+  return screenCp == kScreenCp866 ? unicodeToCp866(ch) : unicodeToCp437(ch);
+}
+
+bool parseScreenCodePage(std::string_view text, int& cp) {
+  std::string t = trimBlanks(text);
+  if (t.empty() || t == "437") {
+    cp = kScreenCp437;
+    return true;
+  }
+  if (t == "866") {
+    cp = kScreenCp866;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kavel

@@ -157,8 +157,8 @@ bool mapTerminalChar(char32_t ch, bool alt, KeyEvent& out) {
     out = charKey(static_cast<uint8_t>(ch));
     return true;
   }
-  int b = unicodeToCp437(ch);
-  if (b < 128) return false;  // no CP437 character (C1 controls, other scripts)
+  int b = unicodeToScreen(ch);
+  if (b < 128) return false;  // not in the screen's code page (C1 controls, other scripts)
   out = charKey(static_cast<uint8_t>(b));
   return true;
 }

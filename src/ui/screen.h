@@ -16,13 +16,16 @@ constexpr int kEgaRows = 43;
 constexpr int kVgaRows = 50;
 constexpr int kMaxScreenRows = 50;
 
-// Foreground 0..15, background 0..7 (higher background bits are dropped, as on a DOS screen
-// with blinking on).
+// Foreground 0..15, background 0..7, and bit 7 for blinking, as on a DOS screen with blinking
+// on: set by a background of 8..15 (the hardware's bit) or a foreground with 128 added (the
+// Blink constant of Turbo Pascal). Other foreground bits are dropped.
 constexpr uint8_t makeAttr(int fg, int bg) {
-  return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4));
+  bool blink = (fg & 0x80) != 0 || (bg & 8) != 0;
+  return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 0x80 : 0));
 }
 constexpr int attrForeground(uint8_t attr) { return attr & 15; }
 constexpr int attrBackground(uint8_t attr) { return (attr >> 4) & 7; }
+constexpr bool attrBlink(uint8_t attr) { return (attr & 0x80) != 0; }
 
 struct Cell {
   uint8_t ch = ' ';

@@ -47,6 +47,8 @@ struct TerminalState {
   SCREEN* screen = nullptr;
   bool utf8 = false;
   ColourMode colour = ColourMode::kMono;
+  bool blink = false;             // the terminal blinks: attribute bit 7 is shown that way
+  bool brightBackgrounds = false; // else pairs 129..256 give bit 7 as a bright background
   bool mouse = false;
   int termRows = 0, termCols = 0;
   bool tooSmall = false;
@@ -78,15 +80,22 @@ short eightColourPair(int fg, int bg) {
   return static_cast<short>(p == 0 ? 7 : p == 7 ? 0 : p);
 }
 
+constexpr int kBrightPairs = 128;  // offset of the bright-background pairs
+
 void setupColours() {
   term.colour = ColourMode::kMono;
+  term.blink = (termattrs() & A_BLINK) != 0;
+  term.brightBackgrounds = false;
   if (!has_colors() || start_color() == ERR) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     term.colour = ColourMode::kSixteen;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(static_cast<short>(1 + fg + 16 * bg),
-                  static_cast<short>(kDosToCurses[fg & 7] + (fg >= 8 ? 8 : 0)), kDosToCurses[bg]);
+    term.brightBackgrounds = !term.blink && COLOR_PAIRS > 2 * kBrightPairs;
+    for (int bright = 0; bright <= (term.brightBackgrounds ? 1 : 0); ++bright)
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + fg + 16 * bg + bright * kBrightPairs),
+                    static_cast<short>(kDosToCurses[fg & 7] + (fg >= 8 ? 8 : 0)),
+                    static_cast<short>(kDosToCurses[bg] + bright * 8));
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // xterm and the Linux console have exactly 64 pairs: pair 0 becomes grey on black (the
     // most common cell) and black on black takes its number.
@@ -115,48 +124,54 @@ void attrFor(uint8_t a, attr_t& attrs, short& pair) {
       if (fg >= 8) attrs |= A_BOLD;
       break;
   }
+  if (attrBlink(a)) {
+    if (term.blink) attrs |= A_BLINK;
+    else if (term.brightBackgrounds) pair = static_cast<short>(pair + kBrightPairs);
+  }
 }
 
 // ---- Glyphs ----
 
-chtype asciiStandIn(uint8_t b) {
-  switch (b) {
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return ACS_LRCORNER;
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
-    case 0x18: case 0x1E: return ACS_UARROW;
-    case 0x19: case 0x1F: return ACS_DARROW;
-    case 0x1A: case 0x10: return ACS_RARROW;
-    case 0x1B: case 0x11: return ACS_LARROW;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0xF3: return ACS_LEQUAL;
-    case 0xF2: return ACS_GEQUAL;
-    case 0xE3: return ACS_PI;
-    case 0x9C: return ACS_STERLING;
-    case 0x04: return ACS_DIAMOND;
-    case 0x00: case 0xFF: return ' ';
-    default: return (b >= 0x20 && b < 0x7F) ? b : '?';
+// Without a UTF-8 locale: line drawing from the terminal's alternate character set, ASCII for
+// the rest. Chosen by what a byte shows, so it is right in either screen code page.
+chtype asciiStandIn(char32_t u) {
+  switch (u) {
+    case 0x2500: case 0x2550: return ACS_HLINE;
+    case 0x2502: case 0x2551: return ACS_VLINE;
+    case 0x250C: case 0x2554: case 0x2552: case 0x2553: return ACS_ULCORNER;
+    case 0x2510: case 0x2557: case 0x2555: case 0x2556: return ACS_URCORNER;
+    case 0x2514: case 0x255A: case 0x2558: case 0x2559: return ACS_LLCORNER;
+    case 0x2518: case 0x255D: case 0x255B: case 0x255C: return ACS_LRCORNER;
+    case 0x251C: case 0x2560: case 0x255E: case 0x255F: return ACS_LTEE;
+    case 0x2524: case 0x2563: case 0x2561: case 0x2562: return ACS_RTEE;
+    case 0x252C: case 0x2566: case 0x2564: case 0x2565: return ACS_TTEE;
+    case 0x2534: case 0x2569: case 0x2567: case 0x2568: return ACS_BTEE;
+    case 0x253C: case 0x256C: case 0x256A: case 0x256B: return ACS_PLUS;
+    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
+    case 0x2588: case 0x2584: case 0x258C: case 0x2590: case 0x2580: return ACS_BLOCK;
+    case 0x2191: case 0x25B2: return ACS_UARROW;
+    case 0x2193: case 0x25BC: return ACS_DARROW;
+    case 0x2192: case 0x25BA: return ACS_RARROW;
+    case 0x2190: case 0x25C4: return ACS_LARROW;
+    case 0x00B0: return ACS_DEGREE;
+    case 0x00B1: return ACS_PLMINUS;
+    case 0x2022: case 0x2219: case 0x00B7: return ACS_BULLET;
+    case 0x2264: return ACS_LEQUAL;
+    case 0x2265: return ACS_GEQUAL;
+    case 0x03C0: return ACS_PI;
+    case 0x00A3: return ACS_STERLING;
+    case 0x2666: return ACS_DIAMOND;
+    case 0x0020: case 0x00A0: return ' ';
+    default: return (u >= 0x20 && u < 0x7F) ? static_cast<chtype>(u) : '?';
   }
 }
 
 void setupGlyphs() {
   for (int b = 0; b < 256; ++b) {
+    char32_t u = screenToUnicode(static_cast<uint8_t>(b));
     term.glyph[b] = 0;
-    term.fallback[b] = asciiStandIn(static_cast<uint8_t>(b));
+    term.fallback[b] = asciiStandIn(u);
     if (!term.utf8) continue;
-    char32_t u = cp437ToUnicode(static_cast<uint8_t>(b));
     if (u == 0xA0) u = ' ';
     // A glyph the locale cannot show in one column would shift the row: use the stand-in.
     if (wcwidth(static_cast<wchar_t>(u)) == 1) term.glyph[b] = static_cast<wchar_t>(u);
@@ -245,7 +260,10 @@ void mirror(bool force) {
         setcchar(&cc, text, attrs, pair, nullptr);
         mvadd_wch(r - 1, c - 1, &cc);
       } else {
-        mvaddch(r - 1, c - 1, term.fallback[cell.ch] | attrs | COLOR_PAIR(pair));
+        // The pair through the window attributes: COLOR_PAIR() has room for 255 pairs only.
+        attr_set(attrs, pair, nullptr);
+        mvaddch(r - 1, c - 1, term.fallback[cell.ch]);
+        attr_set(A_NORMAL, 0, nullptr);
       }
     }
   }
@@ -503,6 +521,13 @@ bool TerminalStart(std::string* error) {
     if (error) *error = "standard input and output must be a terminal";
     return false;
   }
+  const char* cpText = std::getenv("KAVEL_SCREEN_CP");
+  int cp = kScreenCp437;
+  if (!parseScreenCodePage(cpText == nullptr ? "" : cpText, cp)) {
+    if (error) *error = std::string("KAVEL_SCREEN_CP must be 437 or 866, not \"") + cpText + "\"";
+    return false;
+  }
+  setScreenCodePage(cp);
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
   term.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;

@@ -370,5 +370,78 @@ TEST(TerminalBackend, AShrunkTerminalStillTakesTheRowToggle) {
   EXPECT_EQ(run.reported, "50\n224 ega\n25\n");
 }
 
+// KAVEL_SCREEN_CP=866: screen bytes go out as Cyrillic, frames as frames, typed Cyrillic
+// arrives as CP866 bytes; a character CP866 lacks gives no key.
+TEST(TerminalBackend, ScreenCodePage866ShowsAndTypesCyrillic) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    setenv("KAVEL_SCREEN_CP", "866", 1);
+    std::string err;
+    if (!TerminalStart(&err)) {
+      report(out, "start failed: " + err + "\n");
+      return;
+    }
+    WriteText(1, 3, 7, 0, "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\xf0");
+    WriteText(1, 4, 7, 0, "\xc9\xcd\xbb\xb3\x19\x1a");
+    UpdateScreen();
+    report(out, "drawn\n");
+    for (int i = 0; i < 2; ++i) report(out, std::to_string(ReadKeyCode()) + "\n");
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
+  ASSERT_EQ(run.reported, "drawn\n");
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "\xe2\x86\x92"); }));
+  send(run, "\xd0\x96");  // Zhe
+  send(run, "\xc3\xa9");  // e acute: not in CP866, no key
+  send(run, "q");
+  ASSERT_TRUE(waitUntil(run, [&] { return std::count(run.reported.begin(), run.reported.end(), '\n') == 3; }));
+  finish(run);
+  EXPECT_EQ(run.reported, "drawn\n134\n113\n");
+  EXPECT_TRUE(contains(run.output, "Привет Н"));
+  EXPECT_TRUE(contains(run.output, "Ё"));
+  EXPECT_TRUE(contains(run.output, "╔═╗│↓→"));
+}
+
+TEST(TerminalBackend, AnUnknownScreenCodePageIsRefusedWithAMessage) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    setenv("KAVEL_SCREEN_CP", "850", 1);
+    std::string err;
+    report(out, TerminalStart(&err) ? std::string("started\n") : err + "\n");
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
+  finish(run);
+  EXPECT_EQ(run.reported, "KAVEL_SCREEN_CP must be 437 or 866, not \"850\"\n");
+}
+
+// Attribute bit 7 blinks where the terminal can blink (xterm can: SGR 5, alone or after a 0).
+bool blinkOn(const std::string& out) { return contains(out, "\x1b[5m") || contains(out, "\x1b[0;5m"); }
+
+TEST(TerminalBackend, AttributeBit7Blinks) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    if (!TerminalStart()) return;
+    WriteText(1, 2, 7, 0, "steady");
+    UpdateScreen();
+    report(out, "steady\n");
+    ReadKeyCode();
+    WriteText(1, 3, 14 + 128, 1, "blinking");
+    UpdateScreen();
+    report(out, "blinking\n");
+    ReadKeyCode();
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "steady\n"); }));
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "steady"); }));
+  EXPECT_FALSE(blinkOn(run.output));
+  size_t mark = run.output.size();
+  send(run, "x");
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output.substr(mark), "blinking"); }));
+  send(run, "x");
+  finish(run);
+  EXPECT_TRUE(blinkOn(run.output.substr(mark))) << run.output.substr(mark);
+}
+
 }  // namespace
 }  // namespace kavel

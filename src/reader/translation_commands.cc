@@ -1,0 +1,178 @@
+#include "reader/translation_commands.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/msgtext.h"
+#include "msgbase/area_charset.h"
+#include "platform/text.h"
+#include "reader/reader_state.h"
+#include "startup/areas.h"
+#include "translate/translate.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kSwitchingText = "Switching to translation ";
+constexpr int kNoticeLeft = 11, kNoticeTop = 10, kNoticeRight = 70, kNoticeBottom = 12;
+constexpr int kNoticeRow = 11;
+constexpr int kNoticeMs = 500;
+
+constexpr std::string_view kMenuTitle = "Translations";
+constexpr int kMenuLeft = 46, kMenuTop = 6, kMenuRight = 80;
+constexpr int kMenuTitleColumn = 52, kMenuItemColumn = 48;
+constexpr int kMenuRowsKept = 8;  // rows of the screen the menu leaves free
+constexpr int kMenuPage = 5;
+
+constexpr std::string_view kStampText1 = "Wanna stamp the ";
+constexpr std::string_view kStampText2 = "translation into this area?";
+constexpr std::string_view kStampOk = "    OK    ";
+constexpr std::string_view kStampAbort = "   Abort  ";
+
+constexpr std::string_view kUsesText = "This message uses  :";
+constexpr std::string_view kUsingText = "And you are using :";
+
+enum class BatchAnswer : uint8_t { kNone, kFollow, kKeep };
+struct TranslationCommandState {
+  bool inBatch = false;
+  BatchAnswer answer = BatchAnswer::kNone;
+};
+TranslationCommandState state;
+
+std::string listName(uint8_t index) { return padRight(translationListName(index), kTranslationNameMax); }
+
+bool hasTranslation(uint8_t index) {
+  const TranslateState& st = translateState;
+  return index <= st.lastTranslation && (index < st.translations.size() ||
+                                         (st.translations.empty() && index == 0));
+}
+
+// Switches and, when that worked, makes it the translation in use.
+void useTranslation(uint8_t index, bool notice) {
+  if (switchTranslation(index, notice) == 0) translateState.activeIndex = index;
+}
+
+}  // namespace
+
+int switchTranslation(uint8_t index, bool notice) {
+  if (!hasTranslation(index)) return switchTranslation(index);  // the error, nothing shown
+  if (!notice || state.inBatch) return switchTranslation(index);
+  OpenWindow(kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom, colorSlot(4), colorSlot(5),
+             kFrameSingle);
+  WriteCentred(kNoticeRow, colorSlot(7), colorSlot(5),
+               std::string(kSwitchingText) + trimBlanks(translationListName(index)));
+  int result = switchTranslation(index);
+  Pause(kNoticeMs);
+  CloseWindow();
+  return result;
+}
+
+bool translationMenu(uint8_t& index) {
+  if (!translationsAvailable()) return false;
+  const TranslateState& st = translateState;
+  const int count = st.lastTranslation + 1;
+  std::vector<PickItem> items;
+  for (int i = 0; i < count; ++i) {
+    PickItem item;
+    item.text = padRight(st.translationNames[static_cast<size_t>(i)], kTranslationNameMax) + " " +
+                padRight(st.translationDescriptions[static_cast<size_t>(i)], kTranslationDescriptionMax);
+    items.push_back(item);
+  }
+  const int shown = std::max(1, std::min(count, ScreenRows() - kMenuRowsKept));
+  PickMenuLayout layout;
+  layout.left = kMenuLeft;
+  layout.top = kMenuTop;
+  layout.right = kMenuRight;
+  layout.bottom = kMenuTop + shown + 1;
+  layout.title = std::string(kMenuTitle);
+  layout.titleColumn = kMenuTitleColumn;
+  layout.itemColumn = kMenuItemColumn;
+  layout.homeEnd = true;
+  // Five entries a page, stopping at the ends.
+  layout.otherKey = [count](KeyCode key, int& current) {
+    if (key == kPgUp) current = std::max(1, current - kMenuPage);
+    else if (key == kPgDn) current = std::min(count, current + kMenuPage);
+    return -1;
+  };
+  int current = std::min<int>(index, count - 1) + 1;
+  int chosen = PickMenu(layout, items, current);
+  if (chosen == 0) return false;
+  index = static_cast<uint8_t>(chosen - 1);
+  return true;
+}
+
+void ChangeTranslation() {
+  if (!translationsAvailable()) return;
+  TranslateState& st = translateState;
+  uint8_t chosen = st.activeIndex;
+  translationMenu(chosen);
+  // Esc too: the translation in use becomes the area's, as after a choice.
+  if (switchTranslation(chosen, false) == 0) {
+    st.activeIndex = chosen;
+    st.areaIndex = chosen;
+  }
+  readerState.redrawScreen = true;
+}
+
+void StampTranslation() {
+  if (!translationsAvailable() || areaAt(readerState.currentArea) == nullptr) return;
+  std::string name = trimBlanks(translateState.currentTranslation.name);
+  if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kStampAbort}) != 1) {
+    return;
+  }
+  // A file that cannot be written is passed over without a word, as with every per-area file.
+  if (WriteAreaCharset(readerState.currentArea, name) == 0) {
+    translateState.areaIndex = translateState.activeIndex;
+  }
+}
+
+void checkMessageTranslation() {
+  if (!translationsAvailable()) return;
+  TranslateState& st = translateState;
+  const uint8_t wanted = msgCharset;
+  if (wanted == kNoCharset || wanted == st.activeIndex || !hasTranslation(wanted)) return;
+  if (config.readCharsetForce) {
+    useTranslation(wanted, true);
+    return;
+  }
+  if (state.inBatch && state.answer != BatchAnswer::kNone) {
+    if (state.answer == BatchAnswer::kFollow) useTranslation(wanted, false);
+    return;
+  }
+  const std::string theirs = listName(wanted), ours = listName(st.activeIndex);
+  uint8_t answer = AskDialog({std::string(kUsesText) + theirs, std::string(kUsingText) + ours},
+                             {theirs, ours});
+  if (state.inBatch) state.answer = answer == 1 ? BatchAnswer::kFollow : BatchAnswer::kKeep;
+  if (answer == 1) useTranslation(wanted, false);
+}
+
+void BeginTranslationBatch() {
+  state.inBatch = true;
+  state.answer = BatchAnswer::kNone;
+}
+
+void EndTranslationBatch() { state = TranslationCommandState{}; }
+
+void retranslateLines(int first, int last) {
+  if (!translationsAvailable()) return;
+  first = std::max(first, 1);
+  last = std::min(last, kMaxLines);
+  if (first > last) return;
+  const TranslateState& st = translateState;
+  uint8_t readAs = st.areaIndex;
+  if (!translationMenu(readAs) || readAs == st.activeIndex) return;
+  for (int i = first; i <= last; ++i) {
+    std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    line = cutTo(retranslateText(line, readAs), kLineMax);
+  }
+}
+
+void resetTranslationCommands() { state = TranslationCommandState{}; }
+
+}  // namespace kavel

@@ -1,0 +1,381 @@
+#include "reader/translation_commands.h"
+
+#include "msgbase/msgfile.h"
+#include "reader/reader_testing.h"
+#include "ui/keys.h"
+#include "ui/ui_state.h"
+
+namespace kavel::testing {
+namespace {
+
+// What the screen held when the program paused, and for how long it paused.
+std::vector<std::string> pausedScreens;
+long pausedMs = 0;
+void recordPause(int ms) {
+  pausedScreens.push_back(ScreenDump());
+  pausedMs += ms;
+}
+
+Translation table(const char* name, const char* description) {
+  Translation t = identityTranslation();
+  t.name = name;
+  t.description = description;
+  return t;
+}
+
+// IBMPC, LATIN-1 (e acute at 0xE9) and KOI8-R (three letters, for an 866 screen).
+std::vector<Translation> threeTranslations() {
+  Translation latin = table("LATIN-1", "ISO 8859-1");
+  latin.showing[0xE9] = 0x82;
+  latin.typing[0x82] = 0xE9;
+  Translation koi = table("KOI8-R", "Cyrillic");
+  const uint8_t koiBytes[] = {0xE1, 0xC1, 0xD2}, pcBytes[] = {0x80, 0xA0, 0xE0};
+  for (int i = 0; i < 3; ++i) {
+    koi.showing[koiBytes[i]] = pcBytes[i];
+    koi.typing[pcBytes[i]] = koiBytes[i];
+    koi.showing[pcBytes[i]] = 0;
+    koi.typing[koiBytes[i]] = 0;
+  }
+  return {table("IBMPC", "PC text"), latin, koi};
+}
+
+class TranslationCommandsTest : public ReaderFixture {
+ protected:
+  UiBackend backend_{};
+  uint16_t area_ = 0;
+
+  void SetUp() override {
+    ReaderFixture::SetUp();
+    resetTranslationCommands();
+    setSwitchTranslationHook(nullptr);
+    setTranslationCheckHook(nullptr);
+    backend_ = *headlessBackend();
+    backend_.pause = recordPause;
+    setBackend(&backend_);
+    pausedScreens.clear();
+    pausedMs = 0;
+    installTranslations(threeTranslations());
+    ASSERT_EQ(switchTranslation(0), 0);
+    area_ = addTestArea("Echo", kAreaEcho, -1, "ECHO");
+    writeMessages(area_, {1, 2});
+    enter(area_, 1);
+  }
+  void TearDown() override {
+    setBackend(headlessBackend());  // this one goes with the fixture
+    setSwitchTranslationHook(nullptr);
+    setTranslationCheckHook(nullptr);
+    resetTranslationCommands();
+    ReaderFixture::TearDown();
+  }
+  void use(uint8_t index) {
+    ASSERT_EQ(switchTranslation(index), 0);
+    translateState.activeIndex = index;
+  }
+  std::string charsetFile() {
+    for (const auto& e : std::filesystem::directory_iterator(areaDir(area_)))
+      if (equalsNoCase(e.path().filename().string(), "CHARSET")) return readBytes(e.path().string());
+    return "(none)";
+  }
+};
+
+TEST_F(TranslationCommandsTest, SwitchShowsItsNoticeForHalfASecond) {
+  std::string before = ScreenDump();
+  ASSERT_EQ(switchTranslation(1, true), 0);
+  EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
+  EXPECT_EQ(toScreen("\xE9"), "\x82");
+  EXPECT_EQ(translateState.activeIndex, 0) << "the caller sets it";
+  ASSERT_EQ(pausedScreens.size(), 1u);
+  EXPECT_EQ(pausedMs, 500);
+  // The notice window from (11,10) to (70,12), its text centred on row 11.
+  std::string row11 = pausedScreens[0].substr(10 * 81, 80);
+  std::string text = "Switching to translation LATIN-1";
+  EXPECT_EQ(row11.substr(39 - text.size() / 2, text.size()), text);
+  EXPECT_EQ(static_cast<uint8_t>(pausedScreens[0][9 * 81 + 10]), 0xDA);   // corner at (11,10)
+  EXPECT_EQ(static_cast<uint8_t>(pausedScreens[0][11 * 81 + 69]), 0xD9);  // corner at (70,12)
+  EXPECT_EQ(ScreenDump(), before);
+  EXPECT_EQ(OpenWindowCount(), 0);
+
+  // Without notice, in a batch, or to a translation that is not there: no window, no wait.
+  ASSERT_EQ(switchTranslation(2, false), 0);
+  EXPECT_EQ(translateState.currentTranslation.name, "KOI8-R");
+  BeginTranslationBatch();
+  ASSERT_EQ(switchTranslation(0, true), 0);
+  EndTranslationBatch();
+  EXPECT_EQ(switchTranslation(7, true), kDosDiskReadError);
+  EXPECT_EQ(translateState.currentTranslation.name, "IBMPC");
+  EXPECT_EQ(pausedMs, 500);
+}
+
+TEST_F(TranslationCommandsTest, MenuListsEveryTranslationAndMovesWithinTheList) {
+  scriptKeys({kDown});
+  uint8_t index = 0;
+  runUntilKeysRunOut([&] { translationMenu(index); });
+  EXPECT_EQ(TextAt(52, 6, 12), "Translations");
+  EXPECT_EQ(TextAt(48, 7, 31), "IBMPC      PC text             ");
+  EXPECT_EQ(TextAt(48, 8, 31), "LATIN-1    ISO 8859-1          ");
+  EXPECT_EQ(TextAt(48, 9, 31), "KOI8-R     Cyrillic            ");
+  EXPECT_EQ(CharAt(46, 6), 0xDA);
+  EXPECT_EQ(CharAt(80, 10), 0xD9);  // three rows and the frame
+  EXPECT_EQ(AttrAt(48, 8), makeAttr(colorSlot(8), colorSlot(9)));  // moved down one
+  EXPECT_EQ(AttrAt(48, 7), makeAttr(colorSlot(7), colorSlot(5)));
+
+  struct Case {
+    const char* keys;
+    uint8_t start;
+    bool chosen;
+    uint8_t index;
+  } cases[] = {
+      {"<Enter>", 1, true, 1},          {"<Down><Down><Down><Enter>", 0, true, 2},
+      {"<Up><Up><Enter>", 2, true, 0},  {"<End><Enter>", 0, true, 2},
+      {"<Home><Enter>", 2, true, 0},    {"<PgDn><Enter>", 0, true, 2},
+      {"<PgUp><Enter>", 2, true, 0},    {"<MouseDown><MouseLeftButton>", 0, true, 1},
+      {"<Down><Esc>", 0, false, 0},     {"<Down><MouseRightButton>", 2, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    resetUiState();
+    setBackend(&backend_);
+    scriptText(c.keys);
+    index = c.start;
+    EXPECT_EQ(translationMenu(index), c.chosen);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(scriptRemaining(), 0u);
+    EXPECT_EQ(OpenWindowCount(), 0);
+  }
+}
+
+TEST_F(TranslationCommandsTest, LongMenuPagesByFiveAndKeepsTheSelectionVisible) {
+  std::vector<Translation> many;
+  for (int i = 0; i < 31; ++i) many.push_back(table(("T" + std::to_string(i)).c_str(), "d"));
+  installTranslations(many);
+  struct Case {
+    const char* keys;
+    uint8_t start;
+    uint8_t index;
+  } cases[] = {
+      {"<PgDn><Enter>", 0, 5},  {"<PgDn><PgDn><Enter>", 0, 10}, {"<PgDn><Enter>", 27, 30},
+      {"<PgUp><Enter>", 12, 7}, {"<PgUp><Enter>", 3, 0},        {"<End><Up><Enter>", 0, 29},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    scriptText(c.keys);
+    uint8_t index = c.start;
+    EXPECT_TRUE(translationMenu(index));
+    EXPECT_EQ(index, c.index);
+  }
+  // 25 rows leave room for 17 entries; the last one scrolls into the last row shown.
+  scriptText("<End>");
+  uint8_t index = 0;
+  runUntilKeysRunOut([&] { translationMenu(index); });
+  EXPECT_EQ(CharAt(80, 24), 0xD9);
+  EXPECT_EQ(TextAt(48, 23, 4), "T30 ");
+  EXPECT_EQ(AttrAt(48, 23), makeAttr(colorSlot(8), colorSlot(9)));
+}
+
+TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
+  installTranslations({table("ONLY", "")});
+  scriptText("<Enter>");
+  uint8_t index = 0;
+  EXPECT_FALSE(translationMenu(index));
+  ChangeTranslation();
+  StampTranslation();
+  msgCharset = 0;
+  checkMessageTranslation();
+  msgLines.lines[1] = "text";
+  retranslateLines(1, 1);
+  EXPECT_EQ(scriptRemaining(), 1u) << "no menu and no question took a key";
+  EXPECT_EQ(charsetFile(), "(none)");
+  EXPECT_FALSE(readerState.redrawScreen);
+}
+
+TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraws) {
+  scriptText("<Down><Enter>");
+  ChangeTranslation();
+  EXPECT_EQ(translateState.activeIndex, 1);
+  EXPECT_EQ(translateState.areaIndex, 1);
+  EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
+  EXPECT_TRUE(readerState.redrawScreen);
+  EXPECT_EQ(pausedMs, 0) << "no notice";
+
+  // Esc keeps the translation in use, and it becomes the area's.
+  use(2);
+  readerState.redrawScreen = false;
+  scriptText("<Up><Esc>");
+  ChangeTranslation();
+  EXPECT_EQ(translateState.activeIndex, 2);
+  EXPECT_EQ(translateState.areaIndex, 2);
+  EXPECT_TRUE(readerState.redrawScreen);
+}
+
+TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) {
+  setSwitchTranslationHook(switchTranslation);
+  use(1);
+  scriptText("<Esc>");
+  StampTranslation();
+  EXPECT_EQ(dialogState.dialogText[1], "Wanna stamp the LATIN-1");
+  EXPECT_EQ(dialogState.dialogText[2], "translation into this area?");
+  EXPECT_EQ(dialogState.dialogButton[1], "    OK    ");
+  EXPECT_EQ(dialogState.dialogButton[2], "   Abort  ");
+  EXPECT_EQ(charsetFile(), "(none)");
+  scriptText("A");
+  StampTranslation();
+  EXPECT_EQ(charsetFile(), "(none)");
+
+  writeRaw(area_, "charset", "IBMPC\r\n");  // lower case, as a Unix tool may leave it
+  scriptText("<Enter>");
+  StampTranslation();
+  EXPECT_EQ(charsetFile(), "LATIN-1\r\n");
+  EXPECT_EQ(translateState.areaIndex, 1);
+  EXPECT_EQ(dirNames(areaDir(area_).string()).count("CHARSET"), 0u) << "the file kept its name";
+
+  // Back in the area with IBMPC in use: its CHARSET file switches to LATIN-1, with notice.
+  use(0);
+  translateState.areaIndex = 0;
+  LoadAreaCharset(area_);
+  EXPECT_EQ(translateState.activeIndex, 1);
+  EXPECT_EQ(translateState.areaIndex, 1);
+  EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
+  ASSERT_EQ(pausedScreens.size(), 1u);
+  EXPECT_NE(pausedScreens[0].find("Switching to translation LATIN-1"), std::string::npos);
+
+  // A blank-padded name is written without its blanks.
+  Translation padded = table("  KOI8-R ", "");
+  installTranslations({table("IBMPC", ""), padded});
+  use(1);
+  scriptText("<Enter>");
+  StampTranslation();
+  EXPECT_EQ(charsetFile(), "KOI8-R\r\n");
+}
+
+TEST_F(TranslationCommandsTest, AMessageInAnotherSetSwitchesOrAsks) {
+  struct Case {
+    const char* what;
+    bool force;
+    uint8_t asked;    // msgCharset after the read
+    const char* keys;
+    uint8_t active;   // afterwards
+    long paused;
+    bool question;
+  } cases[] = {
+      {"unknown set", false, kNoCharset, "", 0, 0, false},
+      {"the one in use", false, 0, "", 0, 0, false},
+      {"FORCE switches with notice", true, 1, "", 1, 500, false},
+      {"first button: the message's", false, 1, "<Enter>", 1, 0, true},
+      {"hot key of the message's", false, 2, "K", 2, 0, true},
+      {"second button keeps", false, 1, "<Right><Enter>", 0, 0, true},
+      {"Esc keeps", false, 1, "<Esc>", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use(0);
+    resetDialogState();
+    pausedMs = 0;
+    config.readCharsetForce = c.force;
+    msgCharset = c.asked;
+    scriptText(c.keys);
+    checkMessageTranslation();
+    EXPECT_EQ(translateState.activeIndex, c.active);
+    EXPECT_EQ(translateState.currentTranslation.name, translateState.translations[c.active].name);
+    EXPECT_EQ(pausedMs, c.paused);
+    EXPECT_EQ(scriptRemaining(), 0u);
+    EXPECT_EQ(!dialogState.dialogText[1].empty(), c.question);
+    if (c.question) {
+      std::string theirs = padRight(translateState.translations[c.asked].name, 10);
+      EXPECT_EQ(dialogState.dialogText[1], "This message uses  :" + theirs);
+      EXPECT_EQ(dialogState.dialogText[2], "And you are using :IBMPC     ");
+      EXPECT_EQ(dialogState.dialogButton[1], theirs);
+      EXPECT_EQ(dialogState.dialogButton[2], "IBMPC     ");
+    }
+  }
+}
+
+// The whole road: a message with a CHARSET line read from its file through the hook.
+TEST_F(TranslationCommandsTest, ReadingAMessageWithACharsetLineSwitches) {
+  setTranslationCheckHook(checkMessageTranslation);
+  config.readCharset = true;
+  config.readCharsetForce = true;
+  writeMessage(area_, 2, header("Caf\xE9"), {"\x01" "CHARSET: LATIN-1", "Caf\xE9 au lait"});
+  ASSERT_EQ(readMessage(area_, 2), kReadOk);
+  EXPECT_EQ(translateState.activeIndex, 1);
+  EXPECT_EQ(toScreen(msgLines.lines[2]), "Caf\x82 au lait");
+  ASSERT_EQ(pausedScreens.size(), 1u);
+  EXPECT_NE(pausedScreens[0].find("Switching to translation LATIN-1"), std::string::npos);
+
+  // Without a CHARSET line the message is in the area's set: asked to go back to it.
+  config.readCharsetForce = false;
+  scriptText("<Enter>");
+  ASSERT_EQ(readMessage(area_, 1), kReadOk);
+  EXPECT_EQ(dialogState.dialogText[1], "This message uses  :IBMPC     ");
+  EXPECT_EQ(translateState.activeIndex, 0);
+}
+
+TEST_F(TranslationCommandsTest, ABatchAsksOnceAndKeepsTheAnswer) {
+  for (bool follow : {true, false}) {
+    SCOPED_TRACE(follow);
+    use(0);
+    scriptText(follow ? "<Enter>" : "<Esc>");
+    BeginTranslationBatch();
+    msgCharset = 1;
+    checkMessageTranslation();
+    EXPECT_EQ(translateState.activeIndex, follow ? 1 : 0);
+    msgCharset = 2;
+    checkMessageTranslation();  // no key left: asking again would throw
+    EXPECT_EQ(translateState.activeIndex, follow ? 2 : 0);
+    msgCharset = 0;
+    checkMessageTranslation();
+    EXPECT_EQ(translateState.activeIndex, 0);
+    EndTranslationBatch();
+    EXPECT_EQ(pausedMs, 0);
+  }
+  // After the batch the question is asked again.
+  use(0);
+  msgCharset = 1;
+  scriptText("<Esc>");
+  checkMessageTranslation();
+  EXPECT_EQ(scriptRemaining(), 0u);
+}
+
+TEST_F(TranslationCommandsTest, RetranslateReadsTheBlockAsTheChosenSet) {
+  // KOI8-R text that arrived while IBMPC was in use; the screen is CP866 in spirit.
+  auto fill = [] {
+    clearMsgLines();
+    msgLines.lines[1] = "before \xE1";
+    msgLines.lines[2] = "\x01" "CHRS: KOI8-R 2";
+    msgLines.lines[3] = "\xE1\xC1\xD2 and \x80";
+    msgLines.lines[4] = "after \xE1";
+  };
+  fill();
+  translateState.areaIndex = 1;
+  scriptText("<Down><Enter>");  // the menu starts on the area's LATIN-1; down to KOI8-R
+  retranslateLines(2, 3);
+  EXPECT_EQ(msgLines.lines[1], "before \xE1");
+  EXPECT_EQ(msgLines.lines[2], "\x01" "CHRS: KOI8-R 2");
+  EXPECT_EQ(msgLines.lines[3], "\x80\xA0\xE0 and  ");  // KOI8-R shows 0x80 as nothing
+  EXPECT_EQ(msgLines.lines[4], "after \xE1");
+  EXPECT_EQ(translateState.currentTranslation.name, "IBMPC") << "the tables in use stay";
+
+  struct Case {
+    const char* keys;
+    int first, last;
+  } unchanged[] = {
+      {"<Esc>", 2, 3},          // Esc changes nothing
+      {"<Up><Enter>", 2, 3},    // the one in use
+      {"", 3, 2},               // an empty block: no menu
+  };
+  for (const Case& c : unchanged) {
+    SCOPED_TRACE(c.keys);
+    fill();
+    scriptText(c.keys);
+    retranslateLines(c.first, c.last);
+    EXPECT_EQ(msgLines.lines[3], "\xE1\xC1\xD2 and \x80");
+    EXPECT_EQ(scriptRemaining(), 0u);
+  }
+  // A block beyond the buffer is cut to it.
+  fill();
+  scriptText("<Down><Enter>");
+  retranslateLines(-5, 1000);
+  EXPECT_EQ(msgLines.lines[1], "before \x80");
+}
+
+}  // namespace
+}  // namespace kavel::testing
