@@ -431,8 +431,8 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   loadConfiguration(demo);
   EXPECT_TRUE(config.readCharset) << "READCHARSET, as translations are loaded";
   EXPECT_FALSE(config.readCharsetForce);
-  uint16_t euro = areaPosition(demo, "euro");
-  uint16_t ru = areaPosition(demo, "rusysop");
+  AreaPos euro = areaPosition(demo, "euro");
+  AreaPos ru = areaPosition(demo, "rusysop");
   ASSERT_NE(euro, 0);
   ASSERT_NE(ru, 0);
 
@@ -442,18 +442,18 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   EXPECT_EQ(msgCharset, 3);
 
   ScanArea(euro, true);
-  ASSERT_EQ(readMessage(euro, 1), kReadOk);
+  ASSERT_EQ(readMessage(euro, 1), ReadResult::ok);
   EXPECT_EQ(currentHeader.fromName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
   EXPECT_EQ(msgCharset, 3) << "the area's set, which its CHRS line names too";
   bool accents = false;
   for (int i = 1; i <= lastLine(); ++i) accents |= msgLines.lines[i].find("\xE9" "crite en ISO") != std::string::npos;
   EXPECT_TRUE(accents);
-  ASSERT_EQ(readMessage(euro, 2), kReadOk);
+  ASSERT_EQ(readMessage(euro, 2), ReadResult::ok);
   EXPECT_EQ(currentHeader.fromName, "J\xFCrgen Wei\xDF");
   EXPECT_EQ(currentHeader.toName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
 
   ScanArea(ru, true);
-  ASSERT_EQ(readMessage(ru, 1), kReadOk);
+  ASSERT_EQ(readMessage(ru, 1), ReadResult::ok);
   std::string chrs;
   bool greeting = false, frame = false;
   for (int i = 1; i <= lastLine(); ++i) {

@@ -1,6 +1,8 @@
 #include "address/nodelist.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "address/user_list.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -165,20 +168,19 @@ class NodelistFilesTest : public NodelistTest {
  protected:
   void SetUp() override {
     NodelistTest::SetUp();
-    char tmpl[] = "/tmp/kavel-nl-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
+    tmp_ = std::make_unique<testing::TempDir>("kavel-nl");
+    dir_ = tmp_->path;
     config.nodelistPath = dir_;
     setConsoleCapture(&console_);
   }
   void TearDown() override {
     NodelistTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    tmp_.reset();
   }
   void write(const std::string& name, const std::string& bytes) {
     ASSERT_EQ(writeFileAtomic(dir_ + name, bytes), 0);
   }
+  std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_, console_;
 };
 

@@ -1,6 +1,8 @@
 #include "address/user_browser.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui/screen.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -19,9 +22,8 @@ class UserBrowserTest : public ::testing::Test {
   void SetUp() override {
     testing::resetAddressTest();
     testing::useNodelist(testing::sampleNodelist());
-    char tmpl[] = "/tmp/kavel-ub-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testing::TempDir>("kavel-ub");
+    dir_ = tmp_->dir();
     std::string list;
     for (auto [n, a] : std::initializer_list<std::pair<const char*, const char*>>{
              {"Boss, Bob", "2:280/5"},
@@ -35,8 +37,7 @@ class UserBrowserTest : public ::testing::Test {
   }
   void TearDown() override {
     resetAddressState();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    tmp_.reset();
   }
   std::string shownAfter(const char* keys) {
     clearScript();
@@ -47,6 +48,7 @@ class UserBrowserTest : public ::testing::Test {
     EXPECT_THROW(ChooseNameAndNode(name, a, escaped), ScriptExhausted);
     return trimRightChar(TextAt(4, 18, 74));
   }
+  std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_;
 };
 

@@ -1,6 +1,8 @@
 #include "address/user_list.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "platform/text.h"
 #include "ui/status_box.h"
 #include "ui/screen.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -41,19 +44,18 @@ class UserListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::resetAddressTest();
-    char tmpl[] = "/tmp/kavel-ul-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testing::TempDir>("kavel-ul");
+    dir_ = tmp_->dir();
     use(sampleList());
   }
   void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    tmp_.reset();
   }
   void use(const std::string& bytes) {
     config.userListPath = dir_ + "/FIDOUSER.LST";
     ASSERT_EQ(writeFileAtomic(config.userListPath, bytes), 0);
   }
+  std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_;
 };
 

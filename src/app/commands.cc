@@ -2,6 +2,7 @@
 
 #include "reader/message_info.h"
 #include "reader/reader_commands.h"
+#include "reader/translation_commands.h"
 #include "ui/help_viewer.h"
 #include "ui/keys.h"
 
@@ -52,8 +53,8 @@ const ReaderCommand kReaderCommands[] = {
     {" Message Info      AltF5 ", kAltF5, MessageInfoCommand},
     {" Search String     AltF9 ", kAltF9, nullptr},
     {" ---- Miscellanous ----- ", 0, nullptr},
-    {" Change Translate CtrlF2 ", kCtrlF2, nullptr},
-    {" Stamp Translate ShiftF6 ", kShiftF6, StampTranslationCommand},
+    {" Change Translate CtrlF2 ", kCtrlF2, ChangeTranslation},
+    {" Stamp Translate ShiftF6 ", kShiftF6, StampTranslation},
     {" Toggle EGALines  CtrlF3 ", kCtrlF3, ToggleRowsCommand},
     {" Toggle KludgeOn  CtrlF4 ", kCtrlF4, ToggleKludgesCommand},
     {" Aka Pick List    CtrlF6 ", kCtrlF6, AkaListCommand},

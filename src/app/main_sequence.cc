@@ -11,6 +11,7 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "msgbase/area_scan.h"
+#include "platform/data_files.h"
 #include "platform/platform.h"
 #include "reader/read_loop.h"
 #include "reader/reader_screen.h"
@@ -20,6 +21,7 @@
 #include "startup/config_reader.h"
 #include "platform/console.h"
 #include "startup/macros.h"
+#include "translate/tlt_file.h"
 #include "translate/translate.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
@@ -66,8 +68,9 @@ uint8_t Startup(const std::vector<std::string>& args) {
   readCommandLine(args);
   // 5. Colours for the display found.
   SetDefaultColors();
-  // 6. No translation file is read yet: the identity tables named "none".
-  setTranslationList({}, {});
+  // 6. KAVEL.TLT, read once: a switch later never fails half-way. Without one, the identity
+  // tables named "none".
+  loadTranslations(findDataFile(kTranslationFileName));
   setCurrentTranslation(identityTranslation());
   // 7. KAVEL.CFG, BINKLEY.CFG, AREAS.BBS.
   if (uint8_t code = readConfiguration()) return code;
@@ -83,6 +86,7 @@ uint8_t Startup(const std::vector<std::string>& args) {
   if (!OpenLog()) return kErrLogFile;
   // 13. The configured translation in force.
   if (config.translation > translateState.lastTranslation) config.translation = 0;
+  switchTranslation(config.translation);
   translateState.activeIndex = config.translation;
   translateState.areaIndex = config.translation;
   // 14.

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
+#include "reader/translation_commands.h"
 #include "startup/config_reader.h"
 #include "startup/macros.h"
 #include "translate/translate.h"
@@ -48,6 +49,7 @@ void resetAllState() {
   resetActivityLogState();
   resetMsgbaseState();
   resetReaderState();
+  resetTranslationCommands();
   resetAddressState();
   resetHelpViewerState();
 }
@@ -55,6 +57,9 @@ void resetAllState() {
 void installProgramHooks() {
   setFatalCleanup(stopTerminalForFatal);
   setReadingAreaFn(readerArea);
+  // The reader's switch, with its notice window, for an area's CHARSET file.
+  setSwitchTranslationHook(switchTranslation);
+  setTranslationCheckHook(checkMessageTranslation);
 }
 
 void removeAllHooks() {

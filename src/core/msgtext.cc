@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "platform/text.h"
 #include "platform/platform.h"
+#include "translate/charset_kludge.h"
 #include "translate/translate.h"
 
 namespace kavel {
@@ -52,11 +53,23 @@ BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnd
 }
 
 bool BodyParser::feed(char c) {
+  if (heldSoftBreak) {
+    heldSoftBreak = false;
+    if (c == '\x0A') return j <= kLoadLineLimit;  // a soft line end: both bytes go
+    if (!take(kSoftBreakByte)) return false;
+  }
+  if (c == kSoftBreakByte) {
+    if (j > kLoadLineLimit) return false;
+    heldSoftBreak = true;
+    return true;
+  }
+  return take(c);
+}
+
+bool BodyParser::take(char c) {
   if (j > kLoadLineLimit) return false;
-  char before = previous;
-  previous = c;
-  if (c == '\x0A' && lfEndsLines && before != kSoftBreakByte) c = '\x0D';
-  if (c == '\x00' || c == '\x0A' || c == kSoftBreakByte) return true;
+  if (c == '\x0A' && lfEndsLines) c = '\x0D';
+  if (c == '\x00' || c == '\x0A') return true;
   if (c == '\x0D') {
     endKludge();
     ++j;
@@ -91,6 +104,10 @@ void BodyParser::endKludge() {
 }
 
 void BodyParser::finish() {
+  if (heldSoftBreak) {
+    heldSoftBreak = false;
+    take(kSoftBreakByte);
+  }
   if (j <= kMaxLines) endKludge();
 }
 
@@ -142,7 +159,7 @@ constexpr KnownKludge kKnownKludges[] = {
     {"JFCB", Kludge::None},    {"JFCE", Kludge::None},   {"TCL1", Kludge::None},
     {"TCL2", Kludge::None},    {"MSGID", Kludge::MsgId}, {"REPLY", Kludge::Reply},
     {"EID", Kludge::None},     {"VIA", Kludge::None},    {"PATH", Kludge::None},
-    {"PID", Kludge::None},     {"CHARSET", Kludge::Charset},
+    {"PID", Kludge::None},     {"CHARSET", Kludge::Charset}, {"CHRS", Kludge::Charset},
 };
 
 // Words 2 and 3 with one blank between (just word 2 when there is no third word).
@@ -193,7 +210,7 @@ void applyKludge(std::string_view line, MsgHeader& h) {
         replyIdText = idWords(line);
         break;
       case Kludge::Charset:
-        if (config.readCharset) msgCharset = findTranslation(wordAt(line, 2));
+        if (config.readCharset) msgCharset = charsetKludgeTranslation(line);
         break;
       case Kludge::None:
         break;

@@ -59,9 +59,12 @@ struct BodyParser {
   bool lfEndsLines = false;
   int j = 1;            // the line being filled
   bool kludge = false;  // that line is a kludge line
-  char previous = 0;
+  // 0x8D is a soft line end only when a LF follows it; alone it is a character (CP866 capital
+  // EN, a byte of a UTF-8 character) and is kept. It is held until the next byte tells which.
+  bool heldSoftBreak = false;
 
  private:
+  bool take(char c);
   void endKludge();
 };
 

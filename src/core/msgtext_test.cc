@@ -378,7 +378,7 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
     for (int i = 1; i <= kMaxLines; ++i) {
       const std::string& l = msgLines.lines[i];
       ASSERT_LE(l.size(), kLoadWrapAt) << round << " line " << i;
-      ASSERT_EQ(l.find_first_of("\r\n\x8D"s + '\0'), std::string::npos) << round;
+      ASSERT_EQ(l.find_first_of("\r\n"s + '\0'), std::string::npos) << round;
     }
     EXPECT_LE(msgIdText.size(), kLineMax);
     EXPECT_LE(replyIdText.size(), kLineMax);
@@ -387,6 +387,38 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
     EXPECT_EQ(out.back(), '\0');
   }
 }
+
+// 0x8D followed by LF is a soft line end; alone it is a character: CP866 capital EN, or a
+// byte of a UTF-8 character. It survives reading and every rewrite.
+TEST_F(MsgTextTest, ALone8DIsACharacterOnReadingAndWriting) {
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"\x8D\xA5\xE2\r"s, {"\x8D\xA5\xE2"}},                     // CP866 "Net"
+      {"\xD0\x9D\xD0\xB5\xD1\x82\r"s, {"\xD0\x9D\xD0\xB5\xD1\x82"}},  // the same in UTF-8
+      {"soft \x8D\nbreak\r"s, {"soft break"}},
+      {"end \x8D\r\nnext\r"s, {"end \x8D", "next"}},
+      {"\x8D\x8D\nx\r"s, {"\x8Dx"}},                             // the second one is the soft end
+      {"tail\x8D"s, {"tail\x8D"}},                                // at the very end of the body
+      {"unix \x8D\nline\n\x8D\n"s, {"unix line"}},               // no CR: still soft ends
+  };
+  for (const Case& c : cases) {
+    loadBodyFromBytes(c.body, h);
+    EXPECT_EQ(lines(lastLine()), c.lines);
+  }
+  // Written back and read again: the same text.
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "\x8D\xA5\xE2 word ";
+  loadBodyFromBytes("\x8D\xA5\xE2 \x8D\r"s + words + "\x8D\r", h);
+  ASSERT_EQ(msgLines.lineFlags[2], kSoftBreak);
+  std::vector<std::string> before = lines(lastLine());
+  std::string out;
+  writeBody(out, true);
+  loadBodyFromBytes(out, h);
+  EXPECT_EQ(lines(lastLine()), before);
+}
+
 
 }  // namespace
 }  // namespace kavel

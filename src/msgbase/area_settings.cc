@@ -79,12 +79,11 @@ void LoadAreaCharset(AreaPos area) {
   t.activeIndex = t.areaIndex;
 }
 
-int WriteAreaCharset(AreaPos area) {
-  if (!translationsAvailable() || areaAt(area) == nullptr) return 0;
+int WriteAreaCharset(AreaPos area, std::string_view name) {
+  if (areaAt(area) == nullptr) return kDosPathNotFound;
   const std::string& dir = areaDirectory(area);
-  if (dir.empty()) return 0;
-  std::string name = trimBlanks(translateState.currentTranslation.name);
-  return writeFileAtomic(perAreaFile(area, kCharsetFileName), name + "\r\n");
+  if (dir.empty() || !directoryExists(dir)) return kDosPathNotFound;
+  return writeFileAtomic(perAreaFile(area, kCharsetFileName), std::string(name) + "\r\n");
 }
 
 void resetAreaSettings() {

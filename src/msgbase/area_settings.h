@@ -23,9 +23,10 @@ bool LoadAreaOrigin(AreaPos area);
 // Applies the area's CHARSET file on entering it. Does nothing unless more than one
 // translation is loaded.
 void LoadAreaCharset(AreaPos area);
-// Writes the name of the translation in force into the area's CHARSET file (the question
-// before it is the reader's). Gives 0 or the DOS error code; nothing to do is 0.
-int WriteAreaCharset(AreaPos area);
+// Replaces the area's CHARSET file (whatever the case of its name) with the one line name, as
+// a whole: a crash or a full disk leaves the old file. The question before it is the reader's.
+// Gives 0 or the DOS code.
+int WriteAreaCharset(AreaPos area, std::string_view name);
 
 // Putting a translation in force (reading its tables, the notice window when asked) belongs to
 // the translation subsystem; it installs it here. Gives 0 or an error code; without it an

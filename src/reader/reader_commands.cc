@@ -8,9 +8,6 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
-#include "msgbase/area_settings.h"
-#include "platform/text.h"
-#include "translate/translate.h"
 #include "reader/area_list.h"
 #include "reader/marking.h"
 #include "reader/navigation.h"
@@ -29,11 +26,6 @@ constexpr std::string_view kScanQuestion = "Scan the areas?";
 constexpr std::string_view kAllAreasButton = " All Areas";
 constexpr std::string_view kThisAreaButton = " This Area";
 constexpr std::string_view kAbortButton = "   Abort  ";
-
-constexpr std::string_view kStampText1 = "Wanna stamp the ";
-constexpr std::string_view kStampText2 = "translation into this area?";
-constexpr std::string_view kStampOk = "    OK    ";
-constexpr std::string_view kStampAbort = "   Abort  ";
 
 constexpr int kScrollMax = 300;  // topLine never leaves 1..300
 constexpr int kPageStep = 11;
@@ -183,16 +175,6 @@ void GroupMarkCommand() {
 void NextMarkedCommand() {
   uint16_t next = NextMarked(readerState.currentArea, readerState.currentMsg);
   if (next != readerState.currentMsg) moveToMessage(next, Direction::forward);
-}
-
-void StampTranslationCommand() {
-  const AreaPos area = readerState.currentArea;
-  if (!translationsAvailable() || areaAt(area) == nullptr) return;
-  std::string name = trimBlanks(translateState.currentTranslation.name);
-  if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kStampAbort}) != 1) {
-    return;
-  }
-  WriteAreaCharset(area);
 }
 
 void AkaListCommand() {

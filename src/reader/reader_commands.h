@@ -36,11 +36,3 @@ void AkaListCommand();       // Ctrl-F6: the own address and system name in forc
 void GotoDigitCommand(uint8_t digit);
 
 }  // namespace kavel
-
-namespace kavel {
-
-// Shift-F6: asks "Wanna stamp the <name> translation into this area?" and writes the area's
-// CHARSET file on OK (only while more than one translation is loaded).
-void StampTranslationCommand();
-
-}  // namespace kavel

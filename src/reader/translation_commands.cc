@@ -6,12 +6,15 @@
 
 #include "core/config.h"
 #include "core/msgtext.h"
-#include "msgbase/area_charset.h"
+#include "msgbase/area_settings.h"
 #include "platform/text.h"
 #include "reader/reader_state.h"
-#include "startup/areas.h"
+#include "core/area_table.h"
 #include "translate/translate.h"
-#include "ui/dialogs.h"
+#include "ui/colors.h"
+#include "ui/dialog_box.h"
+#include "ui/dos_error.h"
+#include "ui/pick_menu.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -63,9 +66,9 @@ void useTranslation(uint8_t index, bool notice) {
 int switchTranslation(uint8_t index, bool notice) {
   if (!hasTranslation(index)) return switchTranslation(index);  // the error, nothing shown
   if (!notice || state.inBatch) return switchTranslation(index);
-  OpenWindow(kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom, colorSlot(4), colorSlot(5),
+  OpenWindow(kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack),
              kFrameSingle);
-  WriteCentred(kNoticeRow, colorSlot(7), colorSlot(5),
+  WriteCentred(kNoticeRow, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack),
                std::string(kSwitchingText) + trimBlanks(translationListName(index)));
   int result = switchTranslation(index);
   Pause(kNoticeMs);
@@ -126,10 +129,12 @@ void StampTranslation() {
   if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kStampAbort}) != 1) {
     return;
   }
-  // A file that cannot be written is passed over without a word, as with every per-area file.
-  if (WriteAreaCharset(readerState.currentArea, name) == 0) {
-    translateState.areaIndex = translateState.activeIndex;
+  // The user asked for it: a stamp that could not be written says so.
+  if (int code = WriteAreaCharset(readerState.currentArea, name); code != 0) {
+    ShowDosError(code);
+    return;
   }
+  translateState.areaIndex = translateState.activeIndex;
 }
 
 void checkMessageTranslation() {

@@ -1,9 +1,21 @@
 #include "reader/translation_commands.h"
 
+#include "msgbase/area_settings.h"
+#include "msgbase/msgfile.h"
+
 #include "msgbase/msgfile.h"
 #include "reader/reader_testing.h"
 #include "ui/keys.h"
 #include "ui/ui_state.h"
+#include "core/config.h"
+#include "ui/colors.h"
+#include "translate/translate.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "ui/headless.h"
+#include "ui/dialog_box.h"
+#include "core/msgtext.h"
+#include "core/header.h"
 
 namespace kavel::testing {
 namespace {
@@ -42,7 +54,7 @@ std::vector<Translation> threeTranslations() {
 class TranslationCommandsTest : public ReaderFixture {
  protected:
   UiBackend backend_{};
-  uint16_t area_ = 0;
+  AreaPos area_;
 
   void SetUp() override {
     ReaderFixture::SetUp();
@@ -295,7 +307,7 @@ TEST_F(TranslationCommandsTest, ReadingAMessageWithACharsetLineSwitches) {
   config.readCharset = true;
   config.readCharsetForce = true;
   writeMessage(area_, 2, header("Caf\xE9"), {"\x01" "CHARSET: LATIN-1", "Caf\xE9 au lait"});
-  ASSERT_EQ(readMessage(area_, 2), kReadOk);
+  ASSERT_EQ(readMessage(area_, 2), ReadResult::ok);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(toScreen(msgLines.lines[2]), "Caf\x82 au lait");
   ASSERT_EQ(pausedScreens.size(), 1u);
@@ -304,7 +316,7 @@ TEST_F(TranslationCommandsTest, ReadingAMessageWithACharsetLineSwitches) {
   // Without a CHARSET line the message is in the area's set: asked to go back to it.
   config.readCharsetForce = false;
   scriptText("<Enter>");
-  ASSERT_EQ(readMessage(area_, 1), kReadOk);
+  ASSERT_EQ(readMessage(area_, 1), ReadResult::ok);
   EXPECT_EQ(dialogState.dialogText[1], "This message uses  :IBMPC     ");
   EXPECT_EQ(translateState.activeIndex, 0);
 }

@@ -1,6 +1,8 @@
 #include "translate/tlt_file.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <random>
 
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -39,14 +42,12 @@ class TltFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetTranslateState();
-    char tmpl[] = "/tmp/kavel-tlt-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testing::TempDir>("kavel-tlt");
+    dir_ = tmp_->dir();
   }
   void TearDown() override {
     resetTranslateState();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    tmp_.reset();
   }
   std::string write(std::string_view bytes) {
     std::string path = dir_ + "/KAVEL.TLT";
@@ -54,6 +55,7 @@ class TltFileTest : public ::testing::Test {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
+  std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_;
 };
 

@@ -35,6 +35,8 @@ struct TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   std::string operator/(std::string_view name) const { return path + std::string(name); }
+  // The path without its trailing '/'.
+  std::string dir() const { return path.substr(0, path.size() - 1); }
 };
 
 // The whole file; empty when it cannot be read (readFile tells the two apart).

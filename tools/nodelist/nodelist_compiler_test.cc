@@ -1,6 +1,8 @@
 #include "tools/nodelist/nodelist_compiler.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "platform/platform.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -35,14 +38,12 @@ class CompilerTest : public ::testing::Test {
     HeadlessStart();
     config.mainAddress = NetAddress{2, 280, 5, 0};
     config.systemName = "Our System";
-    char tmpl[] = "/tmp/kavel-nodelist-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testing::TempDir>("kavel-nodelist");
+    dir_ = tmp_->dir();
   }
   void TearDown() override {
     resetAddressState();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    tmp_.reset();
   }
 
   NodelistCompileResult compileFixture(bool points, bool pointUsers = false,
@@ -64,6 +65,8 @@ class CompilerTest : public ::testing::Test {
     ASSERT_EQ(writeFileAtomic(path, r.userList), 0);
     config.userListPath = path;
   }
+
+  std::unique_ptr<testing::TempDir> tmp_;
 
   std::string dir_;
 };

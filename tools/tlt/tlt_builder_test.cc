@@ -1,6 +1,8 @@
 #include "tools/tlt/tlt_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <iterator>
 
 #include "translate/tlt_file.h"
+#include "support/test_support.h"
 
 namespace kavel {
 namespace {
@@ -190,13 +193,11 @@ struct ToolRun {
 class TltCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kavel-tlt-cmd-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testing::TempDir>("kavel-tlt-cmd");
+    dir_ = tmp_->dir();
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    tmp_.reset();
   }
   ToolRun run(const std::string& args) {
     std::string outFile = dir_ + "/out.txt";
@@ -215,6 +216,7 @@ class TltCommandTest : public ::testing::Test {
     for (const Translation& t : parseTranslationFile(read(path))) names.push_back(t.name);
     return names;
   }
+  std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_;
 };
 
