@@ -167,25 +167,23 @@ TEST_F(MessageTextTest, HeaderFieldsCutAndLabelled) {
 TEST_F(MessageTextTest, TranslatedTextNamesAndSubject) {
   Translation t = identityTranslation();
   t.name = "TEST";
-  t.showing['a'] = 'A';
-  t.showing[0x01] = 0x01;
+  t.showing['e'] = 'E';
   setCurrentTranslation(t);
   readFixture(echo_, 4);
   ExportOptions o;
-  o.translateText = true;
   o.seeKludges = true;
-  std::string out = text(echo_, 4, o);
-  EXPECT_NE(out.find("\r\nTo     : Alice Receiver"), std::string::npos);  // upper-case A already
-  EXPECT_NE(out.find("\r\nSubject: Test subject\r\n"), std::string::npos);  // no 'a' in it
-  EXPECT_NE(out.find("\r\nHello Alice,\r\n"), std::string::npos);
-  EXPECT_NE(out.find("\r\nA line of text.\r\n"), std::string::npos);
-  EXPECT_NE(out.find("\r\n\x01PID: Test 1.0\r\n"), std::string::npos);
-  msgLines.lines[3] = "banana";
-  out = text(echo_, 4, o);
-  EXPECT_NE(out.find("\r\nbAnAnA\r\n"), std::string::npos);
-  o.translateText = false;
-  out = text(echo_, 4, o);
-  EXPECT_NE(out.find("\r\nbanana\r\n"), std::string::npos);
+  std::string plain = text(echo_, 4, o);
+  o.translateText = true;
+  std::string shown = text(echo_, 4, o);
+  for (const char* l : {"To     : Alice Receiver  ", "Subject: Test subject\r\n",
+                        "\r\nHello Alice,\r\n", "\r\n\x01PID: Test 1.0\r\n"}) {
+    EXPECT_NE(plain.find(l), std::string::npos) << l;
+  }
+  for (const char* l : {"To     : AlicE REcEivEr  ", "Subject: TEst subjEct\r\n",
+                        "\r\nHEllo AlicE,\r\n", "\r\n\x01PID: TEst 1.0\r\n",
+                        "Status : Pvt Local \r\n"}) {
+    EXPECT_NE(shown.find(l), std::string::npos) << l;
+  }
 }
 
 TEST_F(MessageTextTest, BlockLinesThroughTheShowingTable) {

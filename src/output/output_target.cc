@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/printer.h"
 #include "platform/text.h"
+#include "ui/cp437.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 
@@ -82,9 +83,6 @@ std::vector<std::string> messageLines(const std::string& message) {
   return out;
 }
 
-// The code page of the bytes on the screen, which translated text is in.
-int screenCodePageOfText() { return 437; }
-
 }  // namespace
 
 std::string outputPath(std::string_view typed) {
@@ -109,7 +107,7 @@ bool outputExists(const std::string& path) {
 OutputResult writeOutput(const std::string& target, std::string_view text, bool append) {
   OutputResult r;
   if (int port = printerPort(target); port != 0) {
-    PrintResult p = printText(port, text, screenCodePageOfText());
+    PrintResult p = printText(port, text, screenCodePage());
     r.dosError = p.dosError;
     r.message = p.message;
     return r;

@@ -17,7 +17,9 @@ class OutputFixture : public ReaderFixture {
   std::unique_ptr<ScopedCwd> cwd;
   std::string cwdPath;  // the test's directory, where proposed names point
 
+  // Also run again inside a test for a fresh start: the old directory is left first.
   void SetUp() override {
+    cwd.reset();
     ReaderFixture::SetUp();
     resetOutputState();
     resetPrinterState();

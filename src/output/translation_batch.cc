@@ -1,23 +1,10 @@
 #include "output/translation_batch.h"
 
+#include "reader/translation_commands.h"
+
 namespace kavel {
 
-namespace {
-BatchFn gBegin = nullptr;
-BatchFn gEnd = nullptr;
-}  // namespace
-
-TranslationBatch::TranslationBatch() {
-  if (gBegin != nullptr) gBegin();
-}
-
-TranslationBatch::~TranslationBatch() {
-  if (gEnd != nullptr) gEnd();
-}
-
-void setTranslationBatchHooks(BatchFn begin, BatchFn end) {
-  gBegin = begin;
-  gEnd = end;
-}
+TranslationBatch::TranslationBatch() { BeginTranslationBatch(); }
+TranslationBatch::~TranslationBatch() { EndTranslationBatch(); }
 
 }  // namespace kavel

@@ -5,16 +5,12 @@
 
 namespace kavel {
 
-// Begins a batch for its lifetime.
+// A batch for the lifetime of the object.
 struct TranslationBatch {
   TranslationBatch();
   ~TranslationBatch();
   TranslationBatch(const TranslationBatch&) = delete;
   TranslationBatch& operator=(const TranslationBatch&) = delete;
 };
-
-// The translation subsystem's begin and end of a batch; none installed = nothing to do.
-using BatchFn = void (*)();
-void setTranslationBatchHooks(BatchFn begin, BatchFn end);
 
 }  // namespace kavel
