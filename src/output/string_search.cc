@@ -66,6 +66,9 @@ TextMatcher::TextMatcher(std::string_view text) {
       }
     }
   }
+  if (length > 0) {
+    for (int b = 0; b < 256; ++b) starts[static_cast<size_t>(b)] = next[0][static_cast<size_t>(b)] != 0;
+  }
 }
 
 bool TextMatcher::feed(std::string_view block) {
@@ -73,8 +76,16 @@ bool TextMatcher::feed(std::string_view block) {
   uint8_t s = state;
   const auto* table = next.data();
   const uint8_t target = static_cast<uint8_t>(length);
-  for (char c : block) {
-    s = table[s][static_cast<uint8_t>(c)];
+  const auto* p = reinterpret_cast<const uint8_t*>(block.data());
+  const auto* end = p + block.size();
+  while (p < end) {
+    // Outside a partial match most bytes cannot start one: they are passed over without the
+    // automaton's chain of dependent look-ups.
+    if (s == 0) {
+      while (p < end && starts[*p] == 0) ++p;
+      if (p == end) break;
+    }
+    s = table[s][*p++];
     if (s == target) {
       state = s;
       return true;

@@ -31,6 +31,7 @@ struct TextMatcher {
   size_t length = 0;
   uint8_t state = 0;
   std::vector<std::array<uint8_t, 256>> next;  // state x byte -> state; length+1 rows
+  std::array<uint8_t, 256> starts{};           // 1 for the bytes that leave state 0
 };
 
 // What the search did.
