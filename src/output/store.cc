@@ -6,7 +6,6 @@
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
-#include "core/msgtext.h"
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
@@ -29,16 +28,6 @@ constexpr std::string_view kUnmarkedButton = " UnMarked ";
 constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr std::string_view kStoringText = "Storing message # ";
 constexpr std::string_view kOriginalArea = " * Original Area : (";
-
-// The body as the message's file holds it. A message whose file went away since it was shown
-// is stored with the text on screen, so the store still keeps what the user saw.
-std::string originalBody(AreaPos area, uint16_t number) {
-  std::string body;
-  if (readMessageBody(area, number, body) == 0) return body;
-  body.clear();
-  writeBody(body, true);
-  return body;
-}
 
 // Every message of the list whose mark is `marked`, each read, made current and stored; the
 // first failure ends it. Gives 0 or that failure's code.
@@ -72,7 +61,11 @@ int storeCurrentMessage() {
   content += ") ";
   content += a->echoTag.empty() ? a->name : a->echoTag;
   content += "\r\n";
-  content += originalBody(area, readerState.currentMsg);
+  // The body comes from the file, never from the screen: that may be cut at 297 lines, or show
+  // an error text in place of a message whose file went away or is damaged.
+  std::string body;
+  if (int rc = readMessageBody(area, readerState.currentMsg, body); rc != 0) return rc;
+  content += body;
   // A body without its closing NUL gets one, so the copy is a well-formed message.
   if (content.back() != '\0') content += '\0';
   return saveNewMessageBytes(currentHeader, content, config.storeArea, kLogStoring, false,

@@ -11,7 +11,8 @@ namespace kavel {
 void StoreCommand();
 
 // Stores the current message (the global header, the body from its file) as a new message of
-// the store area. Gives 0 or the DOS code.
+// the store area. Gives 0 or the DOS code (also when the message's file cannot be read: then
+// nothing is stored).
 int storeCurrentMessage();
 
 }  // namespace kavel

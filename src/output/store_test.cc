@@ -82,12 +82,39 @@ TEST_F(StoreTest, LongMessageStoredWholeWithItsNul) {
   EXPECT_NE(f.find("Line 400 of a long message\r\n"), std::string::npos);
 }
 
-TEST_F(StoreTest, LocalAreaNamedWhenItHasNoTagAndAVanishedFileStoresTheScreen) {
-  writeMessage(local_, 3, header("Gone"), {"Shown text"});
+TEST_F(StoreTest, LocalAreaNamedWhenItHasNoTag) {
+  writeMessage(local_, 3, header("Local"), {"Local text"});
   show(local_, 3);
-  removeMessage(local_, 3);
   StoreCommand();
-  EXPECT_EQ(storeFile(1), stored(currentHeader) + " * Original Area : (LOCAL) Local Area\r\nShown text\r\n\0"s);
+  EXPECT_EQ(storeFile(1), stored(currentHeader) + " * Original Area : (LOCAL) Local Area\r\nLocal text\r\0"s);
+}
+
+// What the screen shows of a message whose file went away or is damaged is no message: the
+// store says so and stores nothing.
+TEST_F(StoreTest, AMessageWhoseFileCannotBeReadIsNotStored) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: the file is removed
+    const char* shown;
+  } cases[] = {
+      {"removed since it was shown", "", "DOS ERROR|File not found"},
+      {"shorter than a header", std::string(100, 'h'), "DOS ERROR|Disk read error"},
+  };
+  for (const Case& c : cases) {
+    writeMessage(local_, 3, header("Gone"), {"Shown text"});
+    show(local_, 3);
+    if (c.bytes.empty()) {
+      removeMessage(local_, 3);
+    } else {
+      writeRaw(local_, "3.msg", c.bytes);
+    }
+    scriptText("<Enter>");
+    StoreCommand();
+    EXPECT_EQ(dialogLines(), c.shown) << c.what;
+    EXPECT_EQ(areaAt(store_)->total, 0) << c.what;
+    EXPECT_FALSE(areaAt(store_)->written) << c.what;
+    EXPECT_EQ(scriptRemaining(), 0u) << c.what;
+  }
 }
 
 TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
