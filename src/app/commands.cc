@@ -5,6 +5,7 @@
 #include "reader/reader_commands.h"
 #include "reader/translation_commands.h"
 #include "ui/help_viewer.h"
+#include "ui/shell.h"
 #include "ui/keys.h"
 
 namespace kavel {
@@ -17,7 +18,7 @@ constexpr KeyCode kAltX = 173;
 const ReaderCommand kReaderCommands[] = {
     {" Help System      CtrlF1 ", kCtrlF1, ShowHelp},
     {" Quit               ALTX ", kAltX, QuitCommand},
-    {" Dos Shell      ShiftF10 ", kShiftF10, nullptr},
+    {" Dos Shell      ShiftF10 ", kShiftF10, DosShell},
     {" ------ Movement ------- ", 0, nullptr},
     {" Next Msg       RightArr ", kRight, NextMessageCommand},
     {" Prev Msg        LeftArr ", kLeft, PreviousMessageCommand},

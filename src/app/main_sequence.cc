@@ -11,6 +11,7 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "msgbase/area_scan.h"
+#include "platform/config_location.h"
 #include "platform/data_files.h"
 #include "platform/platform.h"
 #include "reader/read_loop.h"
@@ -64,7 +65,7 @@ uint8_t Startup(const std::vector<std::string>& args) {
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
   clearMsgLines();
   // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
-  configFileName = joinNoCase(mainState.programDir, kDefaultConfigName);
+  configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);
   // 5. Colours for the display found.
   SetDefaultColors();
@@ -159,7 +160,8 @@ uint8_t WriteExitReport(const std::string& dir) {
 
 std::string usageText() {
   return "Usage: kavel [-C<config file>] [-L<last-read file name>] [-N<sysop name>]\n"
-         "  -C  the configuration file (default: KAVEL.CFG in the program's directory)\n"
+         "  -C  the configuration file; without it the first of\n" +
+         describeConfigLookup(findDefaultConfig(programDirectory(), kDefaultConfigName), "      ") +
          "  -L  the name of the last-read file in each area (default: LASTREAD)\n"
          "  -N  the sysop's name, \"_\" for blanks (John_Smith)\n"
          "  --help     this text\n"

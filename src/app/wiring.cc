@@ -10,6 +10,7 @@
 #include "msgbase/msgfile.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
 #include "reader/translation_commands.h"
@@ -39,6 +40,7 @@ AreaPos readerArea() { return readerState.currentArea; }
 void resetAllState() {
   mainState = MainState{};
   resetPlatformState();
+  resetProcessState();
   resetCoreState();
   resetTranslateState();
   resetUiState();
