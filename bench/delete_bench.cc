@@ -147,8 +147,8 @@ int run(const Options& o) {
   const uint32_t step = count / doomed;
   for (uint32_t i = 0; i < doomed; ++i) marked.numbers.push_back(1 + i * step);
 
-  std::printf("%-20s %10s %10s %8s  (medians of %d rounds; goal at most 2x)\n", "delete of", "KAVEL",
-              "rm", "ratio", o.rounds);
+  std::printf("%-20s %10s %10s %8s  (medians of %d rounds; goal at most 2x)\n", "delete of",
+              "KAVEL", "rm", "ratio", o.rounds);
   for (const Mode& m : {range, marked}) {
     std::vector<double> kavel, rm;
     for (int round = 0; round <= o.rounds; ++round) {  // round 0 warms the caches

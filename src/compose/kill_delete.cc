@@ -45,6 +45,9 @@ constexpr int kKeepBottom = 15, kKeepRow = 14, kKeepLabelColumn = 35, kKeepField
 constexpr int kProgressLeft = 21, kProgressTop = 11, kProgressRight = 60, kProgressBottom = 15;
 constexpr int kProgressRow = 13, kProgressLabelColumn = 30, kProgressNumberColumn = 49;
 
+// The choices of the Delete Messages question, in the order of its buttons.
+enum class DeleteChoice : uint8_t { range = 1, firstTo = 2, keep = 3, marked = 4, unmarked = 5 };
+
 uint8_t windowFg() { return colorSlot(kSlotWindowText); }
 uint8_t headingFg() { return colorSlot(kSlotHeading); }
 uint8_t windowBg() { return colorSlot(kSlotWindowBack); }
@@ -225,9 +228,9 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || msgList.area != area || msgListCount() == 0) return false;
   StatusText(kDeleteStatus);
-  const uint8_t answer =
-      AskDialog({"Delete Messages in area", a->name + " ?"},
-                {"   X->Y   ", " First->X ", "  Keep #  ", "  Marked  ", " UnMarked ", kAbortButton});
+  const uint8_t answer = AskDialog(
+      {"Delete Messages in area", a->name + " ?"},
+      {"   X->Y   ", " First->X ", "  Keep #  ", "  Marked  ", " UnMarked ", kAbortButton});
   if (answer < 1 || answer > 5) return false;
 
   Selection sel;

@@ -15,9 +15,6 @@ namespace kavel {
 // in the "DOS ERROR" box and changes nothing else. 0 gives false at once.
 bool KillMessage(AreaPos area, uint16_t number);
 
-// The choices of the Delete Messages question, in the order of its buttons.
-enum class DeleteChoice : uint8_t { range = 1, firstTo = 2, keep = 3, marked = 4, unmarked = 5 };
-
 // Asks what to delete in `area` (the area being read; `current` is the message on screen, the
 // preset of the range fields), confirms, deletes with a progress window and rescans. Only
 // numbers in the message list the user confirmed against are deleted; in an echo area
