@@ -8,8 +8,10 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/msgfile.h"
+#include "output/export_options.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "platform/process.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
@@ -41,6 +43,7 @@ void resetAllState() {
   mainState = MainState{};
   resetPlatformState();
   resetProcessState();
+  resetPrinterState();
   resetCoreState();
   resetTranslateState();
   resetUiState();
@@ -54,6 +57,7 @@ void resetAllState() {
   resetTranslationCommands();
   resetAddressState();
   resetHelpViewerState();
+  resetOutputState();
 }
 
 void installProgramHooks() {

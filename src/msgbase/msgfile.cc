@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -119,6 +120,56 @@ bool restWithoutCr(int fd) {
 // Status box text with a number.
 std::string withNumber(std::string_view text, uint16_t n) {
   return std::string(text) + std::to_string(n);
+}
+
+// The complete file goes to a temporary name first, then to the first free number from n on:
+// it appears under its number whole or not at all, and a number another program took
+// meanwhile is skipped. Then the log entry and the area's counters.
+int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
+                      const MsgHeader& logged, LogAction action, bool isCurrent,
+                      std::string_view statusText, uint16_t* savedNumber) {
+  AreaRecord* a = areaAt(area);
+  const std::string dir = areaDirectory(area);
+  if (dir.empty()) return kDosPathNotFound;
+  std::string temp;
+  if (int rc = writeTempFile(dir, content, temp); rc != 0) return rc;
+
+  const AreaFiles& files = areaFiles(area);
+  bool upperExt = files.listed ? files.upperExt : false;
+  bool collided = false;
+  for (;;) {
+    int rc = kPublishTaken;
+    if (!numberTaken(dir, n, upperExt, files)) {
+      rc = publishNewFile(temp, dir + canonicalMessageName(n, upperExt));
+      if (rc == 0) break;
+      if (rc != kPublishTaken) return rc;  // the temporary file is gone already
+    }
+    collided = true;
+    // Count the area again and go on above its highest message, so a new message never fills
+    // a gap below numbers a tosser wrote meanwhile; at least one further, in case the taken
+    // name is one the scan cannot count.
+    ScanArea(area, false);
+    uint32_t next = std::max<uint32_t>(uint32_t{n} + 1, uint32_t{a->highest} + 1);
+    if (next > kHighestNumber) {
+      removeFile(temp);
+      return kAreaFullError;
+    }
+    n = static_cast<uint16_t>(next);
+    StatusBox(withNumber(statusText, n));
+  }
+
+  LogEntry(logged, area, n, action);
+  if (collided) {
+    // Someone else wrote into the area meanwhile: count it afresh (the new file included).
+    ScanArea(area, false);
+  } else if (isCurrent) {
+    ListAdd(n, area, false);
+  } else {
+    CountAdded(n, area);
+  }
+  a->written = true;
+  if (savedNumber != nullptr) *savedNumber = n;
+  return 0;
 }
 
 }  // namespace
@@ -252,46 +303,57 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
   }
   content += '\0';
 
-  const std::string dir = areaDirectory(area);
-  if (dir.empty()) return kDosPathNotFound;
-  std::string temp;
-  if (int rc = writeTempFile(dir, content, temp); rc != 0) return rc;
+  return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber);
+}
 
-  const AreaFiles& files = areaFiles(area);
-  bool upperExt = files.listed ? files.upperExt : false;
-  bool collided = false;
+int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
+                        LogAction action, bool isCurrent, std::string_view statusText,
+                        uint16_t* savedNumber) {
+  AreaRecord* a = areaAt(area);
+  if (a == nullptr) return kDosPathNotFound;
+  if (!a->scanned) ScanArea(area, false);
+  if (a->highest >= kHighestNumber) return kAreaFullError;
+  uint16_t n = static_cast<uint16_t>(a->highest + 1);
+  StatusBox(withNumber(statusText, n));
+  std::string content(storedHeaderBytes(storeHeader(header)));
+  content.append(body);
+  return publishNewMessage(area, n, content, header, action, isCurrent, statusText, savedNumber);
+}
+
+int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+                      const std::function<bool(std::string_view)>& each) {
+  if (size == 0) return kDosInvalidHandle;
+  errno = 0;
+  int fd = openMessageForHeader(area, number);
+  if (fd < 0) return errno != 0 ? dosErrorFromErrno(errno) : kDosFileNotFound;
+  int result = 0;
   for (;;) {
-    int rc = kPublishTaken;
-    if (!numberTaken(dir, n, upperExt, files)) {
-      rc = publishNewFile(temp, dir + canonicalMessageName(n, upperExt));
-      if (rc == 0) break;
-      if (rc != kPublishTaken) return rc;  // the temporary file is gone already
+    ssize_t n = ::read(fd, buffer, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = kDosDiskReadError;
+      break;
     }
-    collided = true;
-    // Count the area again and go on above its highest message, so a new message never fills
-    // a gap below numbers a tosser wrote meanwhile; at least one further, in case the taken
-    // name is one the scan cannot count.
-    ScanArea(area, false);
-    uint32_t next = std::max<uint32_t>(uint32_t{n} + 1, uint32_t{a->highest} + 1);
-    if (next > kHighestNumber) {
-      removeFile(temp);
-      return kAreaFullError;
-    }
-    n = static_cast<uint16_t>(next);
-    StatusBox(withNumber(kSavingText, n));
+    if (n == 0) break;
+    if (!each(std::string_view(buffer, static_cast<size_t>(n)))) break;
+    // A regular file reads short only at its end: the next read would give nothing.
+    if (static_cast<size_t>(n) < size) break;
   }
+  ::close(fd);
+  return result;
+}
 
-  LogEntry(copy, area, n, action);
-  if (collided) {
-    // Someone else wrote into the area meanwhile: count it afresh (the new file included).
-    ScanArea(area, false);
-  } else if (isCurrent) {
-    ListAdd(n, area, false);
-  } else {
-    CountAdded(n, area);
-  }
-  a->written = true;
-  if (savedNumber != nullptr) *savedNumber = n;
+int readMessageBody(AreaPos area, uint16_t number, std::string& body) {
+  body.clear();
+  std::string whole;
+  char block[64 * 1024];
+  int rc = readMessageBlocks(area, number, block, sizeof block, [&](std::string_view b) {
+    whole.append(b);
+    return true;
+  });
+  if (rc != 0) return rc;
+  if (whole.size() < kStoredHeaderSize) return kDosDiskReadError;
+  body.assign(whole, kStoredHeaderSize);
   return 0;
 }
 

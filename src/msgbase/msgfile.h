@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/area_pos.h"
 #include "platform/platform.h"
@@ -55,6 +57,26 @@ ReadResult readMessage(AreaPos area, uint16_t number);
 // the number saved goes to *savedNumber on success.
 int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
                    bool isCurrent, uint16_t* savedNumber = nullptr);
+
+// Saves a message whose body bytes are made already: storeHeader(header) as it is, then body
+// as given (nothing queued, no routing, no trailer; the caller ends the body with its NUL).
+// The number is claimed, the log entry written and the counters updated as by saveNewMessage;
+// statusText is the status box's text before the number. Gives 0 or the DOS error code.
+int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
+                        LogAction action, bool isCurrent, std::string_view statusText,
+                        uint16_t* savedNumber = nullptr);
+
+// The bytes of message `number` of `area` as the file holds them, header included, handed to
+// each in blocks of up to size bytes (the caller's buffer, so a walk over many files allocates
+// nothing) until each gives false or the file ends. No status box. Gives 0, or the DOS code
+// when the file cannot be opened or read.
+int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+                      const std::function<bool(std::string_view)>& each);
+
+// Every byte of message `number` after its 190-byte header, as the file holds it: the whole
+// body however long, with its NULs, soft breaks and closing NUL. Gives 0, the DOS code when the
+// file cannot be read, or kDosDiskReadError when it is shorter than a header.
+int readMessageBody(AreaPos area, uint16_t number, std::string& body);
 
 // Replaces the file of message `number` of `area` with the global MsgHeader and MsgLines
 // (nothing queued: kludge lines are among the text lines). The old file stays intact when the
