@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "compose/maintenance_commands.h"
 #include "output/export_commands.h"
 #include "output/store.h"
 #include "output/string_search.h"
@@ -46,10 +47,10 @@ const ReaderCommand kReaderCommands[] = {
     {" Copy Message    ShiftF4 ", kShiftF4, nullptr},
     {" Store Message   ShiftF5 ", kShiftF5, StoreCommand},
     {" ----- Maintenance ----- ", 0, nullptr},
-    {" Kill Msg             F2 ", kF2, nullptr},
-    {" Delete Messages   AltF2 ", kAltF2, nullptr},
+    {" Kill Msg             F2 ", kF2, KillCommand},
+    {" Delete Messages   AltF2 ", kAltF2, DeleteCommand},
     {" Change Message    AltF3 ", kAltF3, nullptr},
-    {" Technical Edit   AltF10 ", kAltF10, nullptr},
+    {" Technical Edit   AltF10 ", kAltF10, TechnicalEditCommand},
     {" --- Message Marking --- ", 0, nullptr},
     {" Mark Message         F9 ", kF9, MarkCommand},
     {" Group Mark       CtrlF9 ", kCtrlF9, GroupMarkCommand},
