@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
 #include "app/main_sequence.h"
+#include "compose/compose_state.h"
+#include "compose/trailer.h"
 #include "address/address_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -58,6 +60,7 @@ void resetAllState() {
   resetAddressState();
   resetHelpViewerState();
   resetOutputState();
+  resetComposeState();
 }
 
 void installProgramHooks() {
@@ -66,6 +69,7 @@ void installProgramHooks() {
   // The reader's switch, with its notice window, for an area's CHARSET file.
   setSwitchTranslationHook(switchTranslation);
   setTranslationCheckHook(checkMessageTranslation);
+  setTrailerLineHook(TrailerLine);
 }
 
 void removeAllHooks() {
