@@ -1,5 +1,9 @@
 #include "app/commands.h"
 
+#include "compose/maintenance_commands.h"
+#include "output/export_commands.h"
+#include "output/store.h"
+#include "output/string_search.h"
 #include "reader/message_info.h"
 #include "reader/reader_commands.h"
 #include "reader/translation_commands.h"
@@ -41,18 +45,18 @@ const ReaderCommand kReaderCommands[] = {
     {" Re-Send Message ShiftF2 ", kShiftF2, nullptr},
     {" Another Message ShiftF3 ", kShiftF3, nullptr},
     {" Copy Message    ShiftF4 ", kShiftF4, nullptr},
-    {" Store Message   ShiftF5 ", kShiftF5, nullptr},
+    {" Store Message   ShiftF5 ", kShiftF5, StoreCommand},
     {" ----- Maintenance ----- ", 0, nullptr},
-    {" Kill Msg             F2 ", kF2, nullptr},
-    {" Delete Messages   AltF2 ", kAltF2, nullptr},
+    {" Kill Msg             F2 ", kF2, KillCommand},
+    {" Delete Messages   AltF2 ", kAltF2, DeleteCommand},
     {" Change Message    AltF3 ", kAltF3, nullptr},
-    {" Technical Edit   AltF10 ", kAltF10, nullptr},
+    {" Technical Edit   AltF10 ", kAltF10, TechnicalEditCommand},
     {" --- Message Marking --- ", 0, nullptr},
     {" Mark Message         F9 ", kF9, MarkCommand},
     {" Group Mark       CtrlF9 ", kCtrlF9, GroupMarkCommand},
     {" ---- Investigation ---- ", 0, nullptr},
     {" Message Info      AltF5 ", kAltF5, MessageInfoCommand},
-    {" Search String     AltF9 ", kAltF9, nullptr},
+    {" Search String     AltF9 ", kAltF9, SearchCommand},
     {" ---- Miscellanous ----- ", 0, nullptr},
     {" Change Translate CtrlF2 ", kCtrlF2, ChangeTranslation},
     {" Stamp Translate ShiftF6 ", kShiftF6, StampTranslation},
@@ -60,8 +64,8 @@ const ReaderCommand kReaderCommands[] = {
     {" Toggle KludgeOn  CtrlF4 ", kCtrlF4, ToggleKludgesCommand},
     {" Aka Pick List    CtrlF6 ", kCtrlF6, AkaListCommand},
     {" Decrypt Message   AltF1 ", kAltF1, nullptr},
-    {" Export Msg      ShiftF7 ", kShiftF7, nullptr},
-    {" Print Msg       ShiftF8 ", kShiftF8, nullptr},
+    {" Export Msg      ShiftF7 ", kShiftF7, ExportCommand},
+    {" Print Msg       ShiftF8 ", kShiftF8, PrintCommand},
     // Further keys of the same commands, and the reader's own keys.
     {nullptr, kEsc, QuitAskCommand},
     {nullptr, kUp, ScrollUpCommand},

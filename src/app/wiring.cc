@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
 #include "app/main_sequence.h"
+#include "compose/compose_state.h"
+#include "compose/trailer.h"
 #include "address/address_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -8,8 +10,10 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/msgfile.h"
+#include "output/export_options.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "platform/process.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
@@ -41,6 +45,7 @@ void resetAllState() {
   mainState = MainState{};
   resetPlatformState();
   resetProcessState();
+  resetPrinterState();
   resetCoreState();
   resetTranslateState();
   resetUiState();
@@ -54,6 +59,8 @@ void resetAllState() {
   resetTranslationCommands();
   resetAddressState();
   resetHelpViewerState();
+  resetOutputState();
+  resetComposeState();
 }
 
 void installProgramHooks() {
@@ -62,6 +69,7 @@ void installProgramHooks() {
   // The reader's switch, with its notice window, for an area's CHARSET file.
   setSwitchTranslationHook(switchTranslation);
   setTranslationCheckHook(checkMessageTranslation);
+  setTrailerLineHook(TrailerLine);
 }
 
 void removeAllHooks() {

@@ -53,6 +53,15 @@ BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnd
 }
 
 bool BodyParser::feed(char c) {
+  ++taken;
+  if (!step(c)) {
+    stopped = true;
+    return false;
+  }
+  return true;
+}
+
+bool BodyParser::step(char c) {
   if (heldSoftBreak) {
     heldSoftBreak = false;
     if (c == '\x0A') return j <= kLoadLineLimit;  // a soft line end: both bytes go
@@ -73,6 +82,8 @@ bool BodyParser::take(char c) {
   if (c == '\x0D') {
     endKludge();
     ++j;
+    storedLineStart = taken;
+    storedLineFirst = j;
     return true;
   }
   std::string& line = msgLines.lines[j];
@@ -277,7 +288,9 @@ std::string originAddressText() {
     const std::string& line = msgLines.lines[i];
     if (line.compare(0, kOriginPrefix.size(), kOriginPrefix) != 0) continue;
     std::string text = line;
-    if (msgLines.lineFlags[i] == kSoftBreak && i < kMaxLines) text += msgLines.lines[i + 1];
+    // A long origin line may fill several lines of the buffer: its address is at the end.
+    for (int k = i; msgLines.lineFlags[k] == kSoftBreak && k < kMaxLines; ++k)
+      text += msgLines.lines[k + 1];
     std::string word = cutTo(wordAt(text, wordCount(text)), kOriginAddressMax);
     size_t b = 0, e = word.size();
     auto strip = [](char c) { return c == '(' || c == ')' || c == ' '; };

@@ -62,8 +62,16 @@ struct BodyParser {
   // 0x8D is a soft line end only when a LF follows it; alone it is a character (CP866 capital
   // EN, a byte of a UTF-8 character) and is kept. It is held until the next byte tells which.
   bool heldSoftBreak = false;
+  // Where a body longer than the buffer was left: a copy of the message must carry the rest.
+  // A stored line (up to its line end) can fill several buffer lines, so the rest is counted
+  // from the start of the stored line that was not read whole.
+  size_t taken = 0;            // bytes offered so far
+  size_t storedLineStart = 0;  // offset of the first byte after the last line end
+  int storedLineFirst = 1;     // the buffer line that stored line began in
+  bool stopped = false;        // a byte was refused: the body goes on after line 297
 
  private:
+  bool step(char c);
   bool take(char c);
   void endKludge();
 };

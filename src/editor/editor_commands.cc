@@ -13,6 +13,7 @@
 #include "editor/find.h"
 #include "editor/import.h"
 #include "editor/macro_list.h"
+#include "output/export_commands.h"
 #include "reader/translation_commands.h"
 #include "translate/translate.h"
 #include "ui/help_viewer.h"
@@ -134,14 +135,18 @@ Redraw deleteBlockKey(uint8_t) { return deleteBlock(text(), st()); }
 Redraw shiftLeftKey(uint8_t) { return shiftBlockLeft(text(), st()); }
 Redraw shiftRightKey(uint8_t) { return shiftBlockRight(text(), st()); }
 Redraw formatKey(uint8_t) { return formatBlock(text(), st()); }
+// Print and export say what they do on the reader's status bar, which runs into the status
+// line's first label: the labels are written again.
 Redraw printKey(uint8_t) {
-  if (!hasBlock(st()) || editorHooks.printBlock == nullptr) return Redraw::kNothing;
-  editorHooks.printBlock(st().blockBegin, st().blockEnd);
+  if (!hasBlock(st())) return Redraw::kNothing;
+  printBlockCommand(st().blockBegin, st().blockEnd);
+  drawStatusLabels();
   return Redraw::kWindow;
 }
 Redraw exportKey(uint8_t) {
-  if (!hasBlock(st()) || editorHooks.exportBlock == nullptr) return Redraw::kNothing;
-  editorHooks.exportBlock(st().blockBegin, st().blockEnd);
+  if (!hasBlock(st())) return Redraw::kNothing;
+  exportBlockCommand(st().blockBegin, st().blockEnd);
+  drawStatusLabels();
   return Redraw::kWindow;
 }
 Redraw encryptKey(uint8_t) { return encryptBlock(text(), st()); }

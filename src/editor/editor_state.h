@@ -54,12 +54,9 @@ bool cursorOutsideBlock(const EditorState& s);
 // Keys appended to PendingKeys; what does not fit in 255 bytes is dropped.
 void appendPendingKeys(EditorState& s, std::string_view keys);
 
-// Commands of subsystems still to come that the editor calls; a null entry makes the command do
-// nothing. The wiring of the program sets them.
+// What tests and fuzzing look at from outside the editor.
 struct EditorHooks {
-  void (*printBlock)(int first, int last) = nullptr;   // ^KP: printBlockCommand
-  void (*exportBlock)(int first, int last) = nullptr;  // ^KW: exportBlockCommand
-  // Called after every command once the window is settled (tests check the buffer there).
+  // Called after every command once the window is settled (the buffer is checked there).
   void (*afterCommand)() = nullptr;
 };
 extern EditorHooks editorHooks;

@@ -222,30 +222,25 @@ TEST_F(Editor, BlockMarksAndCommandsFromTheirKeys) {
   EXPECT_EQ(text(), (Lines{" 1", "2", " 1", "3", "4", "7", "8", "9", "10", "11", "12"}));
 }
 
-int gFirst = 0, gLast = 0, gCalls = 0;
-void recordBlock(int first, int last) {
-  gFirst = first;
-  gLast = last;
-  ++gCalls;
-}
-
-TEST_F(Editor, PrintAndExportGetTheBlock) {
-  editorHooks.printBlock = recordBlock;
-  editorHooks.exportBlock = recordBlock;
-  setText({"a", "b", "c", "d"});
-  gCalls = 0;
-  runUntilKeysRunOut("<Ctrl-K>p<Ctrl-K>w");  // no block: nothing
-  EXPECT_EQ(gCalls, 0);
-  for (const char* keys : {"<Ctrl-K>p", "<Ctrl-K>W"}) {
-    SCOPED_TRACE(keys);
-    resetEditorState();
-    while (OpenWindowCount() > 0) CloseWindow();
-    gCalls = 0;
-    runUntilKeysRunOut(std::string("<Down><Ctrl-K>b<Down><Down><Ctrl-K>k") + keys);
-    EXPECT_EQ(gCalls, 1);
-    EXPECT_EQ(gFirst, 2);
-    EXPECT_EQ(gLast, 3);
-  }
+TEST_F(Editor, PrintAndExportTakeTheBlock) {
+  testing::TempDir dir("kavel-editor-export");
+  testing::ScopedCwd cwd(dir.path);
+  setText({"a", "second", "third", "d"});
+  // Without a block neither asks anything: the keys after them are typed.
+  runUntilKeysRunOut("<Ctrl-K>p<Ctrl-K>wx");
+  EXPECT_EQ(text()[0], "xa");
+  // ^KW: the proposed TEMP.TXT gets lines 2 and 3.
+  while (OpenWindowCount() > 0) CloseWindow();
+  runUntilKeysRunOut("<Down><Ctrl-K>b<Down><Down><Ctrl-K>k<Ctrl-K>W<Enter>");
+  std::string written = testing::readBytes(dir / "TEMP.TXT");
+  EXPECT_NE(written.find("second"), std::string::npos) << written;
+  EXPECT_NE(written.find("third"), std::string::npos);
+  EXPECT_EQ(written.find("xa"), std::string::npos);
+  EXPECT_EQ(TextAt(30, 6, 4), "Ch :");  // the status line as it was
+  // ^KP asks for the printer.
+  while (OpenWindowCount() > 0) CloseWindow();
+  runUntilKeysRunOut("<Down><Ctrl-K>b<Down><Ctrl-K>k<Ctrl-K>p");
+  EXPECT_NE(ScreenDump().find("LPT1"), std::string::npos) << ScreenDump();
 }
 
 TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {

@@ -46,8 +46,13 @@ void drawEditWindow(const EditorState& s) {
 }
 
 void openStatusLine() {
+  OpenWindow(kStatusLeft, kEditStatusRow, kStatusRight, kEditStatusRow, colorSlot(kSlotBarLabel),
+             colorSlot(kSlotBarBack), kFrameBlank);
+  drawStatusLabels();
+}
+
+void drawStatusLabels() {
   const int fg = colorSlot(kSlotBarLabel), bg = colorSlot(kSlotBarBack);
-  OpenWindow(kStatusLeft, kEditStatusRow, kStatusRight, kEditStatusRow, fg, bg, kFrameBlank);
   WriteText(kCharLabelColumn, kEditStatusRow, fg, bg, kCharLabel);
   WriteText(kRowColLabelColumn, kEditStatusRow, fg, bg, kRowColLabel);
 }

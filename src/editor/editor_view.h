@@ -27,6 +27,7 @@ void drawEditWindow(const EditorState& s);
 // The blank window of the status line with its labels; closing restores what it covered.
 void openStatusLine();
 void closeStatusLine();
+void drawStatusLabels();
 // "^Q", "^K" or two blanks at column 78.
 void showCommandPrefix(std::string_view text);
 // The status values as they stand (column 35 onwards), for tests and the flush.

@@ -11,6 +11,7 @@
 #include "msgbase/area_settings.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
+#include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "ui/keys.h"
 #include "ui/status_box.h"
@@ -140,6 +141,7 @@ bool ScanAllAreas() {
 }
 
 void resetMsgbaseState() {
+  lastBodyStop = BodyReadStop{};
   resetMsgList();
   resetAreaSettings();
   resetAreaFiles();
