@@ -44,12 +44,15 @@ void fillHostileText() {
 class EditorInvariants : public testing::EditorFixture {
  protected:
   testing::TempDir dir{"kavel-random"};
+  // ^KP is among the keys: the printers are files here.
+  testing::ScopedEnv lpt1{"KAVEL_LPT1", (dir / "lpt1").c_str()};
+  testing::ScopedEnv lpt2{"KAVEL_LPT2", (dir / "lpt2").c_str()};
   void SetUp() override {
     EditorFixture::SetUp();
     gBroken.clear();
     gCommands = 0;
     editorHooks.afterCommand = checkInvariants;
-    // Shift-F10 is among the keys: no real shell.
+    // Shift-F10 is among them too: no real shell.
     setProcessOverride([](const std::string&, const std::vector<std::string>&) { return ProcessOutcome{true, 0, 0, 0}; });
     // A file named as the import field's mask: Enter there imports it.
     std::string importable;
