@@ -128,10 +128,6 @@ std::string withNumber(std::string_view text, uint16_t n) {
 // 1.msg of a netmail or echomail area is the tosser's high-water mark: never exported.
 uint32_t lowestNewNumber(const AreaRecord& a) { return a.kind == kAreaLocal ? 1 : 2; }
 
-// The number a new message of the area tries first.
-uint16_t firstNewNumber(const AreaRecord& a) {
-  return static_cast<uint16_t>(std::max<uint32_t>(a.highest + 1u, lowestNewNumber(a)));
-}
 
 int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
                       const MsgHeader& logged, LogAction action, bool isCurrent,
@@ -182,6 +178,10 @@ int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
 }
 
 }  // namespace
+
+uint16_t firstNewNumber(const AreaRecord& a) {
+  return static_cast<uint16_t>(std::max<uint32_t>(a.highest + 1u, lowestNewNumber(a)));
+}
 
 // Reads only the 190-byte stored header of a message; false when the file does not open or is
 // shorter than a header.

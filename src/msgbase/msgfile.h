@@ -14,6 +14,7 @@
 
 namespace kavel {
 
+struct AreaRecord;
 struct MsgHeader;
 struct StoredMsgHeader;
 enum LogAction : uint8_t;
@@ -69,6 +70,10 @@ int readMessageRest(const BodyReadStop& stop, std::string& rest);
 // received check, the netmail zone completion and the echomail origin rule. Results 1 and 2
 // leave the header and the text as they were.
 ReadResult readMessage(AreaPos area, uint16_t number);
+
+// The number a new message of the area tries first (the composing flows show it in the header
+// panel before the save): above the highest, and never 1 in netmail and echomail.
+uint16_t firstNewNumber(const AreaRecord& a);
 
 // Saves `header` with MsgLines (after the queued kludge lines and the note lines, and followed
 // by `bodyTail` and the echomail trailer in echo areas) as a new message of `area`. `action` is
