@@ -7,7 +7,7 @@
 #include "address/nodelist.h"
 #include "compose/area_translation.h"
 #include "compose/carbon_copy.h"
-#include "compose/carbon_copy_lookup.h"
+#include "compose/carbon_copy_entry.h"
 #include "compose/cross_post.h"
 #include "compose/header_entry.h"
 #include "compose/quote.h"
