@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "compose/compose_commands.h"
 #include "compose/maintenance_commands.h"
 #include "output/export_commands.h"
 #include "output/store.h"
@@ -38,12 +39,12 @@ const ReaderCommand kReaderCommands[] = {
     {" List Messages     AltF6 ", kAltF6, MessageListCommand},
     {" Scan Areas       CtrlF5 ", kCtrlF5, ScanAreasCommand},
     {" --- Create Message ---- ", 0, nullptr},
-    {" New Message          F3 ", kF3, nullptr},
-    {" Reply Message        F4 ", kF4, nullptr},
-    {" Cross-Reply Msg   AltF4 ", kAltF4, nullptr},
+    {" New Message          F3 ", kF3, NewCommand},
+    {" Reply Message        F4 ", kF4, ReplyCommand},
+    {" Cross-Reply Msg   AltF4 ", kAltF4, CrossReplyCommand},
     {" Forward Message ShiftF1 ", kShiftF1, nullptr},
     {" Re-Send Message ShiftF2 ", kShiftF2, nullptr},
-    {" Another Message ShiftF3 ", kShiftF3, nullptr},
+    {" Another Message ShiftF3 ", kShiftF3, AnotherCommand},
     {" Copy Message    ShiftF4 ", kShiftF4, nullptr},
     {" Store Message   ShiftF5 ", kShiftF5, StoreCommand},
     {" ----- Maintenance ----- ", 0, nullptr},
