@@ -94,7 +94,7 @@ grep -qE '^Allocated [0-9]+ bytes in memory\.$' <<<"$normal" || e2e_fail "no siz
 grep -qxF 'Type EXIT to return to KAVEL' <<<"$normal" || e2e_fail "no return line on the normal screen"
 e2e_keys Right
 e2e_wait_row 2 "Msg #  : 3 "
-e2e_wait_row 6 "Unread: 3"
+e2e_wait_row 6 "Unread: 5"
 # Message 3 as it shows once read (marked received), for after the second shell.
 e2e_keys Left
 e2e_wait_row 2 "Msg #  : 2 "
