@@ -530,6 +530,31 @@ TEST_F(ReplyFlowTest, CarbonCopyNamesAreLookedUpOrTyped) {
   EXPECT_EQ(headerOf(local, 3).toName, "Carl");
 }
 
+TEST_F(ReplyFlowTest, TwoHundredCarbonCopiesMakeAHundredAndSayHowManyWereLeft) {
+  enter(net, 0);
+  // Twenty CC: lines of ten addresses each; the editor wraps each into two lines.
+  std::string text;
+  for (int line = 0; line < 20; ++line) {
+    text += "CC: ";
+    for (int k = 1; k <= 10; ++k) text += "281/" + std::to_string(line * 10 + k) + (k < 10 ? ", " : "");
+    text += "<Enter>";
+  }
+  scriptText("Bob<Enter>280/2<Enter>Many<Enter><Enter>" + text + "<Esc>S");
+  runUntilKeysRunOut([&] { NewMessage(net, false); });
+  EXPECT_NE(ScreenDump().find("No carbon copy for 100 more"), std::string::npos) << ScreenDump();
+
+  TearDown();
+  SetUp();
+  enter(net, 0);
+  ComposeOutcome outcome;
+  ASSERT_TRUE(withKeys("Bob<Enter>280/2<Enter>Many<Enter><Enter>" + text + "<Esc>S<Enter>",
+                       [&] { return NewMessage(net, false, &outcome); }));
+  ASSERT_EQ(outcome.series.written.size(), 101u);
+  EXPECT_EQ(outcome.series.written.back().number, 102);
+  EXPECT_EQ(headerOf(net, 102).destAddr, (NetAddress{0, 281, 100, 0}));
+  EXPECT_FALSE(exists(net, 103));
+}
+
 TEST_F(ReplyFlowTest, NewMessages) {
   // In an echo area: typed To, our own address as destination, the trailer.
   enter(echo, 0);
