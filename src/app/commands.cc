@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "compose/change_message.h"
 #include "compose/maintenance_commands.h"
 #include "output/export_commands.h"
 #include "output/store.h"
@@ -49,7 +50,7 @@ const ReaderCommand kReaderCommands[] = {
     {" ----- Maintenance ----- ", 0, nullptr},
     {" Kill Msg             F2 ", kF2, KillCommand},
     {" Delete Messages   AltF2 ", kAltF2, DeleteCommand},
-    {" Change Message    AltF3 ", kAltF3, nullptr},
+    {" Change Message    AltF3 ", kAltF3, ChangeMessageCommand},
     {" Technical Edit   AltF10 ", kAltF10, TechnicalEditCommand},
     {" --- Message Marking --- ", 0, nullptr},
     {" Mark Message         F9 ", kF9, MarkCommand},
