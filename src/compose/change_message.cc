@@ -91,6 +91,16 @@ int messageFileProblem(AreaPos area, uint16_t number) {
   return got < kStoredHeaderSize ? kDosDiskReadError : 0;
 }
 
+// Reading stops when line 298 would take a byte, even one it would drop: a message of exactly
+// 297 lines stops on its closing NUL. Only a rest of line ends and NULs is nothing lost (a
+// rewrite drops empty lines at the end anyway); a rest that cannot be read counts as text.
+bool bodyHeldWhole(const BodyReadStop& stop) {
+  if (!stop.cut) return true;
+  std::string rest;
+  if (readMessageRest(stop, rest) != 0) return false;
+  return rest.find_first_not_of(std::string_view("\0\r\n", 3)) == std::string::npos;
+}
+
 // The message read afresh into the header and the text buffer. What the reader shows may be
 // the text Alt-F1 decrypted, or an error text standing in for a damaged file, and a rewrite
 // must never put either into the file: only a read of the whole file is changed.
@@ -107,7 +117,7 @@ bool readWhole(AreaPos area, uint16_t number) {
     return false;
   }
   // The buffer holds 297 lines of it: rewriting it would cut the rest away.
-  if (lastBodyStop.cut) {
+  if (!bodyHeldWhole(lastBodyStop)) {
     showTooLong();
     return false;
   }
