@@ -221,7 +221,8 @@ KeyCode ChangeMessageMenu(int& row) {
 
 bool ChangeMessage(AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
-  if (a == nullptr || number == 0) return false;
+  // An area that holds no message reads as "read" without reading anything.
+  if (a == nullptr || number == 0 || a->total == 0) return false;
   if (!readWhole(area, number)) return false;
   StatusText(kStatus);
 

@@ -431,6 +431,10 @@ TEST_F(ChangeMessageTest, CommandReadsTheMessageAfreshWhateverHappened) {
   ChangeMessageCommand();
   EXPECT_EQ(scriptRemaining(), 2u);
   EXPECT_FALSE(readerState.reloadMsg);
+  // Even named by number: the message still in memory is never saved into it.
+  EXPECT_FALSE(ChangeMessage(empty, 5));
+  EXPECT_EQ(scriptRemaining(), 2u);
+  EXPECT_TRUE(dirNames(areaDir(empty)).empty());
 }
 
 TEST_F(ChangeMessageTest, MenuRowsKeysAndWhereTheBarStarts) {
