@@ -5,6 +5,7 @@
 #include "output/export_commands.h"
 #include "output/store.h"
 #include "output/string_search.h"
+#include "editor/cipher.h"
 #include "reader/message_info.h"
 #include "reader/reader_commands.h"
 #include "reader/translation_commands.h"
@@ -64,7 +65,7 @@ const ReaderCommand kReaderCommands[] = {
     {" Toggle EGALines  CtrlF3 ", kCtrlF3, ToggleRowsCommand},
     {" Toggle KludgeOn  CtrlF4 ", kCtrlF4, ToggleKludgesCommand},
     {" Aka Pick List    CtrlF6 ", kCtrlF6, AkaListCommand},
-    {" Decrypt Message   AltF1 ", kAltF1, nullptr},
+    {" Decrypt Message   AltF1 ", kAltF1, DecryptMessageCommand},
     {" Export Msg      ShiftF7 ", kShiftF7, ExportCommand},
     {" Print Msg       ShiftF8 ", kShiftF8, PrintCommand},
     // Further keys of the same commands, and the reader's own keys.
