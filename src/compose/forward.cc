@@ -128,6 +128,9 @@ bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
   }
   addNoteLine(std::string(kCreatedAtNote) + formatAddress(h.origAddr));
   applyTargetKind(h, t->kind, opts);
+  // An echomail message without an origin line names no node it came from: a netmail from
+  // 0/0 is one no tosser routes, so such a forward goes out from us.
+  if (t->kind == kAreaNetmail && !usableDestination(h.origAddr)) h.origAddr = config.mainAddress;
 
   if (!EnterHeader(h, opts, t->kind)) return false;
   // Only a re-sent message is ours to send from a point's private net address.

@@ -181,6 +181,25 @@ TEST_F(ForwardTest, ForwardIntoNetmailAsksNameAndAddress) {
             "\r\n" + text() + '\0');
 }
 
+TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
+  writeMessage(echo, 4, header("Subject"), {"No origin line here"});
+  show(echo, 4);
+  bool done = false;
+  withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
+           [&] { done = ForwardMessage(echo, kComposeForward); });
+  ASSERT_TRUE(done);
+  const std::string f = file(net, 3);
+  const StoredMsgHeader s = storedHeaderFromBytes(f);
+  EXPECT_EQ(storedWord(s, kOffOrigNet), 280);
+  EXPECT_EQ(storedWord(s, kOffOrigNode), 1);
+  EXPECT_EQ(storedWord(s, kOffDestNode), 6);
+  // The note says what the original said about its origin: nothing.
+  EXPECT_NE(f.find("* Original message from area FIDO.TEST\r\n"
+                   "* Message originally created at \r\n\r\nNo origin line here\r\n"s),
+            std::string::npos)
+      << f.substr(kStoredHeaderSize);
+}
+
 TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
   show(net, 2);
   withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(); });
