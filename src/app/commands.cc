@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "compose/change_message.h"
+#include "compose/forward_commands.h"
 #include "compose/maintenance_commands.h"
 #include "output/export_commands.h"
 #include "output/store.h"
@@ -43,10 +44,10 @@ const ReaderCommand kReaderCommands[] = {
     {" New Message          F3 ", kF3, nullptr},
     {" Reply Message        F4 ", kF4, nullptr},
     {" Cross-Reply Msg   AltF4 ", kAltF4, nullptr},
-    {" Forward Message ShiftF1 ", kShiftF1, nullptr},
-    {" Re-Send Message ShiftF2 ", kShiftF2, nullptr},
+    {" Forward Message ShiftF1 ", kShiftF1, ForwardCommand},
+    {" Re-Send Message ShiftF2 ", kShiftF2, ReSendCommand},
     {" Another Message ShiftF3 ", kShiftF3, nullptr},
-    {" Copy Message    ShiftF4 ", kShiftF4, nullptr},
+    {" Copy Message    ShiftF4 ", kShiftF4, CopyCommand},
     {" Store Message   ShiftF5 ", kShiftF5, StoreCommand},
     {" ----- Maintenance ----- ", 0, nullptr},
     {" Kill Msg             F2 ", kF2, KillCommand},
