@@ -1,10 +1,13 @@
 #include "app/commands.h"
 
+#include "compose/change_message.h"
 #include "compose/compose_commands.h"
+#include "compose/forward_commands.h"
 #include "compose/maintenance_commands.h"
 #include "output/export_commands.h"
 #include "output/store.h"
 #include "output/string_search.h"
+#include "editor/cipher.h"
 #include "reader/message_info.h"
 #include "reader/reader_commands.h"
 #include "reader/translation_commands.h"
@@ -42,15 +45,15 @@ const ReaderCommand kReaderCommands[] = {
     {" New Message          F3 ", kF3, NewCommand},
     {" Reply Message        F4 ", kF4, ReplyCommand},
     {" Cross-Reply Msg   AltF4 ", kAltF4, CrossReplyCommand},
-    {" Forward Message ShiftF1 ", kShiftF1, nullptr},
-    {" Re-Send Message ShiftF2 ", kShiftF2, nullptr},
+    {" Forward Message ShiftF1 ", kShiftF1, ForwardCommand},
+    {" Re-Send Message ShiftF2 ", kShiftF2, ReSendCommand},
     {" Another Message ShiftF3 ", kShiftF3, AnotherCommand},
-    {" Copy Message    ShiftF4 ", kShiftF4, nullptr},
+    {" Copy Message    ShiftF4 ", kShiftF4, CopyCommand},
     {" Store Message   ShiftF5 ", kShiftF5, StoreCommand},
     {" ----- Maintenance ----- ", 0, nullptr},
     {" Kill Msg             F2 ", kF2, KillCommand},
     {" Delete Messages   AltF2 ", kAltF2, DeleteCommand},
-    {" Change Message    AltF3 ", kAltF3, nullptr},
+    {" Change Message    AltF3 ", kAltF3, ChangeMessageCommand},
     {" Technical Edit   AltF10 ", kAltF10, TechnicalEditCommand},
     {" --- Message Marking --- ", 0, nullptr},
     {" Mark Message         F9 ", kF9, MarkCommand},
@@ -64,7 +67,7 @@ const ReaderCommand kReaderCommands[] = {
     {" Toggle EGALines  CtrlF3 ", kCtrlF3, ToggleRowsCommand},
     {" Toggle KludgeOn  CtrlF4 ", kCtrlF4, ToggleKludgesCommand},
     {" Aka Pick List    CtrlF6 ", kCtrlF6, AkaListCommand},
-    {" Decrypt Message   AltF1 ", kAltF1, nullptr},
+    {" Decrypt Message   AltF1 ", kAltF1, DecryptMessageCommand},
     {" Export Msg      ShiftF7 ", kShiftF7, ExportCommand},
     {" Print Msg       ShiftF8 ", kShiftF8, PrintCommand},
     // Further keys of the same commands, and the reader's own keys.

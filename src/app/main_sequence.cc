@@ -6,6 +6,7 @@
 #include "address/user_list.h"
 #include "app/commands.h"
 #include "app/wiring.h"
+#include "editor/recovery.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
@@ -43,6 +44,9 @@ constexpr int kScreenSlot = 1;
 // A hang-up or terminate while reading: keep the reading position and tell the batch job what
 // was written, exactly as a normal quit would.
 int emergencyShutdown() {
+  // A text being edited goes to the recovery file first: a dropped ssh session never loses it.
+  const AreaRecord* area = areaAt(readerState.currentArea);
+  emergencySaveEditorText(area ? area->path : std::string());
   SaveReadingPosition();
   int code = WriteExitReport();
   CloseLog();
@@ -192,6 +196,7 @@ int runKavel(const std::vector<std::string>& args) {
     printLine(std::string(kErrorPrefix) + errorText(mainState.startupError));
     mainState.exitCode = 0;
   } else {
+    for (const std::string& notice : recoveredTextNotices()) printLine(notice);
     std::string terminalError;
     if (!TerminalStart(&terminalError)) {
       printLine(std::string(kErrorPrefix) + terminalError);

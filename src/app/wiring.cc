@@ -3,6 +3,7 @@
 #include "app/main_sequence.h"
 #include "compose/compose_state.h"
 #include "compose/trailer.h"
+#include "editor/editor_state.h"
 #include "address/address_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -61,6 +62,7 @@ void resetAllState() {
   resetHelpViewerState();
   resetOutputState();
   resetComposeState();
+  resetEditorState();
 }
 
 void installProgramHooks() {
@@ -77,6 +79,7 @@ void removeAllHooks() {
   setReadingAreaFn(nullptr);
   setEmergencyHandler(nullptr);
   setHelpHook(nullptr);
+  clearEditorHooks();
   setTrailerLineHook(nullptr);
   setTranslationCheckHook(nullptr);
   setSwitchTranslationHook(nullptr);

@@ -216,7 +216,9 @@ TEST_F(ReplyFlowTest, TheKillQuestionFollowsOnlyASavedReplyOutsideEchoAreas) {
     // The flow went past the quoting question: the message is read again either way.
     EXPECT_TRUE(readerState.reloadMsg);
     EXPECT_EQ(readerState.lastShown, 0);
-    if (c.removeArea) EXPECT_EQ(logText().find("KAVEL Reply"), std::string::npos);
+    if (c.removeArea) {
+      EXPECT_EQ(logText().find("KAVEL Reply"), std::string::npos);
+    }
   }
 }
 
@@ -257,7 +259,7 @@ TEST_F(ReplyFlowTest, PrivateEchoReplyGoesByNetmailToTheOriginLineAddress) {
 
 TEST_F(ReplyFlowTest, PrivateReplyToAnEchoMessageWithoutUsableOriginAsksTheAddress) {
   // No origin line, or garbage where its address should be: nothing goes to 0:0/0.
-  for (const std::string origin : {""s, " * Origin: (99999:99999/99999.99999)"s}) {
+  for (const std::string& origin : {""s, " * Origin: (99999:99999/99999.99999)"s}) {
     SCOPED_TRACE(origin);
     TearDown();
     SetUp();
@@ -338,7 +340,9 @@ TEST_F(ReplyFlowTest, TheReplyLineNamesOnlyAnIdHeldWhole) {
     const std::string body = bodyOf(net, 3);
     EXPECT_EQ(body.substr(0, body.find("x\r\n")), msgId() + c.replyLine);
     // Technical quoting shows the id as text: the part the reader held, whole.
-    if (!c.id.empty()) EXPECT_NE(body.find(" > ^aMSGID: 2:280/5"), std::string::npos);
+    if (!c.id.empty()) {
+      EXPECT_NE(body.find(" > ^aMSGID: 2:280/5"), std::string::npos);
+    }
   }
 }
 

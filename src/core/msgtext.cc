@@ -249,19 +249,22 @@ uint32_t nextMsgIdSerial() {
   return serial;
 }
 
+std::string intlKludgeLine(const MsgHeader& h) {
+  const int16_t mainZone = config.mainAddress.zone;
+  auto foreign = [&](int16_t zone) { return zone != 0 && zone != mainZone; };
+  if (!foreign(h.destAddr.zone) && !foreign(h.origAddr.zone)) return {};
+  NetAddress dest = h.destAddr, orig = h.origAddr;
+  if (dest.zone == 0) dest.zone = mainZone;
+  if (orig.zone == 0) orig.zone = mainZone;
+  return "\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig);
+}
+
 void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply) {
   kludgeQueue.clear();
-  const int16_t mainZone = config.mainAddress.zone;
   if (kind == kAreaNetmail) {
     if (h.origAddr.point > 0) queueLine("\x01" "FMPT " + numberToText(h.origAddr.point));
     if (h.destAddr.point > 0) queueLine("\x01" "TOPT " + numberToText(h.destAddr.point));
-    auto foreign = [&](int16_t zone) { return zone != 0 && zone != mainZone; };
-    if (foreign(h.destAddr.zone) || foreign(h.origAddr.zone)) {
-      NetAddress dest = h.destAddr, orig = h.origAddr;
-      if (dest.zone == 0) dest.zone = mainZone;
-      if (orig.zone == 0) orig.zone = mainZone;
-      queueLine("\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig));
-    }
+    if (std::string intl = intlKludgeLine(h); !intl.empty()) queueLine(intl);
   }
   if ((kind == kAreaNetmail || kind == kAreaEcho) && config.useMsgId) {
     queueLine("\x01" "MSGID: " + formatAddress(config.mainAddress) + " " +

@@ -93,6 +93,11 @@ constexpr size_t kNoteLinesMax = 20;
 extern std::vector<std::string> kludgeQueue;
 extern std::vector<std::string> noteLines;
 
+// The INTL line of a netmail message from h, or empty when neither zone is foreign (neither 0
+// nor the main zone); a zone of 0 is written as the main zone. New messages and changed ones
+// share this rule.
+std::string intlKludgeLine(const MsgHeader& h);
+
 // Empties kludgeQueue and fills it for h as it will be written into an area of that kind:
 // FMPT, TOPT, INTL (netmail), MSGID, REPLY (netmail and echo), CHARSET.
 void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply);

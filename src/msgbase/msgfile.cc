@@ -228,6 +228,7 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
                        parser.storedLineStart;
     stop->keepLines = parser.storedLineFirst - 1;
     stop->lfEndsLines = lfEndsLines;
+    stop->readError = result;
   }
   return result;
 }

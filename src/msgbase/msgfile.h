@@ -50,6 +50,7 @@ struct BodyReadStop {
   int keepLines = 0;         // msgLines lines 1..keepLines hold the body before that offset
   bool lfEndsLines = false;  // the body's lines end in LF alone (it holds no CR)
   int64_t fileSize = -1;     // the file's size when it was read
+  int readError = 0;         // DOS code of a read that failed part-way (what came before stays)
 };
 // The message readMessage read last.
 extern BodyReadStop lastBodyStop;
