@@ -424,7 +424,7 @@ nuls() { head -c "$1" /dev/zero | od -An -v -tx1 | tr -d ' \n'; }
 hfield() { printf '%s%s' "$(hex "$1")" "$(nuls $(($2 - ${#1})))"; }
 hword() { printf '%02x%02x' $(($1 & 255)) $(($1 >> 8)); }
 filehex() { od -An -v -tx1 -- "$1" | tr -d ' \n'; }
-unhex() { xxd -r -p; }
+unhex() { local h; h=$(cat); printf "$(printf '%s' "$h" | sed 's/../\\x&/g')"; }
 # The date a save wrote at offset 144, checked for its form "DD Mon YY HH:MM:SS" and two NULs.
 saved_date() {
   local d

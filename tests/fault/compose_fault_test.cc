@@ -62,7 +62,8 @@ class ComposeFault : public ::testing::Test {
   std::vector<fs::path> dirs;
 
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "these tests mount a tmpfs (root only)";
+    TmpfsMount probe;
+    if (!probe.mounted) GTEST_SKIP() << "these tests need a tmpfs: " << probe.reason;
   }
   void TearDown() override {
     CloseLog();
@@ -206,7 +207,6 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
         EXPECT_EQ(areaAt(this->*flow.shown)->total, 1);
         const std::string log = logText();
         EXPECT_EQ(log.find(" #"), std::string::npos) << "a failed save was logged: " << log;
-        if (fault.fullDisk) ::unlink((disk->path / "filler").c_str());
       }
     }
   }
