@@ -220,7 +220,14 @@ struct Compiler {
     while (e > b && blank(field[e - 1])) --e;
     if (b == e) return;
     std::string_view n = field.substr(b, e - b);
-    size_t last = n.find_last_of(" _");
+    // The last blank or underscore, by hand: find_last_of searches its set once per character.
+    size_t last = std::string_view::npos;
+    for (size_t i = n.size(); i-- > 0;) {
+      if (blank(n[i])) {
+        last = i;
+        break;
+      }
+    }
     key.clear();
     if (last == std::string_view::npos) {
       key.append(n.substr(0, kUserNameField));
@@ -499,12 +506,15 @@ struct Compiler {
     result.points = points.size();
   }
 
-  void write() {
+  void writeIndex() {
     result.index.reserve((entries.size() + 1) * kIndexRecordSize);
     // Entry 0 is a placeholder: look-ups start at entry 1.
     appendIndexEntry(result.index, NodelistIndexEntry{});
     for (const Entry& e : entries) appendIndexEntry(result.index, e.index);
     result.entries = entries.size() + 1;
+  }
+
+  void writeUserList() {
     result.users = users.size();
     result.userList = userListText(names, users);
   }
@@ -551,10 +561,13 @@ std::string userListText(const std::string& texts, const std::vector<UserRecord>
     uint64_t high, low;
     uint32_t record;
   };
+  // Bytes from..from+7 of the name field (blanks after the name) as a number that compares as
+  // they do.
   auto bigEndian = [](std::string_view name, size_t from) {
+    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (from < name.size()) std::memcpy(bytes, name.data() + from, std::min<size_t>(8, name.size() - from));
     uint64_t v = 0;
-    for (size_t i = from; i < from + 8; ++i)
-      v = v << 8 | static_cast<uint8_t>(i < name.size() ? name[i] : ' ');
+    for (char b : bytes) v = v << 8 | static_cast<uint8_t>(b);
     return v;
   };
   std::vector<Key> order(users.size());
@@ -568,12 +581,31 @@ std::string userListText(const std::string& texts, const std::vector<UserRecord>
     return a.record < b.record;
   });
   auto restBefore = [&](const Key& a, const Key& b) {
-    if (int c = comparePadded(nameOf(a.record), nameOf(b.record), 16, kUserNameField); c != 0)
-      return c < 0;
+    // The rest of the name field eight bytes at a time, then the address.
+    static_assert((kUserNameField - 16) % 8 == 0);
+    const std::string_view na = nameOf(a.record), nb = nameOf(b.record);
+    for (size_t from = 16; from < kUserNameField; from += 8) {
+      const uint64_t wa = bigEndian(na, from), wb = bigEndian(nb, from);
+      if (wa != wb) return wa < wb;
+    }
     if (int c = comparePadded(addressOf(a.record), addressOf(b.record), 0, width); c != 0)
       return c < 0;
     return a.record < b.record;
   };
+  // One pass in sorted order: each run of records that tie on the 16 bytes is put in order,
+  // then written. The texts lie all over their buffer, so they are fetched some records ahead
+  // and the sorting and writing wait for memory far less.
+  std::string out(users.size() * length, ' ');
+  constexpr size_t kAhead = 16;
+  auto fetchAhead = [&](size_t i) {
+    if (i + 2 * kAhead < order.size()) __builtin_prefetch(&users[order[i + 2 * kAhead].record]);
+    if (i + kAhead < order.size())
+      __builtin_prefetch(texts.data() + users[order[i + kAhead].record].offset);
+  };
+  for (size_t i = 0; i < std::min(order.size(), kAhead); ++i) {
+    __builtin_prefetch(&users[order[i].record]);
+    __builtin_prefetch(&users[order[i + kAhead < order.size() ? i + kAhead : i].record]);
+  }
   for (size_t first = 0; first < order.size();) {
     size_t last = first + 1;
     while (last < order.size() && order[last].high == order[first].high &&
@@ -582,22 +614,16 @@ std::string userListText(const std::string& texts, const std::vector<UserRecord>
     if (last - first > 1)
       std::sort(order.begin() + static_cast<std::ptrdiff_t>(first),
                 order.begin() + static_cast<std::ptrdiff_t>(last), restBefore);
+    for (size_t i = first; i < last; ++i) {
+      fetchAhead(i);
+      char* r = out.data() + i * length;
+      const UserRecord& u = users[order[i].record];
+      std::memcpy(r, texts.data() + u.offset, u.nameLength);
+      std::memcpy(r + kUserNameField, texts.data() + u.offset + u.nameLength, u.addressLength);
+      r[length - 2] = '\r';
+      r[length - 1] = '\n';
+    }
     first = last;
-  }
-
-  std::string out(users.size() * length, ' ');
-  // In sorted order the texts are read all over their buffer: fetched some records ahead, the
-  // reading waits for memory far less.
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i + 2 * kAhead < order.size()) __builtin_prefetch(&users[order[i + 2 * kAhead].record]);
-    if (i + kAhead < order.size()) __builtin_prefetch(texts.data() + users[order[i + kAhead].record].offset);
-    char* r = out.data() + i * length;
-    const UserRecord& u = users[order[i].record];
-    std::memcpy(r, texts.data() + u.offset, u.nameLength);
-    std::memcpy(r + kUserNameField, texts.data() + u.offset + u.nameLength, u.addressLength);
-    r[length - 2] = '\r';
-    r[length - 1] = '\n';
   }
   return out;
 }
@@ -621,7 +647,7 @@ template <typename Feed>
 NodelistCompileResult compileLines(size_t sizeHint, Feed feed,
                                    std::string_view pointlist, std::string_view pointlistName,
                                    const NodelistCompileOptions& options,
-                                   const std::function<void(std::string_view)>& dataComplete = {}) {
+                                   const NodelistFilesReady& filesReady = {}) {
   NodelistCompileResult result;
   Compiler c(options, result);
   // A line of an entry holds 7 fields and 6 commas at least; real ones run to 80 bytes and
@@ -641,9 +667,10 @@ NodelistCompileResult compileLines(size_t sizeHint, Feed feed,
                               " points of other nodes left out (only the boss's points are "
                               "filed under the point net)");
   }
-  // Nothing changes the data file from here on: its bytes stay where they are.
-  if (dataComplete) dataComplete(result.data);
-  c.write();
+  c.writeIndex();
+  // Nothing changes the data file and the index from here on: their bytes stay where they are.
+  if (filesReady) filesReady(result.data, result.index);
+  c.writeUserList();
   return result;
 }
 
@@ -664,8 +691,7 @@ NodelistCompileResult compileNodelist(std::string_view nodelist, std::string_vie
 
 bool compileNodelistFile(int fd, std::string_view nodelistName, std::string_view pointlist,
                          std::string_view pointlistName, const NodelistCompileOptions& options,
-                         NodelistCompileResult& out,
-                         const std::function<void(std::string_view)>& dataComplete) {
+                         NodelistCompileResult& out, const NodelistFilesReady& filesReady) {
   struct stat st;
   const size_t sizeHint = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
   bool readOk = true;
@@ -705,8 +731,8 @@ bool compileNodelistFile(int fd, std::string_view nodelistName, std::string_view
           if (have == buf.size()) buf.resize(buf.size() * 2);  // a line longer than the piece
         }
       },
-      pointlist, pointlistName, options, [&](std::string_view data) {
-        if (readOk && dataComplete) dataComplete(data);
+      pointlist, pointlistName, options, [&](std::string_view data, std::string_view index) {
+        if (readOk && filesReady) filesReady(data, index);
       });
   return readOk;
 }
@@ -814,37 +840,38 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     err += "kavel-nodelist: cannot read the pointlist \"" + pointsPath + "\"\n";
     return 1;
   }
-  // NODELIST.DAT is complete before the user list is sorted: it is written and flushed to
-  // disk meanwhile, by a thread of its own. The files still appear in the same order.
+  // NODELIST.DAT and NODELIST.IDX are complete before the user list is sorted: they are
+  // written and flushed to disk meanwhile, by a thread of their own; FIDOUSER.LST follows.
   const std::string dir = withTrailingSeparator(plain[1]);
   bool haveDir = false;
-  int dataCode = 0;
-  std::thread dataWriter;
+  int dataCode = 0, indexCode = 0;
+  std::thread writer;
   struct JoinAtExit {  // also when the compile throws: a running thread must be joined
     std::thread& t;
     ~JoinAtExit() {
       if (t.joinable()) t.join();
     }
-  } joinAtExit{dataWriter};
-  auto writeData = [&](std::string_view data) {
+  } joinAtExit{writer};
+  auto writeDataAndIndex = [&](std::string_view data, std::string_view index) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     haveDir = directoryExists(dir);
     if (!haveDir) return;
     // An older file of the same name in another case would be found by KAVEL first.
-    auto write = [&dir, &dataCode, data] {
+    auto write = [&dir, &dataCode, &indexCode, data, index] {
       dataCode = writeFileAtomic(joinNoCase(dir, kNodelistDataName), data);
+      if (dataCode == 0) indexCode = writeFileAtomic(joinNoCase(dir, kNodelistIndexName), index);
     };
     try {
-      dataWriter = std::thread(write);
+      writer = std::thread(write);
     } catch (const std::system_error&) {
       write();  // no thread to be had: the same work, in turn
     }
   };
   NodelistCompileResult r;
   const bool read = compileNodelistFile(nodelistFd, fileNameOf(plain[0]), pointlist,
-                                        fileNameOf(pointsPath), options, r, writeData);
-  if (dataWriter.joinable()) dataWriter.join();
+                                        fileNameOf(pointsPath), options, r, writeDataAndIndex);
+  if (writer.joinable()) writer.join();
   ::close(nodelistFd);
   if (!read) {
     err += cannotReadNodelist;
@@ -862,10 +889,9 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     return 1;
   };
   if (dataCode != 0) return cannotWrite(kNodelistDataName, dataCode);
-  for (const auto& [name, bytes] : {std::pair<std::string_view, const std::string*>{kUserListName, &r.userList},
-                                    {kNodelistIndexName, &r.index}}) {
-    if (int code = writeFileAtomic(joinNoCase(dir, name), *bytes)) return cannotWrite(name, code);
-  }
+  if (indexCode != 0) return cannotWrite(kNodelistIndexName, indexCode);
+  if (int code = writeFileAtomic(joinNoCase(dir, kUserListName), r.userList))
+    return cannotWrite(kUserListName, code);
   out += std::to_string(r.entries) + " index entries (" + std::to_string(r.points) +
          " points), " + std::to_string(r.users) + " user list records written to " + dir + "\n";
   return 0;

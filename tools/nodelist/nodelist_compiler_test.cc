@@ -274,20 +274,25 @@ TEST_F(CompilerTest, ReadingFromAFileGivesWhatTheWholeTextGives) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     NodelistCompileResult fromFile;
-    std::string seen;
+    std::string seenData, seenIndex;
     EXPECT_TRUE(compileNodelistFile(fd, "N", points, "P", o, fromFile,
-                                    [&](std::string_view data) { seen = data; }));
+                                    [&](std::string_view data, std::string_view index) {
+                                      seenData = data;
+                                      seenIndex = index;
+                                    }));
     ::close(fd);
     const NodelistCompileResult whole = compileNodelist(text, "N", points, "P", o);
     EXPECT_EQ(fromFile.index, whole.index);
     EXPECT_EQ(fromFile.data, whole.data);
-    EXPECT_EQ(seen, whole.data);
+    EXPECT_EQ(seenData, whole.data);
+    EXPECT_EQ(seenIndex, whole.index);
     EXPECT_EQ(fromFile.userList, whole.userList);
     EXPECT_EQ(fromFile.messages, whole.messages);
   }
   NodelistCompileResult r;
   bool called = false;
-  EXPECT_FALSE(compileNodelistFile(-1, "N", "", "", {}, r, [&](std::string_view) { called = true; }));
+  EXPECT_FALSE(compileNodelistFile(-1, "N", "", "", {}, r,
+                                   [&](std::string_view, std::string_view) { called = true; }));
   EXPECT_FALSE(called);
 }
 
