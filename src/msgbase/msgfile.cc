@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -82,17 +83,26 @@ int openMessageForHeader(AreaPos area, uint16_t number) {
   const std::string& dir = areaDirectory(area);
   if (dir.empty()) return -1;
   AreaFiles& files = areaFiles(area);
-  std::string name;
+  // One buffer for every name: the next-to-sysop walk opens thousands.
+  static std::string name;
+  auto canonical = [&](bool upperExt) {
+    name.assign(dir);
+    char digits[8];
+    name.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    name.append(upperExt ? ".MSG" : ".msg");
+  };
   if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
-    name = dir + odd->second;
+    name.assign(dir).append(odd->second);
   } else {
-    name = dir + canonicalMessageName(number, files.upperExt);
+    canonical(files.upperExt);
   }
-  // Never waits: a pipe or a device under a message's name must not block the search.
-  int fd = openRegularFile(name, O_RDONLY);
+  // Never waits: a pipe or a device under a message's name must not block the search. Only
+  // 190 bytes are read, so no fstat is needed to refuse them: opened without blocking, a pipe
+  // or a terminal gives no header and a directory fails to read, which counts as no message.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 || errno != ENOENT) return fd;
-  name = dir + canonicalMessageName(number, !files.upperExt);
-  return openRegularFile(name, O_RDONLY);
+  canonical(!files.upperExt);
+  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // True when the rest of the file from the current offset holds no CR. The offset is put back;
