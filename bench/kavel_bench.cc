@@ -660,7 +660,9 @@ void benchPty(const Bases& b, const Options& o) {
   const auto& dir = b.single.back().second;
   const std::string cfg = writeConfig(b, dir, true);
   std::vector<double> op, ref;
-  for (int i = 0; i < 5; ++i) {
+  // Nine of each, alternately: a start-up takes a fifth of a second, and other work on the
+  // machine moves single runs by tens of milliseconds.
+  for (int i = 0; i < 9; ++i) {
     PtyRun r = runKavelOnPty(o, cfg, dir, 0);
     if (r.firstScreen < 0) {
       std::printf("kavel never showed its first screen\n");
