@@ -4,10 +4,11 @@
 //
 //   kavel_bench [--quick] [--kavel PATH] [--keep] [--dir DIR] [--only NAME]...
 //
-// --quick uses small areas (a smoke run); --kavel PATH also measures start-up and peak resident
-// memory of that kavel executable on a pseudo-terminal, and kavel-nodelist beside it; --dir DIR
-// generates the areas there and keeps them, so a second run starts at once; --only runs the
-// named figures: enter, read, translate, next, sysop, scanall, startup, nodelist, pty, rss.
+// --quick uses small areas (a smoke run); --kavel PATH also measures start-up, Alt-F8 and peak
+// resident memory of that kavel executable on a pseudo-terminal, and kavel-nodelist beside it;
+// --dir DIR generates the areas there and keeps them, so a second run starts at once; --only
+// runs the named figures: enter, read, translate, next, sysop, scanall, startup, nodelist, pty,
+// rss.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -572,12 +573,13 @@ void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
 // and Alt-X; the peak resident memory comes from wait4.
 struct PtyRun {
   double firstScreen = -1;
+  double afterKeys = -1;  // from sending `keys` to the last byte of the screen showing `marker`
   double maxRssMb = 0;
   std::string lastRead;
 };
 
 PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string& netmailDir,
-                     int rights) {
+                     int rights, const std::string& keys = {}, const std::string& marker = {}) {
   PtyRun result;
   std::string keptLastRead;
   readWholeFile(netmailDir + "lastread", keptLastRead);
@@ -621,6 +623,15 @@ PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string
     // The status bar is drawn with the rest of the first screen, in one update.
     if (seen.find("Normal Read Mode") != std::string::npos) {
       result.firstScreen = seconds(lastByte - t0);
+    }
+  }
+  if (!keys.empty() && result.firstScreen >= 0) {
+    seen.clear();
+    auto k0 = Clock::now();
+    (void)!write(master, keys.data(), keys.size());
+    while (result.afterKeys < 0 && Clock::now() < deadline) {
+      if (!pump(100, 2)) break;
+      if (seen.find(marker) != std::string::npos) result.afterKeys = seconds(lastByte - k0);
     }
   }
   for (int i = 0; i < rights; ++i) {
@@ -678,6 +689,29 @@ void benchPty(const Bases& b, const Options& o) {
          median(op), "readdir of them", median(ref), "<= 1.3x");
 }
 
+// Alt-F8 in kavel on a terminal: from message 1 of the largest area to its last message, the
+// only one to the sysop, with the progress box on the terminal as it goes; against the same
+// headers read by a bare open/read(190)/close loop.
+void benchPtySysop(const Bases& b, const Options& o) {
+  const auto& [count, dir] = b.single.back();
+  const std::string cfg = writeConfig(b, dir, false);
+  const std::string marker = "Subject of message " + std::to_string(count);
+  std::vector<double> op, ref;
+  for (int i = 0; i < 5; ++i) {
+    PtyRun r = runKavelOnPty(o, cfg, dir, 0, "\x1b[19;3~", marker);  // Alt-F8 as xterm sends it
+    if (r.afterKeys < 0) {
+      std::printf("kavel never showed message %u after Alt-F8\n", count);
+      return;
+    }
+    op.push_back(r.afterKeys);
+    auto r0 = Clock::now();
+    for (uint32_t n = 2; n <= count; ++n) plainRead(dir + std::to_string(n) + ".msg", 190);
+    ref.push_back(seconds(Clock::now() - r0));
+  }
+  report("kavel Alt-F8 across " + std::to_string(count) + " messages (pty)", median(op),
+         "open/read(190)/close", median(ref), "<= 1.2x");
+}
+
 // The peak resident memory of a session: a world-sized nodelist loaded, the area of 65 535
 // messages open and read for a few messages, every configured area scanned.
 void benchRss(const Bases& b, const Options& o, const NodelistFiles& n) {
@@ -730,6 +764,9 @@ int run(const Options& o) {
 
   NodelistFiles nodelist;
   if (o.wants("nodelist") || o.wants("rss")) nodelist = makeNodelist(b, o);
+  // The generated files written out first: a figure that flushes its own files to disk
+  // (kavel-nodelist) must not wait behind gigabytes of them.
+  ::sync();
 
   if (o.wants("enter")) benchEnter(b);
   if (o.wants("read")) benchRead(b);
@@ -739,11 +776,12 @@ int run(const Options& o) {
   if (o.wants("scanall")) benchScanAll(b);
   if (o.wants("startup")) benchStartup(b);
   if (o.wants("nodelist")) benchNodelist(b, o, nodelist);
-  if (o.wants("pty") || o.wants("rss")) {
+  if (o.wants("pty") || o.wants("rss") || (o.wants("sysop") && !o.kavel.empty())) {
     if (o.kavel.empty()) {
       std::printf("(start-up and peak memory of kavel: give --kavel PATH)\n");
     } else {
       if (o.wants("pty")) benchPty(b, o);
+      if (o.wants("pty") || o.wants("sysop")) benchPtySysop(b, o);
       if (o.wants("rss")) benchRss(b, o, nodelist);
     }
   }
