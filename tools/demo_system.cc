@@ -557,6 +557,104 @@ void localNotes(std::vector<Draft>& out) {
   }
 }
 
+// ---- Material for the composing keys ---------------------------------------------------
+// A netmail from our own point (a reply goes back with TOPT), a file attach whose file is on
+// disk (forward it, or look at the "File:" label), and an echo thread in TECH.TALK that asks
+// for cross-posts and private replies.
+
+constexpr std::string_view kSam = "Sam Pointer";
+constexpr std::string_view kSamAddr = "2:280/5555.3";
+// The file attached to netmail 8, under the mailer's inbound directory of the demo.
+constexpr std::string_view kAttachDir = "mail/inbound/";
+constexpr std::string_view kAttachName = "net280.na";
+constexpr std::string_view kAttachText =
+    "; Echo list of net 280, as the hub carries it\r\n"
+    "FIDOTEST        Echomail tests\r\n"
+    "LINUX.GENERAL   Linux in FidoNet\r\n"
+    "TECH.TALK       Old and new hardware\r\n"
+    "EURO.CHAT       Chat in Europe's languages\r\n";
+
+// The subject of a file attach names the file: its absolute path, or its name alone when the
+// demo lives so deep that the path does not fit the 71 characters a subject gives it.
+std::string demoAttachSubject(const std::string& root) {
+  std::string path = root + std::string(kAttachDir) + std::string(kAttachName);
+  return path.size() <= kSubjectMax - 1 ? path : std::string(kAttachName);
+}
+
+void composeMaterial(std::vector<Draft>& out, const std::string& root) {
+  {
+    Draft d{"netmail", 7, std::string(kSam), std::string(kSamAddr), std::string(kDemoSysop),
+            std::string(kDemoAddress), "Point is up", {2023, 12, 15, 19, 12, 40},
+            kIncomingNetmail, 0, false, {}};
+    d.body.kludge("FMPT 3")
+        .kludge("MSGID: 2:280/5555.3 657ca638")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"Hi Demo,", "",
+                "my point is up: 2:280/5555.3 polls you every hour now.", "",
+                "Could you send a test netmail back? F4 answers this one. If Rolf",
+                "should see it too, give your text a line of its own that starts with",
+                "the letters CC and a colon, then his name and address (Rolf Hansen",
+                "2:280/1): KAVEL saves a carbon copy for him.", "", "Sam", "",
+                "--- Wren 2.1/Linux"});
+    out.push_back(d);
+  }
+  {
+    Draft d{"netmail", 8, std::string(kRolf), std::string(kRolfAddr), std::string(kDemoSysop),
+            std::string(kDemoAddress), demoAttachSubject(root), {2023, 12, 16, 10, 5, 0},
+            kIncomingNetmail | kAttrFileAttached, 0, false, {}};
+    d.body.kludge("MSGID: 2:280/1 657d7761")
+        .kludge("PID: Wren 2.1/Linux")
+        .lines({"Hello Demo,", "",
+                "here is the echo list of net 280, as promised. The mailer put the file",
+                "where the subject says. Forward it (Shift-F1) to anyone who asks.", "",
+                "Rolf", "", "--- Wren 2.1/Linux"})
+        .kludge("Via 2:280/1 @20231216.090500.UTC Wren 2.1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"techtalk", 8, std::string(kMaria), std::string(kMariaAddr), "All",
+            std::string(kDemoAddress), "One message, several echoes", {2023, 12, 17, 15, 0, 0},
+            0, 0, false, {}};
+    d.body.kludge("MSGID: 1:105/6 657f0a30")
+        .lines({"How do you post the same message into two or three echoes at once?",
+                "My old editor could, but I never knew how it did it.", "", "Mar{a1}a", "",
+                "--- Lonestar Editor 0.9"})
+        .line(kMariaOrigin)
+        .line("SEEN-BY: 105/6 280/1 77 5555")
+        .kludge("PATH: 105/6 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"techtalk", 9, std::string(kKen), std::string(kKenAddr), std::string(kMaria),
+            std::string(kDemoAddress), "Re: One message, several echoes", {2023, 12, 17, 21, 30, 0},
+            0, 8, false, {}};
+    d.body.kludge("MSGID: 2:280/1.7 657f6862")
+        .kludge("REPLY: 1:105/6 657f0a30")
+        .lines({" ML> How do you post the same message into two or three echoes at once?", "",
+                "Cross-posting: the editor saves a copy in each echo and notes where the",
+                "copies went. Whether the other echoes want it is another question.", "",
+                "Ken", "", "--- Wren 2.1/Linux"})
+        .line(kKenOrigin)
+        .line("SEEN-BY: 280/1 77 5555")
+        .kludge("PATH: 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"techtalk", 10, std::string(kOskar), std::string(kOskarAddr), std::string(kKen),
+            std::string(kDemoAddress), "Re: One message, several echoes", {2023, 12, 18, 7, 45, 0},
+            0, 9, false, {}};
+    d.body.kludge("MSGID: 2:280/77 657fed84")
+        .kludge("REPLY: 2:280/1.7 657f6862")
+        .lines({" KT> Whether the other echoes want it is another question.", "",
+                "Exactly. Ask the moderators first, or answer Maria privately by",
+                "netmail instead of here.", "", "Oskar", "", "--- Wren 2.1/Linux"})
+        .line(kOskarOrigin)
+        .line("SEEN-BY: 280/1 77 5555")
+        .kludge("PATH: 280/77 280/1");
+    out.push_back(d);
+  }
+}
+
 // ---- Areas in other character sets ---------------------------------------------------
 
 // Text written here in UTF-8 and stored in the character set of its area: Latin-1 (code
@@ -943,6 +1041,7 @@ DemoSystem describeDemoSystem(const std::string& root) {
   localNotes(drafts);
   euroChat(drafts);
   ruSysop(drafts);
+  composeMaterial(drafts, s.root);
   linkThreads(drafts);
 
   const NetAddress main = parseAddress(kDemoAddress, false);
@@ -1108,6 +1207,9 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
       return false;
     }
   }
+  // The file of the demo's file attach, where its subject names it.
+  fs::create_directories(root + std::string(kAttachDir), ec);
+  if (!write(root + std::string(kAttachDir) + std::string(kAttachName), kAttachText)) return false;
   if (!writeDemoNodelist(root, error)) return false;
   if (!write(root + std::string(kDemoAreasBbsName), areasBbsText(s))) return false;
   if (!write(s.configPath, configText(s))) return false;

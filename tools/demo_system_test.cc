@@ -284,6 +284,42 @@ TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
   EXPECT_EQ(originState.areaOrigin, "Kavel Demo BBS - the Linux corner");
 }
 
+// What the composing keys need to be tried: a netmail from our own point, a file attach
+// whose file is there, an echo thread to answer publicly, privately or in another echo.
+TEST_F(DemoSystemTest, MaterialForTheComposingKeys) {
+  DemoSystem demo;
+  std::string error;
+  ASSERT_TRUE(buildDemoSystem(root_, &demo, &error)) << error;
+  loadConfiguration(demo);
+  AreaPos net = areaPosition(demo, "netmail");
+  AreaPos tech = areaPosition(demo, "techtalk");
+  ScanArea(net, true);
+
+  ASSERT_EQ(readMessage(net, 7), ReadResult::ok);
+  EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/5555.3");
+  EXPECT_TRUE(isToUs(currentHeader));
+  EXPECT_EQ(msgIdText, "2:280/5555.3 657ca638");
+
+  ASSERT_EQ(readMessage(net, 8), ReadResult::ok);
+  EXPECT_NE(currentHeader.attributes & kAttrFileAttached, 0);
+  EXPECT_EQ(currentHeader.subject, root_ + "/mail/inbound/net280.na");
+  EXPECT_NE(readBytes(currentHeader.subject).find("LINUX.GENERAL"), std::string::npos);
+
+  // TECH.TALK: 8 -> 9 -> 10, both ways, with MSGID and REPLY agreeing; unread after 7.
+  ScanArea(tech, true);
+  EXPECT_EQ(areaAt(tech)->unread, 3);
+  std::string answered;
+  for (uint16_t n : {8, 9, 10}) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(readMessage(tech, n), ReadResult::ok);
+    EXPECT_EQ(currentHeader.replyTo, n == 8 ? 0 : n - 1);
+    EXPECT_EQ(currentHeader.nextReply, n == 10 ? 0 : n + 1);
+    EXPECT_EQ(replyIdText, answered);
+    EXPECT_FALSE(originAddressText().empty()) << "a private answer needs the origin address";
+    answered = msgIdText;
+  }
+}
+
 TEST_F(DemoSystemTest, DescribesTheVarietyOfARealSystem) {
   DemoSystem demo = describeDemoSystem(root_ + "/");
   auto any = [&](auto pred) {

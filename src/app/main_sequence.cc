@@ -6,11 +6,13 @@
 #include "address/user_list.h"
 #include "app/commands.h"
 #include "app/wiring.h"
+#include "editor/recovery.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "msgbase/area_scan.h"
+#include "platform/config_location.h"
 #include "platform/data_files.h"
 #include "platform/platform.h"
 #include "reader/read_loop.h"
@@ -42,6 +44,9 @@ constexpr int kScreenSlot = 1;
 // A hang-up or terminate while reading: keep the reading position and tell the batch job what
 // was written, exactly as a normal quit would.
 int emergencyShutdown() {
+  // A text being edited goes to the recovery file first: a dropped ssh session never loses it.
+  const AreaRecord* area = areaAt(readerState.currentArea);
+  emergencySaveEditorText(area ? area->path : std::string());
   SaveReadingPosition();
   int code = WriteExitReport();
   CloseLog();
@@ -64,7 +69,7 @@ uint8_t Startup(const std::vector<std::string>& args) {
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
   clearMsgLines();
   // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
-  configFileName = joinNoCase(mainState.programDir, kDefaultConfigName);
+  configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);
   // 5. Colours for the display found.
   SetDefaultColors();
@@ -159,7 +164,8 @@ uint8_t WriteExitReport(const std::string& dir) {
 
 std::string usageText() {
   return "Usage: kavel [-C<config file>] [-L<last-read file name>] [-N<sysop name>]\n"
-         "  -C  the configuration file (default: KAVEL.CFG in the program's directory)\n"
+         "  -C  the configuration file; without it the first of\n" +
+         describeConfigLookup(findDefaultConfig(programDirectory(), kDefaultConfigName), "      ") +
          "  -L  the name of the last-read file in each area (default: LASTREAD)\n"
          "  -N  the sysop's name, \"_\" for blanks (John_Smith)\n"
          "  --help     this text\n"
@@ -190,6 +196,7 @@ int runKavel(const std::vector<std::string>& args) {
     printLine(std::string(kErrorPrefix) + errorText(mainState.startupError));
     mainState.exitCode = 0;
   } else {
+    for (const std::string& notice : recoveredTextNotices()) printLine(notice);
     std::string terminalError;
     if (!TerminalStart(&terminalError)) {
       printLine(std::string(kErrorPrefix) + terminalError);

@@ -1,6 +1,9 @@
 #include "app/wiring.h"
 
 #include "app/main_sequence.h"
+#include "compose/compose_state.h"
+#include "compose/trailer.h"
+#include "editor/editor_state.h"
 #include "address/address_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -8,8 +11,11 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/msgfile.h"
+#include "output/export_options.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
+#include "platform/process.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
 #include "reader/translation_commands.h"
@@ -39,6 +45,8 @@ AreaPos readerArea() { return readerState.currentArea; }
 void resetAllState() {
   mainState = MainState{};
   resetPlatformState();
+  resetProcessState();
+  resetPrinterState();
   resetCoreState();
   resetTranslateState();
   resetUiState();
@@ -52,6 +60,9 @@ void resetAllState() {
   resetTranslationCommands();
   resetAddressState();
   resetHelpViewerState();
+  resetOutputState();
+  resetComposeState();
+  resetEditorState();
 }
 
 void installProgramHooks() {
@@ -60,6 +71,7 @@ void installProgramHooks() {
   // The reader's switch, with its notice window, for an area's CHARSET file.
   setSwitchTranslationHook(switchTranslation);
   setTranslationCheckHook(checkMessageTranslation);
+  setTrailerLineHook(TrailerLine);
 }
 
 void removeAllHooks() {
@@ -67,6 +79,7 @@ void removeAllHooks() {
   setReadingAreaFn(nullptr);
   setEmergencyHandler(nullptr);
   setHelpHook(nullptr);
+  clearEditorHooks();
   setTrailerLineHook(nullptr);
   setTranslationCheckHook(nullptr);
   setSwitchTranslationHook(nullptr);

@@ -53,6 +53,15 @@ BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnd
 }
 
 bool BodyParser::feed(char c) {
+  ++taken;
+  if (!step(c)) {
+    stopped = true;
+    return false;
+  }
+  return true;
+}
+
+bool BodyParser::step(char c) {
   if (heldSoftBreak) {
     heldSoftBreak = false;
     if (c == '\x0A') return j <= kLoadLineLimit;  // a soft line end: both bytes go
@@ -73,6 +82,8 @@ bool BodyParser::take(char c) {
   if (c == '\x0D') {
     endKludge();
     ++j;
+    storedLineStart = taken;
+    storedLineFirst = j;
     return true;
   }
   std::string& line = msgLines.lines[j];
@@ -238,19 +249,22 @@ uint32_t nextMsgIdSerial() {
   return serial;
 }
 
+std::string intlKludgeLine(const MsgHeader& h) {
+  const int16_t mainZone = config.mainAddress.zone;
+  auto foreign = [&](int16_t zone) { return zone != 0 && zone != mainZone; };
+  if (!foreign(h.destAddr.zone) && !foreign(h.origAddr.zone)) return {};
+  NetAddress dest = h.destAddr, orig = h.origAddr;
+  if (dest.zone == 0) dest.zone = mainZone;
+  if (orig.zone == 0) orig.zone = mainZone;
+  return "\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig);
+}
+
 void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply) {
   kludgeQueue.clear();
-  const int16_t mainZone = config.mainAddress.zone;
   if (kind == kAreaNetmail) {
     if (h.origAddr.point > 0) queueLine("\x01" "FMPT " + numberToText(h.origAddr.point));
     if (h.destAddr.point > 0) queueLine("\x01" "TOPT " + numberToText(h.destAddr.point));
-    auto foreign = [&](int16_t zone) { return zone != 0 && zone != mainZone; };
-    if (foreign(h.destAddr.zone) || foreign(h.origAddr.zone)) {
-      NetAddress dest = h.destAddr, orig = h.origAddr;
-      if (dest.zone == 0) dest.zone = mainZone;
-      if (orig.zone == 0) orig.zone = mainZone;
-      queueLine("\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig));
-    }
+    if (std::string intl = intlKludgeLine(h); !intl.empty()) queueLine(intl);
   }
   if ((kind == kAreaNetmail || kind == kAreaEcho) && config.useMsgId) {
     queueLine("\x01" "MSGID: " + formatAddress(config.mainAddress) + " " +
@@ -277,7 +291,9 @@ std::string originAddressText() {
     const std::string& line = msgLines.lines[i];
     if (line.compare(0, kOriginPrefix.size(), kOriginPrefix) != 0) continue;
     std::string text = line;
-    if (msgLines.lineFlags[i] == kSoftBreak && i < kMaxLines) text += msgLines.lines[i + 1];
+    // A long origin line may fill several lines of the buffer: its address is at the end.
+    for (int k = i; msgLines.lineFlags[k] == kSoftBreak && k < kMaxLines; ++k)
+      text += msgLines.lines[k + 1];
     std::string word = cutTo(wordAt(text, wordCount(text)), kOriginAddressMax);
     size_t b = 0, e = word.size();
     auto strip = [](char c) { return c == '(' || c == ')' || c == ' '; };

@@ -62,8 +62,16 @@ struct BodyParser {
   // 0x8D is a soft line end only when a LF follows it; alone it is a character (CP866 capital
   // EN, a byte of a UTF-8 character) and is kept. It is held until the next byte tells which.
   bool heldSoftBreak = false;
+  // Where a body longer than the buffer was left: a copy of the message must carry the rest.
+  // A stored line (up to its line end) can fill several buffer lines, so the rest is counted
+  // from the start of the stored line that was not read whole.
+  size_t taken = 0;            // bytes offered so far
+  size_t storedLineStart = 0;  // offset of the first byte after the last line end
+  int storedLineFirst = 1;     // the buffer line that stored line began in
+  bool stopped = false;        // a byte was refused: the body goes on after line 297
 
  private:
+  bool step(char c);
   bool take(char c);
   void endKludge();
 };
@@ -84,6 +92,11 @@ constexpr size_t kKludgeQueueMax = 10;
 constexpr size_t kNoteLinesMax = 20;
 extern std::vector<std::string> kludgeQueue;
 extern std::vector<std::string> noteLines;
+
+// The INTL line of a netmail message from h, or empty when neither zone is foreign (neither 0
+// nor the main zone); a zone of 0 is written as the main zone. New messages and changed ones
+// share this rule.
+std::string intlKludgeLine(const MsgHeader& h);
 
 // Empties kludgeQueue and fills it for h as it will be written into an area of that kind:
 // FMPT, TOPT, INTL (netmail), MSGID, REPLY (netmail and echo), CHARSET.

@@ -11,6 +11,7 @@
 #include "msgbase/area_settings.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
+#include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "ui/keys.h"
 #include "ui/status_box.h"
@@ -163,6 +164,7 @@ bool TakeStartupList(AreaPos area) {
 
 void resetMsgbaseState() {
   gStartupList = kNoArea;
+  lastBodyStop = BodyReadStop{};
   resetMsgList();
   resetAreaSettings();
   resetAreaFiles();

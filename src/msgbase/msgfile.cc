@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -131,7 +132,66 @@ std::string withNumber(std::string_view text, uint16_t n) {
   return std::string(text) + std::to_string(n);
 }
 
+// The complete file goes to a temporary name first, then to the first free number from n on:
+// it appears under its number whole or not at all, and a number another program took
+// meanwhile is skipped. Then the log entry and the area's counters.
+// 1.msg of a netmail or echomail area is the tosser's high-water mark: never exported.
+uint32_t lowestNewNumber(const AreaRecord& a) { return a.kind == kAreaLocal ? 1 : 2; }
+
+
+int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
+                      const MsgHeader& logged, LogAction action, bool isCurrent,
+                      std::string_view statusText, uint16_t* savedNumber) {
+  AreaRecord* a = areaAt(area);
+  const std::string dir = areaDirectory(area);
+  if (dir.empty()) return kDosPathNotFound;
+  std::string temp;
+  if (int rc = writeTempFile(dir, content, temp); rc != 0) return rc;
+
+  const AreaFiles& files = areaFiles(area);
+  // Lower case even in an area of "N.MSG" files: crashmail and its kin skip any other name.
+  constexpr bool upperExt = false;
+  bool collided = false;
+  for (;;) {
+    int rc = kPublishTaken;
+    if (!numberTaken(dir, n, upperExt, files)) {
+      rc = publishNewFile(temp, dir + canonicalMessageName(n, upperExt));
+      if (rc == 0) break;
+      if (rc != kPublishTaken) return rc;  // the temporary file is gone already
+    }
+    collided = true;
+    // Count the area again and go on above its highest message, so a new message never fills
+    // a gap below numbers a tosser wrote meanwhile; at least one further, in case the taken
+    // name is one the scan cannot count.
+    ScanArea(area, false);
+    uint32_t next = std::max({uint32_t{n} + 1, uint32_t{a->highest} + 1, lowestNewNumber(*a)});
+    if (next > kHighestNumber) {
+      removeFile(temp);
+      return kAreaFullError;
+    }
+    n = static_cast<uint16_t>(next);
+    StatusBox(withNumber(statusText, n));
+  }
+
+  LogEntry(logged, area, n, action);
+  if (collided) {
+    // Someone else wrote into the area meanwhile: count it afresh (the new file included).
+    ScanArea(area, false);
+  } else if (isCurrent) {
+    ListAdd(n, area, false);
+  } else {
+    CountAdded(n, area);
+  }
+  a->written = true;
+  if (savedNumber != nullptr) *savedNumber = n;
+  return 0;
+}
+
 }  // namespace
+
+uint16_t firstNewNumber(const AreaRecord& a) {
+  return static_cast<uint16_t>(std::max<uint32_t>(a.highest + 1u, lowestNewNumber(a)));
+}
 
 // Reads only the 190-byte stored header of a message; false when the file does not open or is
 // shorter than a header.
@@ -143,7 +203,10 @@ bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
   return got == static_cast<ssize_t>(kStoredHeaderSize);
 }
 
-int loadBody(int fd, MsgHeader& h) {
+BodyReadStop lastBodyStop;
+
+int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
+  const off_t bodyStart = ::lseek(fd, 0, SEEK_CUR);
   char block[kBodyBlockSize];
   ssize_t n;
   do {
@@ -169,6 +232,14 @@ int loadBody(int fd, MsgHeader& h) {
     n = ::read(fd, block, sizeof block);
   }
   parser.finish();
+  if (stop != nullptr) {
+    stop->cut = parser.stopped && bodyStart >= 0;
+    stop->restOffset = static_cast<uint64_t>(std::max<off_t>(bodyStart, 0)) +
+                       parser.storedLineStart;
+    stop->keepLines = parser.storedLineFirst - 1;
+    stop->lfEndsLines = lfEndsLines;
+    stop->readError = result;
+  }
   return result;
 }
 
@@ -211,8 +282,14 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
   replyIdText.clear();
   msgCharset = translateState.areaIndex;
   MsgHeader h = loadHeader(stored);
-  loadBody(fd, h);  // a read error part-way keeps what was read: the header is good
+  BodyReadStop stop;
+  stop.area = area;
+  stop.number = number;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) stop.fileSize = st.st_size;
+  loadBody(fd, h, &stop);  // a read error part-way keeps what was read: the header is good
   ::close(fd);
+  lastBodyStop = stop;
 
   const std::string to = upperCase(h.toName);
   if (((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
@@ -231,13 +308,13 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
 }
 
 int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
-                   bool isCurrent, uint16_t* savedNumber) {
+                   bool isCurrent, uint16_t* savedNumber, std::string_view bodyTail) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   MsgHeader copy = header;
   if (!a->scanned) ScanArea(area, false);
   if (a->highest >= kHighestNumber) return kAreaFullError;
-  uint16_t n = static_cast<uint16_t>(a->highest + 1);
+  uint16_t n = firstNewNumber(*a);
   StatusBox(withNumber(kSavingText, n));
 
   prepareRoute(copy);
@@ -254,6 +331,7 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
   writeQueuedLines(content);
   kludgeQueue.clear();
   writeBody(content, false);
+  content += bodyTail;
   if (a->kind == kAreaEcho && gTrailerLine != nullptr) {
     for (int i = 1; i <= 4; ++i) {
       content += gTrailerLine(i);
@@ -262,46 +340,71 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
   }
   content += '\0';
 
-  const std::string dir = areaDirectory(area);
-  if (dir.empty()) return kDosPathNotFound;
-  std::string temp;
-  if (int rc = writeTempFile(dir, content, temp); rc != 0) return rc;
+  return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber);
+}
 
-  const AreaFiles& files = areaFiles(area);
-  bool upperExt = files.listed ? files.upperExt : false;
-  bool collided = false;
+int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
+                        LogAction action, bool isCurrent, std::string_view statusText,
+                        uint16_t* savedNumber) {
+  AreaRecord* a = areaAt(area);
+  if (a == nullptr) return kDosPathNotFound;
+  if (!a->scanned) ScanArea(area, false);
+  if (a->highest >= kHighestNumber) return kAreaFullError;
+  uint16_t n = firstNewNumber(*a);
+  StatusBox(withNumber(statusText, n));
+  std::string content(storedHeaderBytes(storeHeader(header)));
+  content.append(body);
+  return publishNewMessage(area, n, content, header, action, isCurrent, statusText, savedNumber);
+}
+
+int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+                      const std::function<bool(std::string_view)>& each) {
+  if (size == 0) return kDosInvalidHandle;
+  errno = 0;
+  int fd = openMessageForHeader(area, number);
+  if (fd < 0) return errno != 0 ? dosErrorFromErrno(errno) : kDosFileNotFound;
+  int result = 0;
   for (;;) {
-    int rc = kPublishTaken;
-    if (!numberTaken(dir, n, upperExt, files)) {
-      rc = publishNewFile(temp, dir + canonicalMessageName(n, upperExt));
-      if (rc == 0) break;
-      if (rc != kPublishTaken) return rc;  // the temporary file is gone already
+    ssize_t n = ::read(fd, buffer, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = kDosDiskReadError;
+      break;
     }
-    collided = true;
-    // Count the area again and go on above its highest message, so a new message never fills
-    // a gap below numbers a tosser wrote meanwhile; at least one further, in case the taken
-    // name is one the scan cannot count.
-    ScanArea(area, false);
-    uint32_t next = std::max<uint32_t>(uint32_t{n} + 1, uint32_t{a->highest} + 1);
-    if (next > kHighestNumber) {
-      removeFile(temp);
-      return kAreaFullError;
-    }
-    n = static_cast<uint16_t>(next);
-    StatusBox(withNumber(kSavingText, n));
+    if (n == 0) break;
+    if (!each(std::string_view(buffer, static_cast<size_t>(n)))) break;
+    // A regular file reads short only at its end: the next read would give nothing.
+    if (static_cast<size_t>(n) < size) break;
   }
+  ::close(fd);
+  return result;
+}
 
-  LogEntry(copy, area, n, action);
-  if (collided) {
-    // Someone else wrote into the area meanwhile: count it afresh (the new file included).
-    ScanArea(area, false);
-  } else if (isCurrent) {
-    ListAdd(n, area, false);
-  } else {
-    CountAdded(n, area);
+int readMessageBody(AreaPos area, uint16_t number, std::string& body) {
+  body.clear();
+  std::string whole;
+  char block[64 * 1024];
+  int rc = readMessageBlocks(area, number, block, sizeof block, [&](std::string_view b) {
+    whole.append(b);
+    return true;
+  });
+  if (rc != 0) return rc;
+  if (whole.size() < kStoredHeaderSize) return kDosDiskReadError;
+  body.assign(whole, kStoredHeaderSize);
+  return 0;
+}
+
+int readMessageRest(const BodyReadStop& stop, std::string& rest) {
+  rest.clear();
+  std::string body;
+  if (int rc = readMessageBody(stop.area, stop.number, body); rc != 0) return rc;
+  const uint64_t size = kStoredHeaderSize + body.size();
+  // Another program rewrote it since it was read: the offset names nothing any more.
+  if (static_cast<int64_t>(size) != stop.fileSize || stop.restOffset < kStoredHeaderSize ||
+      stop.restOffset > size || size - stop.restOffset > kBodyRestMax) {
+    return kDosDiskReadError;
   }
-  a->written = true;
-  if (savedNumber != nullptr) *savedNumber = n;
+  rest.assign(body, static_cast<size_t>(stop.restOffset - kStoredHeaderSize));
   return 0;
 }
 

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/area_pos.h"
 #include "platform/platform.h"
 
 namespace kavel {
 
+struct AreaRecord;
 struct MsgHeader;
 struct StoredMsgHeader;
 enum LogAction : uint8_t;
@@ -37,24 +40,76 @@ std::string messageFileName(AreaPos area, uint16_t number);
 // open or is shorter than a header.
 bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out);
 
+// Where reading a body into msgLines stopped, for the body that is longer than the buffer: a
+// copy, forward or re-send must carry the whole text, so it takes the rest from the file.
+struct BodyReadStop {
+  bool cut = false;          // the file goes on after what msgLines holds
+  AreaPos area;              // the message read (readMessage fills these two)
+  uint16_t number = 0;
+  uint64_t restOffset = 0;   // file offset of the first stored line not read whole
+  int keepLines = 0;         // msgLines lines 1..keepLines hold the body before that offset
+  bool lfEndsLines = false;  // the body's lines end in LF alone (it holds no CR)
+  int64_t fileSize = -1;     // the file's size when it was read
+  int readError = 0;         // DOS code of a read that failed part-way (what came before stays)
+};
+// The message readMessage read last.
+extern BodyReadStop lastBodyStop;
+
 // Reads a body from the file's current offset in 1024-byte blocks into msgLines (cleared first),
-// applying kludge lines to h. Reading stops at line 298 whatever the file size. Gives 0, or the
-// DOS code of a read error (what was read before it stays).
-int loadBody(int fd, MsgHeader& h);
+// applying kludge lines to h. Reading stops at line 298 whatever the file size; `stop`, when
+// given, tells where. Gives 0, or the DOS code of a read error (what was read before it stays).
+int loadBody(int fd, MsgHeader& h, BodyReadStop* stop = nullptr);
+
+// The bytes of the message file from stop.restOffset to its end (at most kBodyRestMax): the
+// text msgLines could not hold. Gives 0, the DOS code of the failed open or read, or
+// kDosDiskReadError when the file changed size since it was read or the rest is too large
+// (never a part of it).
+constexpr size_t kBodyRestMax = 16u << 20;
+int readMessageRest(const BodyReadStop& stop, std::string& rest);
 
 // Reads message `number` of `area` into the global MsgHeader and MsgLines (see core), with the
 // received check, the netmail zone completion and the echomail origin rule. Results 1 and 2
 // leave the header and the text as they were.
 ReadResult readMessage(AreaPos area, uint16_t number);
 
+// The number a new message of the area tries first (the composing flows show it in the header
+// panel before the save): above the highest, and never 1 in netmail and echomail.
+uint16_t firstNewNumber(const AreaRecord& a);
+
 // Saves `header` with MsgLines (after the queued kludge lines and the note lines, and followed
-// by the echomail trailer in echo areas) as a new message of `area`. `action` is the LogAction
-// of the log entry. `isCurrent`: the area is the one being read (its message list grows).
+// by `bodyTail` and the echomail trailer in echo areas) as a new message of `area`. `action` is
+// the LogAction of the log entry. `isCurrent`: the area is the one being read (its message list
+// grows). `bodyTail`: body bytes (lines ended by CR LF) that follow the text of MsgLines, the
+// rest of a message too long for the buffer.
 // The file is complete before it appears under its number; a number taken meanwhile by another
-// program is skipped. Gives 0 or the DOS error code (kAreaFullError when no number is left);
-// the number saved goes to *savedNumber on success.
+// program is skipped. Netmail and echomail areas never get number 1 (tossers keep their
+// high-water mark in 1.msg and never export it), and a new file is always named "<n>.msg" in
+// lower case, whatever the area's other files use: Linux tossers export nothing else.
+// Gives 0 or the DOS error code (kAreaFullError when no number is left); the number saved goes
+// to *savedNumber on success.
 int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
-                   bool isCurrent, uint16_t* savedNumber = nullptr);
+                   bool isCurrent, uint16_t* savedNumber = nullptr,
+                   std::string_view bodyTail = {});
+
+// Saves a message whose body bytes are made already: storeHeader(header) as it is, then body
+// as given (nothing queued, no routing, no trailer; the caller ends the body with its NUL).
+// The number is claimed, the log entry written and the counters updated as by saveNewMessage;
+// statusText is the status box's text before the number. Gives 0 or the DOS error code.
+int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
+                        LogAction action, bool isCurrent, std::string_view statusText,
+                        uint16_t* savedNumber = nullptr);
+
+// The bytes of message `number` of `area` as the file holds them, header included, handed to
+// each in blocks of up to size bytes (the caller's buffer, so a walk over many files allocates
+// nothing) until each gives false or the file ends. No status box. Gives 0, or the DOS code
+// when the file cannot be opened or read.
+int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+                      const std::function<bool(std::string_view)>& each);
+
+// Every byte of message `number` after its 190-byte header, as the file holds it: the whole
+// body however long, with its NULs, soft breaks and closing NUL. Gives 0, the DOS code when the
+// file cannot be read, or kDosDiskReadError when it is shorter than a header.
+int readMessageBody(AreaPos area, uint16_t number, std::string& body);
 
 // Replaces the file of message `number` of `area` with the global MsgHeader and MsgLines
 // (nothing queued: kludge lines are among the text lines). The old file stays intact when the

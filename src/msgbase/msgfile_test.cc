@@ -280,6 +280,53 @@ TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
   }
 }
 
+TEST_F(MsgFileTest, LongBodyTellsWhereReadingStoppedAndTheRestReadsWhole) {
+  AreaPos a = addTestArea("long", kAreaLocal);
+  auto numbered = [](int from, int to) {
+    std::string b;
+    for (int i = from; i <= to; ++i) b += "Line " + std::to_string(i) + "\r\n";
+    return b;
+  };
+  std::string words;
+  while (words.size() < 200) words += "word ";
+  struct Case {
+    const char* what;
+    std::string body;
+    bool cut;
+    int keepLines;
+    std::string rest;
+  } cases[] = {
+      // The rest starts right after the CR that ended the last line read (its LF included).
+      {"400 lines", numbered(1, 400) + '\0', true, 297, "\n" + numbered(298, 400) + '\0'},
+      // The stored line 297 fills three buffer lines: the rest starts where it starts.
+      {"wrapped at the end", numbered(1, 296) + words + "\r\n" + numbered(298, 300) + '\0', true,
+       296, "\n" + words + "\r\n" + numbered(298, 300) + '\0'},
+      {"exactly 297", numbered(1, 297) + '\0', true, 297, "\n\0"s},
+      {"short", numbered(1, 10) + '\0', false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    put(a, "5.msg", messageBytes("A", "B", "C", c.body));
+    ScanArea(a, true);
+    ASSERT_EQ(readMessage(a, 5), ReadResult::ok) << c.what;
+    const BodyReadStop stop = lastBodyStop;
+    EXPECT_EQ(stop.cut, c.cut) << c.what;
+    EXPECT_EQ(stop.number, 5) << c.what;
+    if (!c.cut) continue;
+    EXPECT_EQ(stop.keepLines, c.keepLines) << c.what;
+    EXPECT_EQ(msgLines.lines[c.keepLines], "Line " + std::to_string(c.keepLines)) << c.what;
+    std::string rest;
+    ASSERT_EQ(readMessageRest(stop, rest), 0) << c.what;
+    EXPECT_EQ(rest, c.rest) << c.what;
+  }
+  // Rewritten by another program since: no rest at all rather than a wrong one.
+  put(a, "5.msg", messageBytes("A", "B", "C", numbered(1, 400) + '\0'));
+  ASSERT_EQ(readMessage(a, 5), ReadResult::ok);
+  put(a, "5.msg", messageBytes("A", "B", "C", numbered(1, 401) + '\0'));
+  std::string rest = "stale";
+  EXPECT_EQ(readMessageRest(lastBodyStop, rest), kDosDiskReadError);
+  EXPECT_EQ(rest, "");
+}
+
 // ---- Saving ---------------------------------------------------------------------------------
 
 TEST_F(MsgFileTest, SavesANetmailByteForByte) {
@@ -290,16 +337,16 @@ TEST_F(MsgFileTest, SavesANetmailByteForByte) {
   addNoteLine("This is a note");
   uint16_t n = 0;
   ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogReply, true, true, &n), 0);
-  EXPECT_EQ(n, 1);
-  EXPECT_EQ(readBytes(dirOf(a) + "1.msg"), fixture("saved_netmail.msg"));
+  EXPECT_EQ(n, 2);  // 1.msg is the tosser's
+  EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_netmail.msg"));
   EXPECT_TRUE(kludgeQueue.empty());
   EXPECT_EQ(noteLines.size(), 1u);  // the composing flows own the notes
   const AreaRecord& r = *areaAt(a);
   EXPECT_TRUE(r.written);
   EXPECT_EQ(r.total, 1);
-  EXPECT_EQ(r.highest, 1);
-  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1}));
-  EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"1.msg"}));
+  EXPECT_EQ(r.highest, 2);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{2}));
+  EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"2.msg"}));
 }
 
 TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
@@ -315,27 +362,60 @@ TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
   h.origAddr = NetAddress{2, 280, 99, 0};
   uint16_t n = 0;
   ASSERT_EQ(saveNewMessage(h, a, kLogNew, false, false, &n), 0);  // never scanned before
-  EXPECT_EQ(n, 1);
-  EXPECT_EQ(readBytes(dirOf(a) + "1.msg"), fixture("saved_echo.msg"));
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_echo.msg"));
   EXPECT_TRUE(areaAt(a)->scanned);
   EXPECT_EQ(areaAt(a)->total, 1);
   EXPECT_EQ(areaAt(a)->unread, 1);  // another area: counted as unread
 }
 
-TEST_F(MsgFileTest, NewFileTakesTheCaseOfTheArea) {
-  AreaPos upper = addTestArea("upper", kAreaLocal);
-  AreaPos lower = addTestArea("lower", kAreaLocal);
-  AreaPos empty = addTestArea("empty", kAreaLocal);
-  put(upper, "1.MSG", messageBytes("A", "B", "C", ""));
-  put(upper, "2.MSG", messageBytes("A", "B", "C", ""));
-  put(lower, "1.msg", messageBytes("A", "B", "C", ""));
-  for (AreaPos a : {upper, lower, empty}) {
+TEST_F(MsgFileTest, NewNumbersSkipTheTossersHighWaterMarkAndNamesAreLowerCase) {
+  struct Case {
+    const char* dir;
+    AreaKind kind;
+    std::vector<std::string> files;  // there before the scan
+    std::vector<std::string> late;   // written by another program after the scan
+    uint16_t number;
+    const char* name;
+  } cases[] = {
+      {"net-empty", kAreaNetmail, {}, {}, 2, "2.msg"},
+      {"echo-hwm", kAreaEcho, {"1.msg"}, {}, 2, "2.msg"},
+      {"local-empty", kAreaLocal, {}, {}, 1, "1.msg"},
+      {"echo-upper", kAreaEcho, {"1.MSG", "2.MSG"}, {}, 3, "3.msg"},
+      {"net-upper", kAreaNetmail, {"7.MSG"}, {}, 8, "8.msg"},
+      {"net-raced", kAreaNetmail, {}, {"2.msg"}, 3, "3.msg"},
+      {"echo-raced-upper", kAreaEcho, {}, {"2.MSG"}, 3, "3.msg"},
+  };
+  for (const Case& c : cases) {
+    AreaPos a = addTestArea(c.dir, c.kind);
+    for (const std::string& f : c.files) put(a, f, messageBytes("A", "B", "C", ""));
     ScanArea(a, true);
-    ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true), 0);
+    for (const std::string& f : c.late) put(a, f, messageBytes("A", "B", "C", ""));
+    uint16_t n = 0;
+    ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true, &n), 0) << c.dir;
+    EXPECT_EQ(n, c.number) << c.dir;
+    std::set<std::string> want(c.files.begin(), c.files.end());
+    want.insert(c.late.begin(), c.late.end());
+    want.insert(c.name);
+    std::set<std::string> names = dirNames(dirOf(a));
+    names.erase("LASTREAD");
+    EXPECT_EQ(names, want) << c.dir;
+    EXPECT_TRUE(fileExists(messageFileName(a, n))) << c.dir;  // found under its real name
   }
-  EXPECT_EQ(dirNames(dirOf(upper)), (std::set<std::string>{"1.MSG", "2.MSG", "3.MSG"}));
-  EXPECT_EQ(dirNames(dirOf(lower)), (std::set<std::string>{"1.msg", "2.msg"}));
-  EXPECT_EQ(dirNames(dirOf(empty)), (std::set<std::string>{"1.msg"}));
+}
+
+TEST_F(MsgFileTest, BodyTailFollowsTheTextAndPrecedesTheTrailer) {
+  AreaPos a = addTestArea("tail", kAreaEcho);
+  setTrailerLineHook(testTrailer);
+  clearMsgLines();
+  msgLines.lines[1] = "Line one";
+  uint16_t n = 0;
+  ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogCopy, false, false, &n, "Rest 1\r\nRest 2\r\n"),
+            0);
+  std::string bytes = readBytes(messageFileName(a, n));
+  EXPECT_EQ(bytes.substr(190), "Line one\r\nRest 1\r\nRest 2\r\n\r\n--- KAVEL 3.00\r\n"
+                               " *"
+                               " Origin:  (2:280/1)\r\nSEEN-BY: 280/1\r\n\0"s);
 }
 
 TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
@@ -553,7 +633,7 @@ TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
   ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogReply, true, true), 0);
   CloseLog();
   std::string log = readBytes(config.logFile);
-  EXPECT_NE(log.find("KAVEL Reply #1 M Netmail\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("KAVEL Reply #2 M Netmail\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("  * Subj: Re: Hello there\r\n"), std::string::npos) << log;
 }
 

@@ -7,6 +7,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -595,14 +596,34 @@ bool TerminalActive() { return term.started; }
 void TerminalSuspend() {
   if (!term.started) return;
   def_prog_mode();
-  endwin();
+  endwin();  // the terminal modes found at start, the normal screen, the cursor shown
+  std::fflush(stdout);
 }
 
 void TerminalResume() {
   if (!term.started) return;
   // ^C or ^\ typed in the shell were meant for the programs run there, not for us.
   if (pendingSignal == SIGINT || pendingSignal == SIGQUIT) pendingSignal = 0;
+  // Whatever the shell left behind (killed half-way, a program in raw mode, the line-drawing
+  // character set, insert mode, pasted-text or mouse reports switched on) is switched off with
+  // the terminal's own strings; where the terminal has a second screen, switching to it resets
+  // much of this anyway, but the Linux console has none. Then our modes come back
+  // (reset_prog_mode, and the refresh sends the keypad, cursor and scrolling region again with
+  // the whole screen). No full reset: that would clear the user's screen or resize the terminal.
+  auto send = [](const char* cap) {
+    const char* s = tigetstr(cap);
+    if (s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0') putp(s);
+  };
+  for (const char* cap : {"sgr0", "rmacs", "rmir", "BD"}) send(cap);
+  if (!term.mouse) {
+    const char* xm = tigetstr("XM");
+    if (xm != nullptr && xm != reinterpret_cast<const char*>(-1)) putp(tiparm(xm, 0));
+  }
   reset_prog_mode();
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      is_term_resized(ws.ws_row, ws.ws_col))
+    resizeterm(ws.ws_row, ws.ws_col);  // resized while the shell ran
   readSize();
   clearok(stdscr, TRUE);
   erase();

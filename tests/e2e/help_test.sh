@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# On the demo system: Ctrl-F1 inside the goto prompt shows the help from build/KAVEL.HLP beside
-# the program; a link, PgDn and PgUp turn pages; Esc gives the prompt back as it was, and the
+# On the demo system: Ctrl-F1 inside the goto prompt shows the help from KAVEL.HLP beside the
+# program (or in ../share/kavel/ beside an installed one); a link, PgDn and PgUp turn pages; Esc gives the prompt back as it was, and the
 # typed digits are still in it.
 # Usage: help_test.sh KAVEL KAVEL_DEMO
 set -u
@@ -8,7 +8,9 @@ set -u
 KAVEL=${1:?usage: help_test.sh KAVEL KAVEL_DEMO}
 DEMO_TOOL=${2:?usage: help_test.sh KAVEL KAVEL_DEMO}
 e2e_init
-[ -f "$(dirname "$KAVEL")/KAVEL.HLP" ] || e2e_fail "no KAVEL.HLP beside $KAVEL (the build makes it)"
+bin=$(dirname "$KAVEL")
+[ -f "$bin/KAVEL.HLP" ] || [ -f "$bin/../share/kavel/KAVEL.HLP" ] ||
+  e2e_fail "no KAVEL.HLP beside $KAVEL or in ../share/kavel (the build makes it)"
 
 e2e_start_on_demo "$DEMO_TOOL"
 e2e_run_kavel "-C$demo/KAVEL.CFG"

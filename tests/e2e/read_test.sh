@@ -17,7 +17,7 @@ e2e_wait_row 25 "F1-Help"
 e2e_wait_row 2 "Msg #  : 1 "
 e2e_assert_row 1 "1 Netmail"
 e2e_assert_row 3 "Rolf Hansen"
-e2e_assert_row 6 "Unread: 5"
+e2e_assert_row 6 "Unread: 7"
 
 # On to the long private netmail from a point, 4.
 e2e_keys Right
@@ -30,7 +30,7 @@ e2e_keys Right
 e2e_wait_row 2 "Msg #  : 4 "
 e2e_assert_row 3 "Ken Tanaka"
 e2e_assert_row 3 "280/1.7"
-e2e_assert_row 6 "Unread: 2"
+e2e_assert_row 6 "Unread: 4"
 
 # Kludge lines hidden: the text starts with its first line of text.
 e2e_assert_row 7 "Hi Demo,"

@@ -84,10 +84,10 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   ScanArea(area, true);
   const AreaRecord* a = areaAt(area);
   EXPECT_EQ(a->total, 3);
-  EXPECT_EQ(a->highest, 3);
+  EXPECT_EQ(a->highest, 4);  // a netmail area's messages start at 2
   EXPECT_EQ(a->lastRead, 1);
   for (uint16_t n = 1; n <= 3; ++n) {
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n + 1), ReadResult::ok);
     EXPECT_EQ(currentHeader.subject, faultSubject("ro", n));
     EXPECT_EQ(msgLines.lines[1], faultBodyLines("ro", n, kLines)[0]);
   }
@@ -97,7 +97,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   EXPECT_EQ(rc, kDosAccessDenied);
   EXPECT_EQ(fileErrorText(rc), "File access denied");
   EXPECT_EQ(a->total, 3);
-  EXPECT_EQ(a->highest, 3);
+  EXPECT_EQ(a->highest, 4);
   EXPECT_FALSE(a->written);
   EXPECT_EQ(msgListCount(), 3);
 

@@ -1,0 +1,232 @@
+// Export and search figures, each beside its physical reference measured in the same run on
+// the same files: Alt-F9 over an area against LC_ALL=C grep -rFil over its directory, and the
+// export of 1 000 marked messages into one file against cat of the same files into one file.
+// The areas are generated in a temporary directory and removed at the end.
+//
+//   output_bench [--quick] [--keep] [--count N] [--only search|export]
+//
+// --quick uses 2 000 messages for the search (a smoke run); --count sets that number
+// (default 65 535); --keep leaves the generated files and names them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/wiring.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "core/header.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msg_list.h"
+#include "msgbase/msgfile.h"
+#include "output/export_commands.h"
+#include "output/export_options.h"
+#include "output/string_search.h"
+#include "platform/console.h"
+#include "reader/reader_state.h"
+#include "startup/area_sources.h"
+#include "ui/headless.h"
+
+namespace kavel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kNeedle = "Needle Of The Bench";
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The operation and its reference alternately, so both see the same cache; the medians.
+std::pair<double, double> measure(int rounds, const std::function<void()>& op,
+                                  const std::function<void()>& ref) {
+  std::vector<double> a, b;
+  op();
+  ref();
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = Clock::now();
+    op();
+    auto t1 = Clock::now();
+    ref();
+    auto t2 = Clock::now();
+    a.push_back(seconds(t1 - t0));
+    b.push_back(seconds(t2 - t1));
+  }
+  return {median(a), median(b)};
+}
+
+void report(const std::string& what, double op, const std::string& refName, double ref,
+            const std::string& goal) {
+  std::printf("%-40s %9.2f ms  vs %-28s %9.2f ms  = %5.2fx   (goal %s)\n", what.c_str(), op * 1e3,
+              refName.c_str(), ref * 1e3, ref > 0 ? op / ref : 0.0, goal.c_str());
+  std::fflush(stdout);
+}
+
+// A message of about 1.2 KB as a tosser leaves it; every hundredth holds the needle near
+// its end, so both searches read nearly every byte.
+std::string messageBytes(uint32_t n) {
+  MsgHeader h;
+  h.fromName = "Writer " + std::to_string(n % 97);
+  h.toName = "Reader " + std::to_string(n % 89);
+  h.subject = "Subject of message " + std::to_string(n);
+  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
+  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
+  h.destAddr = NetAddress{2, 280, 2, 0};
+  h.routeTo = h.destAddr;
+  std::string s(storedHeaderBytes(storeHeader(h)));
+  s += "\x01MSGID: 2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
+  s += "\x01PID: Bench 1.0\rHello Reader,\r\r";
+  for (int i = 0; i < 12; ++i) {
+    s += " RW> a quoted line of the message being answered, number " + std::to_string(i) + "\r";
+  }
+  s += "\rAnd here is the answer, which runs on for a few words more than a line holds.\r";
+  if (n % 100 == 0) s += std::string("It mentions the ") + kNeedle + " here.\r";
+  s += "--- Bench\r * Origin: A bench system (2:280/1)\rSEEN-BY: 280/1 2 3\r\x01PATH: 280/1\r";
+  s += '\0';
+  return s;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::exit(1);
+  }
+  ::close(fd);
+}
+
+void makeArea(const std::string& dir, uint32_t count) {
+  fs::create_directories(dir);
+  for (uint32_t n = 1; n <= count; ++n) writeFile(dir + std::to_string(n) + ".msg", messageBytes(n));
+}
+
+AreaPos freshArea(const std::string& dir) {
+  static std::string console;
+  resetAllState();
+  HeadlessStart();
+  setConsoleCapture(&console);
+  config.sysopName = "Bench Sysop";
+  config.mainAddress = NetAddress{2, 280, 1, 0};
+  addOwnAddress(config.mainAddress);
+  AreaPos area = addArea(dir, "Bench", kAreaEcho);
+  ScanArea(area, true);
+  readerState.currentArea = area;
+  readerState.currentMsg = 1;
+  return area;
+}
+
+int run(const std::string& command) {
+  int rc = std::system(command.c_str());
+  if (rc != 0 && rc != 256) {  // grep gives 1 when nothing matched
+    std::fprintf(stderr, "%s: %d\n", command.c_str(), rc);
+    std::exit(1);
+  }
+  return rc;
+}
+
+void benchSearch(const std::string& dir, uint32_t count) {
+  AreaPos area = freshArea(dir);
+  const std::string grep = std::string("LC_ALL=C grep -rFil '") + kNeedle + "' " + dir + " >/dev/null";
+  size_t found = 0;
+  auto p = measure(
+      count > 10000 ? 7 : 15,
+      [&] {
+        for (MsgEntry& e : msgList.entries) e.markedFlag = false;
+        areaAt(area)->marked = 0;
+        scriptText(std::string(kNeedle) + "<Enter>");
+        uint16_t n = 0;
+        if (!stringSearch(area, n)) {
+          std::fprintf(stderr, "the search found nothing\n");
+          std::exit(1);
+        }
+        found = areaAt(area)->marked;
+      },
+      [&] { run(grep); });
+  report("Alt-F9 over " + std::to_string(count) + " messages (" + std::to_string(found) + " hits)",
+         p.first, "LC_ALL=C grep -rFil", p.second, "<= 1.0x");
+}
+
+void benchExport(const std::string& dir, const std::string& outDir) {
+  AreaPos area = freshArea(dir);
+  const uint32_t kMarked = 1000;
+  for (size_t i = 1; i < msgList.entries.size() && i <= kMarked; ++i) {
+    msgList.entries[i].markedFlag = true;
+    ++areaAt(area)->marked;
+  }
+  std::string files;
+  for (uint32_t n = 1; n <= kMarked; ++n) files += " " + dir + std::to_string(n) + ".msg";
+  const std::string out = outDir + "export.txt";
+  const std::string cat = "cat" + files + " > " + outDir + "cat.txt";
+  exportOptions = ExportOptions{};
+  auto p = measure(
+      15,
+      [&] {
+        if (writeMarkedMessages(out, false) != 0) {
+          std::fprintf(stderr, "the export failed\n");
+          std::exit(1);
+        }
+      },
+      [&] { run(cat); });
+  report("export of 1000 marked messages", p.first, "cat of the files into one", p.second,
+         "<= 2.0x");
+  std::printf("  (export file %ju bytes, cat file %ju bytes)\n",
+              static_cast<uintmax_t>(fs::file_size(out)),
+              static_cast<uintmax_t>(fs::file_size(outDir + "cat.txt")));
+}
+
+}  // namespace
+}  // namespace kavel::bench
+
+int main(int argc, char** argv) {
+  using namespace kavel::bench;
+  uint32_t count = 65535;
+  bool keep = false;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--quick") {
+      count = 2000;
+    } else if (a == "--keep") {
+      keep = true;
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (a == "--count" && i + 1 < argc) {
+      count = static_cast<uint32_t>(std::max(1000, std::min(65535, std::atoi(argv[++i]))));
+    } else {
+      std::fprintf(a == "--help" ? stdout : stderr,
+                   "usage: output_bench [--quick] [--keep] [--count N] [--only search|export]\n"
+                   "Alt-F9 over an area of N messages (default 65535) against LC_ALL=C grep -rFil,\n"
+                   "and the export of 1000 marked messages against cat, in $TMPDIR or /tmp.\n");
+      return a == "--help" ? 0 : 2;
+    }
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/kavel-output-bench-" +
+                     std::to_string(::getpid()) + "/";
+  const std::string area = root + "area/";
+  std::printf("generating %u messages in %s\n", count, area.c_str());
+  std::fflush(stdout);
+  makeArea(area, count);
+  fs::create_directories(root + "out/");
+  if (only.empty() || only == "search") benchSearch(area, count);
+  if (only.empty() || only == "export") benchExport(area, root + "out/");
+  if (keep) {
+    std::printf("kept %s\n", root.c_str());
+  } else {
+    fs::remove_all(root);
+  }
+  return 0;
+}

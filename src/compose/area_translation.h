@@ -1,0 +1,13 @@
+// Before a message is composed in an area whose translation is not the one in use: the user
+// chooses in which of the two it is written.
+#pragma once
+
+namespace kavel {
+
+// Asks only when the translation in use differs from the area's. Choosing the area's converts
+// the text buffer (read through the translation in use, written again through the area's),
+// puts the area's translation in force without notice and redraws the counters. Any other
+// answer keeps the translation and the text.
+void ChooseComposeTranslation();
+
+}  // namespace kavel

@@ -1,0 +1,46 @@
+#include "compose/cross_post.h"
+
+#include "compose/compose_state.h"
+#include "compose/list_lines.h"
+#include "compose/text_lines.h"
+#include "core/area_table.h"
+#include "core/msgtext.h"
+
+namespace kavel {
+
+CrossPostResult ProcessCrossPostLines(AreaPos writtenIn) {
+  CrossPostResult result;
+  CrossPostList& list = composeState.crossPosts;
+  list.areas.clear();
+  const AreaRecord* from = areaAt(writtenIn);
+  if (from == nullptr) return result;
+  bool noted = false;
+  for (int i = 1; i <= lastLine();) {
+    if (!isListLine(msgLines.lines[i], kCrossPostKey)) {
+      ++i;
+      continue;
+    }
+    if (from->kind != kAreaEcho) {
+      result.refused = true;
+      return result;
+    }
+    int span = 1;
+    std::string text = listLineText(i, kCrossPostKey, &span);
+    for (int k = 0; k < span; ++k) bufferDeleteLine(i);
+    for (const std::string& tag : listEntries(text)) {
+      AreaPos area = findAreaByTag(tag);
+      if (!area) {
+        result.unknownTags.push_back(tag);
+        continue;
+      }
+      if (area == writtenIn || crossPostHolds(list, area)) continue;
+      if (!addCrossPost(list, area)) continue;
+      if (!noted) addNoteLine(std::string(kCrossPostFromNote) + from->echoTag);
+      noted = true;
+      addNoteLine(std::string(kCrossPostInNote) + areaAt(area)->echoTag);
+    }
+  }
+  return result;
+}
+
+}  // namespace kavel

@@ -1,0 +1,159 @@
+#include "compose/forward.h"
+
+#include <string>
+
+#include "compose/header_entry.h"
+#include "compose/routing.h"
+#include "compose/whole_text.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msgfile.h"
+#include "platform/text.h"
+#include "reader/area_list.h"
+#include "reader/reader_screen.h"
+#include "reader/reader_state.h"
+#include "translate/translate.h"
+#include "ui/dos_error.h"
+#include "ui/status_box.h"
+
+namespace kavel {
+
+namespace {
+
+struct KindText {
+  const char* title;
+  AreaListMode mode;
+};
+
+KindText kindText(ComposeKind kind) {
+  switch (kind) {
+    case kComposeForward:
+      return {"Forward Message", kAreaListForward};
+    case kComposeReSend:
+      return {"Re-Send Message", kAreaListReSend};
+    default:
+      return {"Copy Message", kAreaListCopy};
+  }
+}
+
+std::string on(const std::string& name, const NetAddress& a) {
+  return name + " On " + formatAddress(a);
+}
+
+// The compose header from the message on screen: a new message of ours, not a copy of the
+// old file's bookkeeping (its routing, reply links, arrival and the sent bits).
+void prepareHeader(MsgHeader& h) {
+  h = currentHeader;
+  h.routeTo = NetAddress{};
+  h.routeFrom = NetAddress{};
+  h.attributes = static_cast<uint16_t>((h.attributes | kAttrLocal) & ~(kAttrReceived | kAttrSent));
+  h.nextReply = 0;
+  h.replyTo = 0;
+  h.writtenStamp = 0;
+  h.arrivedStamp = 0;
+  if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
+}
+
+void addKindNotes(MsgHeader& h, ComposeKind kind, EntryOptions& opts) {
+  const std::string sysop = toMessage(config.sysopName);
+  switch (kind) {
+    case kComposeForward:
+      h.attributes |= kAttrKillSent;
+      addNoteLine(std::string(kForwardedByNote) + on(sysop, config.mainAddress));
+      addNoteLine(std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
+      opts.editTo = true;
+      break;
+    case kComposeReSend:
+      h.attributes |= kAttrKillSent;
+      addNoteLine(kReSentNote);
+      addNoteLine(std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
+      addNoteLine(std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
+      h.fromName = cutTo(sysop, kNameMax);
+      h.origAddr = config.mainAddress;
+      opts.editTo = true;
+      opts.editSubject = true;
+      break;
+    default:
+      addNoteLine(std::string(kCopiedByNote) + on(sysop, config.mainAddress));
+      break;
+  }
+}
+
+void applyTargetKind(MsgHeader& h, AreaKind kind, EntryOptions& opts) {
+  switch (kind) {
+    case kAreaLocal:
+      h.attributes &= kAttrPrivate | kAttrLocal;
+      opts.editStatus = true;
+      break;
+    case kAreaEcho:
+      h.attributes = kAttrLocal;
+      break;
+    case kAreaNetmail:
+      opts.editStatus = true;
+      opts.lookup = true;
+      break;
+  }
+}
+
+}  // namespace
+
+bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
+  if (saved != nullptr) *saved = false;
+  if (kind != kComposeForward && kind != kComposeReSend && kind != kComposeCopy) return false;
+  const AreaRecord* source = areaAt(area);
+  if (source == nullptr || source->total == 0) return false;
+  const uint16_t number = readerState.currentMsg;
+
+  clearNoteLines();
+  EntryOptions& opts = composeState.options;
+  opts = EntryOptions{};
+  composeState.sameArea = true;
+  MsgHeader& h = composeHeader;
+  prepareHeader(h);
+  const KindText text = kindText(kind);
+  StatusText(text.title);
+  addKindNotes(h, kind, opts);
+
+  AreaPos target = area;
+  AreaList(target, text.mode);
+  AreaRecord* t = areaAt(target);
+  if (t == nullptr) return false;
+  if (target != area) {
+    addNoteLine(std::string(kFromAreaNote) +
+                (source->echoTag.empty() ? "\"" + source->name + "\"" : source->echoTag));
+    composeState.sameArea = false;
+  }
+  addNoteLine(std::string(kCreatedAtNote) + formatAddress(h.origAddr));
+  applyTargetKind(h, t->kind, opts);
+  // An echomail message without an origin line names no node it came from: a netmail from
+  // 0/0 is one no tosser routes, so such a forward goes out from us.
+  if (t->kind == kAreaNetmail && !usableDestination(h.origAddr)) h.origAddr = config.mainAddress;
+
+  if (!EnterHeader(h, opts, t->kind)) return false;
+  // Only a re-sent message is ours to send from a point's private net address.
+  fixUpAddresses(h, t->kind, kind == kComposeReSend);
+  h.dateText = dateTextNow();
+  if (!t->scanned) ScanArea(target, false);
+  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1));
+
+  // The text without its control and trailer lines, and all of it: a copy cut at the
+  // reader's 297 lines would lose the rest of the original for good once it is killed.
+  std::string tail;
+  int rc = prepareWholeText(area, number, tail);
+  if (rc == 0) {
+    addNoteLine("");
+    rc = saveNewMessage(h, target, logActionFor(kind), false, composeState.sameArea, nullptr,
+                        tail);
+  }
+  if (rc != 0) {
+    ShowDosError(rc);
+  } else if (saved != nullptr) {
+    *saved = true;
+  }
+  return true;
+}
+
+}  // namespace kavel

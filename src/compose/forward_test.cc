@@ -1,0 +1,321 @@
+#include "compose/forward.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compose/forward_commands.h"
+#include "compose/trailer.h"
+#include "core/config.h"
+#include "core/msgtext.h"
+#include "msgbase/activity_log.h"
+#include "msgbase/msg_list.h"
+#include "msgbase/msgfile.h"
+#include "reader/reader_testing.h"
+#include "ui/headless.h"
+#include "ui/screen.h"
+
+namespace kavel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const LocalTime kClock{2024, 5, 6, 7, 8, 9, 1};
+constexpr const char* kDate = "06 May 24 07:08:09";
+
+class ForwardTest : public ReaderFixture {
+ protected:
+  AreaPos net, echo, local;
+
+  void SetUp() override {
+    ReaderFixture::SetUp();
+    setClockOverride(&kClock);
+    net = addTestArea("Net", kAreaNetmail);
+    echo = addTestArea("Echo", kAreaEcho, -1, "FIDO.TEST");
+    local = addTestArea("Local", kAreaLocal);
+    config.netmailArea = net;
+    setTrailerLineHook(TrailerLine);
+    setReadingAreaFn([] { return readerState.currentArea; });
+    config.logFile = (root / "kavel.log").string();
+    ASSERT_TRUE(OpenLog());
+    MsgHeader h = header("Subject");
+    h.attributes = kAttrPrivate | kAttrReceived | kAttrSent;
+    h.replyTo = 1;
+    h.nextReply = 3;
+    h.writtenStamp = 0x12345678;
+    h.arrivedStamp = 0x12345679;
+    writeMessage(net, 2, h, original());
+  }
+  void TearDown() override {
+    CloseLog();
+    setReadingAreaFn(nullptr);
+    setClockOverride(nullptr);
+    ReaderFixture::TearDown();
+  }
+
+  static std::vector<std::string> original() {
+    return {"\x01MSGID: 2:280/5 12345678", "Hello Bob,", "", "the text.", "--- Tosser",
+            " * Origin: Somewhere (2:280/5)", "SEEN-BY: 280/1 5"};
+  }
+  // The text of original() as a saved copy carries it.
+  static std::string text() { return "Hello Bob,\r\n\r\nthe text.\r\n"; }
+  static std::string trailer() {
+    return "\r\n--- KAVEL 3.00\r\n * Origin: Test System (2:280/1)\r\nSEEN-BY: 280/1\r\n";
+  }
+
+  // Message n of area on screen, as the read loop shows it.
+  void show(AreaPos area, uint16_t n) {
+    enter(area, n);
+    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+  }
+  // Runs f with exactly these keys.
+  template <class F>
+  void withKeys(const std::string& keys, F f) {
+    clearScript();
+    scriptText(keys);
+    try {
+      f();
+    } catch (const ScriptExhausted&) {
+      ADD_FAILURE() << "more keys wanted than " << keys << "\n" << ScreenDump();
+    }
+    EXPECT_EQ(scriptRemaining(), 0u) << keys;
+    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+  }
+  bool forward(ComposeKind kind, const std::string& keys, bool* saved = nullptr) {
+    bool done = false;
+    withKeys(keys, [&] { done = ForwardMessage(net, kind, saved); });
+    return done;
+  }
+  std::string file(AreaPos area, uint16_t n) {
+    return readBytes(areaDir(area) / (std::to_string(n) + ".msg"));
+  }
+  bool exists(AreaPos area, uint16_t n) {
+    return fs::exists(areaDir(area) / (std::to_string(n) + ".msg"));
+  }
+  std::string log() {
+    CloseLog();
+    return readBytes(root / "kavel.log");
+  }
+  // A message header as the save writes it: stored origin and routing destination.
+  static std::string stored(const std::string& from, const std::string& to, NetAddress orig,
+                            NetAddress route, uint16_t attributes) {
+    MsgHeader e;
+    e.fromName = from;
+    e.toName = to;
+    e.subject = "Subject";
+    e.dateText = kDate;
+    e.origAddr = orig;
+    e.routeTo = route;
+    e.attributes = attributes;
+    return std::string(storedHeaderBytes(storeHeader(e)));
+  }
+};
+
+TEST_F(ForwardTest, ForwardIntoAnEchoArea) {
+  show(net, 2);
+  // The echo area is the next in the list; the To name is typed.
+  ASSERT_TRUE(forward(kComposeForward, "<Down><Enter><CtrlBackspace>All<Enter>"));
+  EXPECT_EQ(file(echo, 2),
+            stored("Alice Sender", "All", {2, 280, 5, 0}, {0, 280, 1, 0}, kAttrLocal) +
+                "* Message is Forwarded by Joe Sysop On 2:280/1\r\n"
+                "* Originally to Bob Receiver On 2:280/6\r\n"
+                "* Original message from area \"Net\"\r\n"
+                "* Message originally created at 2:280/5\r\n"
+                "\r\n" + text() + trailer() + '\0');
+  EXPECT_TRUE(areaAt(echo)->written);
+  const std::string l = log();
+  EXPECT_NE(l.find("   6 May 7:08:09 KAVEL Forward #2 E FIDO.TEST\r\n"
+                   "  * To: All, 2:280/1, \r\n"
+                   "  * Original Area : M Net\r\n"),
+            std::string::npos)
+      << l;
+}
+
+TEST_F(ForwardTest, ReSendInTheSameArea) {
+  show(net, 2);
+  // The area as it is; To name, address, subject and status confirmed as they stand.
+  ASSERT_TRUE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><Enter>"));
+  EXPECT_EQ(file(net, 3),
+            stored("Joe Sysop", "Bob Receiver", {2, 280, 1, 0}, {0, 280, 6, 0},
+                   kAttrPrivate | kAttrKillSent | kAttrLocal) +
+                "* Message is Re-Sent\r\n"
+                "* Originally from Alice Sender On 2:280/5\r\n"
+                "* Originally to Bob Receiver On 2:280/6\r\n"
+                "* Message originally created at 2:280/1\r\n"
+                "\r\n" + text() + '\0');
+  // Saved into the area being read: its list has the new message at once.
+  EXPECT_EQ(msgList.entries.back().number, 3);
+  const std::string l = log();
+  EXPECT_NE(l.find("KAVEL Re-Send #3 M Net\r\n"
+                   "  * To: Bob Receiver, 2:280/6, P K \r\n"
+                   "  * Original Area : M Net\r\n"),
+            std::string::npos)
+      << l;
+}
+
+TEST_F(ForwardTest, ForwardIntoNetmailAsksNameAndAddress) {
+  show(net, 2);
+  ASSERT_TRUE(forward(kComposeForward,
+                      "<Enter><CtrlBackspace>Carl<Enter><CtrlBackspace>1:105/6<Enter>Z<F2><Enter>"));
+  const std::string f = file(net, 3);
+  const StoredMsgHeader s = storedHeaderFromBytes(f);
+  EXPECT_EQ(storedText(s, kOffToUserName, 36), "Carl");
+  EXPECT_EQ(storedWord(s, kOffDestNet), 2);  // our zone gate for zone 1
+  EXPECT_EQ(storedWord(s, kOffDestNode), 1);
+  // Neither from nor to us (the author's origin is kept): in transit.
+  EXPECT_EQ(storedWord(s, kOffAttribute),
+            kAttrPrivate | kAttrCrash | kAttrInTransit | kAttrKillSent | kAttrLocal);
+  // Nothing of the old file's bookkeeping: no links, no arrival or written stamps.
+  for (size_t off : {kOffReplyTo, kOffNextReply, kOffWrittenDate, kOffWrittenTime,
+                     kOffArrivedDate, kOffArrivedTime})
+    EXPECT_EQ(storedWord(s, off), 0) << off;
+  EXPECT_EQ(f.substr(kStoredHeaderSize),
+            "\x01INTL 1:105/6 2:280/5\r\n"
+            "* Message is Forwarded by Joe Sysop On 2:280/1\r\n"
+            "* Originally to Bob Receiver On 2:280/6\r\n"
+            "* Message originally created at 2:280/5\r\n"
+            "\r\n" + text() + '\0');
+}
+
+TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
+  writeMessage(echo, 4, header("Subject"), {"No origin line here"});
+  show(echo, 4);
+  bool done = false;
+  withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
+           [&] { done = ForwardMessage(echo, kComposeForward); });
+  ASSERT_TRUE(done);
+  const std::string f = file(net, 3);
+  const StoredMsgHeader s = storedHeaderFromBytes(f);
+  EXPECT_EQ(storedWord(s, kOffOrigNet), 280);
+  EXPECT_EQ(storedWord(s, kOffOrigNode), 1);
+  EXPECT_EQ(storedWord(s, kOffDestNode), 6);
+  // The note says what the original said about its origin: nothing.
+  EXPECT_NE(f.find("* Original message from area FIDO.TEST\r\n"
+                   "* Message originally created at \r\n\r\nNo origin line here\r\n"s),
+            std::string::npos)
+      << f.substr(kStoredHeaderSize);
+}
+
+TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
+  show(net, 2);
+  withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(); });
+  EXPECT_EQ(file(local, 1),
+            stored("Alice Sender", "Bob Receiver", {2, 280, 5, 0}, {0, 280, 1, 0},
+                   kAttrPrivate | kAttrLocal) +
+                "* Message is Copied by Joe Sysop On 2:280/1\r\n"
+                "* Original message from area \"Net\"\r\n"
+                "* Message originally created at 2:280/5\r\n"
+                "\r\n" + text() + '\0');
+  EXPECT_FALSE(exists(net, 2));  // killed after the question
+  EXPECT_TRUE(readerState.reloadMsg);
+  EXPECT_NE(log().find("KAVEL Copy #1 L Local\r\n"), std::string::npos);
+}
+
+TEST_F(ForwardTest, CopyInTheSameAreaKeptWhenTheKillIsDeclined) {
+  show(net, 2);
+  withKeys("<Enter><Enter><Enter>N", [] { CopyCommand(); });
+  // No area note: the copy stays in the area it came from.
+  EXPECT_EQ(file(net, 3).substr(kStoredHeaderSize),
+            "* Message is Copied by Joe Sysop On 2:280/1\r\n"
+            "* Message originally created at 2:280/5\r\n"
+            "\r\n" + text() + '\0');
+  EXPECT_TRUE(exists(net, 2));
+  EXPECT_EQ(readerState.lastShown, 0);  // read again: its text lost its control lines
+}
+
+TEST_F(ForwardTest, FailedCopyGetsNoKillOffer) {
+  show(net, 2);
+  // The target directory went away after the scan: the save fails.
+  ScanArea(local, false);
+  fs::remove_all(areaDir(local));
+  clearScript();
+  scriptText("<Down><Down><Enter><Enter>");
+  runUntilKeysRunOut([] { CopyCommand(); });
+  EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(); });  // Ok, and no question
+  EXPECT_TRUE(exists(net, 2));
+  EXPECT_EQ(readerState.lastShown, 0);
+}
+
+TEST_F(ForwardTest, LongMessageIsCopiedWhole) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 400; ++i) lines.push_back("Line " + std::to_string(i));
+  lines.push_back("--- Tosser");
+  lines.push_back(" * Origin: Somewhere (2:280/5)");
+  writeMessage(net, 5, header("Subject"), lines);
+  show(net, 5);
+  ASSERT_EQ(lastLine(), kLoadLineLimit);
+  bool saved = false;
+  ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>", &saved));
+  EXPECT_TRUE(saved);
+  std::string expected;
+  for (int i = 1; i <= 400; ++i) expected += "Line " + std::to_string(i) + "\r\n";
+  const std::string f = file(local, 1);
+  const std::string notes =
+      "* Message is Copied by Joe Sysop On 2:280/1\r\n"
+      "* Original message from area \"Net\"\r\n"
+      "* Message originally created at 2:280/5\r\n\r\n";
+  EXPECT_EQ(f.substr(kStoredHeaderSize), notes + expected + '\0');
+}
+
+TEST_F(ForwardTest, LongMessageWhoseRestCannotBeReadIsNotSaved) {
+  // Read with 400 lines; another program rewrites the file before the copy is saved.
+  auto showThenRewrite = [&] {
+    writeMessage(net, 5, header("Subject"), numberedLines(400));
+    show(net, 5);
+    writeMessage(net, 5, header("Subject"), numberedLines(350));
+  };
+  showThenRewrite();
+  clearScript();
+  scriptText("<Down><Down><Enter><Enter>");
+  runUntilKeysRunOut([] { CopyCommand(); });
+  EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos);
+  while (OpenWindowCount() > 0) CloseWindow();
+
+  showThenRewrite();
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(); });  // Ok; no kill question
+  EXPECT_FALSE(exists(local, 1));
+  EXPECT_TRUE(exists(net, 5));
+}
+
+TEST_F(ForwardTest, PointForwardsIntoEchoFromItsPrivateNet) {
+  config.mainAddress = {2, 280, 1, 7};
+  config.pointNetAddress = {0, 999, 0, 0};
+  show(net, 2);
+  ASSERT_TRUE(forward(kComposeForward, "<Down><Enter><Enter>"));
+  const StoredMsgHeader s = storedHeaderFromBytes(file(echo, 2));
+  EXPECT_EQ(storedWord(s, kOffAttribute) & ~kAttrInTransit, kAttrLocal);
+  EXPECT_EQ(storedWord(s, kOffOrigNet), 999);
+  EXPECT_EQ(storedWord(s, kOffOrigNode), 7);
+  EXPECT_EQ(storedWord(s, kOffDestNet), 999);
+  EXPECT_EQ(storedWord(s, kOffDestNode), 7);
+}
+
+TEST_F(ForwardTest, GivenUpOrRefused) {
+  show(net, 2);
+  const std::set<std::string> before = dirNames(areaDir(net));
+  EXPECT_FALSE(forward(kComposeReply, ""));
+  EXPECT_FALSE(forward(kComposeForward, "<Esc>"));                // the area list
+  EXPECT_FALSE(forward(kComposeForward, "<Down><Enter><Esc>"));   // the header entry
+  EXPECT_FALSE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><Esc>"));  // status flags
+  bool saved = true;
+  EXPECT_FALSE(forward(kComposeCopy, "<Esc>", &saved));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(dirNames(areaDir(net)), before);
+  EXPECT_EQ(dirNames(areaDir(echo)).size(), 0u);
+  // The text on screen is untouched by a flow given up.
+  EXPECT_EQ(msgLines.lines[1], original()[0]);
+  // An empty area has nothing to forward.
+  enter(local, 0);
+  bool done = true;
+  withKeys("", [&] { done = ForwardMessage(local, kComposeForward); });
+  EXPECT_FALSE(done);
+}
+
+}  // namespace
+}  // namespace kavel::testing

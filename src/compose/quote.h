@@ -1,0 +1,41 @@
+// Preparing the text of a reply before the editor opens: removing control and trailer lines,
+// re-wrapping paragraphs so quoted lines stay short, and putting " > " in front of each line.
+// Works in place on the one text buffer (core's msgLines).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kavel {
+
+// The width the reader and the editor wrap to; quoting derives its limits from it.
+constexpr size_t WrapWidth = 77;
+constexpr size_t kQuoteLongLine = WrapWidth - 10;   // 67: a quoted line longer than this is cut
+constexpr size_t kQuoteParagraph = WrapWidth - 20;  // 57: paragraphs are re-wrapped to this
+constexpr size_t kQuoteCutAt = WrapWidth - 30;      // 47: long lines are cut at a blank by here
+
+constexpr std::string_view kQuotePrefix = " > ";
+
+// A control line (0x01 first), a SEEN-BY line, a tear line ("---" alone or "--- " first) or an
+// origin line (" * Origin: " first).
+bool isControlOrTrailerLine(std::string_view line);
+
+// Removes control and trailer lines from the text buffer. A line the reader wrapped goes with
+// the lines it was wrapped into: a long SEEN-BY, origin or MSGID line leaves no fragment behind.
+void StripControlLines();
+
+// The quote marks a line already starts with (" JS> ", " JS>  AB> "), empty when it has none
+// within the first few characters.
+std::string quotePrefix(std::string_view line);
+
+// Quotes the whole text buffer in place. Normal quoting drops the control and trailer lines
+// first; technical quoting keeps them, showing a leading 0x01 as "^a".
+// Quoting never drops text while the buffer has room (only a 300-line buffer that overflows
+// loses its last lines) and never writes beyond line 300.
+void QuoteText(bool technical);
+
+// Empties all 300 lines and their flags.
+void ClearText();
+
+}  // namespace kavel

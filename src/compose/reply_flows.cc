@@ -1,0 +1,331 @@
+#include "compose/reply_flows.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "address/nodelist.h"
+#include "compose/area_translation.h"
+#include "compose/carbon_copy.h"
+#include "compose/carbon_copy_entry.h"
+#include "compose/cross_post.h"
+#include "compose/header_entry.h"
+#include "compose/quote.h"
+#include "compose/routing.h"
+#include "core/area_table.h"
+#include "core/config.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "editor/editor.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msgfile.h"
+#include "platform/text.h"
+#include "reader/area_list.h"
+#include "reader/reader_screen.h"
+#include "translate/translate.h"
+#include "ui/dialog_box.h"
+#include "ui/status_box.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kReplyTitle = "Reply Message";
+constexpr std::string_view kCrossReplyTitle = "Cross-Reply Message";
+constexpr std::string_view kNewTitle = "New Message";
+constexpr std::string_view kAnotherTitle = "Another Message";
+
+constexpr std::string_view kCrossReplyNote = " * Cross-reply from area : (";
+constexpr std::string_view kPrivateReplyNote = " * Message is a private reply from echo area ";
+
+constexpr std::string_view kHowToReply = "How to reply.";
+constexpr std::string_view kPublicLine = "\"Public\"  = Echomail";
+constexpr std::string_view kPrivateLine = "\"Private\" = Matrix  ";
+constexpr std::string_view kPublicButton = "  Public  ";
+constexpr std::string_view kPrivateButton = " Private  ";
+constexpr std::string_view kAbortButton = "  Abort   ";
+
+constexpr std::string_view kHowToQuote = "How to quote?";
+constexpr std::string_view kNormalButton = "  Normal  ";
+constexpr std::string_view kTechnicalButton = "Technical ";
+constexpr std::string_view kDontButton = "  Don't   ";
+
+constexpr std::string_view kOkButton = "    Ok    ";
+constexpr std::string_view kCarbonCopyTo = "Carbon Copy to ";
+
+// Entries of the CP: and CC: lines that give no copy, so the user knows they went nowhere.
+constexpr std::string_view kUnknownTags = "No area has the tag";
+constexpr std::string_view kNoCarbonCopy = "No carbon copy for";
+constexpr std::string_view kCarbonCopiesFull = "carbon copies: the list holds 100";
+
+// The answers of "How to reply." and "How to quote?", numbered as their buttons.
+constexpr uint8_t kPublic = 1, kPrivate = 2;
+constexpr uint8_t kQuoteNormal = 1, kQuoteTechnical = 2, kQuoteNone = 3;
+
+// One message being composed: where it goes and how its saves are made.
+struct Plan {
+  AreaPos readArea;            // the area being read (its message list grows at once)
+  AreaPos target;              // the area the message is written in
+  LogAction action = kLogNew;  // of the message itself
+  bool isReply = false;        // a REPLY line may name the message answered
+  bool killSentCopies = false; // carbon copies of a reply go with Kill Sent
+  uint16_t linkTo = 0;         // the message whose reply chain gets the new message
+};
+
+AreaKind kindOf(AreaPos area) {
+  const AreaRecord* a = areaAt(area);
+  return a != nullptr ? a->kind : kAreaLocal;
+}
+
+// The REPLY line names the id of the message answered only when the reader held it whole and
+// it fits a control line: a cut id names no message at all. Asked before quoting rewrites the
+// buffer.
+bool answeredIdWhole() {
+  constexpr size_t kReplyLineStart = 8;  // "\x01REPLY: "
+  return !msgIdText.empty() && msgIdReadWhole() &&
+         kReplyLineStart + msgIdText.size() <= kLineMax;
+}
+
+void startHeader() {
+  composeHeader = MsgHeader{};
+  composeState.options = EntryOptions{};
+  composeHeader.fromName = cutTo(toMessage(config.sysopName), kNameMax);
+  composeHeader.origAddr = config.mainAddress;
+}
+
+// Date, then the compose header in the reader's panel under the number the save will try.
+void showComposeHeader(AreaPos target) {
+  composeHeader.dateText = dateTextNow();
+  AreaRecord* a = areaAt(target);
+  if (a != nullptr && !a->scanned) ScanArea(target, false);
+  DrawHeader(composeHeader, target, a != nullptr ? firstNewNumber(*a) : 0);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string s;
+  for (const std::string& i : items) s += (s.empty() ? "" : ", ") + i;
+  return s;
+}
+
+// The CP: lines, then the CC: lines of the text edited, with their refusals and the entries
+// that give no copy.
+void processListLines(AreaPos target) {
+  CrossPostResult cp = ProcessCrossPostLines(target);
+  if (cp.refused) AskDialog({kCrossPostRefused1, kCrossPostRefused2}, {kOkButton});
+  if (!cp.unknownTags.empty()) AskDialog({kUnknownTags, joined(cp.unknownTags)}, {kOkButton});
+
+  CarbonCopyResult cc = ProcessCarbonCopyLines(target, composeHeader, LookUpCarbonCopyName);
+  if (cc.refused) AskDialog({kCarbonCopyRefused1, kCarbonCopyRefused2}, {kOkButton});
+  // A name the search did not resolve was asked about already; an address that no netmail can
+  // go to (Z:0/0, numbers out of range) was not.
+  std::vector<std::string> badAddresses;
+  for (const std::string& entry : cc.skipped) {
+    if (wordAt(entry, wordCount(entry)).find('/') != std::string_view::npos)
+      badAddresses.push_back(entry);
+  }
+  if (!badAddresses.empty()) AskDialog({kNoCarbonCopy, joined(badAddresses)}, {kOkButton});
+  if (cc.beyondList > 0) {
+    const std::string more = std::string(kNoCarbonCopy) + " " +
+                             numberToText(static_cast<int64_t>(cc.beyondList)) + " more";
+    AskDialog({more, kCarbonCopiesFull}, {kOkButton});
+  }
+}
+
+// The saves in their order: the message, its link into the reply chain, the cross-posts
+// (last listed first), the carbon copies (first listed first). A failed save stops the rest.
+void saveAll(const Plan& plan, SaveSeries& series, bool& saved) {
+  MsgHeader& h = composeHeader;
+  saved = saveInSeries(series, plan.target, plan.action, plan.isReply,
+                       plan.target == plan.readArea) == 0;
+  if (!saved) {
+    series.notWritten.push_back(areaLabel(plan.target));
+  } else if (plan.linkTo != 0) {
+    uint16_t answered = plan.linkTo;
+    linkReply(plan.readArea, answered, series.written.back().number);
+  }
+
+  // A copy in another area answers no message there: the number answered belongs to the area
+  // being read.
+  AreaPos area;
+  while (takeCrossPost(composeState.crossPosts, area)) {
+    if (series.error != 0) {
+      series.notWritten.push_back(areaLabel(area));
+      continue;
+    }
+    MsgHeader message = h;
+    if (area != plan.readArea) h.replyTo = 0;
+    if (saveInSeries(series, area, kLogCrossPost, plan.isReply, area == plan.readArea) != 0)
+      series.notWritten.push_back(areaLabel(area));
+    h = message;
+  }
+
+  CarbonCopy cc;
+  while (takeCarbonCopy(composeState.carbonCopies, cc)) {
+    if (series.error != 0) {
+      series.notWritten.push_back(carbonCopyLabel(cc.name, cc.address));
+      continue;
+    }
+    h.toName = cc.name;
+    h.destAddr = cc.address;
+    if (plan.killSentCopies) h.attributes |= kAttrKillSent;
+    StatusBox(std::string(kCarbonCopyTo) + cc.name + " " + formatAddress(cc.address));
+    h.routeTo = NetAddress{};
+    if (needsZoneRouting(h.destAddr) && !AskZoneRouting(h)) {
+      series.skipped.push_back(carbonCopyLabel(cc.name, cc.address));
+      continue;
+    }
+    if (saveInSeries(series, plan.target, kLogCarbonCopy, plan.isReply,
+                     plan.target == plan.readArea) != 0)
+      series.notWritten.push_back(carbonCopyLabel(cc.name, cc.address));
+  }
+  CloseStatusBox();
+  ShowSeriesError(series);
+}
+
+// After the editor: the list lines, then the saves.
+void finish(const Plan& plan, ComposeOutcome& outcome) {
+  processListLines(plan.target);
+  saveAll(plan, outcome.series, outcome.saved);
+}
+
+}  // namespace
+
+bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcome* outcome) {
+  ComposeOutcome local;
+  ComposeOutcome& out = outcome != nullptr ? *outcome : local;
+  out = ComposeOutcome{};
+  const AreaRecord* read = areaAt(area);
+  if (read == nullptr || read->total == 0) return false;
+  clearNoteLines();
+  const bool cross = kind == kComposeCrossReply;
+  StatusText(cross ? kCrossReplyTitle : kReplyTitle);
+  const bool idWhole = answeredIdWhole();
+  ChooseComposeTranslation();
+
+  startHeader();
+  MsgHeader& h = composeHeader;
+  EntryOptions& opts = composeState.options;
+  h.toName = currentHeader.fromName;
+  h.destAddr = currentHeader.origAddr;
+  h.subject = replySubject(currentHeader.subject);
+  h.attributes = static_cast<uint16_t>(
+      (currentHeader.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
+  h.replyTo = number;
+  opts.editSubject = true;
+  composeState.sameArea = true;
+
+  Plan plan;
+  plan.readArea = area;
+  plan.target = area;
+  plan.action = kLogReply;
+  plan.isReply = idWhole;
+  plan.killSentCopies = true;
+
+  if (cross) {
+    AreaPos chosen = area;
+    AreaList(chosen, kAreaListCrossReply);
+    if (!chosen) return false;
+    if (chosen != area) {
+      addNoteLine(std::string(kCrossReplyNote) + std::string(areaKindName(read->kind)) + ") " +
+                  (read->echoTag.empty() ? read->name : read->echoTag));
+      composeState.sameArea = false;
+      h.replyTo = 0;
+      plan.target = chosen;
+      plan.action = kLogCrossReply;
+      if (kindOf(chosen) == kAreaNetmail) {
+        if (read->kind == kAreaEcho) {
+          h.destAddr = originLineAddress();
+        } else {
+          opts.lookup = true;
+        }
+      }
+    }
+  }
+
+  if (kindOf(plan.target) == kAreaEcho && composeState.sameArea) {
+    const uint8_t answer = AskDialog({kHowToReply, kPublicLine, kPrivateLine},
+                                     {kPublicButton, kPrivateButton, kAbortButton});
+    if (answer == kPrivate) {
+      if (!areaAt(config.netmailArea)) return false;
+      addNoteLine(std::string(kPrivateReplyNote) + read->echoTag);
+      composeState.sameArea = false;
+      plan.target = config.netmailArea;
+      h.replyTo = 0;
+      h.destAddr = originLineAddress();
+    } else if (answer != kPublic) {
+      return false;
+    }
+  }
+
+  const AreaKind targetKind = kindOf(plan.target);
+  if (targetKind == kAreaNetmail && config.netFlagsForce) h.attributes |= config.netFlags;
+  if (targetKind == kAreaEcho) h.attributes = kAttrLocal;
+  if (targetKind == kAreaNetmail && isUnlisted(h.destAddr)) opts.editTo = opts.lookup = true;
+  // No origin line to answer, or garbage in it: the address is asked for (the entry refuses
+  // one that no netmail can be routed to), never written as 0:0/0.
+  if (targetKind == kAreaNetmail && !usableDestination(h.destAddr)) opts.lookup = true;
+  if (targetKind != kAreaEcho) opts.editStatus = true;
+
+  if (!EnterHeader(h, opts, targetKind)) return false;
+  fixUpAddresses(h, targetKind);
+  showComposeHeader(plan.target);
+
+  const uint8_t quote = AskDialog({kReplyTitle, kHowToQuote},
+                                  {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
+  if (quote == kQuoteNormal || quote == kQuoteTechnical) {
+    QuoteText(quote == kQuoteTechnical);
+  } else if (quote == kQuoteNone) {
+    ClearText();
+  } else {
+    return false;
+  }
+
+  if (!EditText(false)) return true;
+  if (composeState.sameArea) plan.linkTo = number;
+  finish(plan, out);
+  return true;
+}
+
+bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome) {
+  ComposeOutcome local;
+  ComposeOutcome& out = outcome != nullptr ? *outcome : local;
+  out = ComposeOutcome{};
+  StatusText(another ? kAnotherTitle : kNewTitle);
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr || (another && a->total == 0)) return false;
+  clearNoteLines();
+  ChooseComposeTranslation();
+
+  startHeader();
+  MsgHeader& h = composeHeader;
+  EntryOptions& opts = composeState.options;
+  h.attributes = kAttrLocal;
+  if (another) {
+    h.toName = currentHeader.toName;
+    h.destAddr = currentHeader.destAddr;
+  } else {
+    opts.editTo = true;
+  }
+  opts.editSubject = true;
+  if (a->kind != kAreaEcho) opts.editStatus = true;
+  if (a->kind == kAreaNetmail) {
+    h.attributes = static_cast<uint16_t>(config.netFlags | kAttrLocal);
+    if (!another || !usableDestination(h.destAddr)) opts.lookup = true;
+  }
+  composeState.sameArea = true;
+
+  if (!EnterHeader(h, opts, a->kind)) return false;
+  fixUpAddresses(h, a->kind);
+  showComposeHeader(area);
+  ClearText();
+
+  if (!EditText(false)) return true;
+  Plan plan;
+  plan.readArea = area;
+  plan.target = area;
+  plan.action = kLogNew;
+  finish(plan, out);
+  return true;
+}
+
+}  // namespace kavel

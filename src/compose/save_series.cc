@@ -1,0 +1,113 @@
+#include "compose/save_series.h"
+
+#include <string_view>
+
+#include "core/area_table.h"
+#include "msgbase/msgfile.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "ui/dialog_box.h"
+#include "ui/dos_error.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kDosErrorTitle = "DOS ERROR";
+constexpr std::string_view kOkButton = "    Ok    ";
+constexpr std::string_view kWrittenLabel = "Written: ";
+constexpr std::string_view kNotWrittenLabel = "Not written: ";
+constexpr std::string_view kContinued = "  ";
+constexpr size_t kListLines = 2;
+
+std::string moreText(size_t n) { return "+" + numberToText(static_cast<int64_t>(n)) + " more"; }
+
+// The first k items after the label, greedily in at most kListLines lines of a dialog, and
+// "+N more" for the rest; false when they do not fit.
+bool packFirst(std::string_view label, const std::vector<std::string>& items, size_t k,
+               std::vector<std::string>& lines) {
+  lines.assign(1, std::string(label));
+  bool lineHasItem = false;
+  for (size_t i = 0; i < k; ++i) {
+    const std::string sep = lineHasItem ? ", " : "";
+    if (lines.back().size() + sep.size() + items[i].size() <= kDialogTextMax) {
+      lines.back() += sep + items[i];
+    } else {
+      if (lines.size() == kListLines) return false;
+      lines.push_back(std::string(kContinued) +
+                      cutTo(items[i], kDialogTextMax - kContinued.size()));
+    }
+    lineHasItem = true;
+  }
+  if (k == items.size()) return true;
+  const std::string tail = (lineHasItem ? ", " : "") + moreText(items.size() - k);
+  if (lines.back().size() + tail.size() > kDialogTextMax) return false;
+  lines.back() += tail;
+  return true;
+}
+
+// As many of the items as fit; the ones that do not are counted at the end ("+3 more"), so the
+// user knows the list goes on.
+std::vector<std::string> packList(std::string_view label, const std::vector<std::string>& items) {
+  std::vector<std::string> lines;
+  if (items.empty()) return lines;
+  for (size_t k = items.size(); k > 0; --k)
+    if (packFirst(label, items, k, lines)) return lines;
+  packFirst(label, items, 0, lines);
+  return lines;
+}
+
+}  // namespace
+
+int saveInSeries(SaveSeries& series, AreaPos area, LogAction action, bool isReply,
+                 bool isCurrent) {
+  uint16_t number = 0;
+  const int rc = saveNewMessage(composeHeader, area, action, isReply, isCurrent, &number);
+  if (rc != 0) {
+    series.error = rc;
+    return rc;
+  }
+  series.written.push_back(
+      SavedMessage{area, number, action, composeHeader.toName, composeHeader.destAddr});
+  return 0;
+}
+
+std::string areaLabel(AreaPos area) {
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr) return {};
+  return a->echoTag.empty() ? a->name : a->echoTag;
+}
+
+std::string carbonCopyLabel(const std::string& name, const NetAddress& address) {
+  return name + " " + formatAddress(address);
+}
+
+std::vector<std::string> seriesErrorLines(const SaveSeries& series) {
+  std::vector<std::string> written;
+  for (const SavedMessage& m : series.written) {
+    const std::string where =
+        m.action == kLogCarbonCopy ? m.toName : areaLabel(m.area);
+    written.push_back(where + " #" + numberToText(m.number));
+  }
+  std::vector<std::string> lines = packList(kWrittenLabel, written);
+  for (std::string& l : packList(kNotWrittenLabel, series.notWritten)) lines.push_back(l);
+  return lines;
+}
+
+void ShowSeriesError(const SaveSeries& series) {
+  if (series.error == 0) return;
+  if (series.written.empty() && series.notWritten.size() <= 1) {
+    ShowDosError(series.error);
+    return;
+  }
+  // The box holds six lines: the title, the error and two lines for each list.
+  std::vector<std::string> lines{std::string(kDosErrorTitle), fileErrorText(series.error)};
+  for (std::string& l : seriesErrorLines(series)) lines.push_back(std::move(l));
+  for (size_t i = 1; i <= kDialogLines; ++i)
+    setDialogText(static_cast<int>(i), i <= lines.size() ? lines[i - 1] : std::string());
+  setDialogButton(1, kOkButton);
+  setDialogButton(2, "");
+  DialogBox();
+}
+
+}  // namespace kavel

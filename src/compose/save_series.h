@@ -1,0 +1,50 @@
+// The saves of one composed message: the message itself, then its cross-posts and carbon
+// copies, each under its own new number. A failed save stops the series; what was written
+// stays, and the user is told which copies were written and which not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/area_pos.h"
+#include "core/header.h"
+#include "msgbase/activity_log.h"
+
+namespace kavel {
+
+struct SavedMessage {
+  AreaPos area;
+  uint16_t number = 0;
+  LogAction action = kLogNew;
+  std::string toName;  // the addressee it was saved with (carbon copies differ)
+  NetAddress destAddr;
+};
+
+struct SaveSeries {
+  std::vector<SavedMessage> written;    // in the order saved
+  std::vector<std::string> notWritten;  // what a failed save left unsaved (itself first)
+  std::vector<std::string> skipped;     // carbon copies whose routing question was given up
+  int error = 0;                        // the DOS code of the failed save, 0 when none failed
+};
+
+// Saves the compose header with the text buffer into `area` and records it in the series.
+// isReply: a REPLY line may name the message answered; isCurrent: the area being read (its
+// message list grows at once). Gives the DOS code (also kept in series.error).
+int saveInSeries(SaveSeries& series, AreaPos area, LogAction action, bool isReply,
+                 bool isCurrent);
+
+// How a copy not written is named in the error: its area's tag (or name), or, for a carbon
+// copy, its addressee and address.
+std::string areaLabel(AreaPos area);
+std::string carbonCopyLabel(const std::string& name, const NetAddress& address);
+
+// After a failed save: the "DOS ERROR" box. When the series had written something or had
+// more than the failed message to write, it also says which were written and which not.
+void ShowSeriesError(const SaveSeries& series);
+
+// The lines "Written: ..." and "Not written: ..." of that box, each list packed into at most
+// two lines of a dialog and ended by "+N more" when it does not fit.
+std::vector<std::string> seriesErrorLines(const SaveSeries& series);
+
+}  // namespace kavel

@@ -1,0 +1,407 @@
+#include "editor/editing.h"
+
+#include <algorithm>
+
+#include "editor/deleted_lines.h"
+#include "editor/line_ops.h"
+#include "editor/wrap.h"
+#include "platform/text.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr int kTabStops[] = {9, 17, 25, 33, 41, 49, 57, 65, 74};
+constexpr int kTabShortLine = 70;   // insert-mode Tab works on lines shorter than this
+constexpr int kOverwriteTab = 8;
+
+std::string& lineAt(MsgLines& t, int k) { return t.lines[static_cast<size_t>(k)]; }
+std::string& current(MsgLines& t, const EditorState& s) { return lineAt(t, s.line); }
+int len(const std::string& l) { return static_cast<int>(l.size()); }
+int maxTop(const EditorState& s) { return kMaxLines + 1 - s.rows; }
+
+// Leading blanks followed by other text; 0 for a line without both.
+int indentationOf(const std::string& l) {
+  size_t n = l.find_first_not_of(' ');
+  return n == std::string::npos ? 0 : static_cast<int>(n);
+}
+
+}  // namespace
+
+int nextTabStop(int c) {
+  for (int stop : kTabStops)
+    if (stop > c) return stop;
+  return 0;
+}
+
+// The classic editor scrolls only while the line the command left is below 300 (or above 1); with top
+// held within 1..301 - rows the same follows from the bounds alone, so they are all it needs.
+bool settleWindow(EditorState& s, const MsgLines& t) {
+  const int oldTop = s.top;
+  if (s.windowRow > s.rows) {
+    s.top += s.windowRow - s.rows;
+    s.windowRow = s.rows;
+  }
+  if (s.windowRow < 1) {
+    s.top += s.windowRow - 1;
+    s.windowRow = 1;
+  }
+  s.top = std::clamp(s.top, 1, maxTop(s));
+  s.line = s.top + s.windowRow - 1;
+  s.column = std::clamp(std::min(s.column, lineLength(t, s.line) + 1), 1, kMaxCursorColumn);
+  return s.top != oldTop;
+}
+
+std::string brokenInvariant(const EditorState& s, const MsgLines& t, int screenRows) {
+  if (!t.lines[0].empty()) return "line 0 written";
+  for (int k = 1; k <= kMaxLines; ++k)
+    if (t.lines[static_cast<size_t>(k)].size() > kLineMax) return "line " + std::to_string(k) + " longer than 80";
+  if (s.rows != screenRows - kFirstEditRow) return "window rows " + std::to_string(s.rows);
+  if (s.top < 1 || s.top > maxTop(s)) return "top " + std::to_string(s.top);
+  if (s.windowRow < 1 || s.windowRow > s.rows) return "window row " + std::to_string(s.windowRow);
+  if (s.line != s.top + s.windowRow - 1) return "line " + std::to_string(s.line) + " off its row";
+  if (s.column < 1 || s.column > std::min(kMaxCursorColumn, lineLength(t, s.line) + 1))
+    return "column " + std::to_string(s.column);
+  if (s.blockBegin < 1 || s.blockBegin > kMaxLines + 1) return "block begin " + std::to_string(s.blockBegin);
+  if (s.blockEnd < 0 || s.blockEnd > kMaxLines) return "block end " + std::to_string(s.blockEnd);
+  if (s.pendingKeys.size() > kPendingKeysMax) return "PendingKeys over 255";
+  return "";
+}
+
+// ---- Moving ----
+
+Redraw moveLeft(MsgLines& t, EditorState& s) {
+  if (s.column == 1 && s.line > 1) {
+    --s.windowRow;
+    s.column = lineLength(t, s.line - 1) + 1;
+  } else {
+    --s.column;
+  }
+  return Redraw::kNothing;
+}
+
+Redraw moveRight(MsgLines& t, EditorState& s) {
+  if (s.column > lineLength(t, s.line) && s.line < kMaxLines) {
+    ++s.windowRow;
+    s.column = 1;
+  } else {
+    ++s.column;
+  }
+  return Redraw::kNothing;
+}
+
+Redraw moveRows(EditorState& s, int rows) {
+  s.windowRow += rows;
+  return Redraw::kNothing;
+}
+
+Redraw wordLeft(MsgLines& t, EditorState& s) {
+  if (s.column > 1) {
+    int q = lastWordStart(current(t, s), s.column - 1);
+    s.column = q > 0 ? q : 1;
+  } else if (s.line > 1) {
+    const std::string& prev = lineAt(t, s.line - 1);
+    int q = lastWordStart(prev, len(prev) - 1);
+    --s.windowRow;
+    s.column = q > 0 ? q : 1;
+  }
+  return Redraw::kNothing;
+}
+
+Redraw wordRight(MsgLines& t, EditorState& s) {
+  const std::string& line = current(t, s);
+  if (s.column < len(line)) {
+    int q = firstWordStart(line, s.column + 2);
+    s.column = q > 0 ? q : len(line) + 1;
+  } else if (s.line < kMaxLines) {
+    // Searched from position 2 on, so a word that starts the next line is passed over.
+    const std::string& next = lineAt(t, s.line + 1);
+    int q = firstWordStart(next, 3);
+    ++s.windowRow;
+    s.column = q > 0 ? q : len(next) + 1;
+  }
+  return Redraw::kNothing;
+}
+
+Redraw lineStart(EditorState& s) {
+  s.column = 1;
+  return Redraw::kNothing;
+}
+
+Redraw lineEnd(MsgLines& t, EditorState& s) {
+  s.column = lineLength(t, s.line) + 1;
+  return Redraw::kNothing;
+}
+
+Redraw windowTop(EditorState& s) {
+  s.column = 1;
+  s.windowRow = 1;
+  return Redraw::kNothing;
+}
+
+Redraw windowBottom(EditorState& s) {
+  s.column = 1;
+  s.windowRow = s.rows;
+  return Redraw::kNothing;
+}
+
+Redraw rowFifteen(EditorState& s) {
+  s.column = 1;
+  s.windowRow = kFixedRow;
+  return Redraw::kNothing;
+}
+
+Redraw textTop(EditorState& s) {
+  s.top = 1;
+  s.windowRow = 1;
+  s.column = 1;
+  return Redraw::kWindow;
+}
+
+Redraw textEnd(MsgLines& t, EditorState& s) {
+  int last = std::max(lastLineOf(t), 1);
+  s.windowRow = std::min(s.rows, last);
+  s.top = last - s.windowRow + 1;
+  s.column = 1;
+  return Redraw::kWindow;
+}
+
+Redraw textEndRowFifteen(MsgLines& t, EditorState& s) {
+  int last = std::max(lastLineOf(t), 1);
+  s.windowRow = std::min(kFixedRow, last);
+  s.top = last - s.windowRow + 1;
+  if (s.top > maxTop(s)) {
+    s.top = maxTop(s);
+    s.windowRow = last - s.top + 1;
+  }
+  s.column = 1;
+  return Redraw::kWindow;
+}
+
+Redraw scrollDown(EditorState& s) {
+  if (s.top <= 1) return Redraw::kNothing;
+  --s.top;
+  s.windowRow = std::min(s.windowRow + 1, kFixedRow);
+  return Redraw::kWindow;
+}
+
+Redraw scrollUp(EditorState& s) {
+  if (s.top + s.rows - 1 >= kMaxLines) return Redraw::kNothing;
+  ++s.top;
+  s.windowRow = std::max(s.windowRow - 1, 1);
+  return Redraw::kWindow;
+}
+
+// ---- Typing ----
+
+Redraw typeCharacter(MsgLines& t, EditorState& s, uint8_t c) {
+  std::string& line = current(t, s);
+  const int n = len(line);
+  const size_t at = static_cast<size_t>(s.column - 1);
+  if (s.insertMode || s.column > n) {
+    if (n >= static_cast<int>(kLineMax)) return Redraw::kNothing;
+    // Line 300 has no line after it to wrap into: the character is refused instead of pushing
+    // text out of the buffer.
+    if (s.line >= kMaxLines && n + 1 > kWrapWidth) return Redraw::kNothing;
+    line.insert(at, 1, static_cast<char>(c));
+  } else {
+    line[at] = static_cast<char>(c);
+  }
+  ++s.column;
+  if (len(line) > kWrapWidth && s.line < kMaxLines) {
+    wrapLine(t, s, s.line);
+    return Redraw::kWindow;
+  }
+  return Redraw::kLine;
+}
+
+// The classic editor cuts a line that Tab made longer than 77 back to 77, which loses the text at its
+// end; here the line wraps as typing would, and overwrite mode pads only up to 77.
+Redraw tab(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  const int n = len(line);
+  if (s.insertMode) {
+    if (n >= kTabShortLine) return Redraw::kNothing;
+    int stop = nextTabStop(s.column);
+    if (stop == 0) return Redraw::kNothing;
+    int blanks = stop - s.column;
+    if (s.line >= kMaxLines && n + blanks > kWrapWidth) return Redraw::kNothing;
+    line.insert(static_cast<size_t>(s.column - 1), static_cast<size_t>(blanks), ' ');
+    s.column = stop;
+    if (len(line) > kWrapWidth) {
+      wrapLine(t, s, s.line);
+      return Redraw::kWindow;
+    }
+    return Redraw::kLine;
+  }
+  s.column += kOverwriteTab;
+  int padTo = std::min(s.column - 1, kWrapWidth);
+  if (padTo > n) {
+    line.append(static_cast<size_t>(padTo - n), ' ');
+    return Redraw::kLine;
+  }
+  return Redraw::kNothing;
+}
+
+// Enter on line 300 does nothing: there is no line to put the tail in.
+Redraw splitLine(MsgLines& t, EditorState& s) {
+  const int k = s.line;
+  if (k >= kMaxLines) return Redraw::kNothing;
+  std::string& line = lineAt(t, k);
+  std::string tail;
+  if (s.column <= len(line)) {
+    tail = line.substr(static_cast<size_t>(s.column - 1));
+    line.resize(static_cast<size_t>(s.column - 1));
+  }
+  const uint8_t oldFlag = t.lineFlags[static_cast<size_t>(k)];
+  openLineAfter(t, s, k);
+  t.lineFlags[static_cast<size_t>(k)] = kHardBreak;
+  t.lineFlags[static_cast<size_t>(k + 1)] = oldFlag;
+  int indent = s.indentMode ? indentationOf(lineAt(t, k)) : 0;
+  lineAt(t, k + 1) = std::string(static_cast<size_t>(indent), ' ') + tail;
+  ++s.windowRow;
+  s.column = indent + 1;
+  return Redraw::kWindow;
+}
+
+// ---- Deleting ----
+
+Redraw deleteCharacter(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  if (s.column <= len(line)) {
+    line.erase(static_cast<size_t>(s.column - 1), 1);
+    return Redraw::kLine;
+  }
+  return joinNextLine(t, s, s.line, kWrapWidth) ? Redraw::kWindow : Redraw::kNothing;
+}
+
+Redraw deleteLeft(MsgLines& t, EditorState& s) {
+  if (s.column > 1) {
+    current(t, s).erase(static_cast<size_t>(s.column - 2), 1);
+    --s.column;
+    return Redraw::kLine;
+  }
+  if (s.windowRow <= 1) return Redraw::kNothing;
+  const int prev = s.line - 1;
+  --s.windowRow;
+  s.column = std::min(lineLength(t, prev) + 1, kMaxCursorColumn);
+  joinNextLine(t, s, prev, kMaxCursorColumn);
+  return Redraw::kWindow;
+}
+
+Redraw deleteWordRight(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  if (s.column > len(line)) return Redraw::kNothing;
+  int q = firstWordStart(line, s.column + 1);
+  int count = q > 0 ? q - s.column : len(line) - s.column + 1;
+  line.erase(static_cast<size_t>(s.column - 1), static_cast<size_t>(count));
+  return Redraw::kLine;
+}
+
+// With the cursor after the last character the scan starts on no character at all, which
+// counts as a blank: the word before it goes.
+Redraw deleteWordLeft(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  if (s.column <= 1) return Redraw::kNothing;
+  int p = lastWordStart(line, s.column);
+  int from = p > 0 ? p - 1 : 1;  // the blank before the word, or the line's start
+  line.erase(static_cast<size_t>(from - 1), static_cast<size_t>(s.column - from));
+  s.column = from;
+  return Redraw::kLine;
+}
+
+Redraw deleteToLineStart(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  line.erase(0, static_cast<size_t>(std::min(s.column, len(line))));
+  s.column = 1;
+  return Redraw::kLine;
+}
+
+Redraw deleteToLineEnd(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  if (s.column > len(line)) return Redraw::kNothing;
+  line.resize(static_cast<size_t>(s.column - 1));
+  return Redraw::kLine;
+}
+
+Redraw deleteCurrentLine(MsgLines& t, EditorState& s) {
+  deleteLine(t, s, s.line);
+  return Redraw::kWindow;
+}
+
+Redraw deleteLineAbove(MsgLines& t, EditorState& s) {
+  if (s.line <= 1) return Redraw::kNothing;
+  deleteLine(t, s, s.line - 1);
+  --s.windowRow;  // the cursor stays on its text
+  return Redraw::kWindow;
+}
+
+Redraw insertEmptyLine(MsgLines& t, EditorState& s) {
+  openLineAfter(t, s, s.line - 1);
+  return Redraw::kWindow;
+}
+
+Redraw restoreDeletedLine(MsgLines& t, EditorState& s) {
+  if (deletedLines.count == 0) return Redraw::kNothing;
+  openLineAfter(t, s, s.line - 1);
+  current(t, s) = popDeletedLine();
+  return Redraw::kWindow;
+}
+
+// ---- Toggles ----
+
+Redraw toggleCase(MsgLines& t, EditorState& s) {
+  std::string& line = current(t, s);
+  const int n = len(line);
+  if (s.column > n) return Redraw::kNothing;
+  // Up to the blank that ends this word (the first blank after the cursor that a word
+  // follows); in the line's last word up to, not including, its last character.
+  int end = n - 1;
+  for (int p = s.column + 1; p < n; ++p) {
+    if (line[static_cast<size_t>(p - 1)] == ' ' && line[static_cast<size_t>(p)] != ' ') {
+      end = p - 1;
+      break;
+    }
+  }
+  if (end < s.column) return Redraw::kNothing;
+  const size_t from = static_cast<size_t>(s.column - 1), count = static_cast<size_t>(end - s.column + 1);
+  std::string part = line.substr(from, count);
+  bool hasUpper = std::any_of(part.begin(), part.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  bool hasLower = std::any_of(part.begin(), part.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (!hasLower) part = lowerCase(part);
+  else if (!hasUpper) part = capitalizeWords(part);
+  else part = upperCase(part);
+  line.replace(from, count, part);
+  return Redraw::kLine;
+}
+
+std::string initialsMarker(std::string_view toName) {
+  std::string marker;
+  std::string_view first = wordAt(toName, 1), second = wordAt(toName, 2);
+  if (!first.empty()) marker.push_back(first[0]);
+  if (!second.empty()) marker.push_back(second[0]);
+  marker += "> ";
+  return cutTo(marker, 4);
+}
+
+// A line that the exchange would push past 80 characters is left as it is.
+Redraw toggleQuoteKind(MsgLines& t, std::string_view toName) {
+  static constexpr std::string_view kPlainQuote = " > ";
+  const std::string marker = initialsMarker(toName);
+  bool changed = false;
+  for (int k = 1; k <= kMaxLines; ++k) {
+    std::string& line = lineAt(t, k);
+    if (line.starts_with(kPlainQuote)) {
+      if (line.size() - kPlainQuote.size() + marker.size() > kLineMax) continue;
+      line.replace(0, kPlainQuote.size(), marker);
+      changed = true;
+    } else if (line.starts_with(marker)) {
+      if (line.size() - marker.size() + kPlainQuote.size() > kLineMax) continue;
+      line.replace(0, marker.size(), kPlainQuote);
+      changed = true;
+    }
+  }
+  return changed ? Redraw::kWindow : Redraw::kNothing;
+}
+
+}  // namespace kavel

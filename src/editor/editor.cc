@@ -1,0 +1,101 @@
+#include "editor/editor.h"
+
+#include <vector>
+
+#include "core/msgtext.h"
+#include "editor/deleted_lines.h"
+#include "editor/editing.h"
+#include "editor/editor_commands.h"
+#include "editor/editor_keys.h"
+#include "editor/editor_state.h"
+#include "editor/editor_view.h"
+#include "ui/dialog_box.h"
+#include "ui/headless.h"
+#include "ui/screen.h"
+#include "ui/status_box.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kQuitQuestion = "Quit edit";
+constexpr std::string_view kSaveButton = "   Save   ";
+constexpr std::string_view kDontSaveButton = "Don't Save";
+constexpr std::string_view kAbortButton = "   Abort  ";
+constexpr std::string_view kQuitOnlyQuestion = "Quit edit?";
+constexpr std::string_view kQuitButton = "   Quit   ";
+constexpr std::string_view kEditButton = "   Edit   ";
+
+// The emergency save looks at `active`; it is cleared however the editor ends.
+struct ActiveRun {
+  ~ActiveRun() { editorState.active = false; }
+};
+
+void startEditing(bool quitOnly) {
+  EditorState& s = editorState;
+  s = EditorState{};
+  s.quitOnly = quitOnly;
+  s.active = true;
+  s.rows = ScreenRows() - kFirstEditRow;
+  editorView.pending = Redraw::kNothing;
+  clearDeletedLines();
+  ShowCursor();
+  drawEditWindow(s);
+  openStatusLine();
+}
+
+void askQuit(EditorState& s) {
+  HideCursor();
+  if (s.quitOnly) {
+    if (AskDialog({kQuitOnlyQuestion}, {kQuitButton, kEditButton}) == 1) s.finished = true;
+  } else {
+    uint8_t answer = AskDialog({kQuitQuestion}, {kSaveButton, kDontSaveButton, kAbortButton});
+    if (answer == 1 || answer == 2) {
+      s.finished = true;
+      s.result = answer == 1;
+    }
+  }
+  if (!s.finished) ShowCursor();
+}
+
+}  // namespace
+
+bool EditText(bool quitOnly) {
+  ActiveRun running;
+  startEditing(quitOnly);
+  EditorState& s = editorState;
+  while (!s.finished) {
+    if (!inputWaiting()) flushEditorView(s, msgLines);
+    Redraw r = runEditorKey(nextKeyByte());
+    noteRedraw(r, s.line);
+    if (settleWindow(s, msgLines)) noteRedraw(Redraw::kWindow, s.line);
+    if (editorHooks.afterCommand != nullptr) editorHooks.afterCommand();
+    if (s.quitAsked) {
+      s.quitAsked = false;
+      flushEditorView(s, msgLines);
+      askQuit(s);
+    }
+  }
+  closeStatusLine();
+  HideCursor();
+  return s.quitOnly ? false : s.result;
+}
+
+void EditBytes(std::string_view keys, bool quitOnly) {
+  std::vector<KeyEvent> events;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(keys[i]);
+    if (b != 0) events.push_back(charKey(b));
+    else if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[++i])));
+  }
+  scriptEvents(events);
+  const int windows = OpenWindowCount();
+  try {
+    while (scriptRemaining() > 0) EditText(quitOnly);
+  } catch (const ScriptExhausted&) {
+  }
+  CloseStatusBox();
+  while (OpenWindowCount() > windows) CloseWindow();
+}
+
+}  // namespace kavel

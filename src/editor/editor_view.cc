@@ -1,0 +1,91 @@
+#include "editor/editor_view.h"
+
+#include <string>
+
+#include "platform/text.h"
+#include "reader/reader_screen.h"
+#include "ui/colors.h"
+#include "ui/screen.h"
+
+namespace kavel {
+
+EditorView editorView;
+
+namespace {
+
+constexpr int kStatusLeft = 30, kStatusRight = 80;
+constexpr std::string_view kCharLabel = "Ch :";
+constexpr std::string_view kRowColLabel = "Row :      Col : ";
+constexpr int kCharLabelColumn = 30, kRowColLabelColumn = 39;
+constexpr int kCharColumn = 35, kRowColumn = 45, kColColumn = 56, kIndentColumn = 60,
+              kInsertColumn = 70, kPrefixColumn = 78;
+constexpr std::string_view kEndOfLine = "EOL";
+constexpr std::string_view kIndentText = "Indent";
+constexpr std::string_view kInsertText = "Insert";
+constexpr std::string_view kModeBlank = "      ";
+
+void value(int column, std::string_view text) {
+  WriteText(column, kEditStatusRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack), text);
+}
+
+}  // namespace
+
+void noteRedraw(Redraw r, int line) {
+  if (r == Redraw::kNothing || editorView.pending == Redraw::kWindow) return;
+  if (r == Redraw::kWindow || (editorView.pending == Redraw::kLine && editorView.pendingLine != line)) {
+    editorView.pending = Redraw::kWindow;
+    return;
+  }
+  editorView.pending = Redraw::kLine;
+  editorView.pendingLine = line;
+}
+
+void drawEditWindow(const EditorState& s) {
+  for (int r = 1; r <= s.rows; ++r)
+    DrawTextLine(s.top + r - 1, kFirstEditRow + r - 1, s.blockBegin, s.blockEnd, true);
+}
+
+void openStatusLine() {
+  OpenWindow(kStatusLeft, kEditStatusRow, kStatusRight, kEditStatusRow, colorSlot(kSlotBarLabel),
+             colorSlot(kSlotBarBack), kFrameBlank);
+  drawStatusLabels();
+}
+
+void drawStatusLabels() {
+  const int fg = colorSlot(kSlotBarLabel), bg = colorSlot(kSlotBarBack);
+  WriteText(kCharLabelColumn, kEditStatusRow, fg, bg, kCharLabel);
+  WriteText(kRowColLabelColumn, kEditStatusRow, fg, bg, kRowColLabel);
+}
+
+void closeStatusLine() { CloseWindow(); }
+
+void showCommandPrefix(std::string_view text) { value(kPrefixColumn, text); }
+
+void drawStatusValues(const EditorState& s, const MsgLines& t) {
+  const std::string& line = t.lines[static_cast<size_t>(s.line)];
+  std::string ch = s.column <= static_cast<int>(line.size())
+                       ? cutTo(numberToText(static_cast<uint8_t>(line[static_cast<size_t>(s.column - 1)])) + "  ", 3)
+                       : std::string(kEndOfLine);
+  value(kCharColumn, ch);
+  value(kRowColumn, numberToText(s.line) + "  ");
+  value(kColColumn, numberToText(s.column) + "  ");
+  value(kIndentColumn, s.indentMode ? kIndentText : kModeBlank);
+  value(kInsertColumn, s.insertMode ? kInsertText : kModeBlank);
+}
+
+void flushEditorView(const EditorState& s, const MsgLines& t) {
+  if (editorView.pending == Redraw::kWindow) {
+    drawEditWindow(s);
+    ++editorView.windowDraws;
+  } else if (editorView.pending == Redraw::kLine) {
+    int row = editorView.pendingLine - s.top + 1;
+    if (row >= 1 && row <= s.rows)
+      DrawTextLine(editorView.pendingLine, kFirstEditRow + row - 1, s.blockBegin, s.blockEnd, true);
+  }
+  editorView.pending = Redraw::kNothing;
+  drawStatusValues(s, t);
+  MoveCursor(s.column, kFirstEditRow + s.windowRow - 1);
+  ++editorView.flushes;
+}
+
+}  // namespace kavel

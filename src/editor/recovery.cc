@@ -1,0 +1,92 @@
+#include "editor/recovery.h"
+
+#include <cstdio>
+#include <set>
+
+#include "core/area_table.h"
+#include "core/msgtext.h"
+#include "editor/editor_state.h"
+#include "editor/line_ops.h"
+#include "platform/platform.h"
+#include "ui/terminal.h"
+
+namespace kavel {
+
+RecoveryState recoveryState;
+
+namespace {
+
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string twoDigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
+}
+
+std::string programDir() {
+  return recoveryState.programDirOverride.empty() ? programDirectory()
+                                                  : withTrailingSeparator(recoveryState.programDirOverride);
+}
+
+std::string recoveryText() {
+  LocalTime now = localNow();
+  std::string out = "--- KAVEL: text being edited, saved " + twoDigits(now.day) + " " +
+                    std::string(kMonths[(now.month + 11) % 12]) + " " + twoDigits(now.year % 100) +
+                    "  " + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
+                    twoDigits(now.second) + " ---\n";
+  const int last = lastLineOf(msgLines);
+  for (int k = 1; k <= last; ++k) {
+    out += msgLines.lines[static_cast<size_t>(k)];
+    out += '\n';
+  }
+  return out;
+}
+
+// Appends by writing the whole file anew: a crash half-way leaves the older texts intact.
+bool appendTo(const std::string& dir, const std::string& text, std::string& path) {
+  if (dir.empty() || !directoryExists(dir)) return false;
+  path = joinNoCase(dir, kRecoveryFileName);
+  std::string old;
+  if (fileExists(path) && !readWholeFile(path, old)) return false;
+  return writeFileAtomic(path, old + text) == 0;
+}
+
+}  // namespace
+
+std::string saveRecoveryText(std::string_view fallbackDir) {
+  if (!editorState.active) return "";
+  const std::string text = recoveryText();
+  std::string path;
+  if (appendTo(programDir(), text, path)) return path;
+  if (appendTo(std::string(fallbackDir), text, path)) return path;
+  return "";
+}
+
+void emergencySaveEditorText(std::string_view fallbackDir) {
+  if (!editorState.active) return;
+  std::string path = saveRecoveryText(fallbackDir);
+  // The terminal first, so the line is not lost behind the full-screen picture.
+  TerminalStop();
+  std::string line = path.empty() ? "KAVEL: the text being edited could not be saved\n"
+                                  : "KAVEL: the text being edited is saved in " + path + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::vector<std::string> recoveredTextNotices() {
+  std::vector<std::string> dirs{programDir()};
+  for (const AreaRecord& a : areaTable.areas) dirs.push_back(a.path);
+  std::set<std::string> seen;
+  std::vector<std::string> notices;
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    std::string path = joinNoCase(dir, kRecoveryFileName);
+    if (!fileExists(path) || !seen.insert(path).second) continue;
+    notices.push_back(std::string(kRecoveredNotice) + path);
+  }
+  return notices;
+}
+
+void resetRecoveryState() { recoveryState = RecoveryState{}; }
+
+}  // namespace kavel

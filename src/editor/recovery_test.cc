@@ -1,0 +1,65 @@
+// The recovery file: written only while the editor runs, appended to, in the area's directory
+// when the program's cannot take it, and named at the next start.
+#include "editor/recovery.h"
+
+#include <gtest/gtest.h>
+
+#include "core/area_table.h"
+#include "editor/editor_testing.h"
+
+namespace kavel {
+namespace {
+
+class Recovery : public testing::EditorFixture {
+ protected:
+  testing::TempDir programDir{"kavel-program"};
+  testing::TempDir areaDir{"kavel-area"};
+  void SetUp() override {
+    EditorFixture::SetUp();
+    recoveryState.programDirOverride = programDir.path;
+  }
+};
+
+TEST_F(Recovery, NothingIsWrittenWhileTheEditorIsNotRunning) {
+  setText({"text"});
+  EXPECT_EQ(saveRecoveryText(areaDir.path), "");
+  EXPECT_TRUE(testing::dirNames(programDir.path).empty());
+}
+
+TEST_F(Recovery, TheTextIsAppendedSoNoEarlierOneIsLost) {
+  editorState.active = true;
+  setText({"first answer", "\x01" "KLUDGE", "", "end"});
+  std::string path = saveRecoveryText(areaDir.path);
+  EXPECT_EQ(path, programDir / "KAVEL.REC");
+  setText({"second answer"});
+  EXPECT_EQ(saveRecoveryText(areaDir.path), path);
+  std::string bytes = testing::readBytes(path);
+  size_t first = bytes.find("first answer\n\x01KLUDGE\n\nend\n");
+  size_t second = bytes.find("second answer\n");
+  EXPECT_NE(first, std::string::npos) << bytes;
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_EQ(bytes.rfind("--- KAVEL: text being edited, saved ", 0), 0u);
+}
+
+TEST_F(Recovery, TheAreasDirectoryTakesItWhenTheProgramsCannot) {
+  editorState.active = true;
+  recoveryState.programDirOverride = programDir / "missing";
+  setText({"text"});
+  EXPECT_EQ(saveRecoveryText(areaDir.path), areaDir / "KAVEL.REC");
+  EXPECT_EQ(saveRecoveryText(""), "");  // no directory at all: nothing, and no crash
+}
+
+TEST_F(Recovery, TheNextStartNamesEveryRecoveryFile) {
+  testing::writeBytes(programDir / "KAVEL.REC", "x");
+  testing::writeBytes(areaDir / "kavel.rec", "y");
+  testing::appendArea(areaDir.path, kAreaNetmail, "Netmail");
+  testing::appendArea(areaDir.path, kAreaLocal, "Same directory");
+  std::vector<std::string> notices = recoveredTextNotices();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], "Recovered text in " + (programDir / "KAVEL.REC"));
+  EXPECT_EQ(notices[1], "Recovered text in " + (areaDir / "kavel.rec"));
+}
+
+}  // namespace
+}  // namespace kavel

@@ -1,0 +1,154 @@
+#include "editor/wrap.h"
+
+#include <string>
+
+#include "editor/line_ops.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr int kLongWordCut = kWrapWidth + 1;  // a word without a break point is cut after 78
+
+std::string& lineRef(MsgLines& t, int k) { return t.lines[static_cast<size_t>(k)]; }
+uint8_t& flagRef(MsgLines& t, int k) { return t.lineFlags[static_cast<size_t>(k)]; }
+
+int leadingBlanks(const std::string& l) {
+  size_t n = l.find_first_not_of(' ');
+  return n == std::string::npos ? static_cast<int>(l.size()) : static_cast<int>(n);
+}
+// Leading blanks followed by other text (the indentation that indent mode keeps); 0 otherwise.
+int indentationOf(const std::string& l) {
+  int n = leadingBlanks(l);
+  return n < static_cast<int>(l.size()) ? n : 0;
+}
+
+// Where the cursor is while the text moves: its line and column.
+struct TextCursor {
+  int line, column;
+};
+
+// The carry left by a break gets a blank at its end, so that it does not run into the text it
+// is put in front of.
+void endWithBlank(std::string& carry) {
+  if (!carry.empty() && carry.back() != ' ') carry.push_back(' ');
+}
+
+// Puts the carry in front of the lines after line j, breaking them again, until it is used up.
+// A soft-ended line takes the carry in front; an empty line (a paragraph gap) and the line
+// after a hard-ended one never do: the carry gets a line of its own before them, so paragraphs
+// are never run together. The cursor follows its text from line to line.
+void reflow(MsgLines& t, EditorState& s, int j, std::string carry, TextCursor& cur) {
+  bool ownLine = false;  // the line broken last had a hard end
+  while (!carry.empty()) {
+    if (j >= kMaxLines) return;  // nowhere to go: the carry is dropped
+    int n = j + 1;
+    bool hard;
+    if (ownLine || lineRef(t, n).empty()) {
+      // The new line n takes the carry; a cursor in the carry stays on n with it.
+      openLineAfter(t, s, j);
+      if (cur.line > n) ++cur.line;
+      hard = true;
+    } else {
+      hard = flagRef(t, n) == kHardBreak;
+    }
+    std::string joined = carry + lineRef(t, n);
+    if (static_cast<int>(joined.size()) <= kWrapWidth) {
+      lineRef(t, n) = std::move(joined);
+      return;
+    }
+    int p = lastWordStart(joined, kWrapWidth);
+    if (p == 0) {
+      // One word longer than the line: left whole while it fits in a line at all.
+      if (joined.size() <= kLineMax) {
+        lineRef(t, n) = std::move(joined);
+        return;
+      }
+      p = kLongWordCut + 1;
+    }
+    lineRef(t, n) = joined.substr(0, static_cast<size_t>(p - 1));
+    carry = joined.substr(static_cast<size_t>(p - 1));
+    endWithBlank(carry);
+    flagRef(t, n) = kSoftBreak;
+    if (cur.line == n && cur.column > p - 1) {
+      cur.line = n + 1;
+      cur.column -= p - 1;
+    }
+    ownLine = hard;
+    j = n;
+  }
+}
+
+}  // namespace
+
+void wrapLine(MsgLines& t, EditorState& s, int k) {
+  std::string& line = lineRef(t, k);
+  const int len = static_cast<int>(line.size());
+  if (len <= kWrapWidth) return;
+  TextCursor cur{s.line, s.column};
+
+  // 1-2. Break before the last word that starts at least two characters from the end.
+  int w = lastWordStart(line, len - 2) - 1;
+  if (w <= 1) w = kLongWordCut;
+  std::string carry = line.substr(static_cast<size_t>(std::min(w, len)));
+  line.resize(static_cast<size_t>(std::min(w, len)));
+
+  // 3. The cursor goes with the carried text.
+  bool moved = false;
+  if (cur.line == k && cur.column > w) {
+    cur.line = k + 1;
+    cur.column -= w;
+    moved = true;
+  }
+
+  if (k >= kMaxLines) {
+    // Nothing can be opened after line 300: the carry is dropped (typing refuses a character
+    // that would need it, so only a re-flow from above gets here).
+    cur.line = k;
+    cur.column = std::min(cur.column, static_cast<int>(line.size()) + 1);
+  } else if (int indent = indentationOf(line);
+             s.indentMode && indent > 0 && indent + static_cast<int>(carry.size()) <= kWrapWidth) {
+    // 4. Indent mode: the carry starts a new line with the same indentation. When the
+    // indentation leaves no room for it, the carry takes the normal way below instead of
+    // being cut.
+    openLineAfter(t, s, k);
+    lineRef(t, k + 1) = std::string(static_cast<size_t>(indent), ' ') + carry;
+    flagRef(t, k) = kHardBreak;
+    if (moved) cur.column += indent;
+  } else if (flagRef(t, k) == kHardBreak) {
+    // 5. The end of a paragraph: the carry gets a new line, which ends the paragraph now.
+    openLineAfter(t, s, k);
+    lineRef(t, k + 1) = std::move(carry);
+    flagRef(t, k) = kSoftBreak;
+  } else {
+    // 6. Inside a paragraph: the rest of it is re-flowed, the carry ending in a blank that
+    // keeps it apart from the text it goes in front of. (A carry on a line of its own gets no
+    // blank: the word being typed would end in two.)
+    if (w <= kWrapWidth) endWithBlank(carry);
+    reflow(t, s, k, std::move(carry), cur);
+  }
+  s.windowRow += cur.line - s.line;
+  s.column = cur.column;
+}
+
+bool joinNextLine(MsgLines& t, EditorState& s, int k, int limit) {
+  if (k < 1 || k >= kMaxLines) return false;
+  std::string& line = lineRef(t, k);
+  int room = limit - static_cast<int>(line.size());
+  if (room <= 0) return false;
+  std::string& next = lineRef(t, k + 1);
+  if (static_cast<int>(next.size()) < room) {
+    line += next;
+    flagRef(t, k) = flagRef(t, k + 1);
+    deleteLine(t, s, k + 1);
+    return true;
+  }
+  int p = lastWordStart(next, room);
+  size_t part = p > 0 ? static_cast<size_t>(p - 1) : static_cast<size_t>(room);
+  line += next.substr(0, part);
+  next.erase(0, part);
+  flagRef(t, k) = kSoftBreak;
+  return true;
+}
+
+}  // namespace kavel

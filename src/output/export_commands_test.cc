@@ -1,0 +1,346 @@
+#include "output/export_commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "msgbase/msgfile.h"
+#include "output/message_text.h"
+#include "output/output_target.h"
+#include "output/output_testing.h"
+#include "ui/colors.h"
+#include "ui/keys.h"
+
+namespace kavel::testing {
+namespace {
+
+using namespace std::literals;
+
+class ExportTest : public OutputFixture {
+ protected:
+  AreaPos net_;
+  void SetUp() override {
+    OutputFixture::SetUp();
+    net_ = addTestArea("Net");
+    writeMessages(net_, {2, 5, 7, 9});
+    enter(net_, 7);
+    ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  }
+  std::string textOf(uint16_t n, const ExportOptions& o = ExportOptions{}) {
+    EXPECT_EQ(readMessage(net_, n), ReadResult::ok);
+    std::string s;
+    appendMessageText(s, currentHeader, n, net_, o);
+    return s;
+  }
+  std::string cwdFile(const std::string& name) { return cwdPath + "/" + name; }
+  void mark(std::initializer_list<uint16_t> numbers) {
+    for (uint16_t n : numbers) ToggleMarkFor(n);
+  }
+  void ToggleMarkFor(uint16_t n) {
+    int i = msgListIndexOf(n);
+    ASSERT_GT(i, 0);
+    msgList.entries[static_cast<size_t>(i)].markedFlag = true;
+    ++areaAt(net_)->marked;
+  }
+};
+
+TEST_F(ExportTest, CurrentMessageToTheProposedFile) {
+  runUntilKeysRunOut([] { ExportCommand(); });
+  EXPECT_EQ(trimRightChar(TextAt(2, 11, 78)),
+            std::string(16, ' ') + "Enter filename to write exported message to.");
+  EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdFile("MSG7.TXT").size())), cwdFile("MSG7.TXT"));
+  EXPECT_EQ(TextAt(2, 6, 14), "Export Message");
+
+  SetUp();
+  scriptText("<Enter><Enter>");
+  ExportCommand();
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
+  EXPECT_TRUE(readerState.reloadMsg);
+  EXPECT_EQ(readerState.lastShown, 0);
+}
+
+TEST_F(ExportTest, ExistingFileAppendOverwriteOrAbort) {
+  struct Case {
+    const char* keys;
+    bool written;
+    bool appended;
+  } cases[] = {
+      {"<Enter>A<Enter>", true, true},
+      {"<Enter>O<Enter>", true, false},
+      {"<Enter><Right><Enter><Enter>", true, false},
+      {"<Enter><Esc>", false, false},
+      {"<Enter>A<Esc>", false, false},  // the options left with Esc
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string old = "old contents\r\n";
+    writeBytes(cwdFile("MSG7.TXT"), old);
+    scriptText(c.keys);
+    ExportCommand();
+    EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
+    EXPECT_EQ(OpenWindowCount(), 0) << c.keys;
+    std::string expected = !c.written ? old : c.appended ? old + textOf(7) : textOf(7);
+    EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), expected) << c.keys;
+  }
+}
+
+TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
+  mark({9, 2, 5});
+  removeMessage(net_, 5);  // marked but gone: left out
+  const std::string expected = textOf(2) + textOf(9);
+  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  // Marked, the proposed name A_<area>.TXT, no such file, options Ok.
+  scriptText("M<Enter><Enter>");
+  ExportCommand();
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(dialogLines(), "- Export Message -|Marked messages or current?");
+  EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected);
+  EXPECT_EQ(readerState.currentMsg, 7);
+  EXPECT_TRUE(readerState.reloadMsg);
+  EXPECT_EQ(readerState.lastShown, 0);
+  // Appended the second time, after what is there.
+  scriptText("M<Enter>A<Enter>");
+  ExportCommand();
+  EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected + expected);
+  // "Current" with marks present takes the message shown.
+  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  scriptText("C<Enter><Enter>");
+  ExportCommand();
+  EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
+  scriptText("<Esc>");
+  ExportCommand();  // the choice cancelled: nothing asked after it
+  EXPECT_EQ(scriptRemaining(), 0u);
+}
+
+TEST_F(ExportTest, NoMarkedMessageReadableLeavesTheFileAlone) {
+  mark({5});
+  removeMessage(net_, 5);
+  writeBytes(cwdFile("A_1.TXT"), "kept");
+  scriptText("M<Enter>O<Enter>");
+  ExportCommand();
+  EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), "kept");
+}
+
+TEST_F(ExportTest, TypedNamesFollowTheDriveRuleAndCase) {
+  makeDir(cwdPath + "/Sub");
+  ScopedEnv drive("KAVEL_DRIVE_E", cwdPath.c_str());
+  scriptText("<CtrlBackspace>E:\\SUB\\out.txt<Enter><Enter>");
+  ExportCommand();
+  EXPECT_EQ(readBytes(cwdPath + "/Sub/out.txt"), textOf(7));
+  // An empty name or Esc writes nothing.
+  scriptText("<CtrlBackspace><Enter>");
+  ExportCommand();
+  scriptText("<Esc>");
+  ExportCommand();
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"Sub"}));
+}
+
+TEST_F(ExportTest, FailuresShowTheDosError) {
+  makeDir(cwdPath + "/ro");
+  ::chmod((cwdPath + "/ro").c_str(), 0555);
+  struct Case {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {cwdPath + "/missing/out.txt", "DOS ERROR|Path not found"},
+      {cwdPath + "/ro/out.txt", "DOS ERROR|File access denied"},
+      {cwdPath + "/ro", "DOS ERROR|File access denied"},  // a directory, appended to
+  };
+  for (const Case& c : cases) {
+    if (::geteuid() == 0 && c.path.find("/ro") != std::string::npos) continue;
+    const bool exists = c.path == cwdPath + "/ro";
+    scriptText("<CtrlBackspace>" + c.path + "<Enter>" + (exists ? "A" : "") + "<Enter>");
+    runUntilKeysRunOut([] { ExportCommand(); });
+    EXPECT_EQ(dialogLines(), c.shown) << c.path;
+    SetUp();
+    makeDir(cwdPath + "/ro");
+    ::chmod((cwdPath + "/ro").c_str(), 0555);
+  }
+}
+
+TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
+  runUntilKeysRunOut([] { exportOptionsDialog(); });
+  EXPECT_EQ(TextAt(61, 6, 13), "Export Handle");
+  EXPECT_EQ(TextAt(56, 7, 20), " Add Formfeed    F1 ");
+  EXPECT_EQ(TextAt(76, 7, 3), "No ");
+  EXPECT_EQ(TextAt(56, 12, 20), " " + std::string("       Abort   ESC") + " ");
+  EXPECT_EQ(TextAt(56, 13, 20), " " + std::string("        Ok        ") + " ");
+  // Ok (row 13) selected at first.
+  EXPECT_EQ(AttrAt(57, 13), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
+  EXPECT_EQ(AttrAt(57, 7), makeAttr(colorSlot(kSlotHeading), colorSlot(kSlotWindowBack)));
+
+  struct Case {
+    const char* keys;
+    bool result;
+    ExportOptions after;
+  } cases[] = {
+      {"<Enter>", true, {}},
+      {"<Esc>", false, {}},
+      {"<F1><F3><F5><Enter>", true, {true, false, true, false, true}},
+      {"<F2><F2><Enter>", true, {}},
+      {"<Down><Enter><Up><Enter>", true, {true, false, false, false, false}},  // Ok -> 1 wraps
+      {"<Up><Enter>", false, {}},                                          // Abort
+      {"<F4><Up><Enter>", false, {false, false, false, true, false}},      // kept on Abort
+      {"<Up><Up><Enter><Esc>", false, {false, false, false, false, true}},
+      {"<MouseDown><MouseLeftButton><MouseUp><MouseLeftButton>", true, {true, false, false, false, false}},
+      {"<MouseRightButton>", false, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    scriptText(c.keys);
+    EXPECT_EQ(exportOptionsDialog(), c.result) << c.keys;
+    EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
+    EXPECT_EQ(OpenWindowCount(), 0);
+    const ExportOptions& o = exportOptions;
+    EXPECT_EQ(o.addFormFeed, c.after.addFormFeed) << c.keys;
+    EXPECT_EQ(o.seeKludges, c.after.seeKludges) << c.keys;
+    EXPECT_EQ(o.kludgeAt, c.after.kludgeAt) << c.keys;
+    EXPECT_EQ(o.extendedInfo, c.after.extendedInfo) << c.keys;
+    EXPECT_EQ(o.translateText, c.after.translateText) << c.keys;
+  }
+}
+
+TEST_F(ExportTest, OptionsKeptFromOneExportToTheNext) {
+  scriptText("<Enter><F1><Enter>");
+  ExportCommand();
+  EXPECT_TRUE(exportOptions.addFormFeed);
+  runUntilKeysRunOut([] { exportOptionsDialog(); });
+  EXPECT_EQ(TextAt(76, 7, 3), "Yes");
+  EXPECT_EQ(TextAt(76, 8, 3), "No ");
+}
+
+// Printing: through a command that keeps what it gets, and through one that fails.
+TEST_F(ExportTest, PrintToACommandAndItsFailure) {
+  const std::string out = (root / "printed").string();
+  ScopedEnv lpt1("KAVEL_LPT1", ("|cat > '" + out + "'").c_str());
+  ScopedEnv lpt2("KAVEL_LPT2", "|cat > /dev/null; echo 'lpr: The printer or class does not exist.' >&2; exit 1");
+  msgLines.lines[3] = "M\x81ller";  // CP437 u umlaut
+  std::string expected;
+  appendMessageText(expected, currentHeader, 7, net_, ExportOptions{});
+  scriptText("<Enter><Enter>");  // LPT1, options Ok
+  PrintCommand();
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(dialogLines(), "Print message to?");
+  EXPECT_EQ(readBytes(out), codePageToUtf8(expected, 437));
+  EXPECT_NE(readBytes(out).find("M\u00FCller\r\n"), std::string::npos);
+
+  scriptText("<Right><Enter><Enter>");  // LPT2, options Ok
+  runUntilKeysRunOut([] { PrintCommand(); });
+  EXPECT_EQ(dialogLines(), "PRINT ERROR|lpr: The printer or class does not|exist.");
+  EXPECT_EQ(TextAt(2, 6, 13), "Print Message");
+}
+
+PrintResult gCaptured;
+std::string gCapturedText;
+int gCapturedPort = 0;
+PrintResult capture(int port, std::string_view text) {
+  gCapturedPort = port;
+  gCapturedText = std::string(text);
+  return gCaptured;
+}
+
+TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
+  setPrintOverride(capture);
+  gCaptured = PrintResult{};
+  scriptText("<Right><Enter><Enter>");
+  PrintCommand();
+  EXPECT_EQ(gCapturedPort, 2);
+  EXPECT_EQ(gCapturedText, textOf(7));
+  // "LPT1" typed as the export file prints; it is never asked about as an existing file.
+  gCapturedPort = 0;
+  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  scriptText("<CtrlBackspace>lpt1<Enter><Enter>");
+  ExportCommand();
+  EXPECT_EQ(gCapturedPort, 1);
+  EXPECT_EQ(scriptRemaining(), 0u);
+  // A printer that fails says so with the DOS error when it has no words of its own.
+  gCaptured.dosError = kDosPathNotFound;
+  scriptText("<Enter><Enter>");
+  runUntilKeysRunOut([] { PrintCommand(); });
+  EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
+  // Abort at the port question prints nothing.
+  SetUp();
+  setPrintOverride(capture);
+  gCapturedPort = 0;
+  scriptText("<Esc>");
+  PrintCommand();
+  scriptText("A");
+  PrintCommand();
+  EXPECT_EQ(gCapturedPort, 0);
+  EXPECT_EQ(scriptRemaining(), 0u);
+}
+
+TEST_F(ExportTest, NothingWithoutACurrentMessage) {
+  readerState.currentMsg = 0;
+  ExportCommand();
+  PrintCommand();
+  EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+class BlockTest : public OutputFixture {
+ protected:
+  void SetUp() override {
+    OutputFixture::SetUp();
+    clearMsgLines();
+    for (int i = 1; i <= 5; ++i) msgLines.lines[static_cast<size_t>(i)] = "Line " + std::to_string(i);
+  }
+};
+
+TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
+  runUntilKeysRunOut([] { exportBlockCommand(2, 3); });
+  EXPECT_EQ(TextAt(2, 6, 12), "Export Block");
+  EXPECT_EQ(trimBlanks(TextAt(2, 11, 78)), "Enter filename to write exported block to.");
+  EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdPath.size() + 9)), cwdPath + "/TEMP.TXT");
+
+  SetUp();
+  const std::string file = cwdPath + "/TEMP.TXT";
+  scriptText("<Enter>");
+  exportBlockCommand(2, 3);
+  EXPECT_EQ(readBytes(file), "Line 2\r\nLine 3\r\n");
+  scriptText("<Enter>A");
+  exportBlockCommand(5, 5);
+  EXPECT_EQ(readBytes(file), "Line 2\r\nLine 3\r\nLine 5\r\n");
+  scriptText("<Enter>O");
+  exportBlockCommand(1, 1);
+  EXPECT_EQ(readBytes(file), "Line 1\r\n");
+  scriptText("<Enter><Esc>");
+  exportBlockCommand(1, 5);
+  EXPECT_EQ(readBytes(file), "Line 1\r\n");
+  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(scriptRemaining(), 0u);
+}
+
+TEST_F(BlockTest, PrintToAPortAndTheFailure) {
+  const std::string printer = (root / "lp0").string();
+  ScopedEnv lpt2("KAVEL_LPT2", printer.c_str());  // a path gets the exact bytes
+  msgLines.lines[4] = "M\x81ller";
+  scriptText("<Right><Enter>");
+  printBlockCommand(3, 4);
+  EXPECT_EQ(dialogLines(), "Print block to?");
+  EXPECT_EQ(TextAt(2, 6, 11), "Print Block");
+  EXPECT_EQ(readBytes(printer), "Line 3\r\nM\x81ller\r\n");
+  ScopedEnv lpt1("KAVEL_LPT1", (root / "no/such/dir/lp").c_str());
+  scriptText("<Enter>");
+  runUntilKeysRunOut([] { printBlockCommand(1, 2); });
+  EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
+}
+
+TEST(ProposedName, CurrentDirectoryOrTheBareNameWhenTooLong) {
+  TempDir dir;
+  {
+    ScopedCwd cwd(dir.path);
+    std::string here = dir.path.substr(0, dir.path.size() - 1);
+    EXPECT_EQ(proposedName("MSG7.TXT"), here + "/MSG7.TXT");
+  }
+  std::string deep = dir.path + std::string(40, 'd') + "/" + std::string(40, 'e');
+  makeDir(deep);
+  ScopedCwd cwd(deep);
+  EXPECT_EQ(proposedName("MSG7.TXT"), "MSG7.TXT");
+}
+
+}  // namespace
+}  // namespace kavel::testing

@@ -1,0 +1,24 @@
+// The Export Handle options that export and print share: five flags, all off at start-up and
+// kept for the whole run, changed only in their dialog.
+#pragma once
+
+namespace kavel {
+
+struct ExportOptions {
+  bool addFormFeed = false;    // a form feed (0x0C) after each message
+  bool seeKludges = false;     // kludge lines are written
+  bool kludgeAt = false;       // a written kludge line starts with "@" instead of 0x01
+  bool extendedInfo = false;   // the Extended Message Info block is written
+  bool translateText = false;  // the text goes through the showing table
+};
+extern ExportOptions exportOptions;
+
+// The "Export Handle" window: Up/Down choose an item (both wrap), Enter flips a flag or leaves
+// on Abort or Ok, F1..F5 flip the flags directly, Esc leaves. True for Ok. The flags keep what
+// they were flipped to also when the dialog is left with Abort or Esc.
+bool exportOptionsDialog();
+
+// The options back to start-up (all off).
+void resetOutputState();
+
+}  // namespace kavel

@@ -1,0 +1,211 @@
+#include "output/message_text.h"
+
+#include "address/address_test_util.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "msgbase/msgfile.h"
+#include "output/output_testing.h"
+#include "translate/translate.h"
+
+namespace kavel::testing {
+namespace {
+
+using namespace std::literals;
+
+// 2001-03-05 09:07:02 as a DOS stamp (date word high, time word low).
+constexpr uint32_t kStamp = (((2001u - 1980u) << 9 | 3u << 5 | 5u) << 16) | (9u << 11 | 7u << 5 | 1u);
+
+class MessageTextTest : public OutputFixture {
+ protected:
+  AreaPos net_, echo_;
+  void SetUp() override {
+    OutputFixture::SetUp();
+    net_ = addTestArea("Netmail", kAreaNetmail);
+    echo_ = addTestArea("Fido Chat", kAreaEcho, 3, "FIDOCHAT");
+  }
+
+  // The fixture message: netmail from Joe at 2:280/1 (us) to Alice at 2:280/5, with a MSGID,
+  // a REPLY, text lines, an empty line and a PID kludge at the end.
+  MsgHeader fixtureHeader() {
+    MsgHeader h;
+    h.fromName = "Joe";
+    h.toName = "Alice Receiver";
+    h.subject = "Test subject";
+    h.dateText = "05 Mar 01 09:07:03\0\0"s;
+    h.origAddr = NetAddress{0, 280, 1, 0};
+    h.destAddr = NetAddress{0, 280, 5, 0};
+    h.routeTo = h.destAddr;
+    h.attributes = kAttrPrivate | kAttrLocal;
+    h.writtenStamp = kStamp;
+    return h;
+  }
+  void readFixture(AreaPos area, uint16_t number) {
+    writeMessage(area, number, fixtureHeader(),
+                 {"\x01MSGID: 2:280/1 1a2b3c4d", "\x01REPLY: 2:280/5 0badcafe", "Hello Alice,",
+                  "", "A line of text.", "\x01PID: Test 1.0"});
+    ScanArea(area, true);
+    ASSERT_EQ(readMessage(area, number), ReadResult::ok);
+  }
+  std::string text(AreaPos area, uint16_t number, const ExportOptions& o) {
+    std::string out;
+    appendMessageText(out, currentHeader, number, area, o);
+    return out;
+  }
+};
+
+const std::string kDashes59(59, '-');
+const std::string kDashes77(77, '-');
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+TEST_F(MessageTextTest, NetmailWithExtendedInfoByteExact) {
+  useNodelist(sampleNodelist());
+  readFixture(net_, 7);
+  ExportOptions o;
+  o.extendedInfo = true;
+  o.seeKludges = true;
+  o.kludgeAt = true;
+  EXPECT_EQ(text(net_, 7, o),
+            joined({"",
+                    "-- Message #    7 " + kDashes59,
+                    "Area   : #1 Netmail, ",
+                    "From   : Joe                             On: 280/1  Test System",
+                    "To     : Alice Receiver                  On: 280/5  Bobs BBS, Utrecht",
+                    "Subject: Test subject",
+                    "Status : Pvt Local ",
+                    "Dated  : 05 Mar 01 09:07:03",
+                    kDashes77,
+                    "* Extended Message Info *",
+                    "From Node    : 2:280/1 Test System",
+                    "Route From   : 280/1 Test System",
+                    "To Node      : 2:280/5 Bobs BBS, Utrecht",
+                    "Route To     : 280/5 Bobs BBS, Utrecht",
+                    "Written Date : 05 Mar 01 09:07:02 (Binary Field)",
+                    "Arrived Date :  (Binary Field)",
+                    "MSGID Node   : 2:280/1 Test System",
+                    "MSGID Serial#:1a2b3c4d",
+                    "REPLY Node   : 2:280/5 Bobs BBS, Utrecht",
+                    "REPLY Serial#:0badcafe",
+                    kDashes77,
+                    "@MSGID: 2:280/1 1a2b3c4d",
+                    "@REPLY: 2:280/5 0badcafe",
+                    "Hello Alice,",
+                    "",
+                    "A line of text.",
+                    "@PID: Test 1.0"}));
+}
+
+TEST_F(MessageTextTest, EchoWithoutExtendedInfoKludgesHiddenAndFormFeed) {
+  readFixture(echo_, 12);
+  ExportOptions o;
+  o.addFormFeed = true;
+  EXPECT_EQ(text(echo_, 12, o),
+            joined({"",
+                    "-- Message #   12 " + kDashes59,
+                    "Area   : #3 Fido Chat, FIDOCHAT",
+                    "From   : Joe                             ",
+                    "To     : Alice Receiver                  ",
+                    "Subject: Test subject",
+                    "Status : Pvt Local ",
+                    "Dated  : 05 Mar 01 09:07:03",
+                    kDashes77,
+                    "Hello Alice,",
+                    "",
+                    "A line of text."}) +
+                "\x0C");
+}
+
+TEST_F(MessageTextTest, KludgesAsTheyAreWithoutNodelist) {
+  readFixture(net_, 1);
+  ExportOptions o;
+  o.seeKludges = true;
+  o.extendedInfo = true;
+  std::string t = text(net_, 1, o);
+  // Without a nodelist a node has no text: the address stands alone.
+  EXPECT_NE(t.find("\r\nFrom   : Joe                             On: 280/1  \r\n"), std::string::npos);
+  EXPECT_NE(t.find("\r\nFrom Node    : 2:280/1 \r\n"), std::string::npos);
+  EXPECT_NE(t.find("\r\n\x01MSGID: 2:280/1 1a2b3c4d\r\n"), std::string::npos);
+  EXPECT_NE(t.find("\r\n\x01PID: Test 1.0\r\n"), std::string::npos);
+  EXPECT_EQ(t.find('@'), std::string::npos);
+  EXPECT_EQ(t.back(), '\n');  // no form feed
+}
+
+TEST_F(MessageTextTest, HeaderFieldsCutAndLabelled) {
+  struct Case {
+    const char* what;
+    uint16_t attributes;
+    std::string from;
+    std::string subject;
+    std::string fromLine;
+    std::string subjectLine;
+  } cases[] = {
+      {"subject cut to 68", 0, "Joe", std::string(60, 's') + "0123456789",
+       "From   : " + std::string("Joe") + std::string(28, ' ') + " ",
+       "Subject: " + std::string(60, 's') + "01234567"},
+      {"file attach", kAttrFileAttached | kAttrFileRequest, "Joe", "FILE.ZIP", "", "FileAtt: FILE.ZIP"},
+      {"file request", kAttrFileRequest, "Joe", "FILES", "", "FileReq: FILES"},
+      {"a 36-character name is cut to 31", 0, std::string(36, 'N'), "S",
+       "From   : " + std::string(31, 'N') + " ", "Subject: S"},
+  };
+  for (const Case& c : cases) {
+    MsgHeader h = fixtureHeader();
+    h.attributes = c.attributes;
+    h.fromName = c.from;
+    h.subject = c.subject;
+    clearMsgLines();
+    std::string out;
+    appendMessageText(out, h, 2, echo_, ExportOptions{});
+    if (!c.fromLine.empty()) EXPECT_NE(out.find("\r\n" + c.fromLine + "\r\n"), std::string::npos) << c.what;
+    EXPECT_NE(out.find("\r\n" + c.subjectLine + "\r\n"), std::string::npos) << c.what << "\n" << out;
+  }
+}
+
+TEST_F(MessageTextTest, TranslatedTextNamesAndSubject) {
+  Translation t = identityTranslation();
+  t.name = "TEST";
+  t.showing['e'] = 'E';
+  setCurrentTranslation(t);
+  readFixture(echo_, 4);
+  ExportOptions o;
+  o.seeKludges = true;
+  std::string plain = text(echo_, 4, o);
+  o.translateText = true;
+  std::string shown = text(echo_, 4, o);
+  for (const char* l : {"To     : Alice Receiver  ", "Subject: Test subject\r\n",
+                        "\r\nHello Alice,\r\n", "\r\n\x01PID: Test 1.0\r\n"}) {
+    EXPECT_NE(plain.find(l), std::string::npos) << l;
+  }
+  for (const char* l : {"To     : AlicE REcEivEr  ", "Subject: TEst subjEct\r\n",
+                        "\r\nHEllo AlicE,\r\n", "\r\n\x01PID: TEst 1.0\r\n",
+                        "Status : Pvt Local \r\n"}) {
+    EXPECT_NE(shown.find(l), std::string::npos) << l;
+  }
+}
+
+TEST_F(MessageTextTest, BlockLinesThroughTheShowingTable) {
+  Translation t = identityTranslation();
+  t.showing['x'] = 'y';
+  t.showing[0x84] = 0;  // shown as a blank
+  setCurrentTranslation(t);
+  clearMsgLines();
+  msgLines.lines[1] = "one";
+  msgLines.lines[2] = "x\x84x";
+  msgLines.lines[3] = "";
+  msgLines.lines[4] = "four";
+  std::string out;
+  appendBlockText(out, 2, 4);
+  EXPECT_EQ(out, "y y\r\n\r\nfour\r\n");
+  out.clear();
+  appendBlockText(out, 0, 1);  // clamped to the buffer
+  EXPECT_EQ(out, "one\r\n");
+  out.clear();
+  appendBlockText(out, 3, 2);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace kavel::testing

@@ -1,0 +1,100 @@
+#include "output/store.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/area_table.h"
+#include "core/config.h"
+#include "core/header.h"
+#include "msgbase/activity_log.h"
+#include "msgbase/msg_list.h"
+#include "msgbase/msgfile.h"
+#include "output/translation_batch.h"
+#include "reader/reader_state.h"
+#include "ui/dialog_box.h"
+#include "ui/dos_error.h"
+#include "ui/status_box.h"
+
+namespace kavel {
+
+namespace {
+
+constexpr std::string_view kStoreStatus = "Store Message";
+constexpr std::string_view kStoreTitle = "- Store Message -";
+constexpr std::string_view kMarkedOrCurrent = "Marked messages or current?";
+constexpr std::string_view kCurrentButton = " Current  ";
+constexpr std::string_view kMarkedButton = "  Marked  ";
+constexpr std::string_view kUnmarkedButton = " UnMarked ";
+constexpr std::string_view kAbortButton = "  Abort   ";
+constexpr std::string_view kStoringText = "Storing message # ";
+constexpr std::string_view kOriginalArea = " * Original Area : (";
+
+// Every message of the list whose mark is `marked`, each read, made current and stored; the
+// first failure ends it. Gives 0 or that failure's code.
+int storeBatch(bool marked) {
+  const AreaPos area = readerState.currentArea;
+  const uint16_t saved = readerState.currentMsg;
+  int rc = 0;
+  {
+    TranslationBatch batch;
+    for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
+      if (msgList.entries[i].markedFlag != marked) continue;
+      const uint16_t n = msgList.entries[i].number;
+      if (readMessage(area, n) != ReadResult::ok) continue;
+      readerState.currentMsg = n;
+      rc = storeCurrentMessage();
+    }
+  }
+  readerState.currentMsg = saved;
+  requestFreshLoad();  // the globals hold the last message stored
+  return rc;
+}
+
+}  // namespace
+
+int storeCurrentMessage() {
+  const AreaPos area = readerState.currentArea;
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr || !config.storeArea) return kDosPathNotFound;
+  std::string content(kOriginalArea);
+  content += areaKindName(a->kind);
+  content += ") ";
+  content += a->echoTag.empty() ? a->name : a->echoTag;
+  content += "\r\n";
+  // The body comes from the file, never from the screen: that may be cut at 297 lines, or show
+  // an error text in place of a message whose file went away or is damaged.
+  std::string body;
+  if (int rc = readMessageBody(area, readerState.currentMsg, body); rc != 0) return rc;
+  content += body;
+  // A body without its closing NUL gets one, so the copy is a well-formed message.
+  if (content.back() != '\0') content += '\0';
+  return saveNewMessageBytes(currentHeader, content, config.storeArea, kLogStoring, false,
+                             kStoringText);
+}
+
+void StoreCommand() {
+  const AreaPos store = config.storeArea;
+  const AreaPos area = readerState.currentArea;
+  const AreaRecord* a = areaAt(area);
+  if (!store || areaAt(store) == nullptr || a == nullptr || readerState.currentMsg == 0 ||
+      area == store) {
+    return;
+  }
+  StatusText(kStoreStatus);
+  int rc = 0;
+  if (a->marked == 0) {
+    rc = storeCurrentMessage();
+  } else {
+    switch (AskDialog({kStoreTitle, kMarkedOrCurrent},
+                      {kCurrentButton, kMarkedButton, kUnmarkedButton, kAbortButton})) {
+      case 1: rc = storeCurrentMessage(); break;
+      case 2: rc = storeBatch(true); break;
+      case 3: rc = storeBatch(false); break;
+      default: return;
+    }
+  }
+  // The status box stays: it tells the number the message was stored under.
+  ShowDosError(rc);
+}
+
+}  // namespace kavel

@@ -1,0 +1,61 @@
+// String search (Alt-F9): every message file of the current area is searched for a text, raw
+// bytes from the first header byte to the last, the case of a-z ignored; every message that
+// holds it is marked and the first of them is shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/area_pos.h"
+
+namespace kavel {
+
+constexpr size_t kSearchTextMax = 76;
+
+// The text sought as an automaton built from its prefix function (Knuth-Morris-Pratt): after
+// any byte the state is the longest start of the text that the bytes so far end with, so every
+// occurrence is seen, also one that begins inside an earlier partial match ("aab" in "aaab"),
+// and a block boundary is nothing to it. Letters a-z and A-Z are the same; other bytes compare
+// as they are.
+struct TextMatcher {
+  explicit TextMatcher(std::string_view text);
+  // A new file: nothing matched so far.
+  void restart() { state = 0; }
+  // Feeds the next bytes; true once the text has been seen since the restart (the rest of the
+  // block is not looked at).
+  bool feed(std::string_view block);
+
+  size_t length = 0;
+  uint8_t state = 0;
+  std::vector<std::array<uint8_t, 256>> next;  // state x byte -> state; length+1 rows
+  std::array<uint8_t, 256> starts{};           // 1 for the bytes that leave state 0
+};
+
+// What the search did.
+struct SearchOutcome {
+  bool found = false;
+  uint16_t first = 0;     // first message in list order holding the text
+  bool stopped = false;   // beforeFile asked to stop
+};
+
+// Searches every message of area (the area being read; its message list) in list order.
+// beforeFile(number) comes before each file, false stops the search there; afterFile(number,
+// found) after each file that could be opened. Each message holding the text is marked (once:
+// `marked` grows only for messages not marked before).
+SearchOutcome searchMessages(AreaPos area, std::string_view text,
+                             const std::function<bool(uint16_t)>& beforeFile,
+                             const std::function<void(uint16_t, bool)>& afterFile);
+
+// The dialog and the search with its progress: "Enter string to search for.", then
+// "Searching message :" with the number and "Found"; Esc between files stops it, with the
+// marks made so far kept. True when a message holds the text, and its number in number;
+// false leaves number as it was.
+bool stringSearch(AreaPos area, uint16_t& number);
+
+// Alt-F9 in the reader: the first message found becomes the current one.
+void SearchCommand();
+
+}  // namespace kavel

@@ -1,0 +1,83 @@
+// Change Message where the rewrite cannot be done (a read-only mount, a full disk): the DOS
+// error is shown, the old file stays as it was, and the area does not count as written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compose/change_message.h"
+#include "core/area_table.h"
+#include "core/header.h"
+#include "fault_messages.h"
+#include "fault_util.h"
+#include "msgbase/area_scan.h"
+#include "reader/reader_state.h"
+#include "startup/area_sources.h"
+#include "ui/headless.h"
+#include "ui/screen.h"
+
+namespace kavel::fault {
+namespace {
+
+constexpr const char* kChangeAndSave = "<F6><CtrlBackspace>Changed<Enter><Enter>";
+
+class ChangeRefused : public ::testing::Test {
+ protected:
+  AreaPos area;
+  Snapshot before;
+
+  void enterFixture(const fs::path& dir) {
+    fs::create_directories(dir);
+    MsgHeader h = faultHeader("C", 3);
+    h.destAddr = h.routeTo = NetAddress{2, 280, 7, 0};
+    for (uint32_t n = 1; n <= 3; ++n) {
+      writeBytes(dir / (std::to_string(n) + ".msg"),
+                 std::string(storedHeaderBytes(storeHeader(h))) + faultBodyBytes("C", n, 8));
+    }
+    resetSystem();
+    area = addArea(dir.string(), "Locked", kAreaNetmail);
+    ScanArea(area, true);
+    readerState.currentArea = area;
+    readerState.currentMsg = 2;
+    before = snapshot(dir);
+    ASSERT_EQ(before.size(), 3u);
+  }
+
+  void expectRefused(const fs::path& dir, const std::string& errorText) {
+    resetUiState();
+    scriptText(kChangeAndSave);
+    EXPECT_THROW(ChangeMessageCommand(), ScriptExhausted);
+    const std::string screen = ScreenDump();
+    EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(errorText), std::string::npos) << screen;
+
+    resetUiState();
+    scriptText(std::string(kChangeAndSave) + "<Enter>");
+    ChangeMessageCommand();
+    EXPECT_EQ(scriptRemaining(), 0u);
+    EXPECT_EQ(snapshot(dir), before);  // no temporary file either
+    EXPECT_FALSE(areaAt(area)->written);
+    EXPECT_EQ(OpenWindowCount(), 0);
+  }
+  void TearDown() override { testing::resetProgram(); }
+};
+
+TEST_F(ChangeRefused, ReadOnlyAreaShowsTheDosErrorAndChangesNothing) {
+  TmpfsMount disk{"2m"};
+  if (!disk.mounted) GTEST_SKIP() << disk.reason;
+  const fs::path dir = disk.path / "area";
+  enterFixture(dir);
+  ASSERT_TRUE(disk.makeReadOnly());
+  expectRefused(dir, "File access denied");
+}
+
+TEST_F(ChangeRefused, FullDiskKeepsTheOldFileWhole) {
+  TmpfsMount disk{"256k"};
+  if (!disk.mounted) GTEST_SKIP() << disk.reason;
+  const fs::path dir = disk.path / "area";
+  enterFixture(dir);
+  ASSERT_TRUE(fillDisk(disk.path / "filler"));
+  expectRefused(dir, "Disk write error");
+}
+
+}  // namespace
+}  // namespace kavel::fault
