@@ -79,8 +79,12 @@ bool numberTaken(const std::string& dir, uint16_t n, bool upperExt, const AreaFi
 }
 
 // Opens one message file for reading: the name the area's last scan knows, else the other case
-// of the extension (another program may have written it since).
-int openMessageForHeader(AreaPos area, uint16_t number) {
+// of the extension (another program may have written it since). Never waits: a pipe or a device
+// under a message's name must not block a search. With anyFile (a caller that reads only the
+// 190-byte header) the extra fstat that refuses them is left out: opened without blocking, a
+// pipe or a terminal gives no header and a directory fails to read, which counts as no message.
+// A caller that reads to the end needs the check, or a device like /dev/zero would never end.
+int openMessageNoWait(AreaPos area, uint16_t number, bool anyFile) {
   const std::string& dir = areaDirectory(area);
   if (dir.empty()) return -1;
   AreaFiles& files = areaFiles(area);
@@ -92,18 +96,19 @@ int openMessageForHeader(AreaPos area, uint16_t number) {
     name.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
     name.append(upperExt ? ".MSG" : ".msg");
   };
+  auto open = [&] {
+    return anyFile ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                   : openRegularFile(name, O_RDONLY);
+  };
   if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
     name.assign(dir).append(odd->second);
   } else {
     canonical(files.upperExt);
   }
-  // Never waits: a pipe or a device under a message's name must not block the search. Only
-  // 190 bytes are read, so no fstat is needed to refuse them: opened without blocking, a pipe
-  // or a terminal gives no header and a directory fails to read, which counts as no message.
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = open();
   if (fd >= 0 || errno != ENOENT) return fd;
   canonical(!files.upperExt);
-  return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return open();
 }
 
 // True when the rest of the file from the current offset holds no CR. The offset is put back;
@@ -196,7 +201,7 @@ uint16_t firstNewNumber(const AreaRecord& a) {
 // Reads only the 190-byte stored header of a message; false when the file does not open or is
 // shorter than a header.
 bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
-  int fd = openMessageForHeader(area, number);
+  int fd = openMessageNoWait(area, number, true);
   if (fd < 0) return false;
   ssize_t got = readFully(fd, out.bytes.data(), kStoredHeaderSize);
   ::close(fd);
@@ -361,7 +366,7 @@ int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
                       const std::function<bool(std::string_view)>& each) {
   if (size == 0) return kDosInvalidHandle;
   errno = 0;
-  int fd = openMessageForHeader(area, number);
+  int fd = openMessageNoWait(area, number, false);
   if (fd < 0) return errno != 0 ? dosErrorFromErrno(errno) : kDosFileNotFound;
   int result = 0;
   for (;;) {
