@@ -629,10 +629,13 @@ PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string
     seen.clear();
     auto k0 = Clock::now();
     (void)!write(master, keys.data(), keys.size());
-    while (result.afterKeys < 0 && Clock::now() < deadline) {
+    const auto keysDeadline = k0 + std::chrono::seconds(60);
+    while (result.afterKeys < 0 && Clock::now() < keysDeadline) {
       if (!pump(100, 2)) break;
       if (seen.find(marker) != std::string::npos) result.afterKeys = seconds(lastByte - k0);
     }
+    (void)!write(master, "\x1b", 1);  // Esc: whatever the keys opened closes
+    pump(200, 100);
   }
   for (int i = 0; i < rights; ++i) {
     (void)!write(master, "\x1bOC", 3);  // Right, as xterm sends it in keypad mode
@@ -691,16 +694,19 @@ void benchPty(const Bases& b, const Options& o) {
 
 // Alt-F8 in kavel on a terminal: from message 1 of the largest area to its last message, the
 // only one to the sysop, with the progress box on the terminal as it goes; against the same
-// headers read by a bare open/read(190)/close loop.
+// headers read by a bare open/read(190)/close loop. F1 is typed with Alt-F8 and runs when the
+// message is on the screen: its menu is what marks the end (a terminal is sent only the cells
+// that change, so the message's own texts may never arrive whole).
 void benchPtySysop(const Bases& b, const Options& o) {
   const auto& [count, dir] = b.single.back();
   const std::string cfg = writeConfig(b, dir, false);
-  const std::string marker = "Subject of message " + std::to_string(count);
   std::vector<double> op, ref;
   for (int i = 0; i < 5; ++i) {
-    PtyRun r = runKavelOnPty(o, cfg, dir, 0, "\x1b[19;3~", marker);  // Alt-F8 as xterm sends it
-    if (r.afterKeys < 0) {
-      std::printf("kavel never showed message %u after Alt-F8\n", count);
+    // Alt-F8 and F1 as xterm sends them.
+    PtyRun r = runKavelOnPty(o, cfg, dir, 0, "\x1b[19;3~\x1bOP", "Available Commands");
+    if (r.afterKeys < 0 || r.lastRead != std::to_string(count)) {
+      std::printf("kavel did not reach message %u with Alt-F8 (left at %s)\n", count,
+                  r.lastRead.c_str());
       return;
     }
     op.push_back(r.afterKeys);
