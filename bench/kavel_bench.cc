@@ -2,16 +2,19 @@
 // on the same files (a bare readdir of the directories, a plain read of the same bytes), as a
 // ratio. Areas are generated in a temporary directory and removed at the end.
 //
-//   kavel_bench [--quick] [--kavel PATH] [--keep] [--only NAME]...
+//   kavel_bench [--quick] [--kavel PATH] [--keep] [--dir DIR] [--only NAME]...
 //
-// --quick uses small areas (a smoke run); --kavel PATH also measures start-up and peak resident
-// memory of that kavel executable on a pseudo-terminal; --only runs the named figures:
-// enter, read, next, scanall, startup, sysop, rss.
+// --quick uses small areas (a smoke run); --kavel PATH also measures start-up, Alt-F8 and peak
+// resident memory of that kavel executable on a pseudo-terminal, and kavel-nodelist beside it;
+// --dir DIR generates the areas there and keeps them, so a second run starts at once; --only
+// runs the named figures: enter, read, translate, next, sysop, scanall, startup, nodelist, pty,
+// rss.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "address/nodelist.h"
 #include "app/commands.h"
 #include "core/config.h"
 #include "core/header.h"
@@ -34,6 +38,7 @@
 #include "msgbase/msg_list.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
+#include "platform/platform.h"
 #include "reader/navigation.h"
 #include "reader/read_loop.h"
 #include "reader/reader_screen.h"
@@ -43,8 +48,11 @@
 #include "core/area_table.h"
 #include "startup/area_sources.h"
 #include "platform/console.h"
+#include "translate/tlt_file.h"
+#include "translate/translate.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
+#include "bench/raw_nodelist.h"
 
 namespace kavel::bench {
 namespace {
@@ -58,6 +66,7 @@ struct Options {
   bool quick = false;
   bool keep = false;
   std::string kavel;
+  std::string dir;  // generated areas kept here between runs
   std::set<std::string> only;
   bool wants(const std::string& name) const { return only.empty() || only.count(name) != 0; }
 };
@@ -304,9 +313,11 @@ void benchScanAll(const Bases& b) {
 constexpr size_t kConfiguredAreas = 500;
 size_t configuredAreas(const Bases& b) { return std::min(b.many.size() + 1, kConfiguredAreas); }
 
-std::string writeConfig(const Bases& b, const std::string& netmailDir, bool scanAreas) {
+std::string writeConfig(const Bases& b, const std::string& netmailDir, bool scanAreas,
+                        const std::string& nodelistDir = {}) {
   std::string cfg = "SYSOP " + std::string(kSysop) + "\r\nSYSTEM Bench System\r\nNODE 2:280/1\r\n";
   if (scanAreas) cfg += "SCANAREAS\r\n";
+  if (!nodelistDir.empty()) cfg += "NODELIST " + nodelistDir + "\r\n";
   cfg += "AREA 1,M,Netmail,," + netmailDir + "\r\n";
   int number = 2;
   for (const std::string& d : b.many) {
@@ -370,12 +381,209 @@ void benchSysop(const Bases& b) {
          "open/read(190)/close", p.ref, "");
 }
 
-// build/kavel on a pseudo-terminal: time to its first drawn screen, then a few Right keys and
-// Alt-X; the peak resident memory comes from wait4.
-void benchRss(const Bases& b, const Options& o) {
-  const auto& [count, dir] = b.single.back();
-  const std::string cfg = writeConfig(b, dir, true);
-  writeFile(dir + "lastread", std::string(2, '\0'));
+// A message in Latin-1, as a European echo carries it: most lines hold accented letters.
+std::string latinMessageBytes() {
+  MsgHeader h = benchHeader(1, false);
+  h.subject = "Caf\xE9 und Stra\xDF" "e";
+  std::string s(storedHeaderBytes(storeHeader(h)));
+  s += "\x01" "CHRS: LATIN-1 2\r";
+  for (int i = 0; i < 40; ++i) {
+    s += "Gr\xFC\xDF" "e aus K\xF6ln, \xE0 bient\xF4t \xE0 la caf\xE9t\xE9ria, se\xF1or, "
+         "\xE6\xF8\xE5 " + std::to_string(i) + "\r";
+  }
+  s += "--- Bench\r * Origin: Ein Bench-System (2:280/1)\r";
+  s += '\0';
+  return s;
+}
+
+std::string directoryOfPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The LATIN-1 translation of the KAVEL.TLT beside kavel; without one, Latin-1 shown through a
+// table made here (every character above 127 moved), which costs the same.
+Translation latinTranslation(const Options& o) {
+  std::string bytes;
+  if (!o.kavel.empty() && readWholeFile(directoryOfPath(o.kavel) + "KAVEL.TLT", bytes)) {
+    for (const Translation& t : parseTranslationFile(bytes)) {
+      if (t.name == "LATIN-1") return t;
+    }
+  }
+  Translation t = identityTranslation();
+  t.name = "LATIN-1";
+  for (int c = 128; c < 256; ++c) t.showing[static_cast<size_t>(c)] = static_cast<uint8_t>(c ^ 0x40);
+  return t;
+}
+
+// Showing a message through a translation table against showing it through the identity: the
+// same reading and drawing, only the table differs.
+void benchTranslate(const Bases& b, const Options& o) {
+  const std::string dir = b.root + "latin1/";
+  fs::create_directories(dir);
+  writeFile(dir + "1.msg", latinMessageBytes());
+  freshState();
+  AreaPos area = addArea(dir, "Latin", kAreaEcho);
+  ScanArea(area, true);
+  const Translation latin = latinTranslation(o);
+  const Translation identity = identityTranslation();
+  const int kEach = 2000;
+  auto show = [&] {
+    for (int i = 0; i < kEach; ++i) {
+      readMessage(area, 1);
+      DrawHeader(currentHeader, area, 1);
+      int16_t top = 1;
+      DrawBody(top);
+      UpdateScreen();
+    }
+  };
+  Pair p = measure(
+      9,
+      [&] {
+        setCurrentTranslation(latin);
+        show();
+      },
+      [&] {
+        setCurrentTranslation(identity);
+        show();
+      });
+  report("show a Latin-1 message through LATIN-1", p.op / kEach, "the same through identity",
+         p.ref / kEach, "<= 1.1x");
+}
+
+// ---- Programs run as the user runs them ---------------------------------------------------------
+
+// Runs argv with standard output to outPath ("" = /dev/null) and the environment plus extra;
+// the seconds it took, or -1 when it failed.
+double runProgram(const std::vector<std::string>& argv, const std::string& outPath,
+                  const std::vector<std::string>& extraEnv = {}) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> envText(extraEnv);
+  for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : envText) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.empty() ? "/dev/null" : outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto t0 = Clock::now();
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
+    return -1;
+  }
+  return seconds(Clock::now() - t0);
+}
+
+std::string toolPath(const Options& o, const std::string& name) {
+  return o.kavel.empty() ? std::string() : directoryOfPath(o.kavel) + name;
+}
+
+// A world-sized raw nodelist and what kavel-nodelist makes of it (the session of the memory
+// figure loads it).
+struct NodelistFiles {
+  std::string raw, compiled;  // the raw file, the directory of the compiled files
+  int entries = 0;
+  bool ok = false;
+};
+
+NodelistFiles makeNodelist(const Bases& b, const Options& o) {
+  NodelistFiles n;
+  n.entries = o.quick ? 4000 : 40000;
+  const std::string dir = b.root + "nodelist/";
+  fs::create_directories(dir);
+  n.raw = dir + "NODELIST.001";
+  n.compiled = dir + "compiled/";
+  writeFile(n.raw, generateRawNodelist(n.entries));
+  const std::string tool = toolPath(o, "kavel-nodelist");
+  n.ok = !tool.empty() && access(tool.c_str(), X_OK) == 0 &&
+         runProgram({tool, n.raw, n.compiled}, "") >= 0;
+  return n;
+}
+
+// kavel-nodelist on the raw list against LC_ALL=C sort of the same file, both run as programs,
+// alternately; then a node look-up over the compiled index as KAVEL holds it.
+void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
+  if (!n.ok) {
+    std::printf("(kavel-nodelist: give --kavel PATH with kavel-nodelist beside it)\n");
+    return;
+  }
+  const std::string tool = toolPath(o, "kavel-nodelist");
+  const std::string out = b.root + "nodelist/again/";
+  const std::string sorted = b.root + "nodelist/sorted";
+  std::vector<double> compile, sort;
+  runProgram({tool, n.raw, out}, "");  // the page cache warm for both
+  runProgram({"sort", n.raw}, sorted, {"LC_ALL=C"});
+  for (int i = 0; i < 11; ++i) {
+    compile.push_back(runProgram({tool, n.raw, out}, ""));
+    sort.push_back(runProgram({"sort", n.raw}, sorted, {"LC_ALL=C"}));
+  }
+  report("kavel-nodelist, " + std::to_string(n.entries) + "-entry nodelist", median(compile),
+         "LC_ALL=C sort of it", median(sort), "<= 1.5x");
+
+  freshState();
+  config.mainAddress = NetAddress{1, 1000, 1, 0};
+  config.nodelistPath = n.compiled;
+  if (openNodelist() != 0 || loadNodelistIndex() != 0) {
+    std::printf("the compiled nodelist does not load\n");
+    return;
+  }
+  const std::vector<NodelistIndexEntry>& index = nodelistState.index;
+  const int count = static_cast<int>(index.size());
+  std::vector<NetAddress> probes;
+  for (int e = count - 1; e >= 1 && probes.size() < 1000; e -= std::max(1, count / 1000)) {
+    probes.push_back({zoneAtEntry(e), index[static_cast<size_t>(e)].net,
+                      matchNode(index[static_cast<size_t>(e)].node), 0});
+  }
+  probes.push_back({9, 9, 9, 0});  // not listed: the whole index is walked
+  size_t chars = 0, found = 0;
+  Pair p = measure(
+      5,
+      [&] {
+        for (const NetAddress& a : probes) chars += nodeText(a, false).size();
+      },
+      [&] {
+        // The reference: the same entries found by a bare walk over the records.
+        for (const NetAddress& a : probes) {
+          for (int e = 1; e < count; ++e) {
+            const NodelistIndexEntry& x = index[static_cast<size_t>(e)];
+            if (x.net == a.net && matchNode(x.node) == a.node) {
+              found += static_cast<size_t>(e);
+              break;
+            }
+          }
+        }
+      });
+  const double each = static_cast<double>(probes.size());
+  report("node look-up over " + std::to_string(count) + " entries", p.op / each,
+         "bare walk of the index", p.ref / each, "well under 1 ms");
+  closeNodelist();
+  if (chars == 0 && found == 0) std::printf("(no look-up found anything)\n");
+}
+
+// build/kavel on a pseudo-terminal: the time to its first drawn screen, then `rights` Right keys
+// and Alt-X; the peak resident memory comes from wait4.
+struct PtyRun {
+  double firstScreen = -1;
+  double afterKeys = -1;  // from sending `keys` to the last byte of the screen showing `marker`
+  double maxRssMb = 0;
+  std::string lastRead;
+};
+
+PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string& netmailDir,
+                     int rights, const std::string& keys = {}, const std::string& marker = {}) {
+  PtyRun result;
+  std::string keptLastRead;
+  readWholeFile(netmailDir + "lastread", keptLastRead);
+  writeFile(netmailDir + "lastread", std::string(2, '\0'));
   int master = -1;
   winsize ws{};
   ws.ws_row = 25;
@@ -390,37 +598,55 @@ void benchRss(const Bases& b, const Options& o) {
   }
   if (pid < 0) {
     std::perror("forkpty");
-    return;
+    return result;
   }
   std::string seen;
-  double firstScreen = -1;
-  auto pump = [&](int waitMs) {
+  // Reads what the terminal gets until it has been quiet for quietMs; the time of the last
+  // byte is kept, so the quiet wait itself is never counted.
+  Clock::time_point lastByte = t0;
+  auto pump = [&](int waitMs, int quietMs) {
     pollfd p{master, POLLIN, 0};
     char buf[65536];
     while (poll(&p, 1, waitMs) > 0) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return false;
+      lastByte = Clock::now();
       seen.append(buf, static_cast<size_t>(n));
       if (seen.size() > (1u << 20)) seen.erase(0, seen.size() - 4096);
-      waitMs = 50;
+      waitMs = quietMs;
     }
     return true;
   };
   auto deadline = Clock::now() + std::chrono::seconds(300);
-  while (firstScreen < 0 && Clock::now() < deadline) {
-    if (!pump(100)) break;
-    if (seen.find("Normal Read Mode") != std::string::npos) firstScreen = seconds(Clock::now() - t0);
+  while (result.firstScreen < 0 && Clock::now() < deadline) {
+    if (!pump(100, 2)) break;
+    // The status bar is drawn with the rest of the first screen, in one update.
+    if (seen.find("Normal Read Mode") != std::string::npos) {
+      result.firstScreen = seconds(lastByte - t0);
+    }
   }
-  for (int i = 0; i < 20; ++i) {
+  if (!keys.empty() && result.firstScreen >= 0) {
+    seen.clear();
+    auto k0 = Clock::now();
+    (void)!write(master, keys.data(), keys.size());
+    const auto keysDeadline = k0 + std::chrono::seconds(60);
+    while (result.afterKeys < 0 && Clock::now() < keysDeadline) {
+      if (!pump(100, 2)) break;
+      if (seen.find(marker) != std::string::npos) result.afterKeys = seconds(lastByte - k0);
+    }
+    (void)!write(master, "\x1b", 1);  // Esc: whatever the keys opened closes
+    pump(200, 100);
+  }
+  for (int i = 0; i < rights; ++i) {
     (void)!write(master, "\x1bOC", 3);  // Right, as xterm sends it in keypad mode
-    pump(20);
+    pump(20, 20);
   }
   (void)!write(master, "\x1bx", 2);  // Alt-X
-  pump(500);
+  pump(500, 50);
   int status = 0;
   rusage ru{};
   for (int i = 0; i < 100 && wait4(pid, &status, WNOHANG, &ru) == 0; ++i) {
-    pump(50);
+    pump(50, 50);
   }
   if (wait4(pid, &status, WNOHANG, &ru) == 0) {
     kill(pid, SIGKILL);
@@ -428,77 +654,145 @@ void benchRss(const Bases& b, const Options& o) {
     std::printf("kavel did not quit on Alt-X; killed\n");
   }
   close(master);
-  std::string lr;
-  int lrFd = ::open((dir + "lastread").c_str(), O_RDONLY);
+  result.maxRssMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  int lrFd = ::open((netmailDir + "lastread").c_str(), O_RDONLY);
   char lrBytes[2] = {0, 0};
   if (lrFd >= 0) {
-    if (::read(lrFd, lrBytes, 2) == 2) lr = std::to_string(static_cast<uint8_t>(lrBytes[0]) |
-                                                            (static_cast<uint8_t>(lrBytes[1]) << 8));
+    if (::read(lrFd, lrBytes, 2) == 2) {
+      result.lastRead = std::to_string(static_cast<uint8_t>(lrBytes[0]) |
+                                       (static_cast<uint8_t>(lrBytes[1]) << 8));
+    }
     ::close(lrFd);
   }
-  std::printf("kavel read messages 1 to %s with 20 Right keys, quit with Alt-X\n",
-              lr.empty() ? "?" : lr.c_str());
-  // The reference: the directories it had to list.
-  auto r0 = Clock::now();
-  bareReaddir(dir);
-  for (size_t i = 0; i + 1 < configuredAreas(b); ++i) bareReaddir(b.many[i]);
-  double ref = seconds(Clock::now() - r0);
-  if (firstScreen >= 0) {
-    report("kavel start-up to first screen (pty), " + std::to_string(configuredAreas(b)) + " areas",
-           firstScreen, "readdir of them", ref, "");
-  } else {
-    std::printf("kavel never showed its first screen\n");
+  writeFile(netmailDir + "lastread", keptLastRead);  // the other figures enter where they did
+  return result;
+}
+
+// Start-up to the first screen with every configured area scanned (SCANAREAS), the largest
+// area as netmail, against a bare readdir of the same directories right after each run.
+void benchPty(const Bases& b, const Options& o) {
+  const auto& dir = b.single.back().second;
+  const std::string cfg = writeConfig(b, dir, true);
+  std::vector<double> op, ref;
+  // Nine of each, alternately: a start-up takes a fifth of a second, and other work on the
+  // machine moves single runs by tens of milliseconds.
+  for (int i = 0; i < 9; ++i) {
+    PtyRun r = runKavelOnPty(o, cfg, dir, 0);
+    if (r.firstScreen < 0) {
+      std::printf("kavel never showed its first screen\n");
+      return;
+    }
+    op.push_back(r.firstScreen);
+    auto r0 = Clock::now();
+    bareReaddir(dir);
+    for (size_t k = 0; k + 1 < configuredAreas(b); ++k) bareReaddir(b.many[k]);
+    ref.push_back(seconds(Clock::now() - r0));
   }
-  std::printf("%-44s %7.2f MB   (area of %u messages, %zu areas configured; goal under 8 MB)\n",
-              "kavel peak resident memory", static_cast<double>(ru.ru_maxrss) / 1024.0, count,
-              configuredAreas(b));
+  report("kavel start-up to first screen (pty), " + std::to_string(configuredAreas(b)) + " areas",
+         median(op), "readdir of them", median(ref), "<= 1.3x");
+}
+
+// Alt-F8 in kavel on a terminal: from message 1 of the largest area to its last message, the
+// only one to the sysop, with the progress box on the terminal as it goes; against the same
+// headers read by a bare open/read(190)/close loop. F1 is typed with Alt-F8 and runs when the
+// message is on the screen: its menu is what marks the end (a terminal is sent only the cells
+// that change, so the message's own texts may never arrive whole).
+void benchPtySysop(const Bases& b, const Options& o) {
+  const auto& [count, dir] = b.single.back();
+  const std::string cfg = writeConfig(b, dir, false);
+  std::vector<double> op, ref;
+  for (int i = 0; i < 5; ++i) {
+    // Alt-F8 and F1 as xterm sends them.
+    PtyRun r = runKavelOnPty(o, cfg, dir, 0, "\x1b[19;3~\x1bOP", "Available Commands");
+    if (r.afterKeys < 0 || r.lastRead != std::to_string(count)) {
+      std::printf("kavel did not reach message %u with Alt-F8 (left at %s)\n", count,
+                  r.lastRead.c_str());
+      return;
+    }
+    op.push_back(r.afterKeys);
+    auto r0 = Clock::now();
+    for (uint32_t n = 2; n <= count; ++n) plainRead(dir + std::to_string(n) + ".msg", 190);
+    ref.push_back(seconds(Clock::now() - r0));
+  }
+  report("kavel Alt-F8 across " + std::to_string(count) + " messages (pty)", median(op),
+         "open/read(190)/close", median(ref), "<= 1.2x");
+}
+
+// The peak resident memory of a session: a world-sized nodelist loaded, the area of 65 535
+// messages open and read for a few messages, every configured area scanned.
+void benchRss(const Bases& b, const Options& o, const NodelistFiles& n) {
+  const auto& [count, dir] = b.single.back();
+  const std::string cfg = writeConfig(b, dir, true, n.ok ? n.compiled : std::string());
+  PtyRun r = runKavelOnPty(o, cfg, dir, 20);
+  std::printf("kavel read messages 1 to %s with 20 Right keys, quit with Alt-X\n",
+              r.lastRead.empty() ? "?" : r.lastRead.c_str());
+  std::printf("%-44s %7.2f MB   (area of %u messages, %zu areas, %s; goal under 10 MB)\n",
+              "kavel peak resident memory", r.maxRssMb, count, configuredAreas(b),
+              n.ok ? (std::to_string(n.entries) + "-entry nodelist").c_str() : "no nodelist");
 }
 
 int run(const Options& o) {
   Bases b;
-  std::string tmpl = (fs::temp_directory_path() / "kavel-bench-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
+  if (o.dir.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "kavel-bench-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    b.root = tmpl + "/";
+  } else {
+    b.root = (fs::absolute(o.dir) / (o.quick ? "quick" : "full")).string() + "/";
+    fs::create_directories(b.root);
   }
-  b.root = tmpl + "/";
   std::vector<uint32_t> sizes = o.quick ? std::vector<uint32_t>{200, 2000}
                                         : std::vector<uint32_t>{1000, 10000, 65535};
   const uint32_t manyAreas = o.quick ? 50 : 500;
   b.manyEach = o.quick ? 100 : 1000;
-  bool needMany = o.wants("scanall") || o.wants("startup") || o.wants("rss");
+  bool needMany = o.wants("scanall") || o.wants("startup") || o.wants("pty") || o.wants("rss");
 
+  // A kept directory is generated once: the stamp says it is complete.
+  const std::string stamp = b.root + "complete";
+  const bool generated = !o.dir.empty() && fs::exists(stamp);
   auto g0 = Clock::now();
   for (uint32_t s : sizes) {
     std::string d = b.root + "area" + std::to_string(s) + "/";
-    makeArea(d, s, static_cast<uint16_t>(s / 2));
+    if (!generated) makeArea(d, s, static_cast<uint16_t>(s / 2));
     b.single.push_back({s, d});
   }
-  if (needMany) {
-    for (uint32_t i = 1; i <= manyAreas; ++i) {
-      std::string d = b.root + "echo" + std::to_string(i) + "/";
-      makeArea(d, b.manyEach, static_cast<uint16_t>(b.manyEach / 2));
-      b.many.push_back(d);
-    }
+  for (uint32_t i = 1; i <= manyAreas && (needMany || generated); ++i) {
+    std::string d = b.root + "echo" + std::to_string(i) + "/";
+    if (!generated) makeArea(d, b.manyEach, static_cast<uint16_t>(b.manyEach / 2));
+    b.many.push_back(d);
   }
-  std::printf("generated in %s (%.1f s)%s\n\n", b.root.c_str(), seconds(Clock::now() - g0),
-              o.quick ? ", quick sizes" : "");
+  if (!o.dir.empty() && !generated && needMany) writeFile(stamp, "");
+  std::printf("%s %s (%.1f s)%s\n\n", generated ? "using" : "generated in", b.root.c_str(),
+              seconds(Clock::now() - g0), o.quick ? ", quick sizes" : "");
+
+  NodelistFiles nodelist;
+  if (o.wants("nodelist") || o.wants("rss")) nodelist = makeNodelist(b, o);
+  // The generated files written out first: a figure that flushes its own files to disk
+  // (kavel-nodelist) must not wait behind gigabytes of them.
+  ::sync();
 
   if (o.wants("enter")) benchEnter(b);
   if (o.wants("read")) benchRead(b);
+  if (o.wants("translate")) benchTranslate(b, o);
   if (o.wants("next")) benchNext(b);
   if (o.wants("sysop")) benchSysop(b);
   if (o.wants("scanall")) benchScanAll(b);
   if (o.wants("startup")) benchStartup(b);
-  if (o.wants("rss")) {
+  if (o.wants("nodelist")) benchNodelist(b, o, nodelist);
+  if (o.wants("pty") || o.wants("rss") || (o.wants("sysop") && !o.kavel.empty())) {
     if (o.kavel.empty()) {
-      std::printf("(peak memory of kavel: give --kavel PATH)\n");
+      std::printf("(start-up and peak memory of kavel: give --kavel PATH)\n");
     } else {
-      benchRss(b, o);
+      if (o.wants("pty")) benchPty(b, o);
+      if (o.wants("pty") || o.wants("sysop")) benchPtySysop(b, o);
+      if (o.wants("rss")) benchRss(b, o, nodelist);
     }
   }
   resetAllState();
-  if (!o.keep) {
+  if (!o.keep && o.dir.empty()) {
     std::error_code ec;
     fs::remove_all(b.root, ec);
   }
@@ -520,10 +814,12 @@ int main(int argc, char** argv) {
       o.kavel = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
       o.only.insert(argv[++i]);
+    } else if (a == "--dir" && i + 1 < argc) {
+      o.dir = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--quick] [--kavel PATH] [--keep] [--only "
-                   "enter|read|next|sysop|scanall|startup|rss]...\n",
+                   "usage: %s [--quick] [--kavel PATH] [--keep] [--dir DIR] [--only "
+                   "enter|read|translate|next|sysop|scanall|startup|nodelist|pty|rss]...\n",
                    argv[0]);
       return 2;
     }

@@ -31,74 +31,11 @@
 #include "translate/translate.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
+#include "fuzz/fuzz_support.h"
 
 namespace kavel::fuzz {
 
 namespace {
-
-// A broken invariant is a finding: say which and abort, so the fuzzer keeps the input.
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "kavel fuzz: invariant broken: %s\n", what);
-  std::abort();
-}
-
-constexpr std::string_view kScratchPrefix = "kavel-fuzz-";
-
-// libFuzzer often ends a run with _Exit, so a scratch directory can outlive its process: the
-// ones whose process is gone are removed when the next one starts.
-void removeStaleScratch(const std::string& base) {
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(base, ec)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind(kScratchPrefix, 0) != 0) continue;
-    long pid = std::strtol(name.c_str() + kScratchPrefix.size(), nullptr, 10);
-    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-      std::filesystem::remove_all(e.path(), ec);
-    }
-  }
-}
-
-// One scratch directory per process, on a memory file system when there is one. Kept on the
-// heap so that it outlives the static destructors that run before the removal at exit.
-const std::string& scratchDir() {
-  static const std::string* dir = [] {
-    std::string base = "/dev/shm";
-    if (access(base.c_str(), W_OK) != 0) {
-      const char* t = std::getenv("TMPDIR");
-      base = t && *t ? t : "/tmp";
-    }
-    removeStaleScratch(base);
-    std::string tmpl =
-        base + "/" + std::string(kScratchPrefix) + std::to_string(::getpid()) + "-XXXXXX";
-    require(mkdtemp(tmpl.data()) != nullptr, "scratch directory");
-    auto* made = new std::string(tmpl + "/");
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(scratchDir(), ec);
-    });
-    return made;
-  }();
-  return *dir;
-}
-
-std::string scratchPath(std::string_view name) { return scratchDir() + std::string(name); }
-
-void writeFileOrDie(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  require(f != nullptr, "scratch file");
-  if (size > 0) require(std::fwrite(data, 1, size, f) == size, "scratch write");
-  require(std::fclose(f) == 0, "scratch close");
-}
-
-std::string gConsole;  // console lines of the configuration readers go here, not to stdout
-
-void resetAll() {
-  resetAllState();
-  gConsole.clear();
-  setConsoleCapture(&gConsole);
-  unsetenv("BINKLEY");
-}
 
 // A sysop at 2:280/1 with two translations loaded, so CHARSET lines are acted on.
 void setUpSystem() {
@@ -358,7 +295,10 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"message_file", runMessageFile}, {"message_body", runMessageBody},
       {"kavel_cfg", runKavelCfg},       {"binkley_cfg", runBinkleyCfg},
       {"areas_bbs", runAreasBbs},       {"command_line", runCommandLine},
-      {"lastread", runLastRead},
+      {"lastread", runLastRead},         {"tlt_file", runTltFile},
+      {"help_file", runHelpFile},       {"help_source", runHelpSource},
+      {"raw_nodelist", runRawNodelist}, {"nodelist_files", runNodelistFiles},
+      {"user_list", runUserList},
   };
   return targets;
 }

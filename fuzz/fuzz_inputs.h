@@ -1,5 +1,5 @@
 // Entry points that feed one outside input (a message file, a configuration file, a command
-// line, a last-read file) through the program's own parsers. The libFuzzer executables call
+// line, a last-read file, a data file) through the program's own parsers. The libFuzzer executables call
 // one each; the replay test runs the kept corpora and crash inputs through all of them in the
 // normal and sanitizer builds. A broken invariant aborts, so the fuzzer reports it as a crash.
 #pragma once
@@ -33,6 +33,23 @@ void runAreasBbs(const uint8_t* data, size_t size);
 void runCommandLine(const uint8_t* data, size_t size);
 // A last-read file through ScanArea, WriteLastRead and ReadLastRead.
 void runLastRead(const uint8_t* data, size_t size);
+
+// KAVEL.TLT through parseTranslationFile and loadTranslations; every table put in force.
+void runTltFile(const uint8_t* data, size_t size);
+// KAVEL.HLP through parseHelpFile, then the help viewer on it under keys taken from the bytes
+// after its last whole page.
+void runHelpFile(const uint8_t* data, size_t size);
+// Help sources (separated by NUL bytes) through the help compiler.
+void runHelpSource(const uint8_t* data, size_t size);
+// Options, a raw nodelist, NUL, a pointlist through compileNodelist; what it writes is read
+// back as KAVEL reads it.
+void runRawNodelist(const uint8_t* data, size_t size);
+// NODELIST.IDX (after its 2-byte length), flags, browser keys and NODELIST.DAT through the
+// look-ups, the reader's header and the node browser.
+void runNodelistFiles(const uint8_t* data, size_t size);
+// Browser keys, a typed name and FIDOUSER.LST through the binary search, the searches of the
+// composing flows and the user browser.
+void runUserList(const uint8_t* data, size_t size);
 
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);

@@ -62,6 +62,10 @@ TEST_P(Replay, EdgeInputs) {
       "\x01MSGID: " + std::string(400, '9') + " " + std::string(400, 'f') + "\r",
       "AREA 65535,M-,n,t," + std::string(300, 'p') + "\n",
       std::string("-C\0-L", 5) + std::string(40, 'x') + std::string("\0-N__a_b__", 10),
+      std::string(544, '\xFF'),
+      std::string(1021, '\x02') + std::string(70, '\x0A'),
+      "\xFF\xFF" + std::string(300, '\n') + std::string(5000, ','),
+      std::string(10, 'x') + "\n" + std::string(9, '\0') + "\n",
   };
   for (const std::string& s : inputs) {
     GetParam().run(reinterpret_cast<const uint8_t*>(s.data()), s.size());

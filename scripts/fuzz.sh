@@ -7,6 +7,10 @@
 #   scripts/fuzz.sh -runs=1000000     every target for one million executions
 #   scripts/fuzz.sh 25 kavel_cfg ...  only the targets named
 #
+# The targets run side by side, KAVEL_FUZZ_PARALLEL at a time (default: all at once; with a
+# time limit each gets that much wall time whatever the number of cores); KAVEL_JOBS limits the
+# build jobs (default: the number of cores).
+#
 # New inputs go to build-fuzz/corpus/<target>/, crashes to build-fuzz/artifacts/<target>/.
 # A crash input worth keeping goes to fuzz/regressions/<target>/ (replayed by
 # fuzz_replay_tests in every build). Exits 1 when any target found a crash.
@@ -15,7 +19,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KAVEL_FUZZ_BUILD:-$root/build-fuzz}
 limit=${1:-25}
 shift || true
-all=(message_file message_body kavel_cfg binkley_cfg areas_bbs command_line lastread)
+all=(message_file message_body kavel_cfg binkley_cfg areas_bbs command_line lastread tlt_file
+     help_file help_source raw_nodelist nodelist_files user_list)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
@@ -28,30 +33,37 @@ esac
 "$root/scripts/deps.sh"
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKAVEL_FUZZ=ON -DKAVEL_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVEL_BENCH=OFF >/dev/null
-ninja -C "$build" $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
+ninja -C "$build" -j "${KAVEL_JOBS:-$(nproc)}" $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Every target runs at once (they are independent); each writes its own log.
+# Each target writes its own log and exit code.
 run_target() {
   local t=$1 work="$build/corpus/$1" artifacts="$build/artifacts/$1/" log="$build/fuzz_$1.log"
   mkdir -p "$work" "$artifacts"
+  local rc=0
   "$build/fuzz/fuzz_$t" "${budget[@]}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/$t" </dev/null >"$log" 2>&1
+    -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/$t" </dev/null >"$log" 2>&1 || rc=$?
+  echo $rc >"$build/fuzz_$t.rc"
 }
-echo "fuzzing ${targets[*]} (${budget[*]} each)"
-pids=()
+parallel=${KAVEL_FUZZ_PARALLEL:-${#targets[@]}}
+echo "fuzzing ${targets[*]} (${budget[*]} each, $parallel at a time)"
+running=0
 for t in "${targets[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "$build/fuzz_$t.rc"
   run_target "$t" &
-  pids+=($!)
+  running=$((running + 1))
 done
+wait || true
 failed=0
 summary=()
-for i in "${!targets[@]}"; do
-  t=${targets[$i]}
+for t in "${targets[@]}"; do
   log="$build/fuzz_$t.log"
-  rc=0
-  wait "${pids[$i]}" || rc=$?
+  rc=$(cat "$build/fuzz_$t.rc" 2>/dev/null || echo 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
   if [ $rc -ne 0 ]; then

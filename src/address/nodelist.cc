@@ -153,7 +153,9 @@ void fillZone(NetAddress& a) {
 
 int16_t zoneAtEntry(int e) {
   int16_t zone = mainZone();
-  for (int i = 0; i <= e && i < count(); ++i) {
+  // From entry 1, as the look-ups: entry 0 is the placeholder, whatever a damaged index holds
+  // there, so the browser never shows an address that findNode places in another zone.
+  for (int i = 1; i <= e && i < count(); ++i) {
     const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(i)];
     if (x.node == kIndexZoneEntry) zone = x.net;
   }

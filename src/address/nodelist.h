@@ -61,7 +61,7 @@ bool isUnlisted(const NetAddress& a);
 // without an index); unlisted addresses keep zone 0.
 void fillZone(NetAddress& a);
 
-// The zone in effect at index entry e: the last zone entry from 0 up to e, else the main zone.
+// The zone in effect at index entry e: the last zone entry from 1 up to e, else the main zone.
 int16_t zoneAtEntry(int e);
 
 void resetNodelistState();

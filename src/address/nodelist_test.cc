@@ -280,6 +280,16 @@ TEST_F(NodelistTest, DamagedIndexAndDataFiles) {
   EXPECT_EQ(findNode(0, -5, 7), -1);  // a negative net is never matched
   EXPECT_EQ(findNode(0, 9, -16), 3);
   EXPECT_EQ(zoneAtEntry(3), -32768);
+
+  // Entry 0 is the placeholder even when a damaged index holds a zone entry there: the zone
+  // the browser shows for an entry is the one findNode finds it in.
+  std::string zoneFirst;
+  appendIndexEntry(zoneFirst, {-2, 7});
+  appendIndexEntry(zoneFirst, {5, 280});
+  useNodelistBytes(zoneFirst, std::string(128 * 2, '\0'));
+  EXPECT_EQ(zoneAtEntry(1), config.mainAddress.zone);
+  EXPECT_EQ(findNode(zoneAtEntry(1), 280, 5), 1);
+  EXPECT_EQ(findNode(7, 280, 5), -1);
 }
 
 TEST(NodelistFormat, RecordsRoundTrip) {

@@ -29,21 +29,26 @@ NumberSet gSeen;
 bool testBit(const NumberSet& s, uint16_t n) { return (s[n >> 6] >> (n & 63)) & 1; }
 void setBit(NumberSet& s, uint16_t n) { s[n >> 6] |= uint64_t{1} << (n & 63); }
 
-// Numbers in the set above `after`.
+// Numbers in the set above `after`. Most words of a set are empty, and counting the bits of
+// one may be a library call: those are passed over.
 uint16_t countAbove(const NumberSet& s, uint16_t after) {
   uint32_t count = 0;
   size_t w = after >> 6;
   uint64_t first = s[w] & ~((uint64_t{2} << (after & 63)) - 1);
   count += static_cast<uint32_t>(std::popcount(first));
-  for (++w; w < s.size(); ++w) count += static_cast<uint32_t>(std::popcount(s[w]));
+  for (++w; w < s.size(); ++w)
+    if (s[w] != 0) count += static_cast<uint32_t>(std::popcount(s[w]));
   return static_cast<uint16_t>(count);
 }
+
+AreaPos gStartupList;  // the area whose list the start-up scan built, until the next scan
 
 uint16_t increment(uint16_t v) { return v < 65535 ? static_cast<uint16_t>(v + 1) : v; }
 
 }  // namespace
 
 void ScanArea(AreaPos area, bool buildList) {
+  gStartupList = kNoArea;
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return;
   bool isListArea = msgList.area == area;
@@ -131,16 +136,34 @@ void ScanArea(AreaPos area, bool buildList) {
 }
 
 bool ScanAllAreas() {
+  const bool startUp = !msgList.area;
+  bool listed = false;
+  bool done = true;
   for (AreaPos p{1}; p.value <= areaCount(); ++p.value) {
     const AreaRecord* a = areaAt(p);
     if (a == nullptr) break;
-    if (!a->dontScan && a->name != kStoreAreaName) ScanArea(p, false);
-    if (KeyPressed() && ReadKeyCode() == kEsc) return false;
+    if (!a->dontScan && a->name != kStoreAreaName) {
+      const bool list = startUp && p == config.netmailArea;
+      ScanArea(p, list);
+      listed = listed || list;
+    }
+    if (KeyPressed() && ReadKeyCode() == kEsc) {
+      done = false;
+      break;
+    }
   }
-  return true;
+  gStartupList = listed ? config.netmailArea : kNoArea;
+  return done;
+}
+
+bool TakeStartupList(AreaPos area) {
+  const bool fresh = area && gStartupList == area && msgList.area == area;
+  gStartupList = kNoArea;
+  return fresh;
 }
 
 void resetMsgbaseState() {
+  gStartupList = kNoArea;
   lastBodyStop = BodyReadStop{};
   resetMsgList();
   resetAreaSettings();

@@ -16,7 +16,15 @@ void ScanArea(AreaPos area, bool buildList);
 
 // Count-scans every area in table order except those marked dontScan and the store area
 // ("KAVEL_STORE"); Esc stops it (other keys are dropped). Gives false when stopped by Esc.
+// At start-up (before any area has a message list) the netmail area, which the reader enters
+// first, gets its message list from this scan.
 bool ScanAllAreas();
+
+// True when the message list of `area` was built by ScanAllAreas at start-up and no scan has
+// run since: entering that area then needs no second listing of a directory that was listed a
+// moment ago (the largest one, often). Asking ends it, whatever the area: only the first entry
+// of the session may take the list.
+bool TakeStartupList(AreaPos area);
 
 // Message list, origin cache and what the scans learnt of the areas' files back to start-up
 // values. The installed hooks stay: they are wiring, not state.

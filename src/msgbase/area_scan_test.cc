@@ -384,6 +384,39 @@ TEST_F(AreaScanTest, ScanAllAreasSkipsExcludedAreasAndStopsOnEsc) {
   EXPECT_FALSE(areaAt(b2)->scanned);
 }
 
+// At start-up the scan of every area also lists the netmail area, which the reader enters
+// first; entering it takes that list once, and only while no scan has run since.
+TEST_F(AreaScanTest, StartUpScanListsTheNetmailAreaForItsFirstEntry) {
+  AreaPos echo = addTestArea("echo", kAreaEcho);
+  AreaPos net = addTestArea("net", kAreaNetmail);
+  config.netmailArea = net;
+  putMessages(echo, {1, 2});
+  putMessages(net, {3, 5, 9});
+  EXPECT_TRUE(ScanAllAreas());
+  EXPECT_EQ(msgList.area, net);
+  ASSERT_EQ(msgListCount(), 3);
+  EXPECT_EQ(msgList.entries[3].number, 9);
+  EXPECT_EQ(areaAt(echo)->total, 2);
+  EXPECT_TRUE(TakeStartupList(net));
+  EXPECT_FALSE(TakeStartupList(net));  // once
+  resetMsgbaseState();
+  EXPECT_TRUE(ScanAllAreas());
+  EXPECT_FALSE(TakeStartupList(echo));  // the first area entered is another: the list is stale
+  EXPECT_FALSE(TakeStartupList(net));
+
+  // A scan in between, or a scan of every area while an area is being read (Ctrl-F5): the
+  // list must be built anew when the area is entered.
+  resetMsgbaseState();
+  EXPECT_TRUE(ScanAllAreas());
+  ScanArea(echo, false);
+  EXPECT_FALSE(TakeStartupList(net));
+  ScanArea(echo, true);
+  EXPECT_TRUE(ScanAllAreas());
+  EXPECT_EQ(msgList.area, echo);
+  EXPECT_FALSE(TakeStartupList(net));
+  EXPECT_FALSE(TakeStartupList(echo));
+}
+
 int gSwitchCalls = 0;
 uint8_t gSwitchedTo = 0;
 bool gSwitchNotice = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -78,22 +79,36 @@ bool numberTaken(const std::string& dir, uint16_t n, bool upperExt, const AreaFi
 }
 
 // Opens one message file for reading: the name the area's last scan knows, else the other case
-// of the extension (another program may have written it since).
-int openMessageForHeader(AreaPos area, uint16_t number) {
+// of the extension (another program may have written it since). Never waits: a pipe or a device
+// under a message's name must not block a search. With anyFile (a caller that reads only the
+// 190-byte header) the extra fstat that refuses them is left out: opened without blocking, a
+// pipe or a terminal gives no header and a directory fails to read, which counts as no message.
+// A caller that reads to the end needs the check, or a device like /dev/zero would never end.
+int openMessageNoWait(AreaPos area, uint16_t number, bool anyFile) {
   const std::string& dir = areaDirectory(area);
   if (dir.empty()) return -1;
   AreaFiles& files = areaFiles(area);
-  std::string name;
+  // One buffer for every name: the next-to-sysop walk opens thousands.
+  static std::string name;
+  auto canonical = [&](bool upperExt) {
+    name.assign(dir);
+    char digits[8];
+    name.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    name.append(upperExt ? ".MSG" : ".msg");
+  };
+  auto open = [&] {
+    return anyFile ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                   : openRegularFile(name, O_RDONLY);
+  };
   if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
-    name = dir + odd->second;
+    name.assign(dir).append(odd->second);
   } else {
-    name = dir + canonicalMessageName(number, files.upperExt);
+    canonical(files.upperExt);
   }
-  // Never waits: a pipe or a device under a message's name must not block the search.
-  int fd = openRegularFile(name, O_RDONLY);
+  int fd = open();
   if (fd >= 0 || errno != ENOENT) return fd;
-  name = dir + canonicalMessageName(number, !files.upperExt);
-  return openRegularFile(name, O_RDONLY);
+  canonical(!files.upperExt);
+  return open();
 }
 
 // True when the rest of the file from the current offset holds no CR. The offset is put back;
@@ -186,7 +201,7 @@ uint16_t firstNewNumber(const AreaRecord& a) {
 // Reads only the 190-byte stored header of a message; false when the file does not open or is
 // shorter than a header.
 bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
-  int fd = openMessageForHeader(area, number);
+  int fd = openMessageNoWait(area, number, true);
   if (fd < 0) return false;
   ssize_t got = readFully(fd, out.bytes.data(), kStoredHeaderSize);
   ::close(fd);
@@ -351,7 +366,7 @@ int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
                       const std::function<bool(std::string_view)>& each) {
   if (size == 0) return kDosInvalidHandle;
   errno = 0;
-  int fd = openMessageForHeader(area, number);
+  int fd = openMessageNoWait(area, number, false);
   if (fd < 0) return errno != 0 ? dosErrorFromErrno(errno) : kDosFileNotFound;
   int result = 0;
   for (;;) {

@@ -65,9 +65,21 @@ std::string withNumber(std::string_view text, uint32_t n) {
 
 bool headerIsToSysop(const MsgHeader& h) {
   if (!isToUs(h)) return false;
-  std::string to = upperCase(h.toName);
   // An empty sysop name must not make every message without an addressee "to the sysop".
-  return to == kSysopWord || (!config.sysopName.empty() && to == upperCase(config.sysopName));
+  return equalsNoCase(h.toName, kSysopWord) ||
+         (!config.sysopName.empty() && equalsNoCase(h.toName, config.sysopName));
+}
+
+// The check of IsToSysop without its status box. Only the two fields it looks at are taken
+// from the stored header: Alt-F8 runs it for every message of an area.
+bool storedIsToSysop(uint16_t number, AreaPos area) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) return false;
+  MsgHeader h;
+  h.toName = storedText(stored, kOffToUserName, kNameMax);
+  h.destAddr.net = static_cast<int16_t>(storedWord(stored, kOffDestNet));
+  h.destAddr.node = static_cast<int16_t>(storedWord(stored, kOffDestNode));
+  return headerIsToSysop(h);
 }
 
 // The number window of GotoPrompt and the message list. True when left with Enter.
@@ -216,8 +228,7 @@ void NextUnread() {
 
 bool IsToSysop(uint16_t number, AreaPos area) {
   StatusBox(withNumber(kSearchingText, number));
-  StoredMsgHeader stored;
-  bool hit = readMessageHeader(area, number, stored) && headerIsToSysop(loadHeader(stored));
+  bool hit = storedIsToSysop(number, area);
   CloseStatusBox();
   return hit;
 }
@@ -228,12 +239,18 @@ void NextToSysop() {
   const AreaPos here = readerState.currentArea;
   const AreaRecord* cur = areaAt(here);
   if (cur == nullptr) return;
+  // One status box for the whole search, its number changed in place for each message (the
+  // terminal shows it a few times a second): drawing and taking away a box per message would
+  // cost as much as reading the headers.
   for (uint32_t n = static_cast<uint32_t>(readerState.currentMsg) + 1; n <= cur->highest; ++n) {
-    if (IsToSysop(static_cast<uint16_t>(n), here)) {
+    StatusBox(withNumber(kSearchingText, n));
+    if (storedIsToSysop(static_cast<uint16_t>(n), here)) {
+      CloseStatusBox();
       moveToMessage(static_cast<uint16_t>(n), Direction::forward);
       return;
     }
   }
+  CloseStatusBox();
   if (AskDialog({kNoToYouInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
   if (static_cast<uint32_t>(here.value) + 1 > areaCount()) {
     AskDialog({kNoToYou, kInLastArea}, {kButtonOk});

@@ -238,6 +238,16 @@ TEST_F(NextToSysopTest, IsToSysopNeedsOwnAddressAndSysopName) {
   EXPECT_FALSE(StatusBoxOpen());
 }
 
+// A directory under a message's name is no message: its header does not read.
+TEST_F(NextToSysopTest, ADirectoryNamedLikeAMessageIsPassedOver) {
+  std::filesystem::create_directory(areaAt(net_)->path + "4.msg");
+  EXPECT_FALSE(IsToSysop(4, net_));
+  enter(net_, 3);
+  NextToSysop();
+  EXPECT_EQ(readerState.currentMsg, 5);
+  EXPECT_FALSE(StatusBoxOpen());
+}
+
 TEST_F(NextToSysopTest, EmptySysopNameDoesNotMatchAnEmptyAddressee) {
   config.sysopName.clear();
   writeMessage(net_, 10, headerTo("", 280, 1), {"Text"});

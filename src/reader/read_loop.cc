@@ -49,7 +49,9 @@ void enterCurrentArea() {
   s.direction = Direction::forward;
   if (s.prevArea) WriteLastRead(s.prevArea);
   DrawAreaLine();
-  ScanArea(s.currentArea, true);
+  // The area the start-up scan of every area has just listed, message list and all, is not
+  // listed a second time.
+  if (!TakeStartupList(s.currentArea)) ScanArea(s.currentArea, true);
   LoadAreaCharset(s.currentArea);
   const AreaRecord* a = areaAt(s.currentArea);
   s.currentMsg = a ? a->lastRead : 0;

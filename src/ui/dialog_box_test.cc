@@ -192,6 +192,39 @@ TEST_F(DialogTest, StatusBoxCutsAt60AndIsSixtySevenWide) {
   EXPECT_EQ(ScreenDump(), before);
 }
 
+// A progress count replaces the text of its box for each item: the picture is always the one
+// that taking the box away and drawing a new one gives, also when something was put over the
+// box in between.
+TEST_F(DialogTest, StatusBoxAgainShowsWhatANewBoxWould) {
+  struct Over {
+    const char* what;
+    void (*put)();
+  } overs[] = {
+      {"nothing", [] {}},
+      {"a window over the box", [] { OpenWindow(5, 4, 15, 9, 14, 2, kFrameSingle); }},
+      {"text written over the box's text", [] { WriteText(10, 6, 7, 0, "XY"); }},
+      {"text written over the frame", [] { WriteText(1, 5, 7, 0, "XY"); }},
+  };
+  for (const char* next : {"Searching message # 42", "Searching message # 100", "done"}) {
+    for (const Over& o : overs) {
+      auto run = [&](bool closeFirst) {
+        while (OpenWindowCount() > 0) CloseWindow();
+        CloseStatusBox();
+        FillRect(1, 1, 80, 25, 7, 0, '.');
+        StatusBox("Searching message # 41");
+        o.put();
+        if (closeFirst) CloseStatusBox();
+        StatusBox(next);
+        std::string shown = ScreenDump();
+        CloseStatusBox();
+        while (OpenWindowCount() > 0) CloseWindow();
+        return shown + ScreenDump();
+      };
+      EXPECT_EQ(run(false), run(true)) << next << ", " << o.what;
+    }
+  }
+}
+
 TEST_F(DialogTest, ClosingTheStatusBoxNeverClosesOrSpoilsAWindow) {
   FillRect(1, 1, 80, 25, 7, 0, '.');
   std::string base = ScreenDump();

@@ -18,9 +18,41 @@ constexpr int kStatusColumn = 2;
 constexpr int kStatusRow = 6;
 }  // namespace
 
+namespace {
+
+constexpr int kStatusTextColumn = 3, kStatusTextRow = 6;
+
+// A box of the same width still on the screen as drawn (nothing opened or written over it
+// since): only its text changes, in place, and the picture is the one a new box would give. A
+// progress count calls StatusBox for every item of a long run, and taking the box away and
+// drawing it anew each time would cost more than the work it reports on.
+bool replaceStatusText(std::string_view shown) {
+  StatusOverlay& box = uiState.status;
+  const SavedArea& u = box.under;
+  const int width = u.x2 - u.x1 + 1;
+  if (!box.open || width != static_cast<int>(shown.size()) + 7 ||
+      uiState.windows.size() != box.windowDepth || u.y2 > ScreenRows()) {
+    return false;
+  }
+  for (int r = u.y1; r <= u.y2; ++r) {
+    const Cell* drawn = box.drawn.data() + static_cast<size_t>((r - u.y1) * width);
+    if (!std::equal(drawn, drawn + width, &cellRef(u.x1, r))) return false;
+  }
+  WriteText(kStatusTextColumn, kStatusTextRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack),
+            shown);
+  Cell* drawnText = box.drawn.data() +
+                    static_cast<size_t>((kStatusTextRow - u.y1) * width + (kStatusTextColumn - u.x1));
+  std::copy_n(&cellRef(kStatusTextColumn, kStatusTextRow), shown.size(), drawnText);
+  UpdateScreenSoon();
+  return true;
+}
+
+}  // namespace
+
 void StatusBox(std::string_view text) {
-  CloseStatusBox();
   std::string shown = cutTo(text, kStatusBoxMax);
+  if (replaceStatusText(shown)) return;
+  CloseStatusBox();
   const int right = static_cast<int>(shown.size()) + 7;
   StatusOverlay& box = uiState.status;
   box.under = saveArea(1, 5, right, 7);
@@ -28,7 +60,8 @@ void StatusBox(std::string_view text) {
   // Drawn as a window and taken off the stack at once: the box keeps its own saved cells.
   OpenWindow(1, 5, right, 7, colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack), kFrameSingle);
   uiState.windows.pop_back();
-  WriteText(3, 6, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack), shown);
+  WriteText(kStatusTextColumn, kStatusTextRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack),
+            shown);
   const SavedArea& u = box.under;
   box.drawn.clear();
   for (int r = u.y1; r <= u.y2; ++r)

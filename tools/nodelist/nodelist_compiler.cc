@@ -5,9 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <bit>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "address/nodelist_files.h"
 #include "address/user_list.h"
@@ -36,8 +42,9 @@ Keyword keywordOf(std::string_view k) {
                                    {"hub", Keyword::kHub},       {"pvt", Keyword::kPvt},
                                    {"hold", Keyword::kHold},     {"down", Keyword::kDown},
                                    {"point", Keyword::kPoint},   {"boss", Keyword::kBoss}};
+  if (k.empty()) return Keyword::kNode;  // nearly every line of a nodelist
   for (const Name& n : names)
-    if (equalsNoCase(k, n.text)) return n.kw;
+    if (n.text.size() == k.size() && equalsNoCase(k, n.text)) return n.kw;
   return Keyword::kBad;
 }
 
@@ -55,6 +62,13 @@ std::string quoted(std::string_view s) {
 }
 
 // Calls fn(lineNumber, line) for each line: LF or CR LF ends a line, a ^Z ends the text.
+// A line without the CR, blanks and tabs at its end.
+std::string_view trimLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.remove_suffix(1);
+  return line;
+}
+
 template <typename Fn>
 void forEachLine(std::string_view text, Fn fn) {
   size_t eof = text.find('\x1A');
@@ -63,10 +77,7 @@ void forEachLine(std::string_view text, Fn fn) {
   while (pos < text.size()) {
     size_t lf = text.find('\n', pos);
     size_t end = lf == std::string_view::npos ? text.size() : lf;
-    std::string_view line = text.substr(pos, end - pos);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.remove_suffix(1);
-    fn(++number, line);
+    fn(++number, trimLineEnd(text.substr(pos, end - pos)));
     pos = end + 1;
   }
 }
@@ -74,14 +85,31 @@ void forEachLine(std::string_view text, Fn fn) {
 // The fields of a data line, split at commas (views into the line; the vector is reused).
 void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
-  size_t start = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ',') {
-      fields.push_back(line.substr(start, i - start));
-      start = i + 1;
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* start = begin;
+  auto cut = [&](const char* comma) {
+    fields.emplace_back(start, static_cast<size_t>(comma - start));
+    start = comma + 1;
+  };
+  // Eight bytes at a time: a word with no comma in it is passed with a few operations. The
+  // test flags every comma and at most some bytes after one, so each flag is checked.
+  const char* p = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      const uint64_t x = w ^ (kOnes * ',');
+      for (uint64_t m = (x - kOnes) & ~x & kHighs; m != 0; m &= m - 1) {
+        const char* c = p + std::countr_zero(m) / 8;
+        if (*c == ',') cut(c);
+      }
     }
   }
-  fields.push_back(line.substr(start));
+  for (; p != end; ++p)
+    if (*p == ',') cut(p);
+  fields.emplace_back(start, static_cast<size_t>(end - start));
 }
 
 // An index entry; its data record is written at once, in the same order (no texts are held
@@ -91,12 +119,48 @@ struct Entry {
   int16_t zone = 0;  // the zone the entry lies in (0 before any Zone line)
 };
 
-// A user list record before the width of the address column is known.
+// An address as formatAddress writes it, without a string per record: a world list has tens
+// of thousands. For a net above 0 (every entry of a nodelist has one) the rule of formatAddress
+// is plain: "zone:" unless the zone is 0, "net/node", ".point" unless it is 0.
+constexpr size_t kAddressMax = 27;  // "-32768:-32768/-32768.-32768"
+size_t addressText(const NetAddress& a, char* out) {
+  if (a.net <= 0) {
+    const std::string text = formatAddress(a);
+    return text.copy(out, kAddressMax);
+  }
+  char* p = out;
+  auto number = [&p](int16_t v) { p = std::to_chars(p, p + 8, v).ptr; };
+  if (a.zone != 0) {
+    number(a.zone);
+    *p++ = ':';
+  }
+  number(a.net);
+  *p++ = '/';
+  number(a.node);
+  if (a.point != 0) {
+    *p++ = '.';
+    number(a.point);
+  }
+  return static_cast<size_t>(p - out);
+}
+
+// A user list record before the width of the address column is known: its name (the
+// search-key form, at most 40) and its address text, one after the other in a text buffer.
 struct UserRecord {
-  uint32_t nameOffset;  // into the name buffer
-  uint8_t nameLength;   // the search-key form, at most 40
-  NetAddress address;
+  uint32_t offset;
+  uint8_t nameLength;
+  uint8_t addressLength;
 };
+
+void appendUser(std::string& texts, std::vector<UserRecord>& users, std::string_view name,
+                const NetAddress& a) {
+  char address[kAddressMax];
+  const size_t n = addressText(a, address);
+  users.push_back({static_cast<uint32_t>(texts.size()), static_cast<uint8_t>(name.size()),
+                   static_cast<uint8_t>(n)});
+  texts.append(name);
+  texts.append(address, n);
+}
 
 struct PointEntry {
   int16_t point = 0;
@@ -132,14 +196,14 @@ NodelistDataRecord recordOf(const std::vector<std::string_view>& f, int16_t net,
   return r;
 }
 
-std::string userListText(const std::string& names, const std::vector<UserRecord>& users);
+std::string userListText(const std::string& texts, const std::vector<UserRecord>& users);
 
 struct Compiler {
   Compiler(const NodelistCompileOptions& o, NodelistCompileResult& r) : options(o), result(r) {}
   const NodelistCompileOptions& options;
   NodelistCompileResult& result;
   std::vector<Entry> entries;
-  std::string names;  // the user records' names, one after the other
+  std::string names;  // the user records' names and addresses, one after the other
   std::vector<UserRecord> users;
   std::vector<PointEntry> points;
   std::vector<std::string_view> fields;
@@ -156,7 +220,14 @@ struct Compiler {
     while (e > b && blank(field[e - 1])) --e;
     if (b == e) return;
     std::string_view n = field.substr(b, e - b);
-    size_t last = n.find_last_of(" _");
+    // The last blank or underscore, by hand: find_last_of searches its set once per character.
+    size_t last = std::string_view::npos;
+    for (size_t i = n.size(); i-- > 0;) {
+      if (blank(n[i])) {
+        last = i;
+        break;
+      }
+    }
     key.clear();
     if (last == std::string_view::npos) {
       key.append(n.substr(0, kUserNameField));
@@ -166,18 +237,22 @@ struct Compiler {
       key.append(n.substr(0, std::min(last, kUserNameField)));
     }
     if (key.size() > kUserNameField) key.resize(kUserNameField);
+    // upperChar / lowerChar, inline: this runs for every character of every sysop.
     bool wordStart = true;
     for (char& c : key) {
       if (c == '_') c = ' ';
       if (c == ' ') {
         wordStart = true;
       } else {
-        c = wordStart ? upperChar(c) : lowerChar(c);
+        if (wordStart) {
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        } else if (c >= 'A' && c <= 'Z') {
+          c = static_cast<char>(c + 32);
+        }
         wordStart = false;
       }
     }
-    users.push_back({static_cast<uint32_t>(names.size()), static_cast<uint8_t>(key.size()), a});
-    names += key;
+    appendUser(names, users, key, a);
   }
 
   bool wantPoints() const { return options.pointNet > 0; }
@@ -223,75 +298,83 @@ struct Compiler {
     points.push_back(std::move(p));
   }
 
-  void nodelist(std::string_view text, std::string_view file) {
+  // Where the nodelist lines read so far leave off: the lines may come in pieces.
+  struct NodelistPlace {
     int16_t zone = 0, net = 0, hub = 0;
     bool haveNet = false;
     NetAddress lastNode;  // the node a Point line belongs to
     bool haveNode = false;
-    forEachLine(text, [&](size_t n, std::string_view line) {
-      if (line.empty() || line[0] == ';') return;
-      Keyword kw;
-      int16_t number = 0;
-      if (!dataLine(file, n, line, kw, number)) return;
-      if (kw == Keyword::kBoss) {
-        complain(file, n, "a Boss line belongs in the pointlist (--points)");
-        return;
+  } place;
+
+  void nodelistLine(std::string_view file, size_t n, std::string_view line) {
+    int16_t& zone = place.zone;
+    int16_t& net = place.net;
+    int16_t& hub = place.hub;
+    bool& haveNet = place.haveNet;
+    NetAddress& lastNode = place.lastNode;
+    bool& haveNode = place.haveNode;
+    if (line.empty() || line[0] == ';') return;
+    Keyword kw;
+    int16_t number = 0;
+    if (!dataLine(file, n, line, kw, number)) return;
+    if (kw == Keyword::kBoss) {
+      complain(file, n, "a Boss line belongs in the pointlist (--points)");
+      return;
+    }
+    if (kw == Keyword::kPoint) {
+      if (!haveNode) {
+        complain(file, n, "Point entry before any node entry");
+      } else if (wantPoints() && isBoss(lastNode)) {
+        addPoint(number);
+      } else {
+        ++otherPoints;
       }
-      if (kw == Keyword::kPoint) {
-        if (!haveNode) {
-          complain(file, n, "Point entry before any node entry");
-        } else if (wantPoints() && isBoss(lastNode)) {
-          addPoint(number);
-        } else {
-          ++otherPoints;
+      return;
+    }
+    Entry e;
+    uint16_t kind = 0;
+    switch (kw) {
+      case Keyword::kZone:
+        zone = number;
+        net = number;
+        hub = 0;
+        haveNet = true;
+        e.index = {kIndexZoneEntry, number};
+        kind = kDataFlagZone;
+        break;
+      case Keyword::kRegion:
+        net = number;
+        hub = 0;
+        haveNet = true;
+        e.index = {kIndexRegionEntry, number};
+        kind = kDataFlagRegion;
+        break;
+      case Keyword::kHost:
+        net = number;
+        hub = 0;
+        haveNet = true;
+        e.index = {kIndexHostEntry, number};
+        kind = kDataFlagHost;
+        break;
+      default:
+        if (!haveNet) {
+          complain(file, n, "node entry before any Zone, Region or Host line");
+          return;
         }
-        return;
-      }
-      Entry e;
-      uint16_t kind = 0;
-      switch (kw) {
-        case Keyword::kZone:
-          zone = number;
-          net = number;
-          hub = 0;
-          haveNet = true;
-          e.index = {kIndexZoneEntry, number};
-          kind = kDataFlagZone;
-          break;
-        case Keyword::kRegion:
-          net = number;
-          hub = 0;
-          haveNet = true;
-          e.index = {kIndexRegionEntry, number};
-          kind = kDataFlagRegion;
-          break;
-        case Keyword::kHost:
-          net = number;
-          hub = 0;
-          haveNet = true;
-          e.index = {kIndexHostEntry, number};
-          kind = kDataFlagHost;
-          break;
-        default:
-          if (!haveNet) {
-            complain(file, n, "node entry before any Zone, Region or Host line");
-            return;
-          }
-          if (kw == Keyword::kHub) {
-            hub = number;
-            kind = kDataFlagHub;
-          }
-          e.index = {number, net};
-          break;
-      }
-      const int16_t node = e.index.node > 0 ? e.index.node : 0;
-      e.zone = zone;
-      appendEntryRecord(result.data, fields, net, node, kw == Keyword::kHub ? 0 : hub, kind);
-      lastNode = NetAddress{zone, net, node, 0};
-      haveNode = true;
-      addUser(fields[4], lastNode);
-      entries.push_back(e);
-    });
+        if (kw == Keyword::kHub) {
+          hub = number;
+          kind = kDataFlagHub;
+        }
+        e.index = {number, net};
+        break;
+    }
+    const int16_t node = e.index.node > 0 ? e.index.node : 0;
+    e.zone = zone;
+    appendEntryRecord(result.data, fields, net, node, kw == Keyword::kHub ? 0 : hub, kind);
+    lastNode = NetAddress{zone, net, node, 0};
+    haveNode = true;
+    addUser(fields[4], lastNode);
+    entries.push_back(e);
   }
 
   void pointlist(std::string_view text, std::string_view file) {
@@ -423,12 +506,15 @@ struct Compiler {
     result.points = points.size();
   }
 
-  void write() {
+  void writeIndex() {
     result.index.reserve((entries.size() + 1) * kIndexRecordSize);
     // Entry 0 is a placeholder: look-ups start at entry 1.
     appendIndexEntry(result.index, NodelistIndexEntry{});
     for (const Entry& e : entries) appendIndexEntry(result.index, e.index);
     result.entries = entries.size() + 1;
+  }
+
+  void writeUserList() {
     result.users = users.size();
     result.userList = userListText(names, users);
   }
@@ -438,51 +524,107 @@ struct Compiler {
 
 namespace {
 
-// The records, built in one buffer and sorted through an index of their numbers: byte order
-// over the whole record, so that the binary search on the name holds.
-std::string userListText(const std::string& names, const std::vector<UserRecord>& users) {
-  std::vector<std::string> addresses;
-  addresses.reserve(users.size());
+// Two texts as the fixed-width fields they fill (blanks after them, width at least as long as
+// either), compared from byte `from` on in byte order.
+int comparePadded(std::string_view a, std::string_view b, size_t from, size_t width) {
+  a = a.substr(std::min(from, a.size()));
+  b = b.substr(std::min(from, b.size()));
+  const size_t common = std::min(a.size(), b.size());
+  if (int c = std::memcmp(a.data(), b.data(), common); c != 0) return c;
+  // The longer text against the blanks the shorter one is padded with.
+  const bool aLonger = a.size() > b.size();
+  std::string_view rest = (aLonger ? a : b).substr(common);
+  for (char ch : rest.substr(0, width - from - common)) {
+    if (ch != ' ') return (static_cast<uint8_t>(ch) < ' ') == aLonger ? -1 : 1;
+  }
+  return 0;
+}
+
+// The records in byte order over the whole record (so that the binary search on the name
+// holds), written straight into the list: no record is built twice, since memory first
+// touched costs more here than the comparisons.
+std::string userListText(const std::string& texts, const std::vector<UserRecord>& users) {
   size_t width = 1;
-  for (const UserRecord& u : users) {
-    addresses.push_back(formatAddress(u.address));
-    width = std::max(width, addresses.back().size());
-  }
+  for (const UserRecord& u : users) width = std::max<size_t>(width, u.addressLength);
   const size_t length = kUserNameField + width + 2;
-  std::string flat(users.size() * length, ' ');
-  for (size_t i = 0; i < users.size(); ++i) {
-    char* r = flat.data() + i * length;
-    names.copy(r, users[i].nameLength, users[i].nameOffset);
-    addresses[i].copy(r + kUserNameField, addresses[i].size());
-    r[length - 2] = '\r';
-    r[length - 1] = '\n';
-  }
-  // Sorted by the first 16 bytes held as two numbers, the rest compared only on a tie: a world
-  // list has tens of thousands of names.
+  auto nameOf = [&](uint32_t i) {
+    return std::string_view(texts).substr(users[i].offset, users[i].nameLength);
+  };
+  auto addressOf = [&](uint32_t i) {
+    return std::string_view(texts).substr(users[i].offset + users[i].nameLength,
+                                          users[i].addressLength);
+  };
+
+  // Sorted by the first 16 bytes of the name field held as two numbers; records that tie on
+  // them are then ordered among themselves by the rest of the record.
   struct Key {
     uint64_t high, low;
     uint32_t record;
   };
-  auto bigEndian = [](const char* p) {
+  // Bytes from..from+7 of the name field (blanks after the name) as a number that compares as
+  // they do.
+  auto bigEndian = [](std::string_view name, size_t from) {
+    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (from < name.size()) std::memcpy(bytes, name.data() + from, std::min<size_t>(8, name.size() - from));
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | static_cast<uint8_t>(p[i]);
+    for (char b : bytes) v = v << 8 | static_cast<uint8_t>(b);
     return v;
   };
   std::vector<Key> order(users.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const char* r = flat.data() + i * length;
-    order[i] = {bigEndian(r), bigEndian(r + 8), static_cast<uint32_t>(i)};
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    const std::string_view name = nameOf(i);
+    order[i] = {bigEndian(name, 0), bigEndian(name, 8), i};
   }
-  std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+  std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    int c = std::memcmp(flat.data() + a.record * length + 16, flat.data() + b.record * length + 16,
-                        length - 16);
-    return c != 0 ? c < 0 : a.record < b.record;
+    return a.record < b.record;
   });
-  std::string out(flat.size(), '\0');
-  for (size_t i = 0; i < order.size(); ++i)
-    std::memcpy(out.data() + i * length, flat.data() + order[i].record * length, length);
+  auto restBefore = [&](const Key& a, const Key& b) {
+    // The rest of the name field eight bytes at a time, then the address.
+    static_assert((kUserNameField - 16) % 8 == 0);
+    const std::string_view na = nameOf(a.record), nb = nameOf(b.record);
+    for (size_t from = 16; from < kUserNameField; from += 8) {
+      const uint64_t wa = bigEndian(na, from), wb = bigEndian(nb, from);
+      if (wa != wb) return wa < wb;
+    }
+    if (int c = comparePadded(addressOf(a.record), addressOf(b.record), 0, width); c != 0)
+      return c < 0;
+    return a.record < b.record;
+  };
+  // One pass in sorted order: each run of records that tie on the 16 bytes is put in order,
+  // then written. The texts lie all over their buffer, so they are fetched some records ahead
+  // and the sorting and writing wait for memory far less.
+  std::string out(users.size() * length, ' ');
+  constexpr size_t kAhead = 16;
+  auto fetchAhead = [&](size_t i) {
+    if (i + 2 * kAhead < order.size()) __builtin_prefetch(&users[order[i + 2 * kAhead].record]);
+    if (i + kAhead < order.size())
+      __builtin_prefetch(texts.data() + users[order[i + kAhead].record].offset);
+  };
+  for (size_t i = 0; i < std::min(order.size(), kAhead); ++i) {
+    __builtin_prefetch(&users[order[i].record]);
+    __builtin_prefetch(&users[order[i + kAhead < order.size() ? i + kAhead : i].record]);
+  }
+  for (size_t first = 0; first < order.size();) {
+    size_t last = first + 1;
+    while (last < order.size() && order[last].high == order[first].high &&
+           order[last].low == order[first].low)
+      ++last;
+    if (last - first > 1)
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(first),
+                order.begin() + static_cast<std::ptrdiff_t>(last), restBefore);
+    for (size_t i = first; i < last; ++i) {
+      fetchAhead(i);
+      char* r = out.data() + i * length;
+      const UserRecord& u = users[order[i].record];
+      std::memcpy(r, texts.data() + u.offset, u.nameLength);
+      std::memcpy(r + kUserNameField, texts.data() + u.offset + u.nameLength, u.addressLength);
+      r[length - 2] = '\r';
+      r[length - 1] = '\n';
+    }
+    first = last;
+  }
   return out;
 }
 
@@ -492,27 +634,32 @@ std::string buildUserList(std::vector<std::pair<std::string, NetAddress>> users)
   std::string names;
   std::vector<UserRecord> records;
   for (const auto& [sysop, address] : users) {
-    std::string key = cutTo(userSearchKey(sysop), kUserNameField);
-    records.push_back({static_cast<uint32_t>(names.size()), static_cast<uint8_t>(key.size()), address});
-    names += key;
+    appendUser(names, records, cutTo(userSearchKey(sysop), kUserNameField), address);
   }
   return userListText(names, records);
 }
 
-NodelistCompileResult compileNodelist(std::string_view nodelist, std::string_view nodelistName,
-                                      std::string_view pointlist, std::string_view pointlistName,
-                                      const NodelistCompileOptions& options) {
+namespace {
+
+// The whole compile, with feed(compiler) handing the nodelist's lines to nodelistLine. sizeHint
+// is the nodelist's size in bytes: room for its entries is reserved from it.
+template <typename Feed>
+NodelistCompileResult compileLines(size_t sizeHint, Feed feed,
+                                   std::string_view pointlist, std::string_view pointlistName,
+                                   const NodelistCompileOptions& options,
+                                   const NodelistFilesReady& filesReady = {}) {
   NodelistCompileResult result;
   Compiler c(options, result);
-  // About one entry a line: room for all of them at once.
-  const size_t lines = static_cast<size_t>(std::count(nodelist.begin(), nodelist.end(), '\n')) + 1;
+  // A line of an entry holds 7 fields and 6 commas at least; real ones run to 80 bytes and
+  // more. Room reserved beyond what is used costs no memory until it is written.
+  const size_t lines = sizeHint / 32 + 16;
   c.entries.reserve(lines);
   c.users.reserve(lines);
-  c.names.reserve(lines * 24);
+  c.names.reserve(lines * 36);
   result.data.reserve((lines + 1) * kDataRecordSize);
   // Data record 0 belongs to the placeholder index entry 0.
   appendDataRecord(result.data, NodelistDataRecord{});
-  c.nodelist(nodelist, nodelistName);
+  feed(c);
   if (!pointlist.empty() || options.pointNet > 0) c.pointlist(pointlist, pointlistName);
   c.insertPoints(pointlistName);
   if (c.otherPoints > 0) {
@@ -520,8 +667,74 @@ NodelistCompileResult compileNodelist(std::string_view nodelist, std::string_vie
                               " points of other nodes left out (only the boss's points are "
                               "filed under the point net)");
   }
-  c.write();
+  c.writeIndex();
+  // Nothing changes the data file and the index from here on: their bytes stay where they are.
+  if (filesReady) filesReady(result.data, result.index);
+  c.writeUserList();
   return result;
+}
+
+}  // namespace
+
+NodelistCompileResult compileNodelist(std::string_view nodelist, std::string_view nodelistName,
+                                      std::string_view pointlist, std::string_view pointlistName,
+                                      const NodelistCompileOptions& options) {
+  return compileLines(
+      nodelist.size(),
+      [&](Compiler& c) {
+        forEachLine(nodelist, [&](size_t n, std::string_view line) {
+          c.nodelistLine(nodelistName, n, line);
+        });
+      },
+      pointlist, pointlistName, options);
+}
+
+bool compileNodelistFile(int fd, std::string_view nodelistName, std::string_view pointlist,
+                         std::string_view pointlistName, const NodelistCompileOptions& options,
+                         NodelistCompileResult& out, const NodelistFilesReady& filesReady) {
+  struct stat st;
+  const size_t sizeHint = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+  bool readOk = true;
+  out = compileLines(
+      sizeHint,
+      [&](Compiler& c) {
+        // The text in pieces of 64 KB, the unfinished line of each carried into the next: the
+        // whole file in memory would be megabytes touched once.
+        std::string buf(size_t{64} << 10, '\0');
+        size_t have = 0, number = 0;
+        for (bool last = false; !last;) {
+          ssize_t got;
+          do {
+            got = ::read(fd, buf.data() + have, buf.size() - have);
+          } while (got < 0 && errno == EINTR);
+          if (got < 0) {
+            readOk = false;
+            return;
+          }
+          last = got == 0;
+          std::string_view text(buf.data(), have + static_cast<size_t>(got));
+          // A ^Z ends the text; what stands before it is read as at the end of the file.
+          if (size_t eof = text.find('\x1A', have); eof != std::string_view::npos) {
+            text = text.substr(0, eof);
+            last = true;
+          }
+          size_t pos = 0;
+          for (size_t lf; (lf = text.find('\n', pos)) != std::string_view::npos; pos = lf + 1)
+            c.nodelistLine(nodelistName, ++number, trimLineEnd(text.substr(pos, lf - pos)));
+          if (last) {
+            if (pos < text.size())
+              c.nodelistLine(nodelistName, ++number, trimLineEnd(text.substr(pos)));
+            return;
+          }
+          have = text.size() - pos;
+          std::memmove(buf.data(), buf.data() + pos, have);
+          if (have == buf.size()) buf.resize(buf.size() * 2);  // a line longer than the piece
+        }
+      },
+      pointlist, pointlistName, options, [&](std::string_view data, std::string_view index) {
+        if (readOk && filesReady) filesReady(data, index);
+      });
+  return readOk;
 }
 
 std::string nodelistCompilerUsage() {
@@ -542,9 +755,8 @@ std::string nodelistCompilerUsage() {
 
 namespace {
 
-// A whole input file in one read into a buffer of its size (a world nodelist is megabytes, and
-// growing the buffer as it comes costs as much again). Pipes and devices are refused: nothing
-// waits on them.
+// A whole input file (the pointlist) in one read into a buffer of its size. Pipes and devices
+// are refused: nothing waits on them.
 bool readInput(const std::string& path, std::string& out) {
   int fd = openRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
@@ -614,37 +826,72 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     return usageError("--point-users needs --points");
   }
 
-  std::string nodelist, pointlist;
-  if (!readInput(plain[0], nodelist)) {
-    err += "kavel-nodelist: cannot read the nodelist \"" + plain[0] + "\"\n";
+  // The nodelist is read as it is compiled; pipes and devices are refused, nothing waits.
+  const int nodelistFd = openRegularFile(plain[0], O_RDONLY);
+  const std::string cannotReadNodelist =
+      "kavel-nodelist: cannot read the nodelist \"" + plain[0] + "\"\n";
+  if (nodelistFd < 0) {
+    err += cannotReadNodelist;
     return 1;
   }
+  std::string pointlist;
   if (!pointsPath.empty() && !readInput(pointsPath, pointlist)) {
+    ::close(nodelistFd);
     err += "kavel-nodelist: cannot read the pointlist \"" + pointsPath + "\"\n";
     return 1;
   }
-  NodelistCompileResult r = compileNodelist(nodelist, fileNameOf(plain[0]), pointlist,
-                                            fileNameOf(pointsPath), options);
+  // NODELIST.DAT and NODELIST.IDX are complete before the user list is sorted: they are
+  // written and flushed to disk meanwhile, by a thread of their own; FIDOUSER.LST follows.
+  const std::string dir = withTrailingSeparator(plain[1]);
+  bool haveDir = false;
+  int dataCode = 0, indexCode = 0;
+  std::thread writer;
+  struct JoinAtExit {  // also when the compile throws: a running thread must be joined
+    std::thread& t;
+    ~JoinAtExit() {
+      if (t.joinable()) t.join();
+    }
+  } joinAtExit{writer};
+  auto writeDataAndIndex = [&](std::string_view data, std::string_view index) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    haveDir = directoryExists(dir);
+    if (!haveDir) return;
+    // An older file of the same name in another case would be found by KAVEL first.
+    auto write = [&dir, &dataCode, &indexCode, data, index] {
+      dataCode = writeFileAtomic(joinNoCase(dir, kNodelistDataName), data);
+      if (dataCode == 0) indexCode = writeFileAtomic(joinNoCase(dir, kNodelistIndexName), index);
+    };
+    try {
+      writer = std::thread(write);
+    } catch (const std::system_error&) {
+      write();  // no thread to be had: the same work, in turn
+    }
+  };
+  NodelistCompileResult r;
+  const bool read = compileNodelistFile(nodelistFd, fileNameOf(plain[0]), pointlist,
+                                        fileNameOf(pointsPath), options, r, writeDataAndIndex);
+  if (writer.joinable()) writer.join();
+  ::close(nodelistFd);
+  if (!read) {
+    err += cannotReadNodelist;
+    return 1;
+  }
   for (const std::string& m : r.messages) err += "kavel-nodelist: " + m + "\n";
 
-  const std::string dir = withTrailingSeparator(plain[1]);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!directoryExists(dir)) {
+  if (!haveDir) {
     err += "kavel-nodelist: cannot create the directory \"" + dir + "\"\n";
     return 1;
   }
-  const std::pair<std::string_view, const std::string*> files[] = {
-      {kNodelistDataName, &r.data}, {kUserListName, &r.userList}, {kNodelistIndexName, &r.index}};
-  for (const auto& [name, bytes] : files) {
-    // An older file of the same name in another case would be found by KAVEL first.
-    const std::string path = joinNoCase(dir, name);
-    if (int code = writeFileAtomic(path, *bytes)) {
-      err += "kavel-nodelist: cannot write \"" + path + "\" (DOS error " + std::to_string(code) +
-             ")\n";
-      return 1;
-    }
-  }
+  auto cannotWrite = [&](std::string_view name, int code) {
+    err += "kavel-nodelist: cannot write \"" + joinNoCase(dir, name) + "\" (DOS error " +
+           std::to_string(code) + ")\n";
+    return 1;
+  };
+  if (dataCode != 0) return cannotWrite(kNodelistDataName, dataCode);
+  if (indexCode != 0) return cannotWrite(kNodelistIndexName, indexCode);
+  if (int code = writeFileAtomic(joinNoCase(dir, kUserListName), r.userList))
+    return cannotWrite(kUserListName, code);
   out += std::to_string(r.entries) + " index entries (" + std::to_string(r.points) +
          " points), " + std::to_string(r.users) + " user list records written to " + dir + "\n";
   return 0;

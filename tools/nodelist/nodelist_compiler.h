@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,17 @@ struct NodelistCompileResult {
 NodelistCompileResult compileNodelist(std::string_view nodelist, std::string_view nodelistName,
                                       std::string_view pointlist, std::string_view pointlistName,
                                       const NodelistCompileOptions& options);
+
+// Called with the finished NODELIST.DAT and NODELIST.IDX bytes while the user list is still
+// to be sorted; the bytes stay valid and unchanged in the result.
+using NodelistFilesReady = std::function<void(std::string_view data, std::string_view index)>;
+
+// The same, with the raw nodelist read from an open file as it is compiled (a world nodelist
+// is megabytes, and memory touched once costs more than the reading). False when the file could
+// not be read (filesReady is then not called); out holds what was compiled up to then.
+bool compileNodelistFile(int fd, std::string_view nodelistName, std::string_view pointlist,
+                         std::string_view pointlistName, const NodelistCompileOptions& options,
+                         NodelistCompileResult& out, const NodelistFilesReady& filesReady = {});
 
 // The user list text of a set of (sysop, address) pairs as compileNodelist writes it: names in
 // "Last, First" proper case padded to 40, addresses padded to one width, CR LF, sorted by bytes.

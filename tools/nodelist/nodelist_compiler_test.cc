@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include <cstdlib>
 #include <filesystem>
@@ -248,6 +250,50 @@ TEST_F(CompilerTest, LineEndsEndOfFileAndNodesBeforeAnyNet) {
   use(r);
   EXPECT_EQ(nodeText({3, 30, 1, 0}, false), "One, Here");
   EXPECT_EQ(findNode(3, 30, 2), -1);
+}
+
+// The program reads the nodelist in pieces of 64 KB: lines cut between pieces, a line longer
+// than a piece, CR LF split between pieces and a late ^Z give what the whole text gives.
+TEST_F(CompilerTest, ReadingFromAFileGivesWhatTheWholeTextGives) {
+  const std::string body = fixture("NODELIST.005");
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) {
+    big += body;
+    if (i == 40) big += ",77," + std::string(100000, 'x') + ",L,S,P,300\r\n";
+    if (i % 7 == 3) big += std::string(static_cast<size_t>(i), ' ') + "\r\n";
+  }
+  NodelistCompileOptions o;
+  o.boss = NetAddress{2, 280, 5, 0};
+  o.pointNet = 20005;
+  o.pointUsers = true;
+  const std::string points = fixture("POINTS.TXT");
+  for (const std::string& text : {big, big.substr(0, 200000) + "\x1A" + big.substr(200000),
+                                  big.substr(0, 65535) + "\r", std::string()}) {
+    const std::string path = dir_ + "/NODELIST.001";
+    ASSERT_EQ(writeFileAtomic(path, text), 0);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    NodelistCompileResult fromFile;
+    std::string seenData, seenIndex;
+    EXPECT_TRUE(compileNodelistFile(fd, "N", points, "P", o, fromFile,
+                                    [&](std::string_view data, std::string_view index) {
+                                      seenData = data;
+                                      seenIndex = index;
+                                    }));
+    ::close(fd);
+    const NodelistCompileResult whole = compileNodelist(text, "N", points, "P", o);
+    EXPECT_EQ(fromFile.index, whole.index);
+    EXPECT_EQ(fromFile.data, whole.data);
+    EXPECT_EQ(seenData, whole.data);
+    EXPECT_EQ(seenIndex, whole.index);
+    EXPECT_EQ(fromFile.userList, whole.userList);
+    EXPECT_EQ(fromFile.messages, whole.messages);
+  }
+  NodelistCompileResult r;
+  bool called = false;
+  EXPECT_FALSE(compileNodelistFile(-1, "N", "", "", {}, r,
+                                   [&](std::string_view, std::string_view) { called = true; }));
+  EXPECT_FALSE(called);
 }
 
 TEST_F(CompilerTest, PointlistErrorsAreReportedToo) {
