@@ -39,8 +39,10 @@ KindText kindText(ComposeKind kind) {
   }
 }
 
+// An echo message names no address: its note then ends with the name, not with a bare " On ".
 std::string on(const std::string& name, const NetAddress& a) {
-  return name + " On " + formatAddress(a);
+  const std::string address = formatAddress(a);
+  return address.empty() ? name : name + " On " + address;
 }
 
 // The compose header from the message on screen: a new message of ours, not a copy of the

@@ -135,6 +135,23 @@ TEST_F(ForwardTest, ForwardIntoAnEchoArea) {
       << l;
 }
 
+// An echo message names no destination: its note ends with the name.
+TEST_F(ForwardTest, ForwardOfAMessageWithoutADestinationNamesNoAddress) {
+  MsgHeader h = header("Subject");
+  h.toName = "All";
+  h.destAddr = NetAddress{};
+  h.routeTo = NetAddress{};
+  writeMessage(echo, 4, h, {"To everybody"});
+  show(echo, 4);
+  bool done = false;
+  withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
+           [&] { done = ForwardMessage(echo, kComposeForward); });
+  ASSERT_TRUE(done);
+  const std::string f = file(net, 3);
+  EXPECT_NE(f.find("* Originally to All\r\n"s), std::string::npos) << f.substr(kStoredHeaderSize);
+  EXPECT_EQ(f.find("* Originally to All On"s), std::string::npos);
+}
+
 TEST_F(ForwardTest, ReSendInTheSameArea) {
   show(net, 2);
   // The area as it is; To name, address, subject and status confirmed as they stand.
