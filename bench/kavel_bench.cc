@@ -646,6 +646,8 @@ PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string
   int status = 0;
   rusage ru{};
   for (int i = 0; i < 100 && wait4(pid, &status, WNOHANG, &ru) == 0; ++i) {
+    // An Alt-X that arrived in two reads is an Esc and an x: once more.
+    if (i == 20) (void)!write(master, "\x1bx", 2);
     pump(50, 50);
   }
   if (wait4(pid, &status, WNOHANG, &ru) == 0) {

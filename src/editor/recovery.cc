@@ -80,9 +80,17 @@ std::vector<std::string> recoveredTextNotices() {
   std::vector<std::string> notices;
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
-    std::string path = joinNoCase(dir, kRecoveryFileName);
-    if (!fileExists(path) || !seen.insert(path).second) continue;
-    notices.push_back(std::string(kRecoveredNotice) + path);
+    // The name KAVEL writes and its lower case, one lstat each: matching every spelling would
+    // list every area directory at start-up, which costs as long again as the scan of all the
+    // areas (a recovery file in another case is still appended to, and found with these two
+    // when it is the usual "kavel.rec").
+    const std::string base = withTrailingSeparator(dir);
+    for (const std::string& name : {std::string(kRecoveryFileName), lowerAscii(kRecoveryFileName)}) {
+      const std::string path = base + name;
+      if (!fileExists(path) || !seen.insert(path).second) continue;
+      notices.push_back(std::string(kRecoveredNotice) + path);
+      break;
+    }
   }
   return notices;
 }

@@ -21,7 +21,11 @@ struct AreaFiles {
   bool upperExt = false;         // the area's message files are named ".MSG"
   std::unordered_map<uint16_t, std::string> oddNames;  // number -> "042.msg", "42.Msg", ...
   std::string lastreadName;      // the last-read file as found by the scan ("" = none)
+  std::string charsetName;       // the CHARSET file as found by the scan or last written
 };
+
+// The per-area character set stamp, read at every entry into the area.
+constexpr std::string_view kCharsetFileName = "CHARSET";
 
 // The record of an area position (created on first use).
 AreaFiles& areaFiles(AreaPos area);

@@ -43,6 +43,13 @@ uint16_t countAbove(const NumberSet& s, uint16_t after) {
 
 AreaPos gStartupList;  // the area whose list the start-up scan built, until the next scan
 
+// The spelling of a per-area file that a lookup without regard to case would pick: the name itself when it is there,
+// else the first of the others in byte order.
+void noteSpelling(std::string& kept, std::string_view name, std::string_view wanted) {
+  if (!equalsNoCase(name, wanted) || kept == wanted) return;
+  if (kept.empty() || name == wanted || name < kept) kept = name;
+}
+
 uint16_t increment(uint16_t v) { return v < 65535 ? static_cast<uint16_t>(v + 1) : v; }
 
 }  // namespace
@@ -83,6 +90,7 @@ void ScanArea(AreaPos area, bool buildList) {
         if (equalsNoCase(name, lastreadName) && (f.lastreadName.empty() || name == lastreadName)) {
           f.lastreadName = name;
         }
+        noteSpelling(f.charsetName, name, kCharsetFileName);
         return;
       }
       std::string_view ext = name.substr(name.size() - 3);

@@ -453,5 +453,35 @@ TEST_F(AreaScanTest, CharsetFilesActOnlyWithTranslationsLoaded) {
   EXPECT_EQ(translateState.activeIndex, 0);
 }
 
+// Entering an area reads its CHARSET file by the spelling the scan saw (no second listing of
+// the directory); a file given its plain name after the scan is still found, and a stamp
+// written since is read back under the name it was written to.
+TEST_F(AreaScanTest, CharsetFileIsReadByTheSpellingTheScanSaw) {
+  setTranslationList({"IBMPC", "LATIN-1", "KOI8"}, {"PC", "Western", "Cyrillic"});
+  AreaPos a = addTestArea("spelled", kAreaEcho);
+  putMessages(a, {1});
+  put(a, "charset", "LATIN-1\r\n");
+  put(a, "chARSET", "KOI8\r\n");  // sorts first: the one a lookup without case picks
+  ScanArea(a, true);
+  LoadAreaCharset(a);
+  EXPECT_EQ(translateState.areaIndex, 2);
+
+  AreaPos b = addTestArea("plain", kAreaEcho);
+  putMessages(b, {1});
+  ScanArea(b, true);
+  put(b, "CHARSET", "LATIN-1\r\n");  // by hand, after the scan
+  LoadAreaCharset(b);
+  EXPECT_EQ(translateState.areaIndex, 1);
+
+  AreaPos c = addTestArea("stamped", kAreaEcho);
+  putMessages(c, {1});
+  ScanArea(c, true);
+  put(c, "Charset", "IBMPC\r\n");  // another program's, after the scan
+  ASSERT_EQ(WriteAreaCharset(c, "KOI8"), 0);
+  EXPECT_FALSE(fileExists(dirOf(c) + "CHARSET"));  // the file there was written, no second one
+  LoadAreaCharset(c);
+  EXPECT_EQ(translateState.areaIndex, 2);
+}
+
 }  // namespace
 }  // namespace kavel::testing

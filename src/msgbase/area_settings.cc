@@ -17,7 +17,6 @@ AreaOriginState originState;
 namespace {
 
 constexpr std::string_view kOriginFileName = "ORIGIN";
-constexpr std::string_view kCharsetFileName = "CHARSET";
 constexpr size_t kOriginMax = 80;
 constexpr size_t kCharsetLineMax = 20;
 constexpr size_t kSmallFileRead = 4096;  // ORIGIN and CHARSET: only the first line counts
@@ -33,6 +32,20 @@ std::string perAreaFile(AreaPos area, std::string_view name) {
   if (dir.empty()) return std::string();
   return joinNoCase(dir, name);
 }
+
+namespace {
+
+// The CHARSET file to read when entering the area: the spelling the scan of the entry found
+// (or the stamp wrote since), else the plain name. Looking it up without regard to case would
+// list the whole directory again, the largest area's 65 535 names at every entry.
+std::string charsetFileToRead(AreaPos area) {
+  const AreaFiles& f = areaFiles(area);
+  const std::string& dir = areaDirectory(area);
+  if (!f.listed || dir.empty()) return perAreaFile(area, kCharsetFileName);
+  return dir + (f.charsetName.empty() ? std::string(kCharsetFileName) : f.charsetName);
+}
+
+}  // namespace
 
 // The first line of a small text file; false when it cannot be read or holds no line.
 bool firstLine(const std::string& path, std::string& line) {
@@ -66,7 +79,7 @@ void LoadAreaCharset(AreaPos area) {
   TranslateState& t = translateState;
   t.areaIndex = config.translation;
   std::string line;
-  if (firstLine(perAreaFile(area, kCharsetFileName), line)) {
+  if (firstLine(charsetFileToRead(area), line)) {
     std::string cut = cutTo(line, kCharsetLineMax);
     uint8_t found = findTranslation(wordAt(cut, 1));
     msgCharset = found;
@@ -83,7 +96,13 @@ int WriteAreaCharset(AreaPos area, std::string_view name) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   const std::string& dir = areaDirectory(area);
   if (dir.empty() || !directoryExists(dir)) return kDosPathNotFound;
-  return writeFileAtomic(perAreaFile(area, kCharsetFileName), std::string(name) + "\r\n");
+  // Written under the name already there in whatever case (looked up afresh: another program
+  // may have made one since the scan), and read back under that name from now on.
+  const std::string path = perAreaFile(area, kCharsetFileName);
+  const int rc = writeFileAtomic(path, std::string(name) + "\r\n");
+  AreaFiles& f = areaFiles(area);
+  if (rc == 0 && f.listed) f.charsetName = fileNameOf(path);
+  return rc;
 }
 
 void resetAreaSettings() {
