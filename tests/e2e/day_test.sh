@@ -491,7 +491,7 @@ expect_file "$f" "$(header_hex "Joe Sysop" "Alice Sender" "Re: Echo test" "$(sav
 f=$linux/3.msg
 expect_file "$f" "$(header_hex "Ivy Irons" "All" "Worth passing on" "$(saved_date "$f")" 1 18 280 280 0 $local_bit 0)$(lines_hex \
   $'\001'"MSGID: 2:280/1 $(serial_of "$f")" \
-  "* Message is Forwarded by Joe Sysop On 2:280/1" "* Originally to All On " \
+  "* Message is Forwarded by Joe Sysop On 2:280/1" "* Originally to All" \
   "* Original message from area FIDO.TEST" "* Message originally created at 2:280/18" "" \
   "News for the Linux people." "${trailer[@]}")00"
 
