@@ -298,7 +298,8 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"lastread", runLastRead},         {"tlt_file", runTltFile},
       {"help_file", runHelpFile},       {"help_source", runHelpSource},
       {"raw_nodelist", runRawNodelist}, {"nodelist_files", runNodelistFiles},
-      {"user_list", runUserList},
+      {"user_list", runUserList},       {"editor_keys", runEditorKeys},
+      {"import", runImport},            {"quote", runQuote},
   };
   return targets;
 }

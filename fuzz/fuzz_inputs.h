@@ -51,6 +51,14 @@ void runNodelistFiles(const uint8_t* data, size_t size);
 // composing flows and the user browser.
 void runUserList(const uint8_t* data, size_t size);
 
+// A body (after its 2-byte length) in the editor, then the rest as raw key bytes; the buffer's
+// invariants are checked after every command.
+void runEditorKeys(const uint8_t* data, size_t size);
+// A body (after its 2-byte length), the line and the piece size, then a text file imported.
+void runImport(const uint8_t* data, size_t size);
+// Two option bytes (technical, control lines stripped), then a body quoted for a reply.
+void runQuote(const uint8_t* data, size_t size);
+
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);
 
