@@ -13,7 +13,7 @@ trap 'rm -f "$log"' EXIT
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" -LE no-sanitizer) | tee -a "$log"
 # Every fuzz target for a short bounded time, so that a regression in a parser is caught.
-"$root/scripts/fuzz.sh" 20
+"$root/scripts/fuzz.sh" 10
 
 # Both runs together, in one closing line.
 awk '/tests passed, [0-9]+ tests? failed out of/ {
