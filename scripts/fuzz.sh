@@ -31,8 +31,11 @@ case "$limit" in
 esac
 
 "$root/scripts/deps.sh"
+# Line tables are all a finding's stack trace needs; full debug information makes the build
+# (part of every scripts/test.sh) an eighth slower.
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKAVEL_FUZZ=ON -DKAVEL_SANITIZE=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVEL_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+  -DKAVEL_BENCH=OFF >/dev/null
 ninja -C "$build" -j "${KAVEL_JOBS:-$(nproc)}" $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
