@@ -27,33 +27,26 @@ AREA   1,M,Netmail,,$net
 AREA   2,E,Fido Test,FIDO.TEST,$echo
 CFG
 
-# A stored text field: the text and NUL bytes up to its width.
-field() {
-  printf '%s' "$1"
-  head -c $(($2 - ${#1})) /dev/zero
-}
-# A 16-bit little-endian word.
-word() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }
 # A message as a tosser leaves it: from, from net/node, to, to net/node, subject, then the body
 # lines (each ended by CR) and the closing NUL.
 make_msg() {
   local file=$1 from=$2 onet=$3 onode=$4 to=$5 dnet=$6 dnode=$7 subject=$8
   shift 8
   {
-    field "$from" 36
-    field "$to" 36
-    field "$subject" 72
-    field "05 Mar 24  09:07:03" 20
-    word 0                            # times read
-    word "$dnode"
-    word "$onode"
-    word 0                            # cost
-    word "$onet"
-    word "$dnet"
+    e2e_field "$from" 36
+    e2e_field "$to" 36
+    e2e_field "$subject" 72
+    e2e_field "05 Mar 24  09:07:03" 20
+    e2e_word 0                            # times read
+    e2e_word "$dnode"
+    e2e_word "$onode"
+    e2e_word 0                            # cost
+    e2e_word "$onet"
+    e2e_word "$dnet"
     head -c 8 /dev/zero               # written and arrived stamps
-    word 0                            # reply to
-    word 0                            # attributes
-    word 0                            # next reply
+    e2e_word 0                            # reply to
+    e2e_word 0                            # attributes
+    e2e_word 0                            # next reply
     local l
     for l in "$@"; do printf '%s\r' "$l"; done
     printf '\0'

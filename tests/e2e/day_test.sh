@@ -65,13 +65,6 @@ CFG
 
 # ---- The uplink writes its mail, crashmail packs it and tosses it into our base ----
 
-# A stored text field: the text and NUL bytes up to its width.
-field() {
-  printf '%s' "$1"
-  head -c $(($2 - ${#1})) /dev/zero
-}
-# A 16-bit little-endian word.
-word() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }
 # A message as the uplink's editor leaves it (Local, not yet sent; Private too with
 # attr=257): from, from net/node, to, to net/node, subject, then the body lines (each ended by
 # CR) and the closing NUL.
@@ -79,13 +72,13 @@ make_msg() {
   local file=$1 from=$2 onet=$3 onode=$4 to=$5 dnet=$6 dnode=$7 subject=$8
   shift 8
   {
-    field "$from" 36
-    field "$to" 36
-    field "$subject" 72
-    field "05 Mar 24  09:07:03" 20
-    word 0 ; word "$dnode" ; word "$onode" ; word 0 ; word "$onet" ; word "$dnet"
+    e2e_field "$from" 36
+    e2e_field "$to" 36
+    e2e_field "$subject" 72
+    e2e_field "05 Mar 24  09:07:03" 20
+    e2e_word 0 ; e2e_word "$dnode" ; e2e_word "$onode" ; e2e_word 0 ; e2e_word "$onet" ; e2e_word "$dnet"
     head -c 8 /dev/zero
-    word 0 ; word "${attr:-256}" ; word 0
+    e2e_word 0 ; e2e_word "${attr:-256}" ; e2e_word 0
     local l
     for l in "$@"; do printf '%s\r' "$l"; done
     printf '\0'

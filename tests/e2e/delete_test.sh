@@ -17,26 +17,19 @@ NODE   2:280/4242
 AREA   1,M,Netmail,,$area
 CFG
 
-# A stored text field: the text and NUL bytes up to its width.
-field() {
-  printf '%s' "$1"
-  head -c $(($2 - ${#1})) /dev/zero
-}
-# A 16-bit little-endian word.
-word() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }
 # Message N: replying to N-1 and answered by N+1, one line of text.
 make_msg() {
   local n=$1 last=$2 reply=$(($1 - 1)) next=$(($1 + 1))
   [ "$n" -eq "$last" ] && next=0
   {
-    field "E2E Sender" 36
-    field "E2E Receiver" 36
-    field "Subject $n" 72
-    field "05 Mar 01 09:07:03" 20
+    e2e_field "E2E Sender" 36
+    e2e_field "E2E Receiver" 36
+    e2e_field "Subject $n" 72
+    e2e_field "05 Mar 01 09:07:03" 20
     head -c 20 /dev/zero   # timesRead to the arrived stamp
-    word "$reply"
-    word 0                 # attributes
-    word "$next"
+    e2e_word "$reply"
+    e2e_word 0                 # attributes
+    e2e_word "$next"
     printf 'Text of message %s\r\0' "$n"
   } >"$area/$n.msg"
 }

@@ -220,3 +220,11 @@ e2e_word_le() {
 e2e_find_nocase() {
   find "$1" -maxdepth 1 -type f -iname "$2" | head -n1
 }
+
+# A stored message header written from a script: a text field (the text, then NUL bytes up to
+# its width) and a 16-bit little-endian word.
+e2e_field() {
+  printf '%s' "$1"
+  head -c $(($2 - ${#1})) /dev/zero
+}
+e2e_word() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }
