@@ -2,6 +2,9 @@
 #include "app/wiring.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/config.h"
 #include "reader/reader_state.h"
@@ -200,12 +203,12 @@ TEST_F(MainSequenceTest, NodelistAndUserListFound) {
   EXPECT_EQ(config.userListPath, dir.path + "users.lst");
 }
 
-TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithZero) {
+TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithEight) {
   writeBytes(dir / "KAVEL.CFG", "SYSTEM Only a system\n");
   writeBytes(dir / "KAVEL.OUT", "STALE\r\r\n");
   ScopedCwd cwd(dir.path);
   int rc = runKavel({"-C" + dir.path + "KAVEL.CFG"});
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rc, kExitStartupFailed);
   EXPECT_EQ(console, std::string(kBannerLine1) + "\n" + std::string(kBannerLine2) + "\n\n" + "Reading \"" +
                          dir.path + "KAVEL.CFG\"\n" + "ERROR: Sysop name not specified\n");
   // A failed start writes no report (the earlier one is not touched either).
@@ -217,10 +220,81 @@ TEST_F(MainSequenceTest, MissingConfigurationIsNoErrorByItself) {
   ScopedEnv env("BINKLEY", nullptr);
   writeBytes(dir / "BINKLEY.CFG", "System Sys\nAddress 2:280/1\nNetmail " + dir.path + "net\n");
   writeBytes(dir / "AREAS.BBS", "Sys ! \n");
-  int rc = runKavel({"-C" + dir.path + "NONE.CFG"});
-  EXPECT_EQ(rc, 0);
+  int rc = runKavel({"-C", dir.path + "NONE.CFG"});
+  EXPECT_EQ(rc, kExitStartupFailed);
   EXPECT_NE(console.find("Can't find \"" + dir.path + "NONE.CFG\", trying without.\n"), std::string::npos);
   EXPECT_NE(console.find("\nERROR: Sysop name not specified\n"), std::string::npos);
+}
+
+// Every way a start can fail gives 8 alone, with its line; a usage error gives the usage on
+// standard error before any banner.
+TEST_F(MainSequenceTest, ExitCodeOfAFailedStart) {
+  ScopedCwd cwd(dir.path);
+  ScopedEnv env("BINKLEY", nullptr);
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  writeBytes(dir / "POINT.CFG", "SYSOP S\nSYSTEM S\nNODE 2:280/1.5\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* console;  // the line said, "" for none
+    const char* stderrText;
+  } cases[] = {
+      {"unknown option", {"-X"}, "", "kavel: unknown option \"-X\"\nUsage: kavel"},
+      {"missing value", {"-C"}, "", "kavel: option -C needs a value\nUsage: kavel"},
+      {"stray word", {"-N", "Joe", "Sysop"}, "", "kavel: unexpected argument \"Sysop\""},
+      {"no configuration, no BINKLEY.CFG", {"-C", dir.path + "NONE.CFG"},
+       "ERROR: Can't find Binkley configuration file\n", ""},
+      {"configuration check", {"-C" + dir.path + "POINT.CFG"},
+       "ERROR: Point number specified, but no Pointnet\n", ""},
+      {"no terminal", configWith(""), "ERROR: standard input and output must be a terminal\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (terminal && std::string_view(c.name) == "no terminal") continue;
+    console.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runKavel(c.args), kExitStartupFailed);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    setConsoleCapture(&console);
+    if (*c.console == '\0') {
+      EXPECT_EQ(console, "");
+    } else {
+      EXPECT_TRUE(console.ends_with(c.console)) << console;
+    }
+    EXPECT_EQ(err.find(c.stderrText), 0u) << err;
+  }
+}
+
+// A fatal error after echomail was written: the exit code has 16 and the echomail bit, and
+// KAVEL.OUT names the area, as after a quit.
+TEST_F(MainSequenceTest, FatalErrorAfterWritingEchomail) {
+  AreaRecord r;
+  r.kind = kAreaEcho;
+  r.echoTag = "FIDO.TEST";
+  r.written = true;
+  r.path = dir.path;
+  areaTable.areas.push_back(r);
+  installProgramHooks();
+  EXPECT_EXIT(
+      {
+        ScopedCwd cwd(dir.path);
+        mainState.runStarted = true;
+        errno = EIO;
+        fatalIoError("write error on standard output");
+      },
+      ::testing::ExitedWithCode(kFatalExitBit | kExitEcho),
+      "KAVEL: fatal I/O error: write error on standard output \\(Input/output error\\)");
+  EXPECT_EQ(readFile(dir / "KAVEL.OUT"), "FIDO.TEST\r\r\n");
+  // Before the run started nothing was written, and no report is touched.
+  std::filesystem::remove(dir / "KAVEL.OUT");
+  EXPECT_EXIT(
+      {
+        ScopedCwd cwd(dir.path);
+        fatalIoError("write error on standard output");
+      },
+      ::testing::ExitedWithCode(kFatalExitBit), "fatal I/O error");
+  EXPECT_EQ(readFile(dir / "KAVEL.OUT"), std::nullopt);
+  removeAllHooks();
 }
 
 TEST_F(MainSequenceTest, HelpAndVersionDoNotStart) {
