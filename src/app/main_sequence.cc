@@ -59,16 +59,6 @@ void showLogFailure(const std::string&) {
             {kOkButton});
 }
 
-// Before the screen closes: the areas whose last-read pointer is not on disk.
-void showUnsavedLastReads() {
-  const std::vector<UnsavedLastRead> unsaved = unsavedLastReads();
-  if (unsaved.empty()) return;
-  const AreaRecord* a = areaAt(unsaved[0].area);
-  std::string where = a == nullptr ? std::string() : a->echoTag.empty() ? a->name : a->echoTag;
-  if (unsaved.size() > 1) where += " +" + numberToText(static_cast<int64_t>(unsaved.size() - 1)) + " more";
-  AskDialog({"Last-read pointer not saved", where, fileErrorText(unsaved[0].error)}, {kOkButton});
-}
-
 // The end of every run that got going: the log closed, the exit report written, then on
 // standard error each thing the run could not write. Gives the exit code's area bits.
 uint8_t finishRun() {
@@ -154,6 +144,14 @@ void ScreenGiveBack() {
   ReleaseScreen(kScreenSlot);
   MoveCursor(1, mainState.startCursorRow);
   ShowCursor();
+}
+
+void ShowUnsavedLastReads() {
+  const std::vector<UnsavedLastRead> unsaved = unsavedLastReads();
+  if (unsaved.empty()) return;
+  std::string where = unsaved[0].label;
+  if (unsaved.size() > 1) where += " +" + numberToText(static_cast<int64_t>(unsaved.size() - 1)) + " more";
+  AskDialog({"Last-read pointer not saved", where, fileErrorText(unsaved[0].error)}, {kOkButton});
 }
 
 int EndRunEarly() {
@@ -276,7 +274,7 @@ int runKavel(const std::vector<std::string>& args) {
       try {
         if (config.scanAreas) ScanAllAreas();
         ReadLoop(readerCommands());
-        showUnsavedLastReads();
+        ShowUnsavedLastReads();
         setEmergencyHandler(nullptr);
         mainState.runStarted = false;
         ScreenGiveBack();

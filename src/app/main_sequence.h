@@ -50,6 +50,10 @@ std::string exitReportText();
 // was written; 0, doing nothing, when the run has not started or has ended already.
 int EndRunEarly();
 
+// Before the screen closes at a quit: a box naming the areas whose last-read pointer could not
+// be written (nothing when every one is on disk).
+void ShowUnsavedLastReads();
+
 // The whole program: args are the parameters without the program name. Gives the exit code.
 int runKavel(const std::vector<std::string>& args);
 

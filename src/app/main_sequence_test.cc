@@ -17,6 +17,9 @@
 #include "startup/macros.h"
 #include "platform/platform.h"
 #include "msgbase/activity_log.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/last_read.h"
+#include "msgbase/msg_list.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -110,13 +113,48 @@ TEST_F(MainSequenceTest, ExitReportGoesToTheCurrentDirectoryAndReplacesAnyCase) 
   EXPECT_EQ(readFile(dir / "kavel.out"), std::nullopt);
 }
 
-TEST_F(MainSequenceTest, UnwritableReportIsSilentAndKeepsTheCode) {
+TEST_F(MainSequenceTest, UnwritableReportIsSaidAndKeepsTheCode) {
   AreaRecord r;
   r.kind = kAreaEcho;
   r.echoTag = "E";
   r.written = true;
   areaTable.areas.push_back(r);
-  EXPECT_EQ(WriteExitReport(dir / "no/such/dir/"), 2);
+  std::string problem;
+  EXPECT_EQ(WriteExitReport(dir / "no/such/dir/", &problem), 2);
+  EXPECT_EQ(problem, "KAVEL.OUT not written in " + dir.path + "no/such/dir/KAVEL.OUT: Path not found "
+                     "(the exit code still tells what was written)");
+}
+
+// What the run could not write is said: the last-read pointer of an area in a box before the
+// screen closes, then on standard error with the pointer, the log and the report.
+TEST_F(MainSequenceTest, WritesThatFailedAreSaidOnTheScreenAndOnStandardError) {
+  testing::makeDir(dir / "echo/LASTREAD");  // no file can take the name
+  writeBytes(dir / "echo/1.msg", testing::messageBytes("A", "B", "S", "text"));
+  const AreaPos echo = testing::appendArea(dir.path + "echo/", kAreaEcho, "Echo", "FIDO.TEST");
+  ScanArea(echo, true);
+  MarkRead(echo, 1);
+  EXPECT_EQ(WriteLastRead(echo), kDosAccessDenied);
+  areaAt(echo)->written = true;
+
+  EXPECT_THROW(ShowUnsavedLastReads(), ScriptExhausted);  // the box waits for its key
+  const std::string screen = ScreenDump();
+  EXPECT_NE(screen.find("Last-read pointer not saved"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("FIDO.TEST"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("File access denied"), std::string::npos) << screen;
+
+  testing::makeDir(dir / "cwd/KAVEL.OUT");  // nor can the report be written
+  ScopedCwd cwd(dir.path + "cwd");
+  mainState.runStarted = true;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(EndRunEarly(), kExitEcho);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("KAVEL: Last-read pointer of FIDO.TEST not saved in " + dir.path +
+                     "echo/LASTREAD: File access denied\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("KAVEL: KAVEL.OUT not written in "), std::string::npos) << err;
+  EXPECT_NE(err.find("could not be removed"), std::string::npos) << err;
+  EXPECT_EQ(EndRunEarly(), 0) << "the run ends only once";
 }
 
 // ---- Start-up steps ----------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "msgbase/area_files.h"
 #include "msgbase/area_settings.h"
 #include "platform/platform.h"
-#include "platform/text.h"
 
 namespace kavel {
 
@@ -58,7 +57,7 @@ int WriteLastRead(AreaPos area) {
     f.lastreadName = name;
     gUnsaved.erase(area);
   } else {
-    gUnsaved[area] = UnsavedLastRead{area, dir + name, rc};
+    gUnsaved[area] = UnsavedLastRead{area, a->echoTag.empty() ? a->name : a->echoTag, dir + name, rc};
   }
   return rc;
 }
@@ -72,10 +71,7 @@ std::vector<UnsavedLastRead> unsavedLastReads() {
 std::vector<std::string> unsavedLastReadLines() {
   std::vector<std::string> lines;
   for (const UnsavedLastRead& u : unsavedLastReads()) {
-    const AreaRecord* a = areaAt(u.area);
-    const std::string label = a == nullptr ? numberToText(u.area.value)
-                              : a->echoTag.empty() ? a->name : a->echoTag;
-    lines.push_back("Last-read pointer of " + label + " not saved in " + u.path + ": " +
+    lines.push_back("Last-read pointer of " + u.label + " not saved in " + u.path + ": " +
                     fileErrorText(u.error));
   }
   return lines;

@@ -21,7 +21,8 @@ int WriteLastRead(AreaPos area);
 // A pointer that could not be written, at its latest try.
 struct UnsavedLastRead {
   AreaPos area;
-  std::string path;  // the last-read file
+  std::string label;  // the area's echo tag, or its name
+  std::string path;   // the last-read file
   int error = 0;     // DOS code
 };
 // In area-table order; empty when every pointer written is on disk.
