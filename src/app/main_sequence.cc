@@ -55,7 +55,9 @@ void errorLine(std::string_view text) {
 
 // Said once, over the screen, when the log could not take an entry.
 void showLogFailure(const std::string&) {
-  AskDialog({"Can't write logfile", fileNameOf(config.logFile), "No further entries this run."},
+  const std::string& path = config.logFile;
+  AskDialog({"Can't write logfile", path.size() <= kDialogTextMax ? path : fileNameOf(path),
+             "No further entries this run."},
             {kOkButton});
 }
 
@@ -70,8 +72,6 @@ uint8_t finishRun() {
   if (!reportProblem.empty()) errorLine(reportProblem);
   return code;
 }
-
-int emergencyShutdown() { return EndRunEarly(); }
 
 void printLine(std::string_view text) { consoleLine(text); }
 
@@ -267,7 +267,7 @@ int runKavel(const std::vector<std::string>& args) {
       reapplyColors();
       ScreenTakeOver();
       mainState.runStarted = true;
-      setEmergencyHandler(emergencyShutdown);
+      setEmergencyHandler(EndRunEarly);
       setLogFailureHook(showLogFailure);
       // The Begin entry may have failed already.
       if (!logFailure().empty()) showLogFailure(logFailure());

@@ -34,7 +34,7 @@ mkdir -p "$E2E_TMP/bin"
 cp -- "$KAVEL" "$E2E_TMP/bin/kavel"
 KAVEL=$E2E_TMP/bin/kavel
 before=$(ls "$netmail")
-e2e_run_kavel "-C$demo/KAVEL.CFG"
+e2e_run_kavel -C "$demo/KAVEL.CFG"   # the option's value as a word of its own
 e2e_wait_row 25 "F1-Help"
 e2e_keys F4
 e2e_wait_for "Subj: Re: "
