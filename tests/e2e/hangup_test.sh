@@ -61,5 +61,5 @@ rec=$E2E_TMP/bin/KAVEL.REC
 grep -qF "An answer that must survive the hang-up." "$rec" || e2e_fail "the text is not in $rec: $(cat "$rec")"
 grep -qF "CC: Nobody Known Anywhere" "$rec" || e2e_fail "the CC: line is not in $rec"
 [ "$(ls "$netmail")" = "$before" ] || e2e_fail "a message was saved after all: $(ls "$netmail")"
-e2e_wait_for "saved in $rec"
+e2e_wait_for "the text being edited is saved in"
 echo "hangup_test: ok"
