@@ -250,7 +250,13 @@ void runCommandLine(const uint8_t* data, size_t size) {
     args.emplace_back(rest.substr(0, nul));
     rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
   }
+  const CommandLine line = parseCommandLine(args);
+  for (char c : line.error) {
+    require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "the usage error shows no control byte");
+  }
   readCommandLine(args);
+  require(line.error.empty() || lastreadFileName == kDefaultLastreadName,
+          "an unusable command line applies nothing");
   require(lastreadFileName.size() <= kLastreadNameMax, "last-read name at most 12");
   require(config.sysopName.size() <= kNameMax, "sysop name at most 36");
   require(config.sysopName.find('_') == std::string::npos, "-N turns '_' into blanks");

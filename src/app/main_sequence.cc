@@ -1,6 +1,7 @@
 #include "app/main_sequence.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "address/nodelist.h"
 #include "address/user_list.h"
@@ -19,6 +20,8 @@
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
 #include "msgbase/activity_log.h"
+#include "msgbase/last_read.h"
+#include "ui/dialog_box.h"
 #include "core/area_table.h"
 #include "startup/config_reader.h"
 #include "platform/console.h"
@@ -41,16 +44,32 @@ constexpr std::string_view kVersion = "3.00";
 constexpr uint32_t kStartupMemory = kHeapReserve + 25500;
 constexpr int kScreenSlot = 1;
 
-// A hang-up or terminate while reading: keep the reading position and tell the batch job what
-// was written, exactly as a normal quit would.
-int emergencyShutdown() {
-  // A text being edited goes to the recovery file first: a dropped ssh session never loses it.
-  const AreaRecord* area = areaAt(readerState.currentArea);
-  emergencySaveEditorText(area ? area->path : std::string());
-  SaveReadingPosition();
-  int code = WriteExitReport();
+constexpr std::string_view kOkButton = "    Ok    ";
+
+// One line on standard error, after the screen is given back.
+void errorLine(std::string_view text) {
+  std::string line = "KAVEL: " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Said once, over the screen, when the log could not take an entry.
+void showLogFailure(const std::string&) {
+  const std::string& path = config.logFile;
+  AskDialog({"Can't write logfile", path.size() <= kDialogTextMax ? path : fileNameOf(path),
+             "No further entries this run."},
+            {kOkButton});
+}
+
+// The end of every run that got going: the log closed, the exit report written, then on
+// standard error each thing the run could not write. Gives the exit code's area bits.
+uint8_t finishRun() {
   CloseLog();
-  closeNodelist();
+  std::string reportProblem;
+  const uint8_t code = WriteExitReport("", &reportProblem);
+  for (const std::string& line : unsavedLastReadLines()) errorLine(line);
+  if (!logFailure().empty()) errorLine(logFailure());
+  if (!reportProblem.empty()) errorLine(reportProblem);
   return code;
 }
 
@@ -127,6 +146,28 @@ void ScreenGiveBack() {
   ShowCursor();
 }
 
+void ShowUnsavedLastReads() {
+  const std::vector<UnsavedLastRead> unsaved = unsavedLastReads();
+  if (unsaved.empty()) return;
+  std::string where = unsaved[0].label;
+  if (unsaved.size() > 1) where += " +" + numberToText(static_cast<int64_t>(unsaved.size() - 1)) + " more";
+  AskDialog({"Last-read pointer not saved", where, fileErrorText(unsaved[0].error)}, {kOkButton});
+}
+
+int EndRunEarly() {
+  if (!mainState.runStarted) return 0;
+  mainState.runStarted = false;
+  // A text being edited, or typed and not yet saved, goes to the recovery file first: a
+  // dropped ssh session never loses it.
+  const AreaRecord* area = areaAt(readerState.currentArea);
+  emergencySaveEditorText(area ? area->path : std::string());
+  SaveReadingPosition();
+  TerminalStop();
+  const uint8_t code = finishRun();
+  closeNodelist();
+  return code;
+}
+
 std::string exitReportText() {
   std::string out;
   for (const AreaRecord& a : areaTable.areas) {
@@ -138,50 +179,71 @@ std::string exitReportText() {
   return out;
 }
 
-uint8_t WriteExitReport(const std::string& dir) {
+uint8_t WriteExitReport(const std::string& dir, std::string* problem) {
+  if (problem != nullptr) problem->clear();
   uint8_t code = 0;
   bool echo = false;
   for (const AreaRecord& a : areaTable.areas) {
     if (!a.written) continue;
     switch (a.kind) {
-      case kAreaLocal: code |= 1; break;
-      case kAreaEcho: code |= 2; echo = true; break;
-      case kAreaNetmail: code |= 4; break;
+      case kAreaLocal: code |= kExitLocal; break;
+      case kAreaEcho: code |= kExitEcho; echo = true; break;
+      case kAreaNetmail: code |= kExitNetmail; break;
       default: break;
     }
   }
   // The report already there, whatever the case of its name.
   std::string path = joinNoCase(dir, kExitReportName);
-  if (!echo) {
-    removeFile(path);
-    return code;
-  }
+  std::string said;
   // Written whole or not at all; a stale report from an earlier run must not stay behind
   // instead (the exit code still says that echomail was written).
-  if (writeFileAtomic(path, exitReportText()) != 0) removeFile(path);
+  if (echo) {
+    if (int rc = writeFileAtomic(path, exitReportText()); rc != 0) {
+      said = std::string(kExitReportName) + " not written in " + path + ": " + fileErrorText(rc) +
+             " (the exit code still tells what was written)";
+    } else {
+      return code;
+    }
+  }
+  // A report that is not there is what a run without echomail leaves.
+  if (int rc = removeFile(path); rc != 0 && rc != kDosFileNotFound && rc != kDosPathNotFound) {
+    if (!said.empty()) said += "; ";
+    said += "the stale " + path + " of an earlier run could not be removed: " + fileErrorText(rc);
+  }
+  if (problem != nullptr) *problem = said;
   return code;
 }
 
 std::string usageText() {
-  return "Usage: kavel [-C<config file>] [-L<last-read file name>] [-N<sysop name>]\n"
+  return "Usage: kavel [-C <config file>] [-L <last-read file name>] [-N <sysop name>]\n"
          "  -C  the configuration file; without it the first of\n" +
          describeConfigLookup(findDefaultConfig(programDirectory(), kDefaultConfigName), "      ") +
          "  -L  the name of the last-read file in each area (default: LASTREAD)\n"
          "  -N  the sysop's name, \"_\" for blanks (John_Smith)\n"
-         "  --help     this text\n"
-         "  --version  the version\n"
-         "Exit code: 1 local, 2 echomail, 4 netmail areas written (KAVEL.OUT names the echo areas).\n";
+         "      Each value may follow its letter in the same word (-C/fido/kavel.cfg) or in\n"
+         "      the next one (-C /fido/kavel.cfg).\n"
+         "  -h, --help  this text\n"
+         "  --version   the version\n"
+         "Exit code, a sum of:\n"
+         "  1, 2, 4  local, echomail, netmail areas written (KAVEL.OUT names the echo areas)\n"
+         "  8        the start failed (alone; usage errors too): nothing was written\n"
+         "  16       a fatal error ended the run; the other bits tell what was written before\n";
 }
 
 std::string versionText() { return "KAVEL " + std::string(kVersion) + "\n"; }
 
 int runKavel(const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "--version") {
-      std::string text = a == "--help" ? usageText() : versionText();
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+  const CommandLine line = parseCommandLine(args);
+  if (line.help || line.version) {
+    std::string text = line.help ? usageText() : versionText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitStartupFailed;
+  }
+  if (!line.error.empty()) {
+    const std::string text = "kavel: " + line.error + "\n" + usageText();
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return kExitStartupFailed;
   }
 
   resetAllState();
@@ -194,23 +256,37 @@ int runKavel(const std::vector<std::string>& args) {
   mainState.startupError = Startup(args);
   if (mainState.startupError != 0) {
     printLine(std::string(kErrorPrefix) + errorText(mainState.startupError));
-    mainState.exitCode = 0;
+    mainState.exitCode = kExitStartupFailed;
   } else {
     for (const std::string& notice : recoveredTextNotices()) printLine(notice);
     std::string terminalError;
     if (!TerminalStart(&terminalError)) {
       printLine(std::string(kErrorPrefix) + terminalError);
-      mainState.exitCode = 0;
+      mainState.exitCode = kExitStartupFailed;
     } else {
       reapplyColors();
       ScreenTakeOver();
-      setEmergencyHandler(emergencyShutdown);
-      if (config.scanAreas) ScanAllAreas();
-      ReadLoop(readerCommands());
-      setEmergencyHandler(nullptr);
-      ScreenGiveBack();
-      TerminalStop();
-      mainState.exitCode = WriteExitReport();
+      mainState.runStarted = true;
+      setEmergencyHandler(EndRunEarly);
+      setLogFailureHook(showLogFailure);
+      // The Begin entry may have failed already.
+      if (!logFailure().empty()) showLogFailure(logFailure());
+      try {
+        if (config.scanAreas) ScanAllAreas();
+        ReadLoop(readerCommands());
+        ShowUnsavedLastReads();
+        setEmergencyHandler(nullptr);
+        mainState.runStarted = false;
+        ScreenGiveBack();
+        TerminalStop();
+        mainState.exitCode = finishRun();
+      } catch (const std::exception& e) {
+        // Whatever was written stays written and is reported, as after a fatal I/O error.
+        setEmergencyHandler(nullptr);
+        const int written = EndRunEarly();
+        errorLine(std::string("fatal error: ") + e.what());
+        mainState.exitCode = static_cast<uint8_t>(kFatalExitBit | written);
+      }
     }
   }
   CloseLog();

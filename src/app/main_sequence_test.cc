@@ -2,6 +2,9 @@
 #include "app/wiring.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/config.h"
 #include "reader/reader_state.h"
@@ -14,6 +17,9 @@
 #include "startup/macros.h"
 #include "platform/platform.h"
 #include "msgbase/activity_log.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/last_read.h"
+#include "msgbase/msg_list.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -107,13 +113,48 @@ TEST_F(MainSequenceTest, ExitReportGoesToTheCurrentDirectoryAndReplacesAnyCase) 
   EXPECT_EQ(readFile(dir / "kavel.out"), std::nullopt);
 }
 
-TEST_F(MainSequenceTest, UnwritableReportIsSilentAndKeepsTheCode) {
+TEST_F(MainSequenceTest, UnwritableReportIsSaidAndKeepsTheCode) {
   AreaRecord r;
   r.kind = kAreaEcho;
   r.echoTag = "E";
   r.written = true;
   areaTable.areas.push_back(r);
-  EXPECT_EQ(WriteExitReport(dir / "no/such/dir/"), 2);
+  std::string problem;
+  EXPECT_EQ(WriteExitReport(dir / "no/such/dir/", &problem), 2);
+  EXPECT_EQ(problem, "KAVEL.OUT not written in " + dir.path + "no/such/dir/KAVEL.OUT: Path not found "
+                     "(the exit code still tells what was written)");
+}
+
+// What the run could not write is said: the last-read pointer of an area in a box before the
+// screen closes, then on standard error with the pointer, the log and the report.
+TEST_F(MainSequenceTest, WritesThatFailedAreSaidOnTheScreenAndOnStandardError) {
+  testing::makeDir(dir / "echo/LASTREAD");  // no file can take the name
+  writeBytes(dir / "echo/1.msg", testing::messageBytes("A", "B", "S", "text"));
+  const AreaPos echo = testing::appendArea(dir.path + "echo/", kAreaEcho, "Echo", "FIDO.TEST");
+  ScanArea(echo, true);
+  MarkRead(echo, 1);
+  EXPECT_EQ(WriteLastRead(echo), kDosAccessDenied);
+  areaAt(echo)->written = true;
+
+  EXPECT_THROW(ShowUnsavedLastReads(), ScriptExhausted);  // the box waits for its key
+  const std::string screen = ScreenDump();
+  EXPECT_NE(screen.find("Last-read pointer not saved"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("FIDO.TEST"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("File access denied"), std::string::npos) << screen;
+
+  testing::makeDir(dir / "cwd/KAVEL.OUT");  // nor can the report be written
+  ScopedCwd cwd(dir.path + "cwd");
+  mainState.runStarted = true;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(EndRunEarly(), kExitEcho);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("KAVEL: Last-read pointer of FIDO.TEST not saved in " + dir.path +
+                     "echo/LASTREAD: File access denied\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("KAVEL: KAVEL.OUT not written in "), std::string::npos) << err;
+  EXPECT_NE(err.find("could not be removed"), std::string::npos) << err;
+  EXPECT_EQ(EndRunEarly(), 0) << "the run ends only once";
 }
 
 // ---- Start-up steps ----------------------------------------------------------------------
@@ -200,12 +241,12 @@ TEST_F(MainSequenceTest, NodelistAndUserListFound) {
   EXPECT_EQ(config.userListPath, dir.path + "users.lst");
 }
 
-TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithZero) {
+TEST_F(MainSequenceTest, FailedStartPrintsBannerAndOneErrorLineAndExitsWithEight) {
   writeBytes(dir / "KAVEL.CFG", "SYSTEM Only a system\n");
   writeBytes(dir / "KAVEL.OUT", "STALE\r\r\n");
   ScopedCwd cwd(dir.path);
   int rc = runKavel({"-C" + dir.path + "KAVEL.CFG"});
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rc, kExitStartupFailed);
   EXPECT_EQ(console, std::string(kBannerLine1) + "\n" + std::string(kBannerLine2) + "\n\n" + "Reading \"" +
                          dir.path + "KAVEL.CFG\"\n" + "ERROR: Sysop name not specified\n");
   // A failed start writes no report (the earlier one is not touched either).
@@ -217,10 +258,81 @@ TEST_F(MainSequenceTest, MissingConfigurationIsNoErrorByItself) {
   ScopedEnv env("BINKLEY", nullptr);
   writeBytes(dir / "BINKLEY.CFG", "System Sys\nAddress 2:280/1\nNetmail " + dir.path + "net\n");
   writeBytes(dir / "AREAS.BBS", "Sys ! \n");
-  int rc = runKavel({"-C" + dir.path + "NONE.CFG"});
-  EXPECT_EQ(rc, 0);
+  int rc = runKavel({"-C", dir.path + "NONE.CFG"});
+  EXPECT_EQ(rc, kExitStartupFailed);
   EXPECT_NE(console.find("Can't find \"" + dir.path + "NONE.CFG\", trying without.\n"), std::string::npos);
   EXPECT_NE(console.find("\nERROR: Sysop name not specified\n"), std::string::npos);
+}
+
+// Every way a start can fail gives 8 alone, with its line; a usage error gives the usage on
+// standard error before any banner.
+TEST_F(MainSequenceTest, ExitCodeOfAFailedStart) {
+  ScopedCwd cwd(dir.path);
+  ScopedEnv env("BINKLEY", nullptr);
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  writeBytes(dir / "POINT.CFG", "SYSOP S\nSYSTEM S\nNODE 2:280/1.5\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* console;  // the line said, "" for none
+    const char* stderrText;
+  } cases[] = {
+      {"unknown option", {"-X"}, "", "kavel: unknown option \"-X\"\nUsage: kavel"},
+      {"missing value", {"-C"}, "", "kavel: option -C needs a value\nUsage: kavel"},
+      {"stray word", {"-N", "Joe", "Sysop"}, "", "kavel: unexpected argument \"Sysop\""},
+      {"no configuration, no BINKLEY.CFG", {"-C", dir.path + "NONE.CFG"},
+       "ERROR: Can't find Binkley configuration file\n", ""},
+      {"configuration check", {"-C" + dir.path + "POINT.CFG"},
+       "ERROR: Point number specified, but no Pointnet\n", ""},
+      {"no terminal", configWith(""), "ERROR: standard input and output must be a terminal\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (terminal && std::string_view(c.name) == "no terminal") continue;
+    console.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runKavel(c.args), kExitStartupFailed);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    setConsoleCapture(&console);
+    if (*c.console == '\0') {
+      EXPECT_EQ(console, "");
+    } else {
+      EXPECT_TRUE(console.ends_with(c.console)) << console;
+    }
+    EXPECT_EQ(err.find(c.stderrText), 0u) << err;
+  }
+}
+
+// A fatal error after echomail was written: the exit code has 16 and the echomail bit, and
+// KAVEL.OUT names the area, as after a quit.
+TEST_F(MainSequenceTest, FatalErrorAfterWritingEchomail) {
+  AreaRecord r;
+  r.kind = kAreaEcho;
+  r.echoTag = "FIDO.TEST";
+  r.written = true;
+  r.path = dir.path;
+  areaTable.areas.push_back(r);
+  installProgramHooks();
+  EXPECT_EXIT(
+      {
+        ScopedCwd cwd(dir.path);
+        mainState.runStarted = true;
+        errno = EIO;
+        fatalIoError("write error on standard output");
+      },
+      ::testing::ExitedWithCode(kFatalExitBit | kExitEcho),
+      "KAVEL: fatal I/O error: write error on standard output \\(Input/output error\\)");
+  EXPECT_EQ(readFile(dir / "KAVEL.OUT"), "FIDO.TEST\r\r\n");
+  // Before the run started nothing was written, and no report is touched.
+  std::filesystem::remove(dir / "KAVEL.OUT");
+  EXPECT_EXIT(
+      {
+        ScopedCwd cwd(dir.path);
+        fatalIoError("write error on standard output");
+      },
+      ::testing::ExitedWithCode(kFatalExitBit), "fatal I/O error");
+  EXPECT_EQ(readFile(dir / "KAVEL.OUT"), std::nullopt);
+  removeAllHooks();
 }
 
 TEST_F(MainSequenceTest, HelpAndVersionDoNotStart) {

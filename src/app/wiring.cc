@@ -32,10 +32,12 @@ namespace kavel {
 
 namespace {
 
-// A fatal I/O error ends the program at once: the reading position is still kept.
-void stopTerminalForFatal() {
-  SaveReadingPosition();
+// A fatal I/O error ends the program at once: the typed text, the reading position and the
+// exit report are still written, and the exit code keeps the bits of what was written.
+int stopTerminalForFatal() {
+  const int written = EndRunEarly();
   TerminalStop();
+  return written;
 }
 
 AreaPos readerArea() { return readerState.currentArea; }
@@ -76,6 +78,7 @@ void installProgramHooks() {
 
 void removeAllHooks() {
   setFatalCleanup(nullptr);
+  setLogFailureHook(nullptr);
   setReadingAreaFn(nullptr);
   setEmergencyHandler(nullptr);
   setHelpHook(nullptr);

@@ -1,6 +1,7 @@
 #include "compose/change_message.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "address/nodelist.h"
@@ -9,6 +10,7 @@
 #include "core/area_table.h"
 #include "core/header.h"
 #include "editor/editor.h"
+#include "editor/recovery.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -235,12 +237,15 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
   // Made again from the addresses on saving, so an address changed here is never contradicted.
   removeAddressKludges(msgLines);
 
+  // Once edited, the text stays recoverable through the menu until it is saved or given up.
+  std::optional<HeldText> held;
   int row = kAbortRow;
   for (;;) {
     DrawHeader(h, area, number);
     switch (ChangeMessageMenu(row)) {
       case kF1: {
         EditText(true);
+        if (!held) held.emplace();
         int16_t top = 1;
         DrawBody(top);
         break;

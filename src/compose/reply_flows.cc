@@ -17,6 +17,7 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "editor/editor.h"
+#include "editor/recovery.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
@@ -133,10 +134,12 @@ void processListLines(AreaPos target) {
 
 // The saves in their order: the message, its link into the reply chain, the cross-posts
 // (last listed first), the carbon copies (first listed first). A failed save stops the rest.
-void saveAll(const Plan& plan, SaveSeries& series, bool& saved) {
+void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) {
   MsgHeader& h = composeHeader;
   saved = saveInSeries(series, plan.target, plan.action, plan.isReply,
                        plan.target == plan.readArea) == 0;
+  // In the message base now: a hang-up from here on loses at most copies.
+  if (saved) held.release();
   if (!saved) {
     series.notWritten.push_back(areaLabel(plan.target));
   } else if (plan.linkTo != 0) {
@@ -182,10 +185,12 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved) {
   ShowSeriesError(series);
 }
 
-// After the editor: the list lines, then the saves.
+// After the editor: the list lines, then the saves. The text stays recoverable until the
+// message itself is written.
 void finish(const Plan& plan, ComposeOutcome& outcome) {
+  HeldText held;
   processListLines(plan.target);
-  saveAll(plan, outcome.series, outcome.saved);
+  saveAll(plan, outcome.series, outcome.saved, held);
 }
 
 }  // namespace

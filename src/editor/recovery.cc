@@ -54,7 +54,7 @@ bool appendTo(const std::string& dir, const std::string& text, std::string& path
 }  // namespace
 
 std::string saveRecoveryText(std::string_view fallbackDir) {
-  if (!editorState.active) return "";
+  if (!editorState.active && !recoveryState.textHeld) return "";
   const std::string text = recoveryText();
   std::string path;
   if (appendTo(programDir(), text, path)) return path;
@@ -63,7 +63,7 @@ std::string saveRecoveryText(std::string_view fallbackDir) {
 }
 
 void emergencySaveEditorText(std::string_view fallbackDir) {
-  if (!editorState.active) return;
+  if (!editorState.active && !recoveryState.textHeld) return;
   std::string path = saveRecoveryText(fallbackDir);
   // The terminal first, so the line is not lost behind the full-screen picture.
   TerminalStop();

@@ -14,10 +14,25 @@ constexpr std::string_view kRecoveredNotice = "Recovered text in ";
 
 struct RecoveryState {
   std::string programDirOverride;  // tests; empty = the program's own directory
+  bool textHeld = false;           // a HeldText is alive
 };
 extern RecoveryState recoveryState;
 
-// When the editor is running: its text (lines 1 to the last non-empty one, each ended by LF,
+// The text the editor gave back stays recoverable while the questions after the editor run
+// (carbon copies, routing, cross-posts, the change menu) and until it is in the message base:
+// while a HeldText lives and is not released, a hang-up saves the text buffer as it saves a
+// text still being edited.
+class HeldText {
+ public:
+  HeldText() { recoveryState.textHeld = true; }
+  ~HeldText() { release(); }
+  HeldText(const HeldText&) = delete;
+  HeldText& operator=(const HeldText&) = delete;
+  // The text is stored, or given up by the user.
+  void release() { recoveryState.textHeld = false; }
+};
+
+// When the editor is running, or a HeldText holds the text it gave back: that text (lines 1 to the last non-empty one, each ended by LF,
 // after a line naming the time) appended to KAVEL.REC in the program's directory, or in
 // fallbackDir when that cannot be written. The path written, empty when the editor is not
 // running or nothing could be written.
@@ -25,7 +40,7 @@ std::string saveRecoveryText(std::string_view fallbackDir);
 
 // For the emergency handler (hang-up, SIGTERM): saveRecoveryText, then, when something was
 // saved, the terminal given back and one line on standard error naming the file. Nothing when
-// the editor is not running.
+// neither the editor runs nor a text is held.
 void emergencySaveEditorText(std::string_view fallbackDir);
 
 // One "Recovered text in <path>" line for every recovery file in the program's directory and

@@ -1,4 +1,4 @@
-// The recovery file: written only while the editor runs, appended to, in the area's directory
+// The recovery file: written only while the editor runs or holds the text it gave back, appended to, in the area's directory
 // when the program's cannot take it, and named at the next start.
 #include "editor/recovery.h"
 
@@ -24,6 +24,20 @@ TEST_F(Recovery, NothingIsWrittenWhileTheEditorIsNotRunning) {
   setText({"text"});
   EXPECT_EQ(saveRecoveryText(areaDir.path), "");
   EXPECT_TRUE(testing::dirNames(programDir.path).empty());
+}
+
+// The text the editor gave back, while the questions after it run: saved until it is stored.
+TEST_F(Recovery, AHeldTextIsWrittenUntilItIsReleased) {
+  setText({"answer typed"});
+  {
+    HeldText held;
+    EXPECT_EQ(saveRecoveryText(areaDir.path), programDir / "KAVEL.REC");
+    held.release();
+    EXPECT_EQ(saveRecoveryText(areaDir.path), "");
+    HeldText again;
+  }
+  EXPECT_EQ(saveRecoveryText(areaDir.path), "");
+  EXPECT_NE(testing::readBytes(programDir / "KAVEL.REC").find("answer typed\n"), std::string::npos);
 }
 
 TEST_F(Recovery, TheTextIsAppendedSoNoEarlierOneIsLost) {

@@ -1,13 +1,14 @@
 #include "msgbase/activity_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/config.h"
 #include "core/header.h"
 #include "platform/text.h"
 #include "platform/platform.h"
 #include "core/area_table.h"
-#include "platform/console.h"
 
 namespace kavel {
 
@@ -24,8 +25,22 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 struct LogState {
   std::FILE* file = nullptr;
   ReadingAreaFn readingArea = nullptr;
+  std::string failure;
+  LogFailureFn failureHook = nullptr;
 };
 LogState gLog;
+
+// The first failure closes the log and is said once; nothing is written after it.
+void logFailed(int err) {
+  if (gLog.file) {
+    std::fclose(gLog.file);
+    gLog.file = nullptr;
+  }
+  if (!gLog.failure.empty()) return;
+  gLog.failure = "Log file " + config.logFile + " not written (" + std::strerror(err) +
+                 "): no further entries this run";
+  if (gLog.failureHook) gLog.failureHook(gLog.failure);
+}
 
 std::string_view actionWord(uint8_t action) {
   switch (action) {
@@ -77,8 +92,9 @@ void writeLines(const std::vector<std::string>& lines) {
     out += l;
     out += kLineEnd;
   }
+  errno = 0;
   if (std::fwrite(out.data(), 1, out.size(), gLog.file) != out.size() || std::fflush(gLog.file) != 0) {
-    fatalIoError("write error on the log file");
+    logFailed(errno != 0 ? errno : EIO);
   }
 }
 
@@ -134,8 +150,13 @@ void CloseLog() {
   if (!gLog.file) return;
   std::FILE* f = gLog.file;
   gLog.file = nullptr;
-  if (std::fclose(f) != 0) fatalIoError("write error on the log file");
+  errno = 0;
+  if (std::fclose(f) != 0) logFailed(errno != 0 ? errno : EIO);
 }
+
+std::string logFailure() { return gLog.failure; }
+
+void setLogFailureHook(LogFailureFn fn) { gLog.failureHook = fn; }
 
 void resetActivityLogState() {
   if (gLog.file) std::fclose(gLog.file);

@@ -25,14 +25,23 @@ enum LogAction : uint8_t {
 };
 
 // Opens config.logFile for appending (creating it when missing), writes an empty line and the
-// Begin entry. True when there is no log to write or it opened; false: start-up code 6.
+// Begin entry. True when there is no log to write or it opened (even when the Begin entry
+// could not be written: see logFailure); false: start-up code 6.
 bool OpenLog();
 // One entry for a message saved as number msgNumber in area (a table position). Does nothing
-// while the log is closed. A write error is fatal (the program ends with a message).
+// while the log is closed.
 void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action);
 // Flushes and closes the log when it is open.
 void CloseLog();
 bool logIsOpen();
+
+// A log that cannot be written never ends the run nor stops a save: the first write that
+// fails closes the log for the rest of the run (the message it was for is saved already), and
+// logFailure() then names the file and the reason; "" while every entry was written. The
+// hook, when set, is called once, at that failure, to say so.
+std::string logFailure();
+using LogFailureFn = void (*)(const std::string& text);
+void setLogFailureHook(LogFailureFn fn);
 
 // The area being read in the reader, named by the "Original Area" line of forwards, copies and
 // the like. The reader registers its own; without one the netmail area is used.

@@ -176,6 +176,7 @@ void resetMsgbaseState() {
   resetMsgList();
   resetAreaSettings();
   resetAreaFiles();
+  resetLastReadState();
 }
 
 }  // namespace kavel

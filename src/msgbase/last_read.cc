@@ -1,5 +1,7 @@
 #include "msgbase/last_read.h"
 
+#include <map>
+
 #include "core/area_table.h"
 #include "core/config.h"
 #include "msgbase/area_files.h"
@@ -7,6 +9,10 @@
 #include "platform/platform.h"
 
 namespace kavel {
+
+namespace {
+std::map<AreaPos, UnsavedLastRead> gUnsaved;
+}  // namespace
 
 uint16_t lastReadFromFile(const std::string& path) {
   std::string data;
@@ -23,12 +29,12 @@ uint16_t ReadLastRead(AreaPos area) {
   return lastReadFromFile(perAreaFile(area, lastreadFileName));
 }
 
-void WriteLastRead(AreaPos area) {
+int WriteLastRead(AreaPos area) {
   AreaRecord* a = areaAt(area);
   // An area never scanned has no pointer in memory: writing would wipe the one on disk.
-  if (a == nullptr || !a->scanned) return;
+  if (a == nullptr || !a->scanned) return 0;
   const std::string& dir = areaDirectory(area);
-  if (dir.empty()) return;
+  if (dir.empty()) return 0;
   AreaFiles& f = areaFiles(area);
   std::string name = f.lastreadName;
   if (name.empty()) name = f.listed ? lastreadFileName : fileNameOf(joinNoCase(dir, lastreadFileName));
@@ -46,7 +52,31 @@ void WriteLastRead(AreaPos area) {
     data += static_cast<char>(a->lastRead >> 8);
   }
   data += tail;
-  if (writeFileAtomic(dir + name, data) == 0) f.lastreadName = name;
+  const int rc = writeFileAtomic(dir + name, data);
+  if (rc == 0) {
+    f.lastreadName = name;
+    gUnsaved.erase(area);
+  } else {
+    gUnsaved[area] = UnsavedLastRead{area, a->echoTag.empty() ? a->name : a->echoTag, dir + name, rc};
+  }
+  return rc;
 }
+
+std::vector<UnsavedLastRead> unsavedLastReads() {
+  std::vector<UnsavedLastRead> out;
+  for (const auto& [area, u] : gUnsaved) out.push_back(u);
+  return out;
+}
+
+std::vector<std::string> unsavedLastReadLines() {
+  std::vector<std::string> lines;
+  for (const UnsavedLastRead& u : unsavedLastReads()) {
+    lines.push_back("Last-read pointer of " + u.label + " not saved in " + u.path + ": " +
+                    fileErrorText(u.error));
+  }
+  return lines;
+}
+
+void resetLastReadState() { gUnsaved.clear(); }
 
 }  // namespace kavel

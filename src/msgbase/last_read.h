@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/area_pos.h"
 
@@ -13,8 +14,23 @@ namespace kavel {
 // The last-read file of `area`: missing, empty or unreadable reads as 0.
 uint16_t ReadLastRead(AreaPos area);
 // Replaces the last-read file of `area` (atomically) with its lastRead; 0 writes an empty file.
-// Silently skipped when it cannot be written or when the area was never scanned.
-void WriteLastRead(AreaPos area);
+// Skipped when the area was never scanned. Gives 0 or the DOS code of the failed write; a
+// failure is remembered until a later write of the same area succeeds.
+int WriteLastRead(AreaPos area);
+
+// A pointer that could not be written, at its latest try.
+struct UnsavedLastRead {
+  AreaPos area;
+  std::string label;  // the area's echo tag, or its name
+  std::string path;   // the last-read file
+  int error = 0;     // DOS code
+};
+// In area-table order; empty when every pointer written is on disk.
+std::vector<UnsavedLastRead> unsavedLastReads();
+// One line for each of them, "Last-read pointer of <area> not saved in <path>: <error>", for
+// standard error.
+std::vector<std::string> unsavedLastReadLines();
+void resetLastReadState();
 
 // The pointer in a last-read file at path (0 when missing, short or not a regular file).
 uint16_t lastReadFromFile(const std::string& path);

@@ -31,9 +31,10 @@ void setFatalCleanup(FatalCleanupFn fn) { gFatalCleanup = fn; }
 
 void fatalIoError(std::string_view what) {
   int err = errno;
+  int written = 0;
   if (FatalCleanupFn fn = gFatalCleanup) {
     gFatalCleanup = nullptr;  // a failure inside the cleanup must not come back here
-    fn();
+    written = fn();
   }
   std::string line = "KAVEL: fatal I/O error: ";
   line.append(what);
@@ -45,7 +46,7 @@ void fatalIoError(std::string_view what) {
   line += "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  std::_Exit(kFatalExitCode);
+  std::_Exit(kFatalExitBit | (written & 7));
 }
 
 }  // namespace kavel

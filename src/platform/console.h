@@ -16,13 +16,13 @@ void setConsoleCapture(std::string* capture);
 
 namespace kavel {
 
-// A run-time input/output error that ends the program (a failed write to the log or to
-// standard output; a KAVEL.OUT that cannot be written is left out and the exit code kept):
-// the registered cleanup gives the terminal back, the message goes to standard error and the
-// process ends with kFatalExitCode.
-// The exit code has every area bit set, so a batch job that acts on bits still tosses.
-constexpr int kFatalExitCode = 255;
-using FatalCleanupFn = void (*)();
+// A run-time input/output error that ends the program (a failed write to standard output):
+// the registered cleanup gives the terminal back and writes what a quit writes, the message
+// goes to standard error and the process ends with kFatalExitBit added to the bits the
+// cleanup gives (the kinds of areas written before the error), so a batch job still tosses
+// what was written and knows the run did not end well.
+constexpr int kFatalExitBit = 16;
+using FatalCleanupFn = int (*)();
 void setFatalCleanup(FatalCleanupFn fn);
 [[noreturn]] void fatalIoError(std::string_view what);
 

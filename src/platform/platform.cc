@@ -526,6 +526,44 @@ int followLinks(const std::string& path, std::string& finalPath, struct stat& st
   }
 }
 
+// Whether a replacement that the directory refuses may be written into the file itself: the
+// directory takes no new name (or, sticky, lets us not replace another user's file), but the
+// file exists and may be written, as a file shared with a BBS running as another user is.
+bool directoryRefused(int dosError) { return dosError == kDosAccessDenied; }
+
+// The whole content written over the file in place: written from the start, cut to its
+// length, flushed to disk. Not atomic (a crash half-way leaves a mix), so only for a file no
+// new name can be made beside. Refused, as the rename would be, for anything but a regular
+// file we may write.
+int rewriteInPlace(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? kDosAccessDenied : dosErrorFromErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < data.size()) {
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      ok = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 && ::fsync(fd) == 0;
+  int e = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  return ok ? 0 : dosWriteError(e);
+}
+
 }  // namespace
 
 int writeTempFile(const std::string& dir, std::string_view data, std::string& tempPath) {
@@ -567,13 +605,12 @@ int writeFileAtomic(const std::string& path, std::string_view data) {
   if (exists && !S_ISREG(st.st_mode)) return kDosAccessDenied;
   std::string temp;
   int rc = writeTempLike(directoryOf(target), data, exists ? &st : nullptr, temp);
-  if (rc != 0) return rc;
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int e = errno;
+  if (rc == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
+    rc = dosErrorFromErrno(errno);
     ::unlink(temp.c_str());
-    return dosErrorFromErrno(e);
   }
-  return 0;
+  if (rc != 0 && exists && directoryRefused(rc)) return rewriteInPlace(target, data);
+  return rc;
 }
 
 int publishNewFile(const std::string& tempPath, const std::string& finalPath) {

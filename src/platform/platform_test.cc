@@ -305,7 +305,7 @@ TEST(AtomicWrites, RefusalsLeaveEverythingAsItWas) {
   ASSERT_EQ(::chmod(t.path.c_str(), 0755), 0);  // an ordinary user must reach the files below
   fs::create_directories(t.path + "ro");
   makeFile(t.path + "ro/LASTREAD", "old");
-  ASSERT_EQ(::chmod((t.path + "ro/LASTREAD").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((t.path + "ro/LASTREAD").c_str(), 0444), 0);
   ASSERT_EQ(::chmod((t.path + "ro").c_str(), 0555), 0);
   ASSERT_EQ(::symlink("nodir/x", (t.path + "dangling").c_str()), 0);
   ASSERT_EQ(::symlink("loop2", (t.path + "loop1").c_str()), 0);
@@ -315,7 +315,7 @@ TEST(AtomicWrites, RefusalsLeaveEverythingAsItWas) {
   fs::create_directories(t.path + "dir");
   auto before = namesIn(t.path);
 
-  // A directory we may not write in.
+  // A directory we may not write in, and a file we may not write either.
   EXPECT_EQ(asOrdinaryUser([&] { return writeFileAtomic(t.path + "ro/LASTREAD", "new"); }),
             kDosAccessDenied);
   struct Case {
@@ -353,6 +353,36 @@ TEST(AtomicWrites, RefusalsLeaveEverythingAsItWas) {
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
   }
   ::chmod((t.path + "ro").c_str(), 0755);  // so the fixture can be removed
+}
+
+// A file we may write in a directory that takes no new name from us (a LASTREAD or a message
+// shared with a BBS running as another user) is rewritten in place: written over, cut to its
+// new length, nothing left beside it.
+TEST(AtomicWrites, AWritableFileInADirectoryThatRefusesNewNamesIsRewrittenInPlace) {
+  TempDir t;
+  ASSERT_EQ(::chmod(t.path.c_str(), 0755), 0);
+  fs::create_directories(t.path + "ro");
+  fs::create_directories(t.path + "sticky");
+  for (const char* name : {"ro/LASTREAD", "sticky/LASTREAD"}) {
+    makeFile(t.path + name, "old pointer words");
+    ASSERT_EQ(::chmod((t.path + name).c_str(), 0666), 0);
+  }
+  ASSERT_EQ(::chmod((t.path + "ro").c_str(), 0555), 0);
+  // A sticky directory lets anyone make names but replace only their own files: of another
+  // user's file only the content can be changed. Shown as root, whose file it is.
+  ASSERT_EQ(::chmod((t.path + "sticky").c_str(), 01777), 0);
+  std::vector<std::string> names{"ro/LASTREAD"};
+  if (::geteuid() == 0) names.push_back("sticky/LASTREAD");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    for (const std::string text : {std::string("\x05\x00", 2), std::string(300, 'L'), std::string()}) {
+      EXPECT_EQ(asOrdinaryUser([&] { return writeFileAtomic(t.path + name, text); }), 0);
+      EXPECT_EQ(contentOf(t.path + name), text);
+      EXPECT_EQ(namesIn(directoryOf(t.path + name)), std::vector<std::string>{"LASTREAD"});
+      EXPECT_EQ(modeOf(t.path + name), "0666");
+    }
+  }
+  ::chmod((t.path + "ro").c_str(), 0755);
 }
 
 TEST(StaleTempFiles, OnlyThoseOfAGoneWriterAndOldEnoughAreRemoved) {

@@ -123,27 +123,79 @@ std::string unmapDrive(std::string_view path) {
 
 // ---- Command line ------------------------------------------------------------------------
 
-void readCommandLine(const std::vector<std::string>& args) {
-  for (const std::string& p : args) {
-    if (p.size() < 2 || p[0] != '-') continue;
-    std::string_view rest = std::string_view(p).substr(2);
-    switch (upperChar(p[1])) {
-      case 'C':
-        // Kept as typed: upper-casing would break every Linux path.
-        configFileName = std::string(rest);
-        break;
-      case 'L':
-        assignCut(lastreadFileName, rest, kLastreadNameMax);
-        break;
-      case 'N': {
-        std::string name = upperCase(cutTo(rest, kNameMax));
-        std::replace(name.begin(), name.end(), '_', ' ');
-        config.sysopName = capitalizeWords(name);
-        break;
-      }
-      default:
-        break;
+namespace {
+
+// A word of the command line as it may be shown: control bytes as \xNN, so a stray escape
+// sequence typed or pasted into the line never reaches the terminal.
+std::string shownWord(std::string_view word) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : word) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
     }
+  }
+  return out;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  auto fail = [&line](std::string text) {
+    if (line.error.empty()) line.error = std::move(text);
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& p = args[i];
+    if (p == "--help" || p == "-h") {
+      if (!line.version) line.help = true;
+      continue;
+    }
+    if (p == "--version") {
+      if (!line.help) line.version = true;
+      continue;
+    }
+    if (p.size() < 2 || p[0] != '-') {
+      fail("unexpected argument \"" + shownWord(p) + "\"");
+      continue;
+    }
+    std::optional<std::string>* slot = nullptr;
+    switch (upperChar(p[1])) {
+      case 'C': slot = &line.configFile; break;
+      case 'L': slot = &line.lastreadName; break;
+      case 'N': slot = &line.sysopName; break;
+      default: break;
+    }
+    if (slot == nullptr || p[1] == '-') {
+      fail("unknown option \"" + shownWord(p) + "\"");
+      continue;
+    }
+    std::string value = p.substr(2);
+    if (value.empty() && i + 1 < args.size()) value = args[++i];
+    if (value.empty()) {
+      fail("option -" + std::string(1, p[1]) + " needs a value");
+      continue;
+    }
+    *slot = std::move(value);
+  }
+  return line;
+}
+
+void readCommandLine(const std::vector<std::string>& args) {
+  const CommandLine line = parseCommandLine(args);
+  if (!line.error.empty()) return;
+  // Kept as typed: upper-casing would break every Linux path.
+  if (line.configFile) configFileName = *line.configFile;
+  if (line.lastreadName) assignCut(lastreadFileName, *line.lastreadName, kLastreadNameMax);
+  if (line.sysopName) {
+    std::string name = upperCase(cutTo(*line.sysopName, kNameMax));
+    std::replace(name.begin(), name.end(), '_', ' ');
+    config.sysopName = capitalizeWords(name);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,24 @@ constexpr uint8_t kCheckCodeOffset = 127;
 // The text of a start-up error code; "Unknown error" for any other.
 std::string errorText(int code);
 
-// Options -C (configuration file), -L (last-read file name), -N (sysop name); the option
-// letter in either case. -C and -L keep the case of their values (Linux paths); -N is
-// written in proper case with "_" as blanks. Other parameters are ignored.
+// The command line: -C (configuration file), -L (last-read file name), -N (sysop name), the
+// letter in either case, each with its value in the same word ("-C/fido/kavel.cfg") or in the
+// next one ("-C /fido/kavel.cfg"); -h or --help, and --version. An option not in this list, an
+// option without its value or a word that belongs to no option makes the line unusable, and
+// `error` says which (printable: control bytes are shown escaped).
+struct CommandLine {
+  std::optional<std::string> configFile;
+  std::optional<std::string> lastreadName;
+  std::optional<std::string> sysopName;
+  bool help = false;     // the first of help and version asked for wins
+  bool version = false;
+  std::string error;     // empty when the line is usable
+};
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Applies the options of the line: -C and -L keep the case of their values (Linux paths);
+// -N is written in proper case with "_" as blanks. An unusable line applies nothing (the
+// program refuses it before the start-up, see parseCommandLine).
 void readCommandLine(const std::vector<std::string>& args);
 
 // KAVEL.CFG (or, without it, BINKLEY.CFG and AREAS.BBS in the current directory), then

@@ -263,8 +263,7 @@ TEST_F(ConfigTest, ColorsApplyOverTheDefaultsOfTheDisplayFinallyUsed) {
 // ---- Command line ------------------------------------------------------------------------
 
 TEST_F(ConfigTest, CommandLine) {
-  readCommandLine({"-C/home/Fido/Kavel.Cfg", "-lLastRd.Dat", "-Njohn_SMITH_jr", "plain", "-",
-                   "--help", "-Xignored"});
+  readCommandLine({"-C/home/Fido/Kavel.Cfg", "-lLastRd.Dat", "-Njohn_SMITH_jr"});
   EXPECT_EQ(configFileName, "/home/Fido/Kavel.Cfg");  // case kept
   EXPECT_EQ(lastreadFileName, "LastRd.Dat");
   EXPECT_EQ(config.sysopName, "John Smith Jr");
@@ -273,6 +272,59 @@ TEST_F(ConfigTest, CommandLine) {
   EXPECT_EQ(configFileName, "./other.cfg");
   EXPECT_EQ(lastreadFileName, "ABCDEFGHIJKL");
   EXPECT_EQ(config.sysopName, "A" + std::string(35, 'a'));
+
+  // Two words as well as one; an unusable line applies nothing.
+  readCommandLine({"-C", "/srv/fido/KAVEL.CFG", "-N", "joe sysop", "-L", "MYREAD"});
+  EXPECT_EQ(configFileName, "/srv/fido/KAVEL.CFG");
+  EXPECT_EQ(config.sysopName, "Joe Sysop");
+  EXPECT_EQ(lastreadFileName, "MYREAD");
+  readCommandLine({"-C", "/elsewhere.cfg", "-X"});
+  EXPECT_EQ(configFileName, "/srv/fido/KAVEL.CFG");
+}
+
+TEST_F(ConfigTest, CommandLineTable) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args args;
+    const char* config;  // nullptr: not given
+    const char* lastread;
+    const char* sysop;
+    const char* error;   // "" when the line is usable
+  } cases[] = {
+      {{}, nullptr, nullptr, nullptr, ""},
+      {{"-C/f/k.cfg", "-LLR", "-NJoe"}, "/f/k.cfg", "LR", "Joe", ""},
+      {{"-C", "/f/k.cfg", "-L", "LR", "-N", "Joe"}, "/f/k.cfg", "LR", "Joe", ""},
+      {{"-c", "/f/k.cfg", "-nJoe_Sysop"}, "/f/k.cfg", nullptr, "Joe_Sysop", ""},
+      // The word after the letter is its value, whatever it looks like.
+      {{"-C", "-L"}, "-L", nullptr, nullptr, ""},
+      {{"-C/a", "-C/b"}, "/b", nullptr, nullptr, ""},
+      {{"-C"}, nullptr, nullptr, nullptr, "option -C needs a value"},
+      {{"-LLR", "-n"}, nullptr, "LR", nullptr, "option -n needs a value"},
+      {{"-C", ""}, nullptr, nullptr, nullptr, "option -C needs a value"},
+      {{"-X"}, nullptr, nullptr, nullptr, "unknown option \"-X\""},
+      {{"--config=/f"}, nullptr, nullptr, nullptr, "unknown option \"--config=/f\""},
+      {{"-"}, nullptr, nullptr, nullptr, "unexpected argument \"-\""},
+      // A name in two words without quotes: the second is no option's value.
+      {{"-N", "Joe", "Sysop"}, nullptr, nullptr, "Joe", "unexpected argument \"Sysop\""},
+      {{"-X\x1b]0;t\x07"}, nullptr, nullptr, nullptr, "unknown option \"-X\\x1b]0;t\\x07\""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = parseCommandLine(c.args);
+    EXPECT_EQ(line.configFile, c.config ? std::optional<std::string>(c.config) : std::nullopt);
+    EXPECT_EQ(line.lastreadName, c.lastread ? std::optional<std::string>(c.lastread) : std::nullopt);
+    EXPECT_EQ(line.sysopName, c.sysop ? std::optional<std::string>(c.sysop) : std::nullopt);
+    EXPECT_EQ(line.error, c.error);
+    EXPECT_FALSE(line.help || line.version);
+  }
+  // Help and version win over a line that is wrong otherwise; the first of the two counts.
+  EXPECT_TRUE(parseCommandLine({"-X", "--help"}).help);
+  EXPECT_TRUE(parseCommandLine({"-h"}).help);
+  EXPECT_TRUE(parseCommandLine({"--version", "--help"}).version);
+  EXPECT_FALSE(parseCommandLine({"--version", "--help"}).help);
+  EXPECT_EQ(parseCommandLine({"-C", "--help"}).configFile, "--help");
 }
 
 TEST_F(ConfigTest, OptionNameWinsOverEverySysopLineAndOptionLastreadOverLastread) {

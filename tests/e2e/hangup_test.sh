@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A terminate or a hang-up while reading: the last-read pointer of the area being read is
 # written, the terminal comes back, and the exit code is that of a normal quit (nothing was
-# written, so 0), not death by the signal.
+# written, so 0), not death by the signal. Then a hang-up after the editor, while the carbon
+# copy box asks about a name the user list lacks: the text typed is in the recovery file.
 # Usage: hangup_test.sh KAVEL KAVEL_DEMO
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -28,4 +29,37 @@ for sig in TERM HUP; do
   [ "$word" = "$expected" ] || e2e_fail "SIG$sig: last-read holds $word, expected $expected"
   expected=$((expected + 1))
 done
+# The program runs from a directory of its own, where it keeps its recovery file.
+mkdir -p "$E2E_TMP/bin"
+cp -- "$KAVEL" "$E2E_TMP/bin/kavel"
+KAVEL=$E2E_TMP/bin/kavel
+before=$(ls "$netmail")
+e2e_run_kavel -C "$demo/KAVEL.CFG"   # the option's value as a word of its own
+e2e_wait_row 25 "F1-Help"
+e2e_keys F4
+e2e_wait_for "Subj: Re: "
+e2e_keys Enter
+e2e_wait_for "Status Flags"
+e2e_keys Enter
+e2e_wait_for "How to quote?"
+e2e_keys D
+e2e_wait_for "Row : 1"
+e2e_tmux send-keys -t "$E2E_SESSION" -l -- "An answer that must survive the hang-up."
+e2e_keys Enter
+e2e_tmux send-keys -t "$E2E_SESSION" -l -- "CC: Nobody Known Anywhere"
+e2e_wait_for "CC: Nobody Known Anywhere"
+e2e_keys Escape
+e2e_wait_for "Don't Save"
+e2e_keys S
+e2e_wait_for "Can't find a nodenumber for"
+pid=$(pgrep -n -f -- "$E2E_TMP/bin/kavel") || e2e_fail "cannot find the kavel process"
+kill -s HUP "$pid"
+e2e_wait_exit
+[ "$E2E_EXIT" = 0 ] || e2e_fail "hang-up in the carbon copy box: exit code $E2E_EXIT, expected 0"
+rec=$E2E_TMP/bin/KAVEL.REC
+[ -f "$rec" ] || e2e_fail "no recovery file after a hang-up in the carbon copy box"
+grep -qF "An answer that must survive the hang-up." "$rec" || e2e_fail "the text is not in $rec: $(cat "$rec")"
+grep -qF "CC: Nobody Known Anywhere" "$rec" || e2e_fail "the CC: line is not in $rec"
+[ "$(ls "$netmail")" = "$before" ] || e2e_fail "a message was saved after all: $(ls "$netmail")"
+e2e_wait_for "the text being edited is saved in"
 echo "hangup_test: ok"

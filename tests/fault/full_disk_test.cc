@@ -1,6 +1,7 @@
 // A full disk under every writer: a new message, a rewritten message, the last-read file, the
-// exit report and the activity log. Each gives its error code or stays silent as it should,
-// and leaves the files that were there as they were, with no partial message under any number.
+// exit report and the activity log. Each gives its error code or says what it could not write,
+// and leaves the files that were there as they were, with no partial message under any number;
+// a log that cannot be written stops no save.
 #include <gtest/gtest.h>
 
 #include "core/config.h"
@@ -18,6 +19,8 @@
 #include "core/area_table.h"
 #include "startup/area_sources.h"
 #include "core/header.h"
+#include "compose/reply_flows.h"
+#include "ui/headless.h"
 
 namespace kavel::fault {
 namespace {
@@ -99,22 +102,27 @@ TEST_F(FullDisk, RewrittenMessageFailsAndTheOldFileStays) {
   EXPECT_TRUE(parseFaultMessage(readBytes(areaDir / "2.msg"), kLines));
 }
 
-TEST_F(FullDisk, LastReadWriteIsSilentAndKeepsTheOldPointer) {
+TEST_F(FullDisk, LastReadWriteFailureIsRememberedAndKeepsTheOldPointer) {
   saveThree();
   fill();
   const fs::path lastread = areaDir / "LASTREAD";
   const std::string old = readBytes(lastread);
   ASSERT_EQ(old, std::string("\x01\x00", 2));
   MarkRead(area, 3);
-  WriteLastRead(area);  // a failed pointer write is silent: nothing to report
+  EXPECT_EQ(WriteLastRead(area), kDosDiskWriteError);
   EXPECT_EQ(readBytes(lastread), old);
   EXPECT_EQ(snapshot(areaDir).size(), 4u) << "a temporary file was left behind";
   EXPECT_EQ(ReadLastRead(area), 1);
-  // Pointer 0 is an empty file, which needs no room at all.
+  // Kept for the quit to say, with the file and the reason.
+  ASSERT_EQ(unsavedLastReadLines().size(), 1u);
+  EXPECT_EQ(unsavedLastReadLines()[0],
+            "Last-read pointer of Full not saved in " + lastread.string() + ": Disk write error");
+  // Pointer 0 is an empty file, which needs no room at all; once written, nothing is unsaved.
   MarkRead(area, 0);
-  WriteLastRead(area);
+  EXPECT_EQ(WriteLastRead(area), 0);
   EXPECT_EQ(readBytes(lastread), "");
   EXPECT_EQ(ReadLastRead(area), 0);
+  EXPECT_TRUE(unsavedLastReads().empty());
 }
 
 TEST_F(FullDisk, ExitReportKeepsTheExitCodeAndLeavesNoPartialReport) {
@@ -126,14 +134,19 @@ TEST_F(FullDisk, ExitReportKeepsTheExitCodeAndLeavesNoPartialReport) {
   fill();
   areaAt(echo)->written = true;
   areaAt(area)->written = true;
-  EXPECT_EQ(WriteExitReport(reportDir.string() + "/"), 1 | 2);
-  // The stale report of an earlier run names areas this run did not write: it goes.
+  std::string problem;
+  EXPECT_EQ(WriteExitReport(reportDir.string() + "/", &problem), 1 | 2);
+  // The stale report of an earlier run names areas this run did not write: it goes, and the
+  // report missing is said.
   EXPECT_TRUE(snapshot(reportDir).empty());
+  EXPECT_EQ(problem, "KAVEL.OUT not written in " + reportDir.string() +
+                         "/KAVEL.OUT: Disk write error (the exit code still tells what was written)");
 
   // With room again, the report is written whole.
   fs::remove(disk.path / "filler");
-  EXPECT_EQ(WriteExitReport(reportDir.string() + "/"), 1 | 2);
+  EXPECT_EQ(WriteExitReport(reportDir.string() + "/", &problem), 1 | 2);
   EXPECT_EQ(readBytes(reportDir / "KAVEL.OUT"), "ECHOTAG\r\r\n");
+  EXPECT_EQ(problem, "");
 }
 
 // A save that fails on a full disk writes no log entry.
@@ -150,46 +163,76 @@ TEST_F(FullDisk, FailedSaveLeavesTheLogAlone) {
   CloseLog();
 }
 
-using FullDiskDeathTest = FullDisk;
+// A log on a full disk while the areas have room: a reply in an echo area with two
+// cross-posts is saved whole, linked into its chain, and counted in the exit code and
+// KAVEL.OUT; the log's failure is said once and the log written no more.
+TEST_F(FullDisk, LogThatCannotBeWrittenIsSaidOnceAndTheSeriesCompletes) {
+  ScratchDir roomy;
+  std::vector<AreaPos> echoes;
+  for (const char* tag : {"FIDO.TEST", "LINUX.GENERAL", "TECH.TALK"}) {
+    fs::create_directories(roomy.path / tag);
+    echoes.push_back(testing::appendArea((roomy.path / tag).string() + "/", kAreaEcho, tag, tag));
+  }
+  const fs::path first = roomy.path / "FIDO.TEST";
+  MsgHeader alice;
+  alice.fromName = "Alice Sender";
+  alice.toName = "All";
+  alice.subject = "Echo subject";
+  alice.dateText = std::string("05 Mar 24  09:07:03");
+  alice.origAddr = NetAddress{2, 280, 5, 0};
+  ASSERT_TRUE(writeBytes(first / "2.msg", testing::messageFileBytes(
+                                              alice, std::vector<std::string>{"Echo text", " * Origin: Alice (2:280/5)"})));
+  ScanArea(echoes[0], true);
+  ASSERT_EQ(readMessage(echoes[0], 2), ReadResult::ok);
 
-// A log that cannot be written is a fatal I/O error: the program ends with its fatal code and
-// a message, but the message whose entry failed is already saved whole.
-TEST_F(FullDiskDeathTest, LogWriteErrorEndsTheProgramAfterTheMessageIsSaved) {
-  ScratchDir otherDisk;  // the area has room, the log's disk has none
-  fs::path net = otherDisk.path / "area";
-  fs::create_directories(net);
-  AreaPos roomy = addArea(net.string(), "Roomy", kAreaLocal);
   config.logFile = (disk.path / "kavel.log").string();
-  EXPECT_EXIT(
-      {
-        if (!OpenLog()) std::_Exit(3);
-        fillDisk(disk.path / "filler");
-        fillTail(config.logFile);
-        fillFaultBody("logged", 1, kLines);
-        saveNewMessage(faultHeader("logged", 1), roomy, kLogNew, false, false);
-        std::_Exit(4);  // not reached: the log entry fails
-      },
-      ::testing::ExitedWithCode(kFatalExitCode), "fatal I/O error: write error on the log file");
-  Snapshot saved = snapshot(net);
-  ASSERT_EQ(saved.size(), 1u);
-  ASSERT_TRUE(saved.count("1.msg"));
-  auto m = parseFaultMessage(saved["1.msg"], kLines);
-  ASSERT_TRUE(m);
-  EXPECT_EQ(m->tag, "logged");
-}
-
-TEST_F(FullDiskDeathTest, LogThatCannotTakeItsBeginEntryEndsTheStart) {
+  ASSERT_TRUE(OpenLog());
   fill();
-  config.logFile = (disk.path / "new.log").string();
-  EXPECT_EXIT(OpenLog(), ::testing::ExitedWithCode(kFatalExitCode), "fatal I/O error");
+  fillTail(config.logFile);
+  static int said = 0;
+  said = 0;
+  setLogFailureHook([](const std::string&) { ++said; });
+
+  ComposeOutcome outcome;
+  scriptText("P<Enter>DPosted<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S");
+  ASSERT_TRUE(ReplyMessage(kComposeReply, echoes[0], 2, &outcome));
+  EXPECT_EQ(scriptRemaining(), 0u) << "a box waits for a key";
+  EXPECT_TRUE(outcome.saved);
+  EXPECT_EQ(outcome.series.error, 0);
+  EXPECT_EQ(outcome.series.written.size(), 3u);
+  EXPECT_EQ(said, 1);
+  EXPECT_NE(logFailure().find("No space left on device"), std::string::npos) << logFailure();
+  EXPECT_FALSE(logIsOpen());
+
+  // The reply is linked: message 2 names 3 as its next reply, and 3 answers 2.
+  auto header = [](const fs::path& file) {
+    return loadHeader(storedHeaderFromBytes(readBytes(file).substr(0, kStoredHeaderSize)));
+  };
+  EXPECT_EQ(header(first / "2.msg").nextReply, 3);
+  EXPECT_EQ(header(first / "3.msg").replyTo, 2);
+  // The cross-posts, last listed first, each in its area.
+  ASSERT_EQ(outcome.series.written.size(), 3u);
+  EXPECT_EQ(outcome.series.written[1].area, echoes[2]);
+  EXPECT_EQ(outcome.series.written[2].area, echoes[1]);
+  for (const SavedMessage& m : outcome.series.written)
+    EXPECT_TRUE(fs::exists(fs::path(areaAt(m.area)->path) / (std::to_string(m.number) + ".msg")));
+
+  ScratchDir cwd;
+  EXPECT_EQ(WriteExitReport(cwd.path.string() + "/"), 2);
+  EXPECT_EQ(readBytes(cwd.path / "KAVEL.OUT"), "FIDO.TEST\r\r\nLINUX.GENERAL\r\r\nTECH.TALK\r\r\n");
+  setLogFailureHook(nullptr);
 }
 
-// The same without root: /dev/full takes the open and refuses every byte.
-TEST(FullDeviceDeathTest, LogOnDevFullEndsTheStartWithAFatalError) {
+// The same without root: /dev/full takes the open and refuses every byte. The start goes on
+// without a log, and says why.
+TEST(FullDevice, LogOnDevFullIsSaidAndTheStartGoesOn) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   resetSystem();
   config.logFile = "/dev/full";
-  EXPECT_EXIT(OpenLog(), ::testing::ExitedWithCode(kFatalExitCode), "fatal I/O error");
+  EXPECT_TRUE(OpenLog());
+  EXPECT_FALSE(logIsOpen());
+  EXPECT_EQ(logFailure(),
+            "Log file /dev/full not written (No space left on device): no further entries this run");
   testing::resetProgram();
 }
 
