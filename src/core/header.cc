@@ -74,13 +74,21 @@ std::string formatAddressNoPoint(const NetAddress& a) {
 }
 
 // A zone of 0 on either side matches every zone: the point-net address is kept without one.
+namespace {
+bool sameOwnAddress(const NetAddress& own, const NetAddress& a) {
+  return own.net == a.net && own.node == a.node && own.point == a.point &&
+         (a.zone == 0 || own.zone == 0 || own.zone == a.zone);
+}
+}  // namespace
+
 bool isOwnAddress(const NetAddress& a) {
-  for (const NetAddress& own : ownAddresses) {
-    if (own.net == a.net && own.node == a.node && own.point == a.point &&
-        (a.zone == 0 || own.zone == 0 || own.zone == a.zone))
-      return true;
-  }
-  return false;
+  for (const NetAddress& own : ownAddresses)
+    if (sameOwnAddress(own, a)) return true;
+  // A point's address in its boss's private net (the point number as node) is the address its
+  // own mail goes out from. It is not offered in the AKA list: it is no address of its own
+  // to switch to.
+  const NetAddress& pointNet = config.pointNetAddress;
+  return pointNet.net > 0 && pointNet.node > 0 && pointNet.point == 0 && sameOwnAddress(pointNet, a);
 }
 
 bool isToUs(const MsgHeader& h) { return isOwnAddress(h.destAddr); }

@@ -52,7 +52,7 @@ std::string formatAddressShort(const NetAddress& a);
 std::string formatAddressNoPoint(const NetAddress& a);
 
 // The own-address (AKA) list holds an address with the same net, node and point, and the same
-// zone unless one of the two zones is 0.
+// zone unless one of the two zones is 0; for a point, its point-net address counts as well.
 bool isOwnAddress(const NetAddress& a);
 
 // ---- Headers --------------------------------------------------------------------------------

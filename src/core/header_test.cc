@@ -100,6 +100,13 @@ TEST_F(HeaderTest, OwnAddressMatching) {
   EXPECT_TRUE(isOwnAddress({2, 20000, 5, 0}));
   EXPECT_FALSE(isOwnAddress({2, 20000, 5, 1}));
 
+  // A point (NODE 2:280/1.7, POINTNET 20000): its point-net address 20000/7 is its own.
+  config.pointNetAddress = {0, 20000, 7, 0};
+  EXPECT_TRUE(isOwnAddress({0, 20000, 7, 0}));
+  EXPECT_TRUE(isOwnAddress({2, 20000, 7, 0}));
+  EXPECT_FALSE(isOwnAddress({2, 20000, 8, 0}));
+  config.pointNetAddress = {};
+
   MsgHeader h;
   h.destAddr = {0, 280, 1, 7};
   h.origAddr = {1, 105, 6, 0};
