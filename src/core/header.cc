@@ -264,6 +264,17 @@ std::string dateTextFromStamp(uint32_t stamp) {
                   static_cast<int>((time >> 5) & 0x3F), static_cast<int>((time & 0x1F) * 2));
 }
 
+bool isValidDosStamp(uint32_t stamp) {
+  static constexpr int kDaysIn[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const uint32_t date = stamp >> 16, time = stamp & 0xFFFF;
+  const int year = 1980 + static_cast<int>(date >> 9);
+  const int month = static_cast<int>((date >> 5) & 0x0F), day = static_cast<int>(date & 0x1F);
+  if (month < 1 || month > 12 || day < 1 || day > kDaysIn[month]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return false;
+  return (time >> 11) <= 23 && ((time >> 5) & 0x3F) <= 59 && (time & 0x1F) <= 29;
+}
+
 uint32_t secondsAt(const LocalTime& t) {
   static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   int y = t.year - 1980;
