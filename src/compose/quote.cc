@@ -67,7 +67,8 @@ void quoteQuotedLines(QuoteLines& text) {
     std::string prefix = quotePrefix(l);  // taken before the blank after the marks goes
     // Marks as long as the cut itself cannot be repeated on the next line.
     if (prefix.size() >= kQuoteCutAt) prefix.clear();
-    if (soft && !prefix.empty() && l.size() == prefix.size() && i + 1 < text.size()) {
+    if (soft && !prefix.empty() && l.find_first_not_of(' ', prefix.size()) == std::string::npos &&
+        i + 1 < text.size()) {
       // The reader moved the first word to the next line: the marks go with it.
       text[i + 1].text = prefix + text[i + 1].text;
       text.erase(text.begin() + static_cast<std::ptrdiff_t>(i));

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/msgtext.h"
+
 namespace kavel {
 
 // The width the reader and the editor wrap to; quoting derives its limits from it.
@@ -32,7 +34,7 @@ std::string quotePrefix(std::string_view line);
 // A quote that would pass the buffer's 300 lines is cut to this many lines, the last of them
 // the notice below, so that the answer has room under it.
 constexpr int kQuoteAnswerRoom = 50;
-constexpr int kQuoteMostLines = 300 - kQuoteAnswerRoom;
+constexpr int kQuoteMostLines = kMaxLines - kQuoteAnswerRoom;
 
 // The line that ends a quote cut short: how many quoted lines were left out.
 std::string quoteLeftOutNotice(size_t lines);

@@ -243,6 +243,7 @@ TEST_F(QuoteTest, QuotesKeepTheWordsInOrder) {
   std::mt19937 rng(20270101);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   constexpr size_t kSplitOnlyAbove = kLineMax - kQuotePrefix.size() - 5;  // " AB> " marks
+  int cutShortRounds = 0;
   for (int round = 0; round < 300; ++round) {
     std::string body;
     const int stored = pick(1, round % 10 == 0 ? 200 : 12);
@@ -274,6 +275,8 @@ TEST_F(QuoteTest, QuotesKeepTheWordsInOrder) {
     for (const std::string& l : buffer()) {
       if (l.compare(0, kQuotePrefix.size(), kQuotePrefix) != 0) {
         cutShort = true;  // the notice, the last line
+        ++cutShortRounds;
+        EXPECT_EQ(lastLine(), kQuoteMostLines) << "round " << round;
         break;
       }
       const std::string rest = l.substr(kQuotePrefix.size());
@@ -299,6 +302,7 @@ TEST_F(QuoteTest, QuotesKeepTheWordsInOrder) {
       EXPECT_EQ(consumed, in.size()) << "round " << round << ": words lost";
     }
   }
+  EXPECT_GT(cutShortRounds, 0) << "no text reached the end of the buffer";
 }
 
 TEST_F(QuoteTest, MsgIdOf200CharactersIsQuotedWholeOrNotAtAll) {
