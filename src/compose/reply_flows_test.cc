@@ -654,6 +654,7 @@ TEST_F(ReplyFlowTest, NewMessageOfAPointInAnEchoAreaComesFromItsPointNet) {
   MsgHeader h = headerOf(echo, 2);
   EXPECT_EQ(h.origAddr, (NetAddress{0, 20555, 7, 0}));
   EXPECT_EQ(h.destAddr, (NetAddress{0, 20555, 7, 0}));
+  EXPECT_EQ(h.attributes & kAttrInTransit, 0) << "our own message";
 }
 
 TEST_F(ReplyFlowTest, AFailedSaveInASeriesSaysWhatWasWrittenAndWhatNot) {

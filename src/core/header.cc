@@ -87,7 +87,10 @@ bool isOwnAddress(const NetAddress& a) {
   // A point's address in its boss's private net (the point number as node) is the address its
   // own mail goes out from. It is not offered in the AKA list: it is no address of its own
   // to switch to.
-  const NetAddress& pointNet = config.pointNetAddress;
+  // The configuration check puts the point number into the node; before it the main address
+  // holds it.
+  NetAddress pointNet = config.pointNetAddress;
+  if (pointNet.node == 0) pointNet.node = config.mainAddress.point;
   return pointNet.net > 0 && pointNet.node > 0 && pointNet.point == 0 && sameOwnAddress(pointNet, a);
 }
 
