@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -96,6 +97,94 @@ void runImport(const uint8_t* data, size_t size) {
   require(lastLine() >= before, "no line of the text is lost to an import");
 }
 
+// The characters of the text other than blanks, in order; its words (soft lines joined as
+// they are); whether any line is a quote.
+struct QuoteSource {
+  std::string characters;
+  std::vector<std::string> words;
+  bool hasQuotes = false;
+};
+
+void appendWords(std::string_view text, std::vector<std::string>& words) {
+  for (size_t n = 1; n <= wordCount(text); ++n) words.emplace_back(wordAt(text, n));
+}
+
+QuoteSource quoteSource(bool technical) {
+  QuoteSource src;
+  std::string joined;
+  for (int i = 1; i <= lastLine(); ++i) {
+    std::string l = msgLines.lines[static_cast<size_t>(i)];
+    if (technical && !l.empty() && l[0] == kKludgeChar) l = "^a" + l.substr(1);
+    const size_t mark = firstPosOf(l, '>');
+    if (mark >= 1 && mark <= 5) src.hasQuotes = true;
+    for (char c : l)
+      if (c != ' ') src.characters += c;
+    joined += l;
+    if (msgLines.lineFlags[static_cast<size_t>(i)] != kSoftBreak) {
+      appendWords(joined, src.words);
+      joined.clear();
+    }
+  }
+  appendWords(joined, src.words);
+  return src;
+}
+
+// Every word comes out whole, or (longer than a quoted line holds) in pieces on lines of their
+// own; before the notice the last word may be the first piece of one.
+void requireWordsKept(const std::vector<std::string>& in, const std::vector<std::string>& out,
+                      bool cutShort) {
+  constexpr size_t kQuotedLineMax = kLineMax - kQuotePrefix.size();
+  size_t o = 0;
+  for (const std::string& w : in) {
+    if (o == out.size()) {
+      require(cutShort, "no word of the text is lost");
+      return;
+    }
+    std::string joined = out[o++];
+    while (joined.size() < w.size() && o < out.size()) joined += out[o++];
+    if (joined == w) {
+      require(joined == out[o - 1] || w.size() > kQuotedLineMax,
+              "a word is broken only where a quoted line cannot hold it");
+    } else {
+      require(cutShort && o == out.size() && w.compare(0, joined.size(), joined) == 0,
+              "the words of the text in order");
+    }
+  }
+  require(o == out.size(), "no word the text does not have");
+}
+
+// Quoting adds quote marks and moves blanks, and nothing else: the text's characters come out
+// in order, all of them, or the first of them up to the notice that says the rest was left out.
+void requireQuoteKeepsText(const QuoteSource& before) {
+  std::string after;
+  std::vector<std::string> words;
+  bool cutShort = false;
+  for (int i = 1; i <= lastLine(); ++i) {
+    const std::string& l = msgLines.lines[static_cast<size_t>(i)];
+    if (l.compare(0, kQuotePrefix.size(), kQuotePrefix) != 0) {
+      require(i == kQuoteMostLines && i == lastLine(), "only the notice is not quoted");
+      cutShort = true;
+      break;
+    }
+    for (char c : l.substr(kQuotePrefix.size()))
+      if (c != ' ') after += c;
+    appendWords(std::string_view(l).substr(kQuotePrefix.size()), words);
+  }
+  if (!before.hasQuotes) {
+    require(cutShort ? before.characters.compare(0, after.size(), after) == 0
+                     : before.characters == after,
+            "quoting keeps every character in order");
+    requireWordsKept(before.words, words, cutShort);
+    return;
+  }
+  if (cutShort) return;
+  // Quote marks are repeated on the pieces of a cut line: the text is in there, in order.
+  size_t k = 0;
+  for (char c : after)
+    if (k < before.characters.size() && c == before.characters[k]) ++k;
+  require(k == before.characters.size(), "quoting keeps every character of quoted lines");
+}
+
 void runQuote(const uint8_t* data, size_t size) {
   resetAll();
   InputCursor in(data, size);
@@ -103,9 +192,11 @@ void runQuote(const uint8_t* data, size_t size) {
   const bool strip = (in.byte() & 1) != 0;
   MsgHeader h;
   loadBodyFromBytes(in.rest, h);
-  if (strip) StripControlLines();
+  if (strip || !technical) StripControlLines();
+  const QuoteSource before = quoteSource(technical);
   QuoteText(technical);
   requireSoundText();
+  requireQuoteKeepsText(before);
 }
 
 }  // namespace kavel::fuzz

@@ -306,6 +306,8 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"raw_nodelist", runRawNodelist}, {"nodelist_files", runNodelistFiles},
       {"user_list", runUserList},       {"editor_keys", runEditorKeys},
       {"import", runImport},            {"quote", runQuote},
+      {"list_lines", runListLines},
+      {"area_settings", runAreaSettings},
   };
   return targets;
 }

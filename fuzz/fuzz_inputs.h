@@ -58,6 +58,12 @@ void runEditorKeys(const uint8_t* data, size_t size);
 void runImport(const uint8_t* data, size_t size);
 // Two option bytes (technical, control lines stripped), then a body quoted for a reply.
 void runQuote(const uint8_t* data, size_t size);
+// An option byte (the kind of the area written in), then a body whose "CP:" and "CC:" lines
+// are processed as after the editor.
+void runListLines(const uint8_t* data, size_t size);
+// An option byte (which files exist, the case of their names, the stamp written), the ORIGIN
+// file, NUL, the CHARSET file; read as on entering an area and saving an echomail message.
+void runAreaSettings(const uint8_t* data, size_t size);
 
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);

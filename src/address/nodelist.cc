@@ -32,6 +32,33 @@ bool sameNetNode(const NetAddress& a, const NetAddress& b) {
 
 bool inMainZone(const NetAddress& a) { return a.zone == 0 || a.zone == mainZone(); }
 
+struct IndexHit {
+  int entry = -1;    // -1 when no entry matches
+  int16_t zone = 0;  // the zone in effect at that entry
+};
+
+// The first index entry from 1 on with that net and node in the zone given (0 = any).
+IndexHit firstEntry(int16_t zone, int16_t net, int16_t node) {
+  int16_t inEffect = mainZone();
+  for (int e = 1; e < count(); ++e) {
+    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
+    if (x.node == kIndexZoneEntry) inEffect = x.net;
+    if (x.net >= 0 && x.net == net && matchNode(x.node) == node &&
+        (zone == 0 || zone == inEffect)) {
+      return {e, inEffect};
+    }
+  }
+  return {};
+}
+
+// An address without zone is looked for in our own zone first: a net and node number of our
+// zone is far likelier ours than the same numbers in a zone that comes first in the file.
+IndexHit lookUp(int16_t zone, int16_t net, int16_t node) {
+  if (zone != 0) return firstEntry(zone, net, node);
+  const IndexHit ours = firstEntry(mainZone(), net, node);
+  return ours.entry >= 0 ? ours : firstEntry(0, net, node);
+}
+
 }  // namespace
 
 uint8_t openNodelist() {
@@ -97,16 +124,7 @@ bool readNodelistRecord(int n, NodelistDataRecord& out) {
 
 int findNode(int16_t zone, int16_t net, int16_t node) {
   if (count() == 0) return 0;
-  int16_t inEffect = mainZone();
-  for (int e = 1; e < count(); ++e) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
-    if (x.node == kIndexZoneEntry) inEffect = x.net;
-    if (x.net >= 0 && x.net == net && matchNode(x.node) == node &&
-        (zone == 0 || zone == inEffect)) {
-      return e;
-    }
-  }
-  return -1;
+  return lookUp(zone, net, node).entry;
 }
 
 std::string nodeText(const NetAddress& a, bool ownName) {
@@ -140,15 +158,8 @@ void fillZone(NetAddress& a) {
     return;
   }
   if (a.node < 0) return;
-  int16_t inEffect = mainZone();
-  for (int e = 1; e < count(); ++e) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
-    if (x.node == kIndexZoneEntry) inEffect = x.net;
-    if (x.net == a.net && matchNode(x.node) == a.node) {
-      a.zone = inEffect;
-      return;
-    }
-  }
+  const IndexHit hit = lookUp(0, a.net, a.node);
+  if (hit.entry >= 0) a.zone = hit.zone;
 }
 
 int16_t zoneAtEntry(int e) {

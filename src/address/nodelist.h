@@ -46,8 +46,9 @@ void useNodelistBytes(std::string_view indexBytes, std::string_view dataBytes);
 // it whole.
 bool readNodelistRecord(int n, NodelistDataRecord& out);
 
-// The first index entry from 1 on that matches zone (0 = any), net and node in the zone in
-// effect; -1 when none does, 0 when there is no index.
+// The first index entry from 1 on that matches zone, net and node in the zone in effect; -1
+// when none does, 0 when there is no index. Zone 0 takes the first match in our main zone,
+// else the first in any zone.
 int findNode(int16_t zone, int16_t net, int16_t node);
 
 // The system text of an address: empty without an index; with ownName our system name for
@@ -57,8 +58,8 @@ std::string nodeText(const NetAddress& a, bool ownName);
 // No index entry (or no index) names the address.
 bool isUnlisted(const NetAddress& a);
 
-// Gives an address without zone the zone under which the nodelist lists it (the main zone
-// without an index); unlisted addresses keep zone 0.
+// Gives an address without zone the zone under which the nodelist lists it, our main zone
+// first (the main zone without an index); unlisted addresses keep zone 0.
 void fillZone(NetAddress& a);
 
 // The zone in effect at index entry e: the last zone entry from 1 up to e, else the main zone.

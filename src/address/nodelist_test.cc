@@ -154,6 +154,31 @@ TEST_F(NodelistTest, FillZoneGivesTheZoneTheNodelistListsTheAddressIn) {
   EXPECT_EQ(b, (NetAddress{2, 280, 1, 0}));
 }
 
+TEST_F(NodelistTest, ZoneLessLookUpsTryOurZoneFirst) {
+  // The sample lists zone 2 first, then zone 1; both have a 280/5. We are in zone 1.
+  useNodelist(sampleNodelist());
+  config.mainAddress = NetAddress{1, 280, 1, 0};
+  struct Case {
+    NetAddress a;
+    int entry;
+    int16_t zone;
+    const char* text;
+  } cases[] = {
+      {{0, 280, 5, 0}, 14, 1, "Zone One Five, Cambridge"},  // ours, though listed second
+      {{0, 2400, 10, 0}, 4, 2, "Hub North, Kiel"},          // only in another zone
+      {{2, 280, 5, 0}, 8, 2, "Bobs BBS, Utrecht"},          // a zone given decides
+      {{0, 280, 77, 0}, -1, 0, "(Unknown System)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(formatAddress(c.a));
+    EXPECT_EQ(findNode(c.a.zone, c.a.net, c.a.node), c.entry);
+    EXPECT_EQ(nodeText(c.a, false), c.text);
+    NetAddress a = c.a;
+    fillZone(a);
+    EXPECT_EQ(a.zone, c.a.zone != 0 ? c.a.zone : c.zone);
+  }
+}
+
 TEST_F(NodelistTest, NoNodelistConfigured) {
   config.nodelistPath.clear();
   EXPECT_EQ(openNodelist(), 0);

@@ -26,7 +26,7 @@ bool isAttachable(const std::string& path) { return fileExists(path) && fileSize
 
 AttachCheck fitted(std::string path) {
   AttachCheck r;
-  if (path.empty() || path.size() > kAttachPathMax) {
+  if (path.empty() || path.size() > kAttachPathMax || path.find(' ') != std::string::npos) {
     r.code = kAttachIllegal;
   } else {
     r.name = std::move(path);
@@ -54,12 +54,17 @@ bool subjectNamesFile(std::string_view s) {
   return (s.size() >= 2 && s[1] == ':') || s[0] == '\\' || s[0] == '/';
 }
 
+bool hasAttachMark(std::string_view s) {
+  return !s.empty() && (s[0] == kTruncateMark || s[0] == kDeleteMark) &&
+         subjectNamesFile(s.substr(1));
+}
+
+std::string withoutAttachMark(std::string_view s) {
+  return std::string(hasAttachMark(s) ? s.substr(1) : s);
+}
+
 AttachCheck checkAttachName(std::string_view subject) {
-  std::string name = trimBlanks(subject);
-  if (!name.empty() && (name[0] == kTruncateMark || name[0] == kDeleteMark) &&
-      subjectNamesFile(std::string_view(name).substr(1))) {
-    name.erase(0, 1);
-  }
+  std::string name = withoutAttachMark(trimBlanks(subject));
   AttachCheck r;
   if (name.empty()) {
     r.code = kAttachIllegal;

@@ -38,6 +38,16 @@ struct AttachCheck {
   std::string name;          // kAttachOk: the absolute path; offerPicker: the picker's mask
 };
 
+// A file name in a subject must not hold a blank: the tosser takes the subject's first word as
+// the file, so the file named would never travel.
+
+// The subject without the "#" or "^" an attach puts in front of its path (as it is when there
+// is none).
+std::string withoutAttachMark(std::string_view subject);
+// The subject starts with "#" or "^" followed by a path: the mailer truncates or deletes the
+// file once it has sent it.
+bool hasAttachMark(std::string_view subject);
+
 // Checks the subject of a message with File Attach set. A "#" or "^" left in front of a path
 // by an earlier attach is not part of the name. DOS-style names ("C:\FILES\X.ZIP") take the
 // drive mapping of the configuration paths, and a name not found as typed is looked up

@@ -25,6 +25,7 @@ class AttachTest : public ::testing::Test {
     writeBytes(dir + "/Mixed.Zip", "PK mixed");
     writeBytes(dir + "/empty.zip", "");
     makeDir(dir + "/sub");
+    writeBytes(dir + "/my data.zip", "PK blank");
   }
   TempDir tmp{"kavel-attach"};
   std::string dir;  // without the trailing '/'
@@ -54,6 +55,10 @@ TEST_F(AttachTest, NamesAsTheCheckSeesThem) {
       {"../empty.zip", kAttachOk, true, "../empty.zip"},
       {"missing.zip", kAttachOk, true, "missing.zip"},
       {dir, kAttachOk, true, dir},  // a directory is no file to send
+      // The tosser takes the subject's first word as the file: a blank in it is refused.
+      {dir + "/my data.zip", kAttachIllegal, false, ""},
+      {"^" + dir + "/my data.zip", kAttachIllegal, false, ""},
+      {"../my data.zip", kAttachIllegal, false, ""},
   };
   for (const Case& c : cases) {
     AttachCheck r = checkAttachName(c.subject);
@@ -86,6 +91,7 @@ TEST_F(AttachTest, PathThatDoesNotFitTheSubjectIsRefusedNeverCut) {
     }
   }
   EXPECT_EQ(acceptPickedFile("").code, kAttachIllegal);
+  EXPECT_EQ(acceptPickedFile(dir + "/my data.zip").code, kAttachIllegal);
 }
 
 TEST(Attach, TreatmentMarksAndTexts) {
@@ -93,6 +99,14 @@ TEST(Attach, TreatmentMarksAndTexts) {
   EXPECT_EQ(treatedSubject("/f/x.zip", kAttachTruncate), "#/f/x.zip");
   EXPECT_EQ(treatedSubject("/f/x.zip", kAttachDelete), "^/f/x.zip");
   EXPECT_EQ(treatedSubject("/f/x.zip", 0), "/f/x.zip");  // Esc keeps
+  for (const char* s : {"#/f/x.zip", "^/f/x.zip", "^C:\\X.ZIP"}) {
+    EXPECT_TRUE(hasAttachMark(s)) << s;
+    EXPECT_EQ(withoutAttachMark(s), std::string(s).substr(1)) << s;
+  }
+  for (const char* s : {"/f/x.zip", "#hashtag", "^", ""}) {
+    EXPECT_FALSE(hasAttachMark(s)) << s;
+    EXPECT_EQ(withoutAttachMark(s), s) << s;
+  }
   EXPECT_EQ(attachErrorText(kAttachNoMemory), "Not enough memory for that directory");
   EXPECT_EQ(attachErrorText(kAttachUnknown), "Unknown error while reading directory");
   EXPECT_EQ(attachErrorText(kAttachPickerLeft), "");

@@ -31,6 +31,9 @@ struct EntryOptions {
   bool lookup = false;       // names and addresses are looked up (user list, nodelist)
   bool editSubject = false;  // the subject may be typed
   bool editStatus = false;   // the status flags (and in netmail the attached file) may be edited
+  // The subject came with a received message: a file name in it names a file of the sender's
+  // system, so an attach needs a name typed anew or a file picked.
+  bool foreignSubject = false;
 };
 
 // One further recipient of a netmail or local message, from a "CC:" line.

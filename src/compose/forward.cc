@@ -115,6 +115,13 @@ bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
   composeState.sameArea = true;
   MsgHeader& h = composeHeader;
   prepareHeader(h);
+  // The subject of a received message names no file of ours, whatever it says: a received
+  // attach ("../../etc/passwd" is ours, too) goes on as no attach, as a reply does, unless
+  // the user names a file anew.
+  if ((currentHeader.attributes & kAttrLocal) == 0) {
+    h.attributes &= static_cast<uint16_t>(~kAttrFileAttached);
+    opts.foreignSubject = true;
+  }
   const KindText text = kindText(kind);
   StatusText(text.title);
   addKindNotes(h, kind, opts);

@@ -174,6 +174,36 @@ TEST_F(ForwardTest, ReSendInTheSameArea) {
       << l;
 }
 
+// A received attach names a file of the sender's system: a copy of it is no attach of ours.
+TEST_F(ForwardTest, ReceivedAttachGoesOnAsNoAttach) {
+  MsgHeader h = header("../../../../etc/passwd");
+  h.attributes = kAttrPrivate | kAttrFileAttached;
+  writeMessage(net, 4, h, {"Take this"});
+  const uint16_t noAttach = kAttrPrivate | kAttrKillSent | kAttrLocal;
+  struct Case {
+    ComposeKind kind;
+    const char* keys;  // area, To, address, (subject,) status
+  } cases[] = {
+      {kComposeReSend, "<Enter><Enter><Enter><Enter><Enter>"},
+      {kComposeForward, "<Enter><Enter><Enter><Enter>"},
+  };
+  uint16_t n = 5;
+  for (const Case& c : cases) {
+    show(net, 4);
+    bool saved = false;
+    ASSERT_TRUE(forward(c.kind, c.keys, &saved)) << c.keys;
+    ASSERT_TRUE(saved) << c.keys;
+    const StoredMsgHeader s = storedHeaderFromBytes(file(net, n++));
+    EXPECT_EQ(storedWord(s, kOffAttribute) & ~kAttrInTransit, noAttach) << c.keys;
+    EXPECT_EQ(storedText(s, kOffSubject, 72), "../../../../etc/passwd") << c.keys;
+  }
+  // File Attach set again in the status window: the received name is not taken, the picker
+  // is offered instead (Esc there gives the copy up).
+  show(net, 4);
+  EXPECT_FALSE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><F5><Enter><Esc>"));
+  EXPECT_FALSE(exists(net, n));
+}
+
 TEST_F(ForwardTest, ForwardIntoNetmailAsksNameAndAddress) {
   show(net, 2);
   ASSERT_TRUE(forward(kComposeForward,

@@ -31,6 +31,7 @@ constexpr int kSpecialTop = 16, kSpecialBottom = 18, kSpecialRow = 17, kSpecialC
 constexpr int kNoticeTop = 21, kNoticeBottom = 23;
 
 constexpr std::string_view kSysop = "SYSOP";
+constexpr std::string_view kEveryFile = "*.*";  // the picker's mask: the current directory
 constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kUseItButton = "  Use it  ";
 constexpr std::string_view kReEnterButton = " Re-Enter ";
@@ -182,9 +183,17 @@ std::string attachName(const MsgHeader& h, bool typed) {
   return typed ? screenToName(toScreen(h.subject)) : h.subject;
 }
 
-// After the steps, with File Attach set: the file must exist and fit the subject whole.
-bool checkAttach(MsgHeader& h, bool subjectTyped) {
-  AttachCheck check = checkAttachName(attachName(h, subjectTyped));
+// After the steps, with File Attach set: the file must exist and fit the subject whole. A
+// subject that came with a received message is never taken as the name of one of our files:
+// the picker is offered on the current directory instead.
+bool checkAttach(MsgHeader& h, bool subjectTyped, bool foreignSubject) {
+  AttachCheck check;
+  if (foreignSubject && !subjectTyped) {
+    check.offerPicker = true;
+    check.name = kEveryFile;
+  } else {
+    check = checkAttachName(attachName(h, subjectTyped));
+  }
   int code = check.code;
   if (check.offerPicker) {
     openFramed(kNoticeTop, kNoticeBottom);
@@ -240,7 +249,7 @@ bool runSteps(MsgHeader& h, const EntryOptions& opts, AreaKind kind) {
   }
   if ((h.attributes & kAttrFileAttached) != 0 && (opts.editSubject || opts.editStatus)) {
     drawEntry(h);
-    if (!checkAttach(h, subjectTyped)) return false;
+    if (!checkAttach(h, subjectTyped, opts.foreignSubject)) return false;
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #include "compose/quote.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "compose/text_lines.h"
 #include "core/msgtext.h"
@@ -17,9 +19,16 @@ constexpr std::string_view kTearStart = "--- ";
 constexpr std::string_view kOriginStart = " * Origin: ";
 constexpr std::string_view kShownKludge = "^a";
 constexpr size_t kMaxQuoteMark = 5;  // a line is a quote when its first '>' is this far in
+// The most a line may hold before the quote prefix is put in front of it.
+constexpr size_t kQuotedMax = kLineMax - kQuotePrefix.size();
 
-std::string& line(int i) { return msgLines.lines[i]; }
-uint8_t& flag(int i) { return msgLines.lineFlags[i]; }
+// The text being quoted. It is worked on outside the 300-line buffer so that no pass pushes a
+// line out of it; what goes back into the buffer is decided once, at the end.
+struct QuoteLine {
+  std::string text;
+  uint8_t flag = kHardBreak;
+};
+using QuoteLines = std::vector<QuoteLine>;
 
 void trimTrailingBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -32,109 +41,121 @@ size_t lastBlankAtMost(std::string_view s, size_t limit) {
   return 0;
 }
 
-// Where a line that is too long is cut: after its last blank up to the limit, else at the
-// limit. A blank inside the quote marks does not count: the piece cut off gets those marks
-// again, so a cut there would give the same line again, and again, until the buffer is full.
-size_t cutPosition(std::string_view s, size_t limit, size_t prefixLength) {
-  size_t k = lastBlankAtMost(s, limit);
-  return k == 0 || k <= prefixLength ? limit : k;
+// How many characters of a line too long stay on it: up to its last blank by the limit. A
+// blank inside the quote marks (the first `marks` characters) does not count: the piece cut off
+// gets those marks again, so a cut there would give the same line again. Without such a blank
+// the run of characters is kept whole as far as a quoted line holds it (a word is never split
+// where a line still has room for it). The answer may be the whole line: no cut.
+size_t cutPosition(std::string_view s, size_t limit, size_t marks) {
+  const size_t k = lastBlankAtMost(s, limit);
+  if (k > marks) return k;
+  const size_t blank = s.find(' ', std::max(limit, marks));
+  if (blank != std::string_view::npos && blank + 1 <= kQuotedMax) return blank + 1;
+  return std::min(s.size(), kQuotedMax);
 }
 
 // First pass: lines that are already quotes keep their marks, and a long one is cut with the
-// marks repeated on the piece cut off.
-void quoteQuotedLines(int& count) {
-  for (int i = 1; i <= count && i <= kMaxLines; ++i) {
-    std::string& l = line(i);
-    if (!l.empty() && l[0] == kKludgeChar) l = std::string(kShownKludge) + l.substr(1);
-    size_t gt = firstPosOf(l, '>');
+// marks repeated on the piece cut off. A soft line gives its rest to the line after it.
+void quoteQuotedLines(QuoteLines& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string& l = text[i].text;
+    const size_t gt = firstPosOf(l, '>');
     if (gt < 1 || gt > kMaxQuoteMark) continue;
+    const bool soft = text[i].flag == kSoftBreak;
+    // The blank a soft line ends with is the blank between its last word and the next one.
+    const bool endsInBlank = !l.empty() && l.back() == ' ';
+    std::string prefix = quotePrefix(l);  // taken before the blank after the marks goes
+    // Marks as long as the cut itself cannot be repeated on the next line.
+    if (prefix.size() >= kQuoteCutAt) prefix.clear();
+    if (soft && !prefix.empty() && l.find_first_not_of(' ', prefix.size()) == std::string::npos &&
+        i + 1 < text.size()) {
+      // The reader moved the first word to the next line: the marks go with it.
+      text[i + 1].text = prefix + text[i + 1].text;
+      text.erase(text.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;
+      continue;
+    }
     trimTrailingBlanks(l);
-    const bool soft = flag(i) == kSoftBreak;
-    // Line 300 has no line after it to take the piece cut off: it stays whole.
-    if (i < kMaxLines && (l.size() > kQuoteLongLine || soft)) {
-      std::string prefix = quotePrefix(l);
-      // Marks as long as the cut itself cannot be repeated on the next line.
-      if (prefix.size() >= kQuoteCutAt) prefix.clear();
+    if (l.size() > kQuoteLongLine || soft) {
       std::string carry;
       if (l.size() > kQuoteLongLine) {
-        size_t k = cutPosition(l, kQuoteCutAt, prefix.size());
+        const size_t k = cutPosition(l, kQuoteCutAt, prefix.size());
         carry = l.substr(k);
         l.resize(k);
       }
-      // The joined line may pass 80 characters for a moment: it is cut again when the loop
-      // reaches it, so nothing of it is dropped.
       if (soft) {
-        line(i + 1) = carry + ' ' + line(i + 1);
-        flag(i) = kHardBreak;
-      } else {
-        bufferInsertLine(i + 1, count);
-        line(i + 1) = carry;
+        if (i + 1 == text.size()) text.push_back({});
+        std::string& next = text[i + 1].text;
+        next = prefix + carry + (endsInBlank && !carry.empty() ? " " : "") + next;
+        text[i].flag = kHardBreak;
+      } else if (!carry.empty()) {
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    QuoteLine{prefix + carry, kHardBreak});
       }
-      line(i + 1) = prefix + line(i + 1);
     }
-    flag(i) = kFinished;
+    text[i].flag = kFinished;
   }
 }
 
-// Second pass: paragraphs that are not quotes, re-wrapped to 57 characters.
-void rewrapParagraphs(int& count) {
-  std::string carry;
-  bool previousSoft = false;
-  auto takeLine = [&carry](std::string& target) {
-    carry += ' ';
-    size_t k = lastBlankAtMost(carry, kQuoteParagraph);
-    if (k == 0) k = kQuoteParagraph;
-    target = carry.substr(0, k);
-    carry.erase(0, k);
-  };
-  for (int i = 1; i <= count + 1 && i <= kMaxLines; ++i) {
-    if (flag(i) != kSoftBreak && !previousSoft) continue;
-    trimTrailingBlanks(line(i));
-    // The paragraph's last line was taken by the carry: a line of its own keeps the empty
-    // line that ends the paragraph where it is.
-    if (flag(i) != kSoftBreak && !carry.empty() && line(i).empty()) bufferInsertLine(i, count);
-    carry += line(i);
-    if (carry.size() > kQuoteParagraph) {
-      flag(i) = kSoftBreak;
-      takeLine(line(i));
-    } else {
-      line(i) = std::move(carry);
-      carry.clear();
-    }
-    while (carry.size() > kQuoteParagraph && i < kMaxLines) {
-      flag(i) = kFinished;
+// A paragraph's text in lines of at most `width` characters, broken after blanks.
+std::vector<std::string> wrapParagraph(std::string text, size_t width) {
+  std::vector<std::string> out;
+  while (text.size() > width) {
+    const size_t k = cutPosition(text, width, 0);
+    if (k >= text.size()) break;
+    out.push_back(text.substr(0, k));
+    text.erase(0, k);
+  }
+  out.push_back(std::move(text));
+  return out;
+}
+
+// Second pass: paragraphs that are not quotes (soft lines and the hard line that ends them),
+// re-wrapped to 57 characters. The soft lines are joined as they are: the reader kept the blank
+// it broke a line at, and a line it broke inside a word ends without one. The paragraph ends
+// with its hard line, which is never joined to the line after it.
+void rewrapParagraphs(QuoteLines& text) {
+  for (size_t i = 0; i < text.size();) {
+    if (text[i].flag != kSoftBreak) {
       ++i;
-      bufferInsertLine(i, count);
-      takeLine(line(i));
-      flag(i) = kSoftBreak;
+      continue;
     }
-    previousSoft = flag(i) == kSoftBreak;
-    flag(i) = kFinished;
-  }
-  if (!carry.empty() && count < kMaxLines - 1) {
-    // Never over a line that holds text (the count stops below the buffer's end).
-    int at = count + 1;
-    if (!line(at).empty()) bufferInsertLine(at, count);
-    count = at;
-    line(at) = std::move(carry);
-    flag(at) = kFinished;
+    std::string joined;
+    size_t end = i;
+    while (end < text.size() && text[end].flag == kSoftBreak) joined += text[end++].text;
+    // An empty line after the paragraph stays where it is.
+    if (end < text.size() && text[end].flag == kHardBreak && !text[end].text.empty())
+      joined += text[end++].text;
+    trimTrailingBlanks(joined);
+    QuoteLines wrapped;
+    for (std::string& l : wrapParagraph(std::move(joined), kQuoteParagraph))
+      wrapped.push_back({std::move(l), kFinished});
+    const auto at = text.begin() + static_cast<std::ptrdiff_t>(i);
+    text.erase(at, text.begin() + static_cast<std::ptrdiff_t>(end));
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(i), wrapped.begin(), wrapped.end());
+    i += wrapped.size();
   }
 }
 
-// Third pass: the remaining long lines are cut at a blank by 47 characters. Line 300 has no
-// line after it to take a piece: it stays whole.
-void cutLongLines(int& count) {
-  for (int i = 1; i <= count + 1 && i < kMaxLines; ++i) {
-    if (flag(i) == kFinished || line(i).size() <= kQuoteParagraph) continue;
-    size_t k = cutPosition(line(i), kQuoteCutAt, 0);
-    std::string tail = line(i).substr(k);
-    line(i).resize(k);
-    bufferInsertLine(i + 1, count);
-    line(i + 1) = std::move(tail);
+// Third pass: the remaining long lines are cut at a blank by 47 characters; the piece cut off
+// is examined in its turn.
+void cutLongLines(QuoteLines& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string& l = text[i].text;
+    if (text[i].flag == kFinished || l.size() <= kQuoteParagraph) continue;
+    const size_t k = cutPosition(l, kQuoteCutAt, 0);
+    if (k >= l.size()) continue;
+    QuoteLine tail{l.substr(k), kHardBreak};
+    l.resize(k);
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
   }
 }
 
 }  // namespace
+
+std::string quoteLeftOutNotice(size_t lines) {
+  return "[" + std::to_string(lines) + " more quoted lines left out]";
+}
 
 bool isControlOrTrailerLine(std::string_view l) {
   if (l.empty()) return false;
@@ -145,16 +166,16 @@ bool isControlOrTrailerLine(std::string_view l) {
 
 void StripControlLines() {
   for (int i = 1; i <= kMaxLines;) {
-    if (!isControlOrTrailerLine(line(i))) {
+    if (!isControlOrTrailerLine(msgLines.lines[i])) {
       ++i;
       continue;
     }
     // The lines the reader wrapped it into go with it.
     bool soft;
     do {
-      soft = flag(i) == kSoftBreak;
+      soft = msgLines.lineFlags[i] == kSoftBreak;
       bufferDeleteLine(i);
-    } while (soft && !line(i).empty());
+    } while (soft && !msgLines.lines[i].empty());
   }
 }
 
@@ -170,15 +191,30 @@ std::string quotePrefix(std::string_view l) {
 
 void QuoteText(bool technical) {
   if (!technical) StripControlLines();
-  int count = lastLine();
-  quoteQuotedLines(count);
-  rewrapParagraphs(count);
-  cutLongLines(count);
-  count = lastLine();
-  for (int i = 1; i <= kMaxLines; ++i) {
-    if (i <= count) line(i) = cutTo(std::string(kQuotePrefix) + line(i), kLineMax);
-    flag(i) = kHardBreak;
+  QuoteLines text;
+  const int count = lastLine();
+  for (int i = 1; i <= count; ++i) {
+    std::string& l = msgLines.lines[i];
+    if (!l.empty() && l[0] == kKludgeChar) l = std::string(kShownKludge) + l.substr(1);
+    text.push_back({std::move(l), msgLines.lineFlags[i]});
   }
+  quoteQuotedLines(text);
+  rewrapParagraphs(text);
+  cutLongLines(text);
+  while (!text.empty() && text.back().text.empty()) text.pop_back();
+
+  // A quote longer than the buffer stops at a line, says how much it left out, and leaves the
+  // answer room below it.
+  size_t keep = text.size();
+  std::string notice;
+  if (text.size() > static_cast<size_t>(kMaxLines)) {
+    keep = static_cast<size_t>(kQuoteMostLines - 1);
+    notice = quoteLeftOutNotice(text.size() - keep);
+  }
+  clearMsgLines();
+  for (size_t i = 0; i < keep; ++i)
+    msgLines.lines[i + 1] = cutTo(std::string(kQuotePrefix) + text[i].text, kLineMax);
+  if (!notice.empty()) msgLines.lines[keep + 1] = notice;
 }
 
 void ClearText() { clearMsgLines(); }

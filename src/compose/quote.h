@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/msgtext.h"
+
 namespace kavel {
 
 // The width the reader and the editor wrap to; quoting derives its limits from it.
@@ -29,10 +31,19 @@ void StripControlLines();
 // within the first few characters.
 std::string quotePrefix(std::string_view line);
 
+// A quote that would pass the buffer's 300 lines is cut to this many lines, the last of them
+// the notice below, so that the answer has room under it.
+constexpr int kQuoteAnswerRoom = 50;
+constexpr int kQuoteMostLines = kMaxLines - kQuoteAnswerRoom;
+
+// The line that ends a quote cut short: how many quoted lines were left out.
+std::string quoteLeftOutNotice(size_t lines);
+
 // Quotes the whole text buffer in place. Normal quoting drops the control and trailer lines
 // first; technical quoting keeps them, showing a leading 0x01 as "^a".
-// Quoting never drops text while the buffer has room (only a 300-line buffer that overflows
-// loses its last lines) and never writes beyond line 300.
+// Every word of the text is kept, in order; a run of characters without a blank is broken only
+// where it is longer than a quoted line. A quote longer than the buffer keeps its first lines
+// whole and ends with quoteLeftOutNotice; nothing is written beyond line 300.
 void QuoteText(bool technical);
 
 // Empties all 300 lines and their flags.

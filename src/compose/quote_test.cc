@@ -1,5 +1,6 @@
 #include "compose/quote.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,13 +83,31 @@ TEST_F(QuoteTest, PassesLimitsAndModesAsATable) {
        {" > " + std::string(57, 'p')}},
       {"plain line of 58 is cut by 47", {{std::string(30, 'x') + " " + std::string(27, 'y')}},
        false, {" > " + std::string(30, 'x') + " ", " > " + std::string(27, 'y')}},
-      {"plain line without blanks is cut at 47", {{std::string(60, 'z')}}, false,
-       {" > " + std::string(47, 'z'), " > " + std::string(13, 'z')}},
+      // A run without blanks is broken only where a quoted line cannot hold it.
+      {"run without blanks that fits stays whole", {{std::string(60, 'z')}}, false,
+       {" > " + std::string(60, 'z')}},
+      {"run longer than a quoted line", {{std::string(90, 'z')}}, false,
+       {" > " + std::string(77, 'z'), " > " + std::string(13, 'z')}},
+      // The reader broke a 100-character word at 77: the quote joins it with no blank added.
+      {"word broken by the reader", {{std::string(77, 'a'), true}, {std::string(23, 'a')}}, false,
+       {" > " + std::string(77, 'a'), " > " + std::string(23, 'a')}},
+      {"long word in a paragraph starts a line",
+       {{"Short words then ", true}, {std::string(65, 'u') + " and the end"}}, false,
+       {" > Short words then ", " > " + std::string(65, 'u') + " ", " > and the end"}},
       // A soft line longer than 57 gives its end to the next line of the paragraph.
-      {"paragraph re-wrapped to 57", {{a30 + " " + b39, true}, {std::string(10, 'c')}}, false,
+      {"paragraph re-wrapped to 57", {{a30 + " " + b39 + " ", true}, {std::string(10, 'c')}}, false,
        {" > " + a30 + " ", " > " + b39 + " " + std::string(10, 'c')}},
-      {"short soft lines stay", {{std::string(40, 'a'), true}, {std::string(30, 'b')}}, false,
-       {" > " + std::string(40, 'a'), " > " + std::string(30, 'b')}},
+      {"soft line ending in a blank", {{std::string(40, 'a') + " ", true}, {std::string(30, 'b')}},
+       false, {" > " + std::string(40, 'a') + " ", " > " + std::string(30, 'b')}},
+      // The paragraph's hard last line ends it, however much of it the re-wrap carries on.
+      {"line after a paragraph stays its own",
+       {{a30 + " " + b39 + " ", true}, {"the last words " + std::string(30, 'c')}, {"Regards,"}},
+       false,
+       {" > " + a30 + " ", " > " + b39 + " the last words ", " > " + std::string(30, 'c'),
+        " > Regards,"}},
+      {"soft quoted line broken inside a word",
+       {{" AB> " + std::string(72, 'q'), true}, {std::string(10, 'q')}}, false,
+       {" >  AB> " + std::string(72, 'q'), " >  AB> " + std::string(10, 'q')}},
       {"normal drops control and trailer lines",
        {{"Text"}, {"---"}, {"--- KAVEL 3.00"}, {"----"}, {"-- x"}, {"SEEN-BY: 280/1"},
         {" * Origin: Home (2:280/1)"}, {"\x01PATH: 280/1"}},
@@ -121,12 +140,12 @@ TEST_F(QuoteTest, QuotedLineCutAfterItsMarks) {
   QuoteText(false);
   EXPECT_EQ(buffer(), (std::vector<std::string>{" >  JS> " + std::string(34, 'a') + " ",
                                                 " >  JS> " + std::string(40, 'b')}));
-  // No blank beyond the marks: cut at 47 like a word that does not fit (a cut right after the
-  // marks would give the same line again until the buffer is full).
+  // No blank beyond the marks: the run is cut where the quoted line is full (a cut right after
+  // the marks would give the same line again until the buffer is full).
   setBuffer({{" JS> " + std::string(75, 'x')}, {"After"}});
   QuoteText(false);
-  EXPECT_EQ(buffer(), (std::vector<std::string>{" >  JS> " + std::string(42, 'x'),
-                                                " >  JS> " + std::string(33, 'x'), " > After"}));
+  EXPECT_EQ(buffer(), (std::vector<std::string>{" >  JS> " + std::string(72, 'x'),
+                                                " >  JS> " + std::string(3, 'x'), " > After"}));
   // Marks as long as the cut: the rest goes on without them.
   setBuffer({{std::string(60, '>') + " tail of it " + std::string(20, 't')}, {"After"}});
   QuoteText(false);
@@ -174,26 +193,116 @@ TEST_F(QuoteTest, ParagraphOf150CharactersIsRewrappedAndItsEndStays) {
   EXPECT_EQ(out.back(), " > Next");
 }
 
-TEST_F(QuoteTest, NeverWritesBeyondLine300) {
-  // Line 300 too long for the third pass has no line 301 to give its end to: it stays whole.
-  std::vector<Line> in;
-  for (int i = 1; i <= 299; ++i) in.push_back({"Line " + std::to_string(i)});
-  in.push_back({std::string(30, 'x') + " " + std::string(29, 'y')});
-  setBuffer(in);
-  QuoteText(false);
-  EXPECT_EQ(msgLines.lines[299], " > Line 299");
-  EXPECT_EQ(msgLines.lines[300], " > " + std::string(30, 'x') + " " + std::string(29, 'y'));
-
-  // A full buffer of long lines and of soft ones: quoting ends, and only the end is lost.
-  for (bool soft : {false, true}) {
-    in.clear();
-    for (int i = 1; i <= 300; ++i) in.push_back({numberedWords(12) + " line" + std::to_string(i), soft});
+TEST_F(QuoteTest, QuoteLongerThanTheBufferStopsWithANotice) {
+  struct Case {
+    const char* what;
+    int lines;
+    bool soft;
+    int quoted;  // lines of the quote before the notice, 0 when it fits
+  } cases[] = {
+      {"300 short lines fit", 300, false, 0},
+      // Each line of 16 words and a number is cut in two: 600 lines of quote.
+      {"300 long lines", 300, false, kQuoteMostLines - 1},
+      {"300 soft lines", 300, true, kQuoteMostLines - 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Line> in;
+    for (int i = 1; i <= c.lines; ++i) {
+      const std::string n = " line" + std::to_string(i);
+      in.push_back({c.quoted == 0 ? "Line" + n : numberedWords(16) + n + (c.soft ? " " : ""), c.soft});
+    }
     in.back().soft = false;
+    std::vector<std::string> original;
+    for (const Line& l : in) original.push_back(l.text);
     setBuffer(in);
     QuoteText(false);
-    EXPECT_EQ(lastLine(), 300);
-    EXPECT_EQ(wordsOf({msgLines.lines[1], msgLines.lines[2]}, " > ").front(), "w1");
+    std::vector<std::string> out = buffer();
+    if (c.quoted == 0) {
+      EXPECT_EQ(out.size(), 300u) << c.what;
+      EXPECT_EQ(out.back(), " > Line line300") << c.what;
+      continue;
+    }
+    ASSERT_EQ(out.size(), static_cast<size_t>(c.quoted) + 1) << c.what;
+    const std::string& notice = out.back();
+    EXPECT_EQ(notice.compare(0, 1, "["), 0) << notice;
+    EXPECT_NE(notice.find("left out"), std::string::npos) << notice;
+    out.pop_back();
+    // The lines kept are the quote's first ones, in order, every word whole.
+    std::vector<std::string> kept = wordsOf(out, " > ");
+    std::vector<std::string> all = wordsOf(original, "");
+    ASSERT_LT(kept.size(), all.size()) << c.what;
+    EXPECT_EQ(kept, std::vector<std::string>(all.begin(), all.begin() + kept.size())) << c.what;
+    EXPECT_EQ(msgLines.lines[kMaxLines], "") << "room for the answer";
   }
+}
+
+// Random texts as the reader holds them: words (some longer than any line), quoted lines,
+// empty lines, paragraphs the reader wrapped. Quoting keeps every word in order; a word is
+// broken only where a quoted line cannot hold it, and a quote cut short ends at its notice.
+TEST_F(QuoteTest, QuotesKeepTheWordsInOrder) {
+  std::mt19937 rng(20270101);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  constexpr size_t kSplitOnlyAbove = kLineMax - kQuotePrefix.size() - 5;  // " AB> " marks
+  int cutShortRounds = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string body;
+    const int stored = pick(1, round % 10 == 0 ? 200 : 12);
+    for (int l = 0; l < stored; ++l) {
+      if (pick(0, 5) == 0) {
+        body += "\r";
+        continue;
+      }
+      if (pick(0, 3) == 0) body += " AB> ";
+      const int words = pick(1, 40);
+      for (int w = 0; w < words; ++w) {
+        const int len = pick(0, 12) == 0 ? pick(40, 130) : pick(1, 9);
+        body += std::string(static_cast<size_t>(len), static_cast<char>('a' + pick(0, 25)));
+        body += w + 1 < words ? std::string(static_cast<size_t>(pick(1, 2)), ' ') : "";
+      }
+      body += "\r";
+    }
+    loadBodyFromBytes(body, currentHeader);
+    // The stored lines as the reader holds them: soft lines joined as they are.
+    std::vector<std::string> before{""};
+    for (int i = 1; i <= lastLine(); ++i) {
+      before.back() += msgLines.lines[i];
+      if (msgLines.lineFlags[i] == kHardBreak) before.emplace_back();
+    }
+    for (std::string& l : before) l.erase(0, quotePrefix(l).size());
+    QuoteText(false);
+    std::vector<std::string> after;
+    bool cutShort = false;
+    for (const std::string& l : buffer()) {
+      if (l.compare(0, kQuotePrefix.size(), kQuotePrefix) != 0) {
+        cutShort = true;  // the notice, the last line
+        ++cutShortRounds;
+        EXPECT_EQ(lastLine(), kQuoteMostLines) << "round " << round;
+        break;
+      }
+      const std::string rest = l.substr(kQuotePrefix.size());
+      after.push_back(rest.substr(quotePrefix(rest).size()));
+    }
+    const std::vector<std::string> in = wordsOf(before, ""), out = wordsOf(after, "");
+    size_t o = 0, consumed = 0;
+    for (const std::string& w : in) {
+      if (o == out.size()) break;
+      ++consumed;
+      std::string joined = out[o++];
+      while (joined.size() < w.size() && o < out.size()) joined += out[o++];
+      if (joined != w) {
+        // Only the last piece before the notice may be the start of a longer word.
+        ASSERT_TRUE(cutShort && o == out.size() && w.compare(0, joined.size(), joined) == 0)
+            << "round " << round << ": " << w << " became " << joined;
+      } else if (joined != out[o - 1]) {
+        EXPECT_GT(w.size(), kSplitOnlyAbove) << "round " << round << ": " << w << " was split";
+      }
+    }
+    EXPECT_EQ(o, out.size()) << "round " << round << ": words the original does not have";
+    if (!cutShort) {
+      EXPECT_EQ(consumed, in.size()) << "round " << round << ": words lost";
+    }
+  }
+  EXPECT_GT(cutShortRounds, 0) << "no text reached the end of the buffer";
 }
 
 TEST_F(QuoteTest, MsgIdOf200CharactersIsQuotedWholeOrNotAtAll) {

@@ -6,6 +6,7 @@
 
 #include "address/nodelist.h"
 #include "compose/area_translation.h"
+#include "compose/attach.h"
 #include "compose/carbon_copy.h"
 #include "compose/carbon_copy_entry.h"
 #include "compose/cross_post.h"
@@ -58,6 +59,8 @@ constexpr std::string_view kCarbonCopyTo = "Carbon Copy to ";
 constexpr std::string_view kUnknownTags = "No area has the tag";
 constexpr std::string_view kNoCarbonCopy = "No carbon copy for";
 constexpr std::string_view kCarbonCopiesFull = "carbon copies: the list holds 100";
+constexpr std::string_view kAttachKept1 = "The attached file is kept:";
+constexpr std::string_view kAttachKept2 = "it goes to every carbon copy.";
 
 // The answers of "How to reply." and "How to quote?", numbered as their buttons.
 constexpr uint8_t kPublic = 1, kPrivate = 2;
@@ -136,6 +139,12 @@ void processListLines(AreaPos target) {
 // (last listed first), the carbon copies (first listed first). A failed save stops the rest.
 void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) {
   MsgHeader& h = composeHeader;
+  // A file the mailer truncates or deletes once sent reaches only the addressee it is sent to
+  // first, and which one that is depends on the sessions. With carbon copies every message of
+  // the series names the file plain, so that each addressee gets it whole; the file is kept.
+  const bool keepAttach = (h.attributes & kAttrFileAttached) != 0 && hasAttachMark(h.subject) &&
+                          !carbonCopiesEmpty(composeState.carbonCopies);
+  if (keepAttach) h.subject = withoutAttachMark(h.subject);
   saved = saveInSeries(series, plan.target, plan.action, plan.isReply,
                        plan.target == plan.readArea) == 0;
   // In the message base now: a hang-up from here on loses at most copies.
@@ -183,6 +192,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
   }
   CloseStatusBox();
   ShowSeriesError(series);
+  if (keepAttach && !series.written.empty()) AskDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }
 
 // After the editor: the list lines, then the saves. The text stays recoverable until the

@@ -607,6 +607,45 @@ TEST_F(ReplyFlowTest, NewMessages) {
   EXPECT_TRUE(dirNames(areaDir(local)).empty());
 }
 
+// A file the mailer truncates or deletes once sent would reach one addressee only: with carbon
+// copies every message names it plain, and the user is told the file is kept.
+TEST_F(ReplyFlowTest, AttachWithCarbonCopiesReachesEveryAddressee) {
+  const std::string file = (root / "report.zip").string();
+  writeBytes(file, "PK data");
+  // Numbers start at 2 in an empty area.
+  auto nextNumber = [this] {
+    int highest = 1;
+    for (const std::string& name : dirNames(areaDir(net)))
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".msg")
+        highest = std::max(highest, std::stoi(name));
+    return static_cast<uint16_t>(highest + 1);
+  };
+  for (const char* treat : {"T", "D", "K"}) {
+    enter(net, 0);
+    clearScript();
+    const uint16_t first = nextNumber();
+    const bool keep = std::string(treat) == "K";
+    ASSERT_TRUE(withKeys("Bob<Enter><Ctrl-Backspace>280/2<Enter>" + file + "<Enter><Enter>" +
+                             treat + "Text<Enter>CC: Carl 280/3, Dora 280/4<Esc>S" +
+                             (keep ? "" : "<Enter>"),
+                         [&] { return NewMessage(net, false); }))
+        << treat;
+    for (uint16_t n = first; n < first + 3; ++n) {
+      const MsgHeader h = headerOf(net, n);
+      EXPECT_EQ(h.subject, file) << treat << " #" << n;
+      EXPECT_NE(h.attributes & kAttrFileAttached, 0) << treat << " #" << n;
+    }
+  }
+  // Without carbon copies the treatment stands.
+  enter(net, 0);
+  clearScript();
+  const uint16_t n = nextNumber();
+  ASSERT_TRUE(withKeys("Bob<Enter><Ctrl-Backspace>280/2<Enter>" + file + "<Enter><Enter>T" +
+                           "Text<Esc>S",
+                       [&] { return NewMessage(net, false); }));
+  EXPECT_EQ(headerOf(net, n).subject, "#" + file);
+}
+
 TEST_F(ReplyFlowTest, NewMessageOfAPointInAnEchoAreaComesFromItsPointNet) {
   config.mainAddress = NetAddress{2, 280, 1, 7};
   config.pointNetAddress = NetAddress{0, 20555, 0, 0};
@@ -615,6 +654,7 @@ TEST_F(ReplyFlowTest, NewMessageOfAPointInAnEchoAreaComesFromItsPointNet) {
   MsgHeader h = headerOf(echo, 2);
   EXPECT_EQ(h.origAddr, (NetAddress{0, 20555, 7, 0}));
   EXPECT_EQ(h.destAddr, (NetAddress{0, 20555, 7, 0}));
+  EXPECT_EQ(h.attributes & kAttrInTransit, 0) << "our own message";
 }
 
 TEST_F(ReplyFlowTest, AFailedSaveInASeriesSaysWhatWasWrittenAndWhatNot) {

@@ -105,9 +105,9 @@ TEST_F(RoutingTest, RouteAndKludgeOrderAsATable) {
   for (const Case& c : cases) {
     config.mainAddress = c.main;
     config.pointNetAddress = c.pointNet;
-    // Both are ours: a point's private net address is one of its own addresses.
+    // As the configuration leaves them: a point's private-net address is not in the AKA list,
+    // and it is one of its own addresses all the same.
     ownAddresses = {c.main};
-    if (c.pointNet.net > 0) ownAddresses.push_back(c.pointNet);
     MsgHeader h = netmailFrom(c.orig, c.dest);
     h.attributes |= c.attributes;
     fixUpAddresses(h, kAreaNetmail);

@@ -74,13 +74,24 @@ std::string formatAddressNoPoint(const NetAddress& a) {
 }
 
 // A zone of 0 on either side matches every zone: the point-net address is kept without one.
+namespace {
+bool sameOwnAddress(const NetAddress& own, const NetAddress& a) {
+  return own.net == a.net && own.node == a.node && own.point == a.point &&
+         (a.zone == 0 || own.zone == 0 || own.zone == a.zone);
+}
+}  // namespace
+
 bool isOwnAddress(const NetAddress& a) {
-  for (const NetAddress& own : ownAddresses) {
-    if (own.net == a.net && own.node == a.node && own.point == a.point &&
-        (a.zone == 0 || own.zone == 0 || own.zone == a.zone))
-      return true;
-  }
-  return false;
+  for (const NetAddress& own : ownAddresses)
+    if (sameOwnAddress(own, a)) return true;
+  // A point's address in its boss's private net (the point number as node) is the address its
+  // own mail goes out from. It is not offered in the AKA list: it is no address of its own
+  // to switch to.
+  // The configuration check puts the point number into the node; before it the main address
+  // holds it.
+  NetAddress pointNet = config.pointNetAddress;
+  if (pointNet.node == 0) pointNet.node = config.mainAddress.point;
+  return pointNet.net > 0 && pointNet.node > 0 && pointNet.point == 0 && sameOwnAddress(pointNet, a);
 }
 
 bool isToUs(const MsgHeader& h) { return isOwnAddress(h.destAddr); }
@@ -254,6 +265,17 @@ std::string dateTextFromStamp(uint32_t stamp) {
   return dateText(1980 + static_cast<int>(date >> 9), static_cast<int>((date >> 5) & 0x0F),
                   static_cast<int>(date & 0x1F), static_cast<int>(time >> 11),
                   static_cast<int>((time >> 5) & 0x3F), static_cast<int>((time & 0x1F) * 2));
+}
+
+bool isValidDosStamp(uint32_t stamp) {
+  static constexpr int kDaysIn[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const uint32_t date = stamp >> 16, time = stamp & 0xFFFF;
+  const int year = 1980 + static_cast<int>(date >> 9);
+  const int month = static_cast<int>((date >> 5) & 0x0F), day = static_cast<int>(date & 0x1F);
+  if (month < 1 || month > 12 || day < 1 || day > kDaysIn[month]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return false;
+  return (time >> 11) <= 23 && ((time >> 5) & 0x3F) <= 59 && (time & 0x1F) <= 29;
 }
 
 uint32_t secondsAt(const LocalTime& t) {

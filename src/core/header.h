@@ -52,7 +52,7 @@ std::string formatAddressShort(const NetAddress& a);
 std::string formatAddressNoPoint(const NetAddress& a);
 
 // The own-address (AKA) list holds an address with the same net, node and point, and the same
-// zone unless one of the two zones is 0.
+// zone unless one of the two zones is 0; for a point, its point-net address counts as well.
 bool isOwnAddress(const NetAddress& a);
 
 // ---- Headers --------------------------------------------------------------------------------
@@ -156,6 +156,10 @@ std::string dateText(int year, int month, int day, int hour, int minute, int sec
 std::string dateTextNow();
 // From a DOS packed stamp (date high word, time low word); empty for 0.
 std::string dateTextFromStamp(uint32_t stamp);
+// A DOS packed stamp that names a real day (month 1..12, a day the month has) and time
+// (00:00:00 to 23:59:58). Tossers use these header bytes for other things (crashmail keeps zone
+// and point numbers there), so a stamp that is not one must not be shown as a date.
+bool isValidDosStamp(uint32_t stamp);
 
 // The given local time as seconds since 1970 by the DOS-era day count (no time zone,
 // every fourth year a leap year), in unsigned 32-bit arithmetic.

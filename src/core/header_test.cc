@@ -100,6 +100,13 @@ TEST_F(HeaderTest, OwnAddressMatching) {
   EXPECT_TRUE(isOwnAddress({2, 20000, 5, 0}));
   EXPECT_FALSE(isOwnAddress({2, 20000, 5, 1}));
 
+  // A point (NODE 2:280/1.7, POINTNET 20000): its point-net address 20000/7 is its own.
+  config.pointNetAddress = {0, 20000, 7, 0};
+  EXPECT_TRUE(isOwnAddress({0, 20000, 7, 0}));
+  EXPECT_TRUE(isOwnAddress({2, 20000, 7, 0}));
+  EXPECT_FALSE(isOwnAddress({2, 20000, 8, 0}));
+  config.pointNetAddress = {};
+
   MsgHeader h;
   h.destAddr = {0, 280, 1, 7};
   h.origAddr = {1, 105, 6, 0};
@@ -162,6 +169,32 @@ TEST_F(HeaderTest, DateTextFromStamp) {
   EXPECT_EQ(dateTextFromStamp((0x2A65u << 16) | 0xFFFFu), "Invalid Date");
   EXPECT_EQ(dateTextFromStamp((0x2A65u << 16) | 0x001Eu), "Invalid Date");  // 60 seconds
   EXPECT_EQ(dateTextFromStamp(0x2A650000u), "05 Mar 01 00:00:00\0\0"s);
+}
+
+TEST_F(HeaderTest, ValidDosStamps) {
+  auto stamp = [](int year, int month, int day, int hour, int minute, int twoSeconds) {
+    return static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day) << 16 |
+           static_cast<uint32_t>(hour << 11 | minute << 5 | twoSeconds);
+  };
+  struct Case {
+    uint32_t stamp;
+    bool valid;
+  } cases[] = {
+      {stamp(2001, 3, 5, 9, 7, 1), true},
+      {stamp(1980, 1, 1, 0, 0, 0), true},
+      {stamp(2024, 2, 29, 23, 59, 29), true},
+      {stamp(2023, 2, 29, 12, 0, 0), false},  // no leap year
+      {stamp(2001, 4, 31, 12, 0, 0), false},
+      {stamp(2001, 0, 5, 12, 0, 0), false},
+      {stamp(2001, 13, 5, 12, 0, 0), false},
+      {stamp(2001, 3, 0, 12, 0, 0), false},
+      {stamp(2001, 3, 5, 24, 0, 0), false},
+      {stamp(2001, 3, 5, 9, 60, 0), false},
+      {stamp(2001, 3, 5, 9, 7, 30), false},  // 60 seconds
+      {0, false},
+      {0x00020005u, false},  // crashmail's zone 2 and point 5 in the written stamp
+  };
+  for (const Case& c : cases) EXPECT_EQ(isValidDosStamp(c.stamp), c.valid) << std::hex << c.stamp;
 }
 
 TEST_F(HeaderTest, DateTextNowUsesTheClock) {

@@ -52,6 +52,13 @@ void routeWindow(std::string_view title, std::string_view label,
   CloseWindow();
 }
 
+// A stamp that is no DOS date and time is shown blank, not as a made-up date.
+std::string stampText(uint32_t stamp) {
+  if (!isValidDosStamp(stamp)) return {};
+  const std::string text = dateTextFromStamp(stamp);
+  return std::string(upToNul(text));
+}
+
 bool kludgeLine(const std::string& line, std::string_view name) {
   return line.size() > name.size() && line[0] == kKludgeChar &&
          std::string_view(line).substr(1, name.size()) == name;
@@ -78,8 +85,8 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
   labelled(6, "Route To  :", infoNodeText(header.routeTo));
   labelled(7, "Status    :", attributesLong(header.attributes));
   labelled(8, "Ascii(FTS):", upToNul(header.dateText));
-  labelled(9, "Written   :", upToNul(dateTextFromStamp(header.writtenStamp)));
-  labelled(10, "Arrived   :", upToNul(dateTextFromStamp(header.arrivedStamp)));
+  labelled(9, "Written   :", stampText(header.writtenStamp));
+  labelled(10, "Arrived   :", stampText(header.arrivedStamp));
   int row = 11;
   if (hasMsgId) {
     idRows(row, "MSGID", msgIdText);

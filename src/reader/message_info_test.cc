@@ -78,6 +78,20 @@ TEST_F(MessageInfoTest, NetmailWithMsgIdShowsEveryField) {
   EXPECT_EQ(screen.find("PathInfo"), std::string::npos);
 }
 
+TEST_F(MessageInfoTest, StampsThatAreNoDatesAreBlankAndZoneLessNodesAreOurZones) {
+  // As crashmail writes it: zone and point numbers where the stamps are. We are in zone 1,
+  // listed after zone 2: the route 280/5 is zone 1's.
+  config.mainAddress = NetAddress{1, 280, 77, 0};
+  MsgHeader h = load("Hello\r");
+  h.routeFrom = {0, 280, 5, 0};
+  h.writtenStamp = 0x00020005u;
+  h.arrivedStamp = 0x00010000u;
+  showInfo(h, netmail_);
+  EXPECT_EQ(at(16, 4), "280/5 Zone One Five, Cambridge");
+  EXPECT_EQ(at(16, 9), "");
+  EXPECT_EQ(at(16, 10), "");
+}
+
 TEST_F(MessageInfoTest, HeightFollowsTheKludgesAndButtonsTheAreaKind) {
   struct Case {
     const char* body;
