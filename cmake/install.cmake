@@ -7,7 +7,7 @@
 include(GNUInstallDirs)
 
 set(_kavel_programs)
-foreach(program kavel kavel-demo kavel-tlt kavel-nodelist kavel-hlp)
+foreach(program kavel kavel-demo kavel-tlt kavel-nodelist kavel-hlp kavel-setup)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     list(APPEND _kavel_programs ${program})

@@ -264,7 +264,7 @@ SetupResult kavelCfgText(const CrashmailPrefs& prefs, const SetupOptions& option
   size_t number = 0;
   bool netmail = false;
   for (const PrefsArea& a : prefs.areas) {
-    const std::string where = "line " + std::to_string(a.line) + ": ";
+    const std::string where = shown(fileNameOf(options.source)) + ":" + std::to_string(a.line) + ": ";
     if (a.kind == PrefsAreaKind::kEcho) {
       if (a.unconfirmed || isTemplateArea(a.tag)) continue;
       if (a.base == "MSG" && a.path.find_first_of(" \t") != std::string::npos)
@@ -433,6 +433,16 @@ int runSetup(const std::vector<std::string>& args, std::string& out, std::string
   options.source = std::filesystem::absolute(plain[0], ec).lexically_normal().string();
   if (ec) options.source = plain[0];
 
+  // Neither file may exist in any case of its name: KAVEL would find an old one first.
+  for (const std::string& name : {std::string("KAVEL.CFG"), std::string("AREAS.BBS")}) {
+    std::string existing = joinNoCase(dir, name);
+    struct stat st;
+    if (::lstat(existing.c_str(), &st) == 0) {
+      err += "kavel-setup: \"" + shown(existing) + "\" exists; it is not overwritten (nothing written)\n";
+      return 1;
+    }
+  }
+
   std::string text, why;
   if (!readPrefsFile(plain[0], text, why)) {
     err += "kavel-setup: cannot read \"" + shown(plain[0]) + "\": " + why + "\n";
@@ -447,15 +457,6 @@ int runSetup(const std::vector<std::string>& args, std::string& out, std::string
     return result.needsOption ? 2 : 1;
   }
 
-  // Neither file may exist in any case of its name: KAVEL would find an old one first.
-  for (const std::string& name : {std::string("KAVEL.CFG"), std::string("AREAS.BBS")}) {
-    std::string existing = joinNoCase(dir, name);
-    struct stat st;
-    if (::lstat(existing.c_str(), &st) == 0) {
-      err += "kavel-setup: \"" + shown(existing) + "\" exists; it is not overwritten (nothing written)\n";
-      return 1;
-    }
-  }
   std::filesystem::create_directories(dir, ec);
   if (!directoryExists(dir)) {
     err += "kavel-setup: cannot create the directory \"" + shown(dir) + "\": " + ec.message() + "\n";
