@@ -28,3 +28,5 @@ if(TARGET kavel)
                    ${CMAKE_SOURCE_DIR}/doc/kavel.1 ${_kavel_programs})
   set_tests_properties(install_prefix PROPERTIES LABELS install TIMEOUT 120)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
