@@ -336,6 +336,12 @@ bool readPrefsFile(const std::string& path, std::string& out, std::string& why) 
     why = std::strerror(errno);
     return false;
   }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(kPrefsFileMax)) {
+    ::close(fd);
+    why = "larger than " + std::to_string(kPrefsFileMax >> 20) + " MB, no crashmail.prefs";
+    return false;
+  }
   out.resize(kPrefsFileMax);
   ssize_t got = readFully(fd, out.data(), out.size());
   int err = errno;

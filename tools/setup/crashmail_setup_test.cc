@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 
 #include "support/test_support.h"
 
@@ -145,6 +147,21 @@ TEST(CrashmailPrefs, MalformedLinesAreNamedAndSkipped) {
   EXPECT_EQ(p.areas[0].tag, "H");
   EXPECT_EQ(p.areas[0].exports, (std::vector<PrefsAddress>{{2, 280, 1, 0}}));
   EXPECT_EQ(p.akas, (std::vector<PrefsAddress>{{2, 280, 1, 0}}));
+}
+
+TEST(CrashmailPrefs, AnyBytesAreReadWithoutHarm) {
+  std::mt19937 rng(7);
+  std::string text = "AKA 2:280/1\nNETMAIL N 2:280/1 MSG /n\nAREA E 2:280/1 MSG /e\nEXPORT " +
+                     std::string(200000, '.') + "\nSYSOP \"" + std::string(100000, '\\') + "\n";
+  for (int i = 0; i < 50000; ++i) {
+    char c = static_cast<char>(rng() & 0xFF);
+    text += (rng() % 8 == 0) ? "\nAREA \"\\\" EXPORT 1/ .5 %!" : std::string(1, c);
+  }
+  CrashmailPrefs p = readCrashmailPrefs(text, "fuzz");
+  SetupResult r = kavelCfgText(p, {"S", 0, "/a/AREAS.BBS", "fuzz"});
+  EXPECT_EQ(r.error, "");
+  EXPECT_NE(areasBbsText(p, "").find("/e E \n"), std::string::npos);
+  for (const std::string& m : p.messages) EXPECT_EQ(m.find_first_of("\x1b\x07\r\n"), std::string::npos) << m;
 }
 
 // What AREAS.BBS holds below its heading is what crashmail's crashexport writes for the same
