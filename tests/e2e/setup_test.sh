@@ -22,16 +22,7 @@ mkdir -p "$sys/inbound" "$sys/outbound" "$sys/temp" "$sys/packets" \
   "$msg/netmail" "$msg/fsxnet" "$msg/notes" "$msg/bad" "$msg/fidotest" "$msg/linux" "$msg/fsx_gen"
 cat >"$sys/crashmail.prefs" <<PREFS
 SYSOP "Ken Tanaka"
-LOGFILE "$sys/crashmail.log"
-LOGLEVEL 3
-DUPEFILE "$sys/dupes" 200
-DUPEMODE IGNORE
-INBOUND "$sys/inbound"
-OUTBOUND "$sys/outbound"
-TEMPDIR "$sys/temp"
-CREATEPKTDIR "$sys/temp"
-PACKETDIR "$sys/packets"
-STATSFILE "$sys/stats"
+$(e2e_crashmail_paths "$sys")
 MSG_HIGHWATER
 AKA 2:280/5555.0
 DOMAIN "FidoNet"
