@@ -66,10 +66,10 @@ bool expandExportNode(std::string_view word, PrefsAddress& last) {
   if (word.find(':') != std::string_view::npos) {
     if (!parseFullAddress(word, a)) return false;
   } else {
-    size_t slash = word.find('/');
     size_t dot = word.find('.');
     std::string_view point = dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
     std::string_view head = word.substr(0, dot);
+    size_t slash = head.find('/');
     if (slash != std::string_view::npos) {
       if (!parseNumber(head.substr(0, slash), a.net) || !parseNumber(head.substr(slash + 1), a.node)) return false;
     } else if (!head.empty()) {

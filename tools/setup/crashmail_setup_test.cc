@@ -126,7 +126,7 @@ TEST(CrashmailPrefs, ReadsTheSysopTheAkasAndEveryArea) {
 TEST(CrashmailPrefs, MalformedLinesAreNamedAndSkipped) {
   CrashmailPrefs p = readCrashmailPrefs(
       "AKA\nAKA 2:280\nAKA 99999:1/1\nAREA\nAREA E\nAREA E 2:280/x MSG /e\nAREA F 2:280/1 MSG\n"
-      "AREA G 2:280/1 MSG \"\"\nEXPORT 2:280/1\nAREA H 2:280/1 MSG /h\nEXPORT 70000 x/1 . 2:280/1\n"
+      "AREA G 2:280/1 MSG \"\"\nEXPORT 2:280/1\nAREA H 2:280/1 MSG /h\nEXPORT 70000 x/1 . 5.1/2 2:280/1\n"
       "AREA \"\x1b]0;t\x07\" 2:280/1 MSG\nSYSOP\nAKA 2:280/1\n",
       "c.prefs");
   EXPECT_THAT(p.messages, ::testing::ElementsAre(
@@ -141,6 +141,7 @@ TEST(CrashmailPrefs, MalformedLinesAreNamedAndSkipped) {
                               "c.prefs:11: \"70000\" is not a node; left out",
                               "c.prefs:11: \"x/1\" is not a node; left out",
                               "c.prefs:11: \".\" is not a node; left out",
+                              "c.prefs:11: \"5.1/2\" is not a node; left out",
                               "c.prefs:12: AREA \\x1b]0;t\\x07 names a message base but no path; line skipped",
                               "c.prefs:13: SYSOP needs a name; line skipped"));
   ASSERT_EQ(p.areas.size(), 1u);  // the EXPORT after a skipped area belongs to none
