@@ -313,18 +313,20 @@ SetupResult kavelCfgText(const CrashmailPrefs& prefs, const SetupOptions& option
 
 std::string setupUsage() {
   return "Usage: kavel-setup [--system NAME] [--pointnet N] CRASHMAIL.PREFS [DIR]\n"
-         "Reads crashmail's configuration and writes KAVEL.CFG and AREAS.BBS into DIR\n"
-         "(created when missing; default the user's KAVEL directory, where kavel looks without -C:\n"
-         " $XDG_CONFIG_HOME/kavel or ~/.config/kavel). KAVEL.CFG gets the sysop, every AKA as a\n"
-         "NODE line, the *.MSG netmail and local areas as AREA lines; AREAS.BBS the echo areas,\n"
-         "written as `crashexport CRASHMAIL.PREFS AREAS.BBS AREASBBS` writes them.\n"
+         "Reads crashmail's configuration and writes KAVEL.CFG and AREAS.BBS into DIR,\n"
+         "created when missing; without DIR into $XDG_CONFIG_HOME/kavel (else\n"
+         "~/.config/kavel), where kavel looks without -C. KAVEL.CFG gets the sysop,\n"
+         "every AKA as a NODE line, the *.MSG netmail and local areas as AREA lines;\n"
+         "AREAS.BBS the echo areas, as crashexport writes them with\n"
+         "`crashexport CRASHMAIL.PREFS AREAS.BBS AREASBBS`.\n"
          "An existing KAVEL.CFG or AREAS.BBS is never overwritten.\n"
          "  --system NAME  KAVEL's SYSTEM name (default the host name)\n"
-         "  --pointnet N   the private net of the boss, needed when the main AKA is a point\n"
+         "  --pointnet N   the private net of the boss (when the main AKA is a point)\n"
          "  --help         this text\n"
          "  --version      the version\n"
-         "Exit code: 0 written, 1 a file could not be read or written, exists already, or the\n"
-         "configuration lacks what KAVEL needs, 2 wrong arguments.\n";
+         "Exit code: 0 written; 1 a file could not be read or written, exists already,\n"
+         "or the configuration lacks what KAVEL needs; 2 wrong arguments (also a main\n"
+         "AKA that is a point, without --pointnet).\n";
 }
 
 namespace {
