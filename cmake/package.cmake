@@ -28,5 +28,6 @@ if(TARGET kavel)
   add_test(NAME package_deb
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
                    ${_kavel_programs})
-  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 180)
+  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 180
+                       RESOURCE_LOCK kavel_install_manifest)
 endif()
