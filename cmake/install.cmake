@@ -7,7 +7,7 @@
 include(GNUInstallDirs)
 
 set(_kavel_programs)
-foreach(program kavel kavel-demo kavel-tlt kavel-nodelist kavel-hlp)
+foreach(program kavel kavel-demo kavel-tlt kavel-nodelist kavel-hlp kavel-setup)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     list(APPEND _kavel_programs ${program})
@@ -26,5 +26,9 @@ if(TARGET kavel)
   add_test(NAME install_prefix
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
                    ${CMAKE_SOURCE_DIR}/doc/kavel.1 ${_kavel_programs})
-  set_tests_properties(install_prefix PROPERTIES LABELS install TIMEOUT 120)
+  # cmake --install and cpack both rewrite build/install_manifest.txt: one at a time.
+  set_tests_properties(install_prefix PROPERTIES LABELS install TIMEOUT 120
+                       RESOURCE_LOCK kavel_install_manifest)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

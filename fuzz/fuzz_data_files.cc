@@ -1,6 +1,7 @@
 // The data files KAVEL reads besides the message base and its configuration: KAVEL.TLT,
 // KAVEL.HLP and the help source it is compiled from, the raw nodelist and pointlist
-// kavel-nodelist compiles, the compiled NODELIST.IDX / NODELIST.DAT and FIDOUSER.LST. Each is
+// kavel-nodelist compiles, the compiled NODELIST.IDX / NODELIST.DAT and FIDOUSER.LST, and the
+// crashmail.prefs kavel-setup reads. Each is
 // read by its parser and then used the way the program uses it (tables switched, pages shown
 // under keys, look-ups and browsers), with what the formats promise checked on the way.
 #include <algorithm>
@@ -20,8 +21,10 @@
 #include "platform/text.h"
 #include "reader/reader_screen.h"
 #include "startup/area_sources.h"
+#include "startup/config_reader.h"
 #include "tools/hlp/help_compiler.h"
 #include "tools/nodelist/nodelist_compiler.h"
+#include "tools/setup/crashmail_setup.h"
 #include "translate/tlt_file.h"
 #include "translate/translate.h"
 #include "ui/headless.h"
@@ -234,6 +237,40 @@ void runHelpSource(const uint8_t* data, size_t size) {
   const std::string file = helpFileBytes(r.pages);
   require(file.size() == r.pages.size() * kHelpPageBytes, "1021 bytes per page");
   require(parseHelpFile(file) == r.pages, "the file gives back the pages");
+}
+
+void runCrashmailPrefs(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const CrashmailPrefs prefs = readCrashmailPrefs(text, "crashmail.prefs");
+  for (const std::string& m : prefs.messages) {
+    require(m.rfind("crashmail.prefs:", 0) == 0, "a message names the file and line");
+    require(m.find_first_of("\x1b\x07\r\n") == std::string::npos, "no control byte in a message");
+  }
+  const SetupResult r = kavelCfgText(prefs, {"Fuzz System", 999, "/fuzz/AREAS.BBS", "/fuzz/crashmail.prefs"});
+  require(r.error.empty() != r.kavelCfg.empty(), "KAVEL.CFG or the reason why not");
+  size_t areaLines = 0;
+  for (const std::string& line : splitTextLines(r.kavelCfg)) {
+    if (line.rfind(";", 0) == 0) continue;
+    require(line.find_first_of(";%") == std::string::npos, "no value is cut by a comment");
+    ConfigLine cl;
+    require(splitConfigLine(line, cl), "no empty line");
+    const auto keywords = configKeywords();
+    require(std::any_of(keywords.begin(), keywords.end(), [&](const ConfigKeyword& k) { return k.keyword == cl.keyword; }),
+            "every line is a KAVEL.CFG keyword");
+    if (cl.keyword == "AREA") ++areaLines;
+  }
+  size_t msgAreas = 0, echoAreas = 0;
+  for (const PrefsArea& a : prefs.areas) {
+    if (a.kind == PrefsAreaKind::kEcho) {
+      echoAreas += !a.unconfirmed && !isTemplateArea(a.tag);
+    } else {
+      msgAreas += a.base == "MSG";
+    }
+  }
+  require(areaLines <= msgAreas, "an AREA line for a *.MSG netmail or local area only");
+  const std::string bbs = areasBbsText(prefs, "");
+  require(static_cast<size_t>(std::count(bbs.begin(), bbs.end(), '\n')) == 1 + echoAreas,
+          "AREAS.BBS: the heading and a line per echo area");
 }
 
 void runRawNodelist(const uint8_t* data, size_t size) {

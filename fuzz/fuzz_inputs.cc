@@ -308,6 +308,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"import", runImport},            {"quote", runQuote},
       {"list_lines", runListLines},
       {"area_settings", runAreaSettings},
+      {"crashmail_prefs", runCrashmailPrefs},
   };
   return targets;
 }

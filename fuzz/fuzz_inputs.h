@@ -44,6 +44,8 @@ void runHelpSource(const uint8_t* data, size_t size);
 // Options, a raw nodelist, NUL, a pointlist through compileNodelist; what it writes is read
 // back as KAVEL reads it.
 void runRawNodelist(const uint8_t* data, size_t size);
+// A crashmail.prefs through kavel-setup's reader and the KAVEL.CFG and AREAS.BBS it makes.
+void runCrashmailPrefs(const uint8_t* data, size_t size);
 // NODELIST.IDX (after its 2-byte length), flags, browser keys and NODELIST.DAT through the
 // look-ups, the reader's header and the node browser.
 void runNodelistFiles(const uint8_t* data, size_t size);

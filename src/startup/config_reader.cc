@@ -235,92 +235,123 @@ bool splitConfigLine(std::string_view line, ConfigLine& out) {
   return !out.keyword.empty();
 }
 
+namespace {
+
+void setSysop(std::string_view value) {
+  if (config.sysopName.empty()) assignCut(config.sysopName, value, kNameMax);
+}
+
+void setNode(std::string_view value) {
+  NetAddress a = parseAddress(value, false);
+  if (config.mainAddress.net == 0 && config.mainAddress.node == 0) config.mainAddress = a;
+  addOwnAddress(a);
+}
+
+void setCharset(std::string_view value) {
+  if (!translationsAvailable()) return;
+  config.setCharset = true;
+  if (contains(upperCase(value), "NETMAIL")) config.setCharsetNetmailOnly = true;
+}
+
+void setReadCharset(std::string_view value) {
+  if (!translationsAvailable()) return;
+  config.readCharset = true;
+  if (contains(upperCase(value), "FORCE")) config.readCharsetForce = true;
+}
+
+void setTranslate(std::string_view value) {
+  uint8_t index = findTranslation(upperCase(value));
+  config.translation = index == kTranslationNotFound ? 0 : index;
+}
+
+void setNetFlags(std::string_view value) {
+  std::string letters(value);
+  size_t force = upperCase(value).find("FORCE");
+  // "FORCE" counts only from the third character on; alone it is just letters (its C).
+  if (force != std::string::npos && force >= 2) {
+    config.netFlagsForce = true;
+    letters.resize(force);
+  }
+  config.netFlags = attributesFromLetters(letters);
+}
+
+void setMacro(std::string_view value) {
+  size_t alt = upperCase(value).find("ALT");
+  if (alt == std::string::npos) return;
+  char key = alt + 3 < value.size() ? upperChar(value[alt + 3]) : 0;
+  size_t first = value.find('"');
+  size_t last = value.rfind('"');
+  std::string_view text;
+  if (first != std::string_view::npos && last > first) text = value.substr(first + 1, last - first - 1);
+  addMacro(key, text);
+}
+
+void setColors(std::string_view value) {
+  ApplyColorsKeyword(value);
+  size_t words = wordCount(value);
+  if (words >= 1 && words <= static_cast<size_t>(kColorSlots)) {
+    for (size_t n = 1; n <= words; ++n) gColorOverrides[n] = colorSlot(static_cast<int>(n));
+  }
+}
+
+void setAssign(std::string_view value) {
+  size_t blank = value.find(' ');
+  if (config.driveFrom.size() >= kDriveMapMax || blank == std::string_view::npos) return;
+  std::string to = trimBlanks(value.substr(blank + 1));
+  if (to.empty() || value.empty()) return;
+  config.driveFrom += value[0];
+  config.driveTo += to[0];
+}
+
+void setStoreArea(std::string_view value) {
+  if (AreaPos pos = addArea(value, kStoreAreaName, kAreaNetmail)) config.storeArea = pos;
+}
+
+void setLastread(std::string_view value) {
+  if (lastreadFileName == kDefaultLastreadName) assignCut(lastreadFileName, value, kLastreadNameMax);
+}
+
+// Every keyword of KAVEL.CFG, with the argument as the configuration reference writes it.
+constexpr ConfigKeyword kKeywords[] = {
+    {"SYSOP", "name", setSysop},
+    {"SYSTEM", "name", [](std::string_view v) { assignCut(config.systemName, v, kNameMax); }},
+    {"NODE", "Z:N/F[.P]", setNode},
+    {"POINTNET", "net", [](std::string_view v) { config.pointNetAddress.net = parseInt16(v); }},
+    {"SHOWKLUDGES", "", [](std::string_view) { config.showKludges = true; }},
+    {"NODELIST", "directory",
+     [](std::string_view v) { config.nodelistPath = configDirectory(withBackslash(v)); }},
+    {"FIDOUSERS", "file", [](std::string_view v) { config.userListPath = configPath(v); }},
+    {"EGALINES", "", [](std::string_view) { config.screenLines = kScreenLinesEga; }},
+    {"NOEGALINES", "", [](std::string_view) { config.screenLines = kScreenLinesNoEga; }},
+    {"SETCHARSET", "[NETMAIL]", setCharset},
+    {"USEMSGID", "", [](std::string_view) { config.useMsgId = true; }},
+    {"READCHARSET", "[FORCE]", setReadCharset},
+    {"TRANSLATE", "name", setTranslate},
+    {"AREA", "number,kind,name,tag,directory", addAreaLine},
+    {"SCANAREAS", "", [](std::string_view) { config.scanAreas = true; }},
+    {"AREASBBS", "file", [](std::string_view v) { areasBbsPath = std::string(v); }},
+    {"BINKLEYCFG", "file", [](std::string_view v) { binkleyCfgPath = std::string(v); }},
+    {"NETFLAGS", "letters [FORCE]", setNetFlags},
+    {"MACRO", "AltKEY \"text\"", setMacro},
+    {"COLORS", "colour colour ...", setColors},
+    {"ASSIGN", "drive drive", setAssign},
+    {"LOGFILE", "file", [](std::string_view v) { config.logFile = configPath(v); }},
+    {"FUGENERIC", "", [](std::string_view) { config.fuGeneric = true; }},
+    {"STOREAREA", "directory", setStoreArea},
+    {"LASTREAD", "name", setLastread},
+    {"DONTSCAN", "", [](std::string_view) {}},  // recognised and ignored
+};
+
+}  // namespace
+
+std::span<const ConfigKeyword> configKeywords() { return kKeywords; }
+
 void applyKeyword(std::string_view keyword, std::string_view value) {
-  const std::string_view k = keyword;
-  if (k == "SYSOP") {
-    if (config.sysopName.empty()) assignCut(config.sysopName, value, kNameMax);
-  } else if (k == "SYSTEM") {
-    assignCut(config.systemName, value, kNameMax);
-  } else if (k == "NODE") {
-    NetAddress a = parseAddress(value, false);
-    if (config.mainAddress.net == 0 && config.mainAddress.node == 0) config.mainAddress = a;
-    addOwnAddress(a);
-  } else if (k == "POINTNET") {
-    config.pointNetAddress.net = parseInt16(value);
-  } else if (k == "SHOWKLUDGES") {
-    config.showKludges = true;
-  } else if (k == "NODELIST") {
-    config.nodelistPath = configDirectory(withBackslash(value));
-  } else if (k == "FIDOUSERS") {
-    config.userListPath = configPath(value);
-  } else if (k == "EGALINES") {
-    config.screenLines = kScreenLinesEga;
-  } else if (k == "NOEGALINES") {
-    config.screenLines = kScreenLinesNoEga;
-  } else if (k == "SETCHARSET") {
-    if (translationsAvailable()) {
-      config.setCharset = true;
-      if (contains(upperCase(value), "NETMAIL")) config.setCharsetNetmailOnly = true;
+  for (const ConfigKeyword& k : kKeywords) {
+    if (k.keyword == keyword) {
+      k.apply(value);
+      return;
     }
-  } else if (k == "USEMSGID") {
-    config.useMsgId = true;
-  } else if (k == "READCHARSET") {
-    if (translationsAvailable()) {
-      config.readCharset = true;
-      if (contains(upperCase(value), "FORCE")) config.readCharsetForce = true;
-    }
-  } else if (k == "TRANSLATE") {
-    uint8_t index = findTranslation(upperCase(value));
-    config.translation = index == kTranslationNotFound ? 0 : index;
-  } else if (k == "AREA") {
-    addAreaLine(value);
-  } else if (k == "SCANAREAS") {
-    config.scanAreas = true;
-  } else if (k == "AREASBBS") {
-    areasBbsPath = std::string(value);
-  } else if (k == "BINKLEYCFG") {
-    binkleyCfgPath = std::string(value);
-  } else if (k == "NETFLAGS") {
-    std::string letters(value);
-    size_t force = upperCase(value).find("FORCE");
-    // "FORCE" counts only from the third character on; alone it is just letters (its C).
-    if (force != std::string::npos && force >= 2) {
-      config.netFlagsForce = true;
-      letters.resize(force);
-    }
-    config.netFlags = attributesFromLetters(letters);
-  } else if (k == "MACRO") {
-    size_t alt = upperCase(value).find("ALT");
-    if (alt == std::string::npos) return;
-    char key = alt + 3 < value.size() ? upperChar(value[alt + 3]) : 0;
-    size_t first = value.find('"');
-    size_t last = value.rfind('"');
-    std::string_view text;
-    if (first != std::string_view::npos && last > first) text = value.substr(first + 1, last - first - 1);
-    addMacro(key, text);
-  } else if (k == "COLORS") {
-    ApplyColorsKeyword(value);
-    size_t words = wordCount(value);
-    if (words >= 1 && words <= static_cast<size_t>(kColorSlots)) {
-      for (size_t n = 1; n <= words; ++n) gColorOverrides[n] = colorSlot(static_cast<int>(n));
-    }
-  } else if (k == "ASSIGN") {
-    size_t blank = value.find(' ');
-    if (config.driveFrom.size() >= kDriveMapMax || blank == std::string_view::npos) return;
-    std::string to = trimBlanks(value.substr(blank + 1));
-    if (to.empty() || value.empty()) return;
-    config.driveFrom += value[0];
-    config.driveTo += to[0];
-  } else if (k == "LOGFILE") {
-    config.logFile = configPath(value);
-  } else if (k == "FUGENERIC") {
-    config.fuGeneric = true;
-  } else if (k == "STOREAREA") {
-    if (AreaPos pos = addArea(value, kStoreAreaName, kAreaNetmail)) config.storeArea = pos;
-  } else if (k == "LASTREAD") {
-    if (lastreadFileName == kDefaultLastreadName) assignCut(lastreadFileName, value, kLastreadNameMax);
-  } else if (k == "DONTSCAN") {
-    // recognised and ignored
   }
 }
 

@@ -1,10 +1,11 @@
-// Reading the settings: the command line, KAVEL.CFG (26 keywords), then BINKLEY.CFG and
+// Reading the settings: the command line, KAVEL.CFG (its keyword table), then BINKLEY.CFG and
 // AREAS.BBS, and the start-up checks with their error codes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,16 @@ bool readConfigText(const std::string& path, std::string& text);
 // Calls fn with each line of text (CR LF, LF or CR end a line; a ^Z ends the text). The lines
 // are views into the text, so a file of millions of empty lines costs no more than its size.
 void forEachTextLine(std::string_view text, const std::function<void(std::string_view)>& fn);
+
+// One KAVEL.CFG keyword: its name (upper case), its argument as the configuration reference
+// writes it (empty for a keyword that takes none) and what it sets.
+struct ConfigKeyword {
+  std::string_view keyword;
+  std::string_view argument;
+  void (*apply)(std::string_view value);
+};
+// Every keyword, in the order of the reference.
+std::span<const ConfigKeyword> configKeywords();
 
 // Applies one upper-case keyword and its value; unknown keywords are ignored.
 void applyKeyword(std::string_view keyword, std::string_view value);

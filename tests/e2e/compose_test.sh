@@ -135,16 +135,7 @@ done
 # packets go to outbound.001).
 cat >"$sys/crashmail.prefs" <<PREFS
 SYSOP "Joe Sysop"
-LOGFILE "$sys/crashmail.log"
-LOGLEVEL 3
-DUPEFILE "$sys/dupes" 200
-DUPEMODE IGNORE
-INBOUND "$sys/inbound"
-OUTBOUND "$sys/outbound"
-TEMPDIR "$sys/temp"
-CREATEPKTDIR "$sys/temp"
-PACKETDIR "$sys/packets"
-STATSFILE "$sys/stats"
+$(e2e_crashmail_paths "$sys")
 DEFAULTZONE 2
 MSG_HIGHWATER
 AKA 2:280/1.0

@@ -117,16 +117,7 @@ make_msg "$up/linux/2.msg" "Nina North" 280 23 "All" 0 0 "Kernel news" \
 crashmail_prefs() {
   cat <<PREFS
 SYSOP "$1"
-LOGFILE "$4/crashmail.log"
-LOGLEVEL 3
-DUPEFILE "$4/dupes" 200
-DUPEMODE IGNORE
-INBOUND "$4/inbound"
-OUTBOUND "$4/outbound"
-TEMPDIR "$4/temp"
-CREATEPKTDIR "$4/temp"
-PACKETDIR "$4/packets"
-STATSFILE "$4/stats"
+$(e2e_crashmail_paths "$4")
 DEFAULTZONE 2
 $5
 AKA $2

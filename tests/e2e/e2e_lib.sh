@@ -228,3 +228,20 @@ e2e_field() {
   head -c $(($2 - ${#1})) /dev/zero
 }
 e2e_word() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }
+
+# The working places of a crashmail system in DIR, as crashmail.prefs lines: log, dupes,
+# inbound, outbound, temp, packets and stats (the directories are the caller's to make).
+e2e_crashmail_paths() {
+  cat <<PREFS
+LOGFILE "$1/crashmail.log"
+LOGLEVEL 3
+DUPEFILE "$1/dupes" 200
+DUPEMODE IGNORE
+INBOUND "$1/inbound"
+OUTBOUND "$1/outbound"
+TEMPDIR "$1/temp"
+CREATEPKTDIR "$1/temp"
+PACKETDIR "$1/packets"
+STATSFILE "$1/stats"
+PREFS
+}
