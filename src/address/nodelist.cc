@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "address/point_net.h"
 #include "core/config.h"
 #include "platform/console.h"
@@ -32,6 +34,50 @@ bool sameNetNode(const NetAddress& a, const NetAddress& b) {
 
 bool inMainZone(const NetAddress& a) { return a.zone == 0 || a.zone == mainZone(); }
 
+bool keyBefore(const NodelistLookup::Key& a, const NodelistLookup::Key& b) {
+  if (a.net != b.net) return a.net < b.net;
+  if (a.node != b.node) return a.node < b.node;
+  return a.entry < b.entry;
+}
+
+// The lookup made for the index as it is now (also when a caller filled the index itself).
+const NodelistLookup& lookup() {
+  NodelistLookup& l = nodelistState.lookup;
+  const std::vector<NodelistIndexEntry>& index = nodelistState.index;
+  if (l.zones.size() == index.size()) return l;
+  l.keys.clear();
+  l.zones.assign(index.size(), NodelistLookup::kNoZoneEntry);
+  l.keys.reserve(index.size());
+  int32_t zone = NodelistLookup::kNoZoneEntry;
+  // Entry 0 is the placeholder, whatever a damaged index holds there: it is never matched and
+  // never sets a zone.
+  for (size_t e = 1; e < index.size(); ++e) {
+    const NodelistIndexEntry& x = index[e];
+    if (x.node == kIndexZoneEntry) zone = x.net;
+    l.zones[e] = zone;
+    l.keys.push_back({x.net, matchNode(x.node), static_cast<int32_t>(e)});
+  }
+  std::sort(l.keys.begin(), l.keys.end(), keyBefore);
+  return l;
+}
+
+int16_t zoneOf(const NodelistLookup& l, int32_t e) {
+  const int32_t z = l.zones[static_cast<size_t>(e)];
+  return z == NodelistLookup::kNoZoneEntry ? mainZone() : static_cast<int16_t>(z);
+}
+
+// The first entry (in index order) listed as net/node whose zone in effect is `zone` (any for
+// 0); -1 when there is none.
+int firstEntry(int16_t zone, int16_t net, int16_t node) {
+  const NodelistLookup& l = lookup();
+  auto it = std::lower_bound(l.keys.begin(), l.keys.end(), NodelistLookup::Key{net, node, 0},
+                             keyBefore);
+  for (; it != l.keys.end() && it->net == net && it->node == node; ++it) {
+    if (zone == 0 || zoneOf(l, it->entry) == zone) return it->entry;
+  }
+  return -1;
+}
+
 }  // namespace
 
 uint8_t openNodelist() {
@@ -50,6 +96,7 @@ uint8_t openNodelist() {
 
 uint8_t loadNodelistIndex() {
   nodelistState.index.clear();
+  nodelistState.lookup = NodelistLookup{};
   if (!nodelistState.present) return 0;
   const std::string path = indexPath();
   struct stat st;
@@ -62,6 +109,7 @@ uint8_t loadNodelistIndex() {
   std::string data;
   if (!readWholeFile(path, data, static_cast<size_t>(bytes))) return kLoadFailed;
   nodelistState.index = parseNodelistIndex(data);
+  nodelistState.lookup = NodelistLookup{};  // made again for this index at the first look-up
   return 0;
 }
 
@@ -97,16 +145,8 @@ bool readNodelistRecord(int n, NodelistDataRecord& out) {
 
 int findNode(int16_t zone, int16_t net, int16_t node) {
   if (count() == 0) return 0;
-  int16_t inEffect = mainZone();
-  for (int e = 1; e < count(); ++e) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
-    if (x.node == kIndexZoneEntry) inEffect = x.net;
-    if (x.net >= 0 && x.net == net && matchNode(x.node) == node &&
-        (zone == 0 || zone == inEffect)) {
-      return e;
-    }
-  }
-  return -1;
+  if (net < 0) return -1;  // a negative net field marks no node
+  return firstEntry(zone, net, node);
 }
 
 std::string nodeText(const NetAddress& a, bool ownName) {
@@ -140,26 +180,16 @@ void fillZone(NetAddress& a) {
     return;
   }
   if (a.node < 0) return;
-  int16_t inEffect = mainZone();
-  for (int e = 1; e < count(); ++e) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
-    if (x.node == kIndexZoneEntry) inEffect = x.net;
-    if (x.net == a.net && matchNode(x.node) == a.node) {
-      a.zone = inEffect;
-      return;
-    }
-  }
+  const int e = firstEntry(0, a.net, a.node);
+  if (e > 0) a.zone = zoneOf(lookup(), e);
 }
 
 int16_t zoneAtEntry(int e) {
-  int16_t zone = mainZone();
   // From entry 1, as the look-ups: entry 0 is the placeholder, whatever a damaged index holds
   // there, so the browser never shows an address that findNode places in another zone.
-  for (int i = 1; i <= e && i < count(); ++i) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(i)];
-    if (x.node == kIndexZoneEntry) zone = x.net;
-  }
-  return zone;
+  if (count() == 0) return mainZone();
+  e = std::min(e, count() - 1);
+  return e < 1 ? mainZone() : zoneOf(lookup(), e);
 }
 
 void resetNodelistState() {
