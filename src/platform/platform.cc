@@ -605,11 +605,20 @@ int FileReplacement::write(std::string_view data) {
   return error_;
 }
 
-int FileReplacement::commit() {
-  if (error_ != 0 || fd_ < 0) return error_ != 0 ? error_ : kDosInvalidHandle;
+int FileReplacement::complete() {
+  if (error_ != 0) return error_;
+  if (complete_) return 0;
+  if (fd_ < 0) return kDosInvalidHandle;
   const int fd = fd_;
   fd_ = -1;
   if (int rc = finishTemp(fd, temp_, true, 0); rc != 0) return error_ = rc;
+  complete_ = true;
+  return 0;
+}
+
+int FileReplacement::commit() {
+  if (int rc = complete(); rc != 0) return rc;
+  complete_ = false;
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int e = errno;
     ::unlink(temp_.c_str());
@@ -620,11 +629,10 @@ int FileReplacement::commit() {
 }
 
 void FileReplacement::abandon() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(temp_.c_str());
-  }
+  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 || complete_) ::unlink(temp_.c_str());
   fd_ = -1;
+  complete_ = false;
   error_ = 0;
 }
 

@@ -164,13 +164,17 @@ class FileReplacement {
   // The same refusals as writeFileAtomic. Gives 0 or a DOS code.
   int begin(const std::string& path);
   int write(std::string_view data);
-  // Flushed to disk and renamed over the name. Gives 0 or a DOS code.
+  // Flushed to disk and closed, still under its temporary name: several files can be made
+  // complete before any of them replaces its old one. Gives 0 or a DOS code.
+  int complete();
+  // Complete and renamed over the name. Gives 0 or a DOS code.
   int commit();
   void abandon();
 
  private:
   int fd_ = -1;
   int error_ = 0;
+  bool complete_ = false;  // flushed and closed, not yet renamed
   std::string temp_, target_;
 };
 
