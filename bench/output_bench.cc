@@ -3,7 +3,7 @@
 // export of 1 000 marked messages into one file against cat of the same files into one file
 // (CPU time of each), once from an echo area and once from netmail with a 40 000-entry nodelist
 // (every From and To line names its system); and the peak resident memory of a process that
-// exports every message of the area (65 535) into one file.
+// exports every message of the area (65 535) into one file, beside its peak before the export.
 // The areas are generated in a temporary directory and removed at the end.
 //
 //   output_bench [--quick] [--keep] [--count N] [--only search|export|rss]
@@ -72,7 +72,6 @@ double rusageSeconds(const rusage& ru) {
 
 struct Child {
   double cpu = 0;       // user + system seconds
-  double maxRssMb = 0;  // peak resident memory
   std::string out;      // what it wrote to standard output, when asked
 };
 
@@ -112,7 +111,6 @@ Child runChild(const std::vector<std::string>& argv, const std::string& outPath)
     std::exit(1);
   }
   c.cpu = rusageSeconds(ru);
-  c.maxRssMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   return c;
 }
 
@@ -193,11 +191,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
 void makeArea(const std::string& dir, uint32_t count) {
   fs::create_directories(dir);
   for (uint32_t n = 1; n <= count; ++n) writeFile(dir + std::to_string(n) + ".msg", messageBytes(n));
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
 }
 
 AreaPos freshArea(const std::string& dir, AreaKind kind = kAreaEcho) {
@@ -301,8 +294,24 @@ void benchExport(const std::string& dir, const std::string& outDir, AreaKind kin
   resetNodelistState();
 }
 
-// In the process run for the memory figure: every message of the area marked and exported into
-// one file; prints the number of bytes written.
+// The peak resident memory of this process so far (VmHWM), in MB. Counted for this program
+// alone: the figure wait4 gives a spawned child also holds what its parent had resident when
+// it was spawned.
+double peakRssMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// In the process run for the memory figure: the area entered, then every message of it marked
+// and exported into one file; prints the peak memory before and after the export and the bytes
+// written.
 int exportAll(const std::string& dir, const std::string& out) {
   AreaPos area = freshArea(dir, kAreaEcho);
   for (size_t i = 1; i < msgList.entries.size(); ++i) {
@@ -310,28 +319,27 @@ int exportAll(const std::string& dir, const std::string& out) {
     ++areaAt(area)->marked;
   }
   exportOptions = ExportOptions{};
+  const double before = peakRssMb();
   if (writeMarkedMessages(out, false) != 0) return 1;
-  std::printf("%ju\n", static_cast<uintmax_t>(fs::file_size(out)));
+  std::printf("%.2f %.2f %ju\n", before, peakRssMb(), static_cast<uintmax_t>(fs::file_size(out)));
   return 0;
 }
 
-// The peak resident memory of a process that exports the whole area, beside cat of the same
-// files (through a shell glob would not fit the command line: cat reads the directory's files
-// in batches of 1 000, the largest peak is given).
+// The peak resident memory of a process that exports the whole area, beside its peak before
+// the export (the area entered, its message list held).
 void benchExportRss(const std::string& self, const std::string& dir, const std::string& outDir,
                     uint32_t count) {
   Child c = runChild({self, "--export-all", dir, outDir + "all.txt"}, "");
-  double catRss = 0;
-  for (uint32_t first = 1; first <= count; first += 1000) {
-    std::vector<std::string> cat{"cat"};
-    for (uint32_t n = first; n < first + 1000 && n <= count; ++n)
-      cat.push_back(dir + std::to_string(n) + ".msg");
-    catRss = std::max(catRss, runChild(cat, "/dev/null").maxRssMb);
+  double before = 0, after = 0;
+  uintmax_t bytes = 0;
+  if (std::sscanf(c.out.c_str(), "%lf %lf %ju", &before, &after, &bytes) != 3) {
+    std::fprintf(stderr, "the export process said: %s\n", c.out.c_str());
+    std::exit(1);
   }
   std::printf("%-40s %9.2f MB  vs %-28s %9.2f MB           (goal under 10 MB)\n",
-              ("export of all " + std::to_string(count) + " marked, peak RSS").c_str(), c.maxRssMb,
-              "cat of the files, peak RSS", catRss);
-  std::printf("  (export file %s bytes, %.2f s CPU)\n", trimmed(c.out).c_str(), c.cpu);
+              ("export of all " + std::to_string(count) + " marked, peak RSS").c_str(), after,
+              "the area entered, peak RSS", before);
+  std::printf("  (export file %ju bytes, %.2f s CPU)\n", bytes, c.cpu);
   std::fflush(stdout);
 }
 
