@@ -448,7 +448,9 @@ TEST_F(MsgTextTest, BlocksBytesAndLineFunctionReadAlike) {
                 whole.flags[static_cast<size_t>(i)] == kSoftBreak)
           << round << " line " << i;
     }
-    if (whole.stopped) EXPECT_GT(static_cast<int>(each.size()), held) << round;
+    if (whole.stopped) {
+      EXPECT_GT(static_cast<int>(each.size()), held) << round;
+    }
   }
 }
 

@@ -146,8 +146,12 @@ TEST_F(ExportTest, ManySkippedMessagesNamedAsFarAsTheBoxHolds) {
 TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   std::string body;
   for (int i = 1; i <= 400; ++i) {
-    body += i == 296 ? std::string(100, 'w') + " and a stored line that wraps across the end\r"
-                     : "Line " + std::to_string(i) + "\r";
+    if (i == 296) {
+      body.append(100, 'w');
+      body.append(" and a stored line that wraps across the end\r");
+    } else {
+      body.append("Line ").append(std::to_string(i)).append("\r");
+    }
   }
   writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));
   enter(net_, 9);

@@ -85,7 +85,8 @@ bool outputExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-OutputWriter::OutputWriter(const std::string& target, bool append) : append_(append) {
+OutputWriter::OutputWriter(const std::string& target, bool append)
+    : append_(append), target_(target) {
   port_ = printerPort(target);
   if (port_ != 0) return;
   if (readOnlyFile(target)) {
@@ -96,6 +97,7 @@ OutputWriter::OutputWriter(const std::string& target, bool append) : append_(app
     result_.dosError = missingDirectoryOr(target, replacement_.begin(target));
     return;
   }
+  created_ = !outputExists(target);
   fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
     result_.dosError = missingDirectoryOr(target, dosErrorFromErrno(errno));
@@ -144,8 +146,8 @@ bool OutputWriter::flush() {
   return result_.ok();
 }
 
-// Half an export is not left behind: an appended file goes back to what it was, a replacement
-// is dropped.
+// Half an export is not left behind: an appended file goes back to what it was (a file the
+// append created goes again), a replacement is dropped.
 void OutputWriter::undo() {
   if (fd_ >= 0) {
     if (::ftruncate(fd_, before_) != 0) {
@@ -153,6 +155,7 @@ void OutputWriter::undo() {
     }
     ::close(fd_);
     fd_ = -1;
+    if (created_) ::unlink(target_.c_str());
   }
   replacement_.abandon();
 }

@@ -49,8 +49,10 @@ class OutputWriter {
 
   int port_ = 0;
   bool append_ = false;
+  std::string target_;
   int fd_ = -1;            // appending
   int64_t before_ = 0;     // the size the appended file had
+  bool created_ = false;   // the append made the file
   FileReplacement replacement_;
   std::string pending_;
   OutputResult result_;
