@@ -134,7 +134,7 @@ size_t writeMarked(OutputWriter& w, std::vector<uint16_t>& unread) {
   {
     TranslationBatch batch;
     // By index: reading a message never changes the list, and its numbers stay in order.
-    for (size_t i = 1; i < msgList.entries.size(); ++i) {
+    for (size_t i = 1; i < msgList.entries.size() && !w.failed(); ++i) {
       if (!msgList.entries[i].markedFlag) continue;
       const uint16_t n = msgList.entries[i].number;
       if (readMessage(area, n) != ReadResult::ok) {
@@ -159,11 +159,13 @@ struct Written {
 Written writeChosen(Which which, const std::string& target, bool append) {
   Written r;
   OutputWriter w(target, append);
-  if (which == Which::current) {
+  if (w.failed()) {
+    r.result = w.finish();  // the file cannot be written: no message is read for it
+  } else if (which == Which::current) {
     std::string text;
     if (writeReadMessage(w, readerState.currentMsg, readerState.currentArea, text) != 0)
       r.unread.push_back(readerState.currentMsg);
-  } else if (writeMarked(w, r.unread) == 0) {
+  } else if (writeMarked(w, r.unread) == 0 && !w.failed()) {
     return r;  // nothing could be read: the file stays as it was
   }
   r.result = w.finish();

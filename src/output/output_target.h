@@ -40,6 +40,8 @@ class OutputWriter {
   ~OutputWriter();  // without finish nothing is written: the file stays as it was
   // Text for the target; false once writing failed (what follows is dropped).
   bool add(std::string_view text);
+  // The target could not be opened, or a write failed: nothing more is worth making.
+  bool failed() const { return !result_.ok(); }
   // The rest written, the file flushed and closed (or the port printed); the result.
   OutputResult finish();
 
