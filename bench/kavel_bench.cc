@@ -240,7 +240,7 @@ void benchEnter(const Bases& b) {
     int rounds = count > 20000 ? 9 : 21;
     Pair p = measure(rounds, [&] { enterArea(area); }, [&] { bareReaddir(dir); });
     report("enter area of " + std::to_string(count) + " messages", p.op, "readdir", p.ref,
-           "<= 1.5x");
+           "<= 1.1x");
   }
 }
 
@@ -454,7 +454,7 @@ void benchTranslate(const Bases& b, const Options& o) {
 // ---- Programs run as the user runs them ---------------------------------------------------------
 
 // Runs argv with standard output to outPath ("" = /dev/null) and the environment plus extra;
-// the seconds it took, or -1 when it failed.
+// the CPU seconds it took (user and system), or -1 when it failed.
 double runProgram(const std::vector<std::string>& argv, const std::string& outPath,
                   const std::vector<std::string>& extraEnv = {}) {
   std::vector<char*> args;
@@ -470,17 +470,18 @@ double runProgram(const std::vector<std::string>& argv, const std::string& outPa
   posix_spawn_file_actions_addopen(&actions, 1, outPath.empty() ? "/dev/null" : outPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto t0 = Clock::now();
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+  rusage ru{};
+  if (rc != 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
     return -1;
   }
-  return seconds(Clock::now() - t0);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
 std::string toolPath(const Options& o, const std::string& name) {
@@ -509,8 +510,10 @@ NodelistFiles makeNodelist(const Bases& b, const Options& o) {
   return n;
 }
 
-// kavel-nodelist on the raw list against LC_ALL=C sort of the same file, both run as programs,
-// alternately; then a node look-up over the compiled index as KAVEL holds it.
+// kavel-nodelist on a raw list against LC_ALL=C sort of the same file, both run as programs,
+// alternately, CPU time of each: the generated list, and the same with few sysop names (197
+// distinct ones, and one for all), where the user list's records tie on the name; then a node
+// look-up over the compiled index as KAVEL holds it.
 void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
   if (!n.ok) {
     std::printf("(kavel-nodelist: give --kavel PATH with kavel-nodelist beside it)\n");
@@ -519,15 +522,26 @@ void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
   const std::string tool = toolPath(o, "kavel-nodelist");
   const std::string out = b.root + "nodelist/again/";
   const std::string sorted = b.root + "nodelist/sorted";
-  std::vector<double> compile, sort;
-  runProgram({tool, n.raw, out}, "");  // the page cache warm for both
-  runProgram({"sort", n.raw}, sorted, {"LC_ALL=C"});
-  for (int i = 0; i < 11; ++i) {
-    compile.push_back(runProgram({tool, n.raw, out}, ""));
-    sort.push_back(runProgram({"sort", n.raw}, sorted, {"LC_ALL=C"}));
+  struct List {
+    std::string raw, what;
+  };
+  std::vector<List> lists{{n.raw, "generated"}};
+  for (int sysops : {197, 1}) {
+    const std::string raw = b.root + "nodelist/NODELIST." + std::to_string(sysops);
+    writeFile(raw, generateRawNodelist(n.entries, sysops));
+    lists.push_back({raw, sysops == 1 ? "one sysop name" : std::to_string(sysops) + " sysop names"});
   }
-  report("kavel-nodelist, " + std::to_string(n.entries) + "-entry nodelist", median(compile),
-         "LC_ALL=C sort of it", median(sort), "<= 1.5x");
+  for (const List& l : lists) {
+    std::vector<double> compile, sort;
+    runProgram({tool, l.raw, out}, "");  // the page cache warm for both
+    runProgram({"sort", l.raw}, sorted, {"LC_ALL=C"});
+    for (int i = 0; i < 11; ++i) {
+      compile.push_back(runProgram({tool, l.raw, out}, ""));
+      sort.push_back(runProgram({"sort", l.raw}, sorted, {"LC_ALL=C"}));
+    }
+    report("kavel-nodelist CPU, " + std::to_string(n.entries) + " entries, " + l.what,
+           median(compile), "LC_ALL=C sort CPU", median(sort), "<= 1.5x");
+  }
 
   freshState();
   config.mainAddress = NetAddress{1, 1000, 1, 0};
@@ -543,28 +557,24 @@ void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
     probes.push_back({zoneAtEntry(e), index[static_cast<size_t>(e)].net,
                       matchNode(index[static_cast<size_t>(e)].node), 0});
   }
-  probes.push_back({9, 9, 9, 0});  // not listed: the whole index is walked
+  probes.push_back({9, 9, 9, 0});  // not listed
   size_t chars = 0, found = 0;
+  char record[kDataRecordSize];
   Pair p = measure(
       5,
       [&] {
         for (const NetAddress& a : probes) chars += nodeText(a, false).size();
       },
       [&] {
-        // The reference: the same entries found by a bare walk over the records.
-        for (const NetAddress& a : probes) {
-          for (int e = 1; e < count; ++e) {
-            const NodelistIndexEntry& x = index[static_cast<size_t>(e)];
-            if (x.net == a.net && matchNode(x.node) == a.node) {
-              found += static_cast<size_t>(e);
-              break;
-            }
-          }
+        // The reference: the data records of the same entries read bare, one pread each.
+        for (size_t i = 0; i < probes.size(); ++i) {
+          const off_t at = static_cast<off_t>((count - 1 - static_cast<int>(i)) * kDataRecordSize);
+          found += static_cast<size_t>(::pread(nodelistState.dataFd, record, sizeof record, at));
         }
       });
   const double each = static_cast<double>(probes.size());
   report("node look-up over " + std::to_string(count) + " entries", p.op / each,
-         "bare walk of the index", p.ref / each, "well under 1 ms");
+         "pread of its data record", p.ref / each, "<= 2 us");
   closeNodelist();
   if (chars == 0 && found == 0) std::printf("(no look-up found anything)\n");
 }

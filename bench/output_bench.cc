@@ -1,13 +1,19 @@
 // Export and search figures, each beside its physical reference measured in the same run on
-// the same files: Alt-F9 over an area against LC_ALL=C grep -rFil over its directory, and the
-// export of 1 000 marked messages into one file against cat of the same files into one file.
+// the same files: Alt-F9 over an area against LC_ALL=C grep -rFil over its directory; the
+// export of 1 000 marked messages into one file against cat of the same files into one file
+// (CPU time of each), once from an echo area and once from netmail with a 40 000-entry nodelist
+// (every From and To line names its system); and the peak resident memory of a process that
+// exports every message of the area (65 535) into one file, beside its peak before the export.
 // The areas are generated in a temporary directory and removed at the end.
 //
-//   output_bench [--quick] [--keep] [--count N] [--only search|export]
+//   output_bench [--quick] [--keep] [--count N] [--only search|export|rss]
 //
-// --quick uses 2 000 messages for the search (a smoke run); --count sets that number
-// (default 65 535); --keep leaves the generated files and names them.
+// --quick uses 2 000 messages for the search and the memory figure (a smoke run); --count sets
+// that number (default 65 535); --keep leaves the generated files and names them.
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "address/nodelist.h"
 #include "app/wiring.h"
+#include "bench/raw_nodelist.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
@@ -33,6 +41,7 @@
 #include "platform/console.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
+#include "tools/nodelist/nodelist_compiler.h"
 #include "ui/headless.h"
 
 namespace kavel::bench {
@@ -48,6 +57,77 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double rusageSeconds(const rusage& ru) {
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Child {
+  double cpu = 0;       // user + system seconds
+  std::string out;      // what it wrote to standard output, when asked
+};
+
+// Runs argv (no shell) with standard output to outPath, or taken in when outPath is empty.
+Child runChild(const std::vector<std::string>& argv, const std::string& outPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outPath.empty()) {
+    if (::pipe(pipeFds) != 0) std::exit(1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot run %s\n", args[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  Child c;
+  if (pipeFds[1] >= 0) {
+    ::close(pipeFds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) c.out.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+  }
+  int status = 0;
+  rusage ru{};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", args[0]);
+    std::exit(1);
+  }
+  c.cpu = rusageSeconds(ru);
+  return c;
+}
+
+// The CPU time of the operation (this process) and of its reference (a program run), run
+// alternately so both see the same cache; the medians.
+std::pair<double, double> measureCpu(int rounds, const std::function<void()>& op,
+                                     const std::function<double()>& ref) {
+  std::vector<double> a, b;
+  op();
+  ref();
+  for (int i = 0; i < rounds; ++i) {
+    const double c0 = cpuSeconds();
+    op();
+    a.push_back(cpuSeconds() - c0);
+    b.push_back(ref());
+  }
+  return {median(a), median(b)};
 }
 
 // The operation and its reference alternately, so both see the same cache; the medians.
@@ -113,7 +193,7 @@ void makeArea(const std::string& dir, uint32_t count) {
   for (uint32_t n = 1; n <= count; ++n) writeFile(dir + std::to_string(n) + ".msg", messageBytes(n));
 }
 
-AreaPos freshArea(const std::string& dir) {
+AreaPos freshArea(const std::string& dir, AreaKind kind = kAreaEcho) {
   static std::string console;
   resetAllState();
   HeadlessStart();
@@ -121,7 +201,7 @@ AreaPos freshArea(const std::string& dir) {
   config.sysopName = "Bench Sysop";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);
-  AreaPos area = addArea(dir, "Bench", kAreaEcho);
+  AreaPos area = addArea(dir, "Bench", kind);
   ScanArea(area, true);
   readerState.currentArea = area;
   readerState.currentMsg = 1;
@@ -159,19 +239,45 @@ void benchSearch(const std::string& dir, uint32_t count) {
          p.first, "LC_ALL=C grep -rFil", p.second, "<= 1.0x");
 }
 
-void benchExport(const std::string& dir, const std::string& outDir) {
-  AreaPos area = freshArea(dir);
+// Netmail between systems of the generated nodelist (each address is looked up for the From
+// and To lines), the same text as the echo messages.
+std::string netmailBytes(uint32_t n, const std::vector<NodelistIndexEntry>& index) {
+  std::string s = messageBytes(n);
+  MsgHeader h = loadHeader([&] {
+    StoredMsgHeader st;
+    std::memcpy(st.bytes.data(), s.data(), kStoredHeaderSize);
+    return st;
+  }());
+  auto listed = [&](size_t at) {
+    const NodelistIndexEntry& e = index[1 + at % (index.size() - 1)];
+    return NetAddress{0, e.net, matchNode(e.node), 0};
+  };
+  h.origAddr = listed(n * 7919u);
+  h.destAddr = listed(n * 104729u + 17);
+  h.routeTo = h.destAddr;
+  return std::string(storedHeaderBytes(storeHeader(h))) + s.substr(kStoredHeaderSize);
+}
+
+// The 40 000-entry nodelist of the other figures, compiled in memory and held as KAVEL holds it.
+void loadBenchNodelist(int entries) {
+  NodelistCompileResult r = compileNodelist(generateRawNodelist(entries), "NODELIST.001", "", "", {});
+  useNodelistBytes(r.index, r.data);
+}
+
+void benchExport(const std::string& dir, const std::string& outDir, AreaKind kind,
+                 const std::string& what) {
+  AreaPos area = freshArea(dir, kind);
+  if (kind == kAreaNetmail) loadBenchNodelist(40000);
   const uint32_t kMarked = 1000;
   for (size_t i = 1; i < msgList.entries.size() && i <= kMarked; ++i) {
     msgList.entries[i].markedFlag = true;
     ++areaAt(area)->marked;
   }
-  std::string files;
-  for (uint32_t n = 1; n <= kMarked; ++n) files += " " + dir + std::to_string(n) + ".msg";
+  std::vector<std::string> cat{"cat"};
+  for (uint32_t n = 1; n <= kMarked; ++n) cat.push_back(dir + std::to_string(n) + ".msg");
   const std::string out = outDir + "export.txt";
-  const std::string cat = "cat" + files + " > " + outDir + "cat.txt";
   exportOptions = ExportOptions{};
-  auto p = measure(
+  auto p = measureCpu(
       15,
       [&] {
         if (writeMarkedMessages(out, false) != 0) {
@@ -179,12 +285,62 @@ void benchExport(const std::string& dir, const std::string& outDir) {
           std::exit(1);
         }
       },
-      [&] { run(cat); });
-  report("export of 1000 marked messages", p.first, "cat of the files into one", p.second,
-         "<= 2.0x");
+      [&] { return runChild(cat, outDir + "cat.txt").cpu; });
+  report("export of 1000 marked " + what + " CPU", p.first, "cat of the files into one CPU",
+         p.second, "<= 2.0x");
   std::printf("  (export file %ju bytes, cat file %ju bytes)\n",
               static_cast<uintmax_t>(fs::file_size(out)),
               static_cast<uintmax_t>(fs::file_size(outDir + "cat.txt")));
+  resetNodelistState();
+}
+
+// The peak resident memory of this process so far (VmHWM), in MB. Counted for this program
+// alone: the figure wait4 gives a spawned child also holds what its parent had resident when
+// it was spawned.
+double peakRssMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// In the process run for the memory figure: the area entered, then every message of it marked
+// and exported into one file; prints the peak memory before and after the export and the bytes
+// written.
+int exportAll(const std::string& dir, const std::string& out) {
+  AreaPos area = freshArea(dir, kAreaEcho);
+  for (size_t i = 1; i < msgList.entries.size(); ++i) {
+    msgList.entries[i].markedFlag = true;
+    ++areaAt(area)->marked;
+  }
+  exportOptions = ExportOptions{};
+  const double before = peakRssMb();
+  if (writeMarkedMessages(out, false) != 0) return 1;
+  std::printf("%.2f %.2f %ju\n", before, peakRssMb(), static_cast<uintmax_t>(fs::file_size(out)));
+  return 0;
+}
+
+// The peak resident memory of a process that exports the whole area, beside its peak before
+// the export (the area entered, its message list held).
+void benchExportRss(const std::string& self, const std::string& dir, const std::string& outDir,
+                    uint32_t count) {
+  Child c = runChild({self, "--export-all", dir, outDir + "all.txt"}, "");
+  double before = 0, after = 0;
+  uintmax_t bytes = 0;
+  if (std::sscanf(c.out.c_str(), "%lf %lf %ju", &before, &after, &bytes) != 3) {
+    std::fprintf(stderr, "the export process said: %s\n", c.out.c_str());
+    std::exit(1);
+  }
+  std::printf("%-40s %9.2f MB  vs %-28s %9.2f MB           (goal under 10 MB)\n",
+              ("export of all " + std::to_string(count) + " marked, peak RSS").c_str(), after,
+              "the area entered, peak RSS", before);
+  std::printf("  (export file %ju bytes, %.2f s CPU)\n", bytes, c.cpu);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -192,6 +348,7 @@ void benchExport(const std::string& dir, const std::string& outDir) {
 
 int main(int argc, char** argv) {
   using namespace kavel::bench;
+  if (argc == 4 && std::string(argv[1]) == "--export-all") return exportAll(argv[2], argv[3]);
   uint32_t count = 65535;
   bool keep = false;
   std::string only;
@@ -207,9 +364,10 @@ int main(int argc, char** argv) {
       count = static_cast<uint32_t>(std::max(1000, std::min(65535, std::atoi(argv[++i]))));
     } else {
       std::fprintf(a == "--help" ? stdout : stderr,
-                   "usage: output_bench [--quick] [--keep] [--count N] [--only search|export]\n"
+                   "usage: output_bench [--quick] [--keep] [--count N] [--only search|export|rss]\n"
                    "Alt-F9 over an area of N messages (default 65535) against LC_ALL=C grep -rFil,\n"
-                   "and the export of 1000 marked messages against cat, in $TMPDIR or /tmp.\n");
+                   "the export of 1000 marked messages (echo, and netmail with a 40000-entry\n"
+                   "nodelist) against cat, and the peak memory of exporting all N, in $TMPDIR or /tmp.\n");
       return a == "--help" ? 0 : 2;
     }
   }
@@ -217,12 +375,27 @@ int main(int argc, char** argv) {
   std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/kavel-output-bench-" +
                      std::to_string(::getpid()) + "/";
   const std::string area = root + "area/";
+  const std::string netmail = root + "netmail/";
   std::printf("generating %u messages in %s\n", count, area.c_str());
   std::fflush(stdout);
   makeArea(area, count);
   fs::create_directories(root + "out/");
   if (only.empty() || only == "search") benchSearch(area, count);
-  if (only.empty() || only == "export") benchExport(area, root + "out/");
+  if (only.empty() || only == "export") {
+    benchExport(area, root + "out/", kavel::kAreaEcho, "echomail");
+    {
+      loadBenchNodelist(40000);
+      const std::vector<kavel::NodelistIndexEntry> index = kavel::nodelistState.index;
+      kavel::resetNodelistState();
+      fs::create_directories(netmail);
+      for (uint32_t n = 1; n <= 1000; ++n)
+        writeFile(netmail + std::to_string(n) + ".msg", netmailBytes(n, index));
+    }
+    benchExport(netmail, root + "out/", kavel::kAreaNetmail, "netmail, 40000-entry nodelist");
+  }
+  if (only.empty() || only == "rss") {
+    benchExportRss(fs::read_symlink("/proc/self/exe").string(), area, root + "out/", count);
+  }
   if (keep) {
     std::printf("kept %s\n", root.c_str());
   } else {

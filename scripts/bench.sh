@@ -2,9 +2,11 @@
 # Builds KAVEL and prints its speed and memory figures, each beside its physical reference
 # measured in the same run: bench/kavel_bench.cc (entering, reading and drawing, showing through
 # a translation, Alt-F8, the scans, start-up in the process and on a pseudo-terminal,
-# kavel-nodelist against LC_ALL=C sort, a node look-up, the peak memory of a session), then the
-# benchmarks of the other subsystems beside it in bench/ (Delete Messages against rm, Alt-F9
-# against grep and export against cat, the editor's keystroke and re-flow, the reply flow).
+# kavel-nodelist against LC_ALL=C sort in CPU time on three lists, a node look-up, the peak
+# memory of a session), then the benchmarks of the other subsystems beside it in bench/ (Delete
+# Messages against rm, Alt-F9 against grep, export of echomail and of netmail with a 40 000-entry
+# nodelist against cat in CPU time, the peak memory of exporting 65 535 messages, the editor's
+# keystroke and re-flow, the reply flow).
 # Generated areas go to a temporary directory ($TMPDIR or /tmp, about 2.5 GB for the full
 # sizes) and are removed afterwards, unless --dir keeps them for the next run.
 #

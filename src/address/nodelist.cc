@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "address/point_net.h"
 #include "core/config.h"
 #include "platform/console.h"
@@ -32,31 +34,56 @@ bool sameNetNode(const NetAddress& a, const NetAddress& b) {
 
 bool inMainZone(const NetAddress& a) { return a.zone == 0 || a.zone == mainZone(); }
 
-struct IndexHit {
-  int entry = -1;    // -1 when no entry matches
-  int16_t zone = 0;  // the zone in effect at that entry
-};
+bool keyBefore(const NodelistLookup::Key& a, const NodelistLookup::Key& b) {
+  if (a.net != b.net) return a.net < b.net;
+  if (a.node != b.node) return a.node < b.node;
+  return a.entry < b.entry;
+}
 
-// The first index entry from 1 on with that net and node in the zone given (0 = any).
-IndexHit firstEntry(int16_t zone, int16_t net, int16_t node) {
-  int16_t inEffect = mainZone();
-  for (int e = 1; e < count(); ++e) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(e)];
-    if (x.node == kIndexZoneEntry) inEffect = x.net;
-    if (x.net >= 0 && x.net == net && matchNode(x.node) == node &&
-        (zone == 0 || zone == inEffect)) {
-      return {e, inEffect};
-    }
+// The lookup made for the index as it is now (also when a caller filled the index itself).
+const NodelistLookup& lookup() {
+  NodelistLookup& l = nodelistState.lookup;
+  const std::vector<NodelistIndexEntry>& index = nodelistState.index;
+  if (l.zones.size() == index.size()) return l;
+  l.keys.clear();
+  l.zones.assign(index.size(), NodelistLookup::kNoZoneEntry);
+  l.keys.reserve(index.size());
+  int32_t zone = NodelistLookup::kNoZoneEntry;
+  // Entry 0 is the placeholder, whatever a damaged index holds there: it is never matched and
+  // never sets a zone.
+  for (size_t e = 1; e < index.size(); ++e) {
+    const NodelistIndexEntry& x = index[e];
+    if (x.node == kIndexZoneEntry) zone = x.net;
+    l.zones[e] = zone;
+    l.keys.push_back({x.net, matchNode(x.node), static_cast<int32_t>(e)});
   }
-  return {};
+  std::sort(l.keys.begin(), l.keys.end(), keyBefore);
+  return l;
+}
+
+int16_t zoneOf(const NodelistLookup& l, int32_t e) {
+  const int32_t z = l.zones[static_cast<size_t>(e)];
+  return z == NodelistLookup::kNoZoneEntry ? mainZone() : static_cast<int16_t>(z);
+}
+
+// The first entry (in index order) listed as net/node whose zone in effect is `zone` (any for
+// 0); -1 when there is none.
+int firstEntry(int16_t zone, int16_t net, int16_t node) {
+  const NodelistLookup& l = lookup();
+  auto it = std::lower_bound(l.keys.begin(), l.keys.end(), NodelistLookup::Key{net, node, 0},
+                             keyBefore);
+  for (; it != l.keys.end() && it->net == net && it->node == node; ++it) {
+    if (zone == 0 || zoneOf(l, it->entry) == zone) return it->entry;
+  }
+  return -1;
 }
 
 // An address without zone is looked for in our own zone first: a net and node number of our
 // zone is far likelier ours than the same numbers in a zone that comes first in the file.
-IndexHit lookUp(int16_t zone, int16_t net, int16_t node) {
+int entryFor(int16_t zone, int16_t net, int16_t node) {
   if (zone != 0) return firstEntry(zone, net, node);
-  const IndexHit ours = firstEntry(mainZone(), net, node);
-  return ours.entry >= 0 ? ours : firstEntry(0, net, node);
+  const int ours = firstEntry(mainZone(), net, node);
+  return ours >= 0 ? ours : firstEntry(0, net, node);
 }
 
 }  // namespace
@@ -77,6 +104,7 @@ uint8_t openNodelist() {
 
 uint8_t loadNodelistIndex() {
   nodelistState.index.clear();
+  nodelistState.lookup = NodelistLookup{};
   if (!nodelistState.present) return 0;
   const std::string path = indexPath();
   struct stat st;
@@ -89,6 +117,7 @@ uint8_t loadNodelistIndex() {
   std::string data;
   if (!readWholeFile(path, data, static_cast<size_t>(bytes))) return kLoadFailed;
   nodelistState.index = parseNodelistIndex(data);
+  nodelistState.lookup = NodelistLookup{};  // made again for this index at the first look-up
   return 0;
 }
 
@@ -124,7 +153,8 @@ bool readNodelistRecord(int n, NodelistDataRecord& out) {
 
 int findNode(int16_t zone, int16_t net, int16_t node) {
   if (count() == 0) return 0;
-  return lookUp(zone, net, node).entry;
+  if (net < 0) return -1;  // a negative net field marks no node
+  return entryFor(zone, net, node);
 }
 
 std::string nodeText(const NetAddress& a, bool ownName) {
@@ -158,19 +188,16 @@ void fillZone(NetAddress& a) {
     return;
   }
   if (a.node < 0) return;
-  const IndexHit hit = lookUp(0, a.net, a.node);
-  if (hit.entry >= 0) a.zone = hit.zone;
+  const int e = entryFor(0, a.net, a.node);
+  if (e > 0) a.zone = zoneOf(lookup(), e);
 }
 
 int16_t zoneAtEntry(int e) {
-  int16_t zone = mainZone();
   // From entry 1, as the look-ups: entry 0 is the placeholder, whatever a damaged index holds
   // there, so the browser never shows an address that findNode places in another zone.
-  for (int i = 1; i <= e && i < count(); ++i) {
-    const NodelistIndexEntry& x = nodelistState.index[static_cast<size_t>(i)];
-    if (x.node == kIndexZoneEntry) zone = x.net;
-  }
-  return zone;
+  if (count() == 0) return mainZone();
+  e = std::min(e, count() - 1);
+  return e < 1 ? mainZone() : zoneOf(lookup(), e);
 }
 
 void resetNodelistState() {

@@ -3,6 +3,7 @@
 // addresses. The files are never written here.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +18,25 @@ constexpr std::string_view kUnknownSystem = "(Unknown System)";
 // Memory that loading the index must leave free (the same reserve as the area table's).
 constexpr uint32_t kNodelistReserve = 30000;
 
+// The look-ups' own view of the index, made when it is loaded: every entry 1..count - 1 by
+// (net, node as matched) with its entry number, sorted, so a look-up is a binary search and
+// not a walk; and the zone in effect at each entry.
+struct NodelistLookup {
+  struct Key {
+    int16_t net;
+    int16_t node;  // matchNode of the entry's node field
+    int32_t entry;
+  };
+  std::vector<Key> keys;
+  // The net of the last zone entry from 1 up to e, or kNoZoneEntry before the first one (the
+  // main zone in force then applies).
+  static constexpr int32_t kNoZoneEntry = INT32_MIN;
+  std::vector<int32_t> zones;
+};
+
 struct NodelistState {
   std::vector<NodelistIndexEntry> index;  // count = index.size(); 0 = no index
+  NodelistLookup lookup;                  // made from index
   bool present = false;                   // both files opened at start-up
   int dataFd = -1;                        // NODELIST.DAT, open for the whole run
   bool dataInMemory = false;              // the data file was handed over as bytes

@@ -354,6 +354,59 @@ TEST(NodelistFormat, RecordsRoundTrip) {
 namespace kavel {
 namespace {
 
+// The look-ups search a sorted view of the index: on random indexes full of repeated nets,
+// zones and markers they give what a walk of the index in order gives.
+TEST(NodelistBytes, SortedLookUpsAnswerAsAWalkInIndexOrder) {
+  testing::resetAddressTest();
+  config.mainAddress = NetAddress{2, 280, 1, 0};
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const int16_t nodes[] = {-32768, -16, -15, -2, -2, -1, 0, 0, 1, 2, 3, 5};
+  const int16_t nets[] = {-3, 0, 1, 2, 3, 280, 280, 281};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<NodelistIndexEntry> index(1 + next() % 60);
+    std::string bytes;
+    for (NodelistIndexEntry& e : index) {
+      e = {nodes[next() % std::size(nodes)], nets[next() % std::size(nets)]};
+      appendIndexEntry(bytes, e);
+    }
+    useNodelistBytes(bytes, "");
+    // The zone in effect at each entry, entry 0 never counted.
+    std::vector<int16_t> zone(index.size(), config.mainAddress.zone);
+    for (size_t e = 1; e < index.size(); ++e) {
+      zone[e] = index[e].node == kIndexZoneEntry ? index[e].net : zone[e - 1];
+      ASSERT_EQ(zoneAtEntry(static_cast<int>(e)), zone[e]) << round << " entry " << e;
+    }
+    for (int16_t z : {0, 1, 2, 3, 280}) {
+      for (int16_t net : nets) {
+        for (int16_t node : {-16, -1, 0, 1, 2, 5}) {
+          // A walk in index order; an address without zone is looked for in our zone first.
+          auto walkIn = [&](int16_t zz, bool anyNet) {
+            for (size_t e = 1; e < index.size(); ++e) {
+              if ((anyNet || index[e].net >= 0) && index[e].net == net &&
+                  matchNode(index[e].node) == node && (zz == 0 || zz == zone[e]))
+                return static_cast<int>(e);
+            }
+            return -1;
+          };
+          auto zoneFirst = [&](bool anyNet) {
+            const int ours = walkIn(config.mainAddress.zone, anyNet);
+            return ours >= 0 ? ours : walkIn(0, anyNet);
+          };
+          const int walk = z != 0 ? walkIn(z, false) : zoneFirst(false);
+          ASSERT_EQ(findNode(z, net, node), walk) << round << " " << z << ":" << net << "/" << node;
+          if (z != 0 || node < 0) continue;
+          NetAddress a{0, net, node, 0};
+          fillZone(a);
+          const int first = zoneFirst(true);
+          EXPECT_EQ(a.zone, first > 0 ? zone[static_cast<size_t>(first)] : 0) << round;
+        }
+      }
+    }
+  }
+  resetAddressState();
+}
+
 // Arbitrary bytes as index, data file and user list: answers, never a crash or a read past
 // the bytes given (the sanitizer build checks the latter). A fixed seed keeps it repeatable.
 TEST(NodelistBytes, ArbitraryBytesGiveAnswers) {

@@ -1,6 +1,7 @@
 #include "core/msgtext.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/config.h"
@@ -48,9 +49,13 @@ void clearMsgLines() {
 // ---- Reading --------------------------------------------------------------------------------
 
 
-BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnds) {
+BodyParser::BodyParser(MsgHeader& h, bool lfEnds)
+    : header(h), lfEndsLines(lfEnds), line_(&msgLines.lines[1]) {
   clearMsgLines();
 }
+
+BodyParser::BodyParser(MsgHeader& h, bool lfEnds, BodyLineFn each)
+    : header(h), lfEndsLines(lfEnds), each_(std::move(each)), limit_(INT_MAX), line_(&own_) {}
 
 bool BodyParser::feed(char c) {
   ++taken;
@@ -64,53 +69,84 @@ bool BodyParser::feed(char c) {
 bool BodyParser::step(char c) {
   if (heldSoftBreak) {
     heldSoftBreak = false;
-    if (c == '\x0A') return j <= kLoadLineLimit;  // a soft line end: both bytes go
+    if (c == '\x0A') return j <= limit_;  // a soft line end: both bytes go
     if (!take(kSoftBreakByte)) return false;
   }
   if (c == kSoftBreakByte) {
-    if (j > kLoadLineLimit) return false;
+    if (j > limit_) return false;
     heldSoftBreak = true;
     return true;
   }
   return take(c);
 }
 
+// The line being filled is done; the next one starts (with the words a wrap carried).
+void BodyParser::endLine(bool soft) {
+  endKludge();
+  if (each_) {  // no limit, so no line count either
+    each_(*line_, soft);
+    line_->swap(tail_);
+    tail_.clear();
+    return;
+  }
+  if (soft) msgLines.lineFlags[j] = kSoftBreak;
+  line_ = &msgLines.lines[j + 1];
+  ++j;
+}
+
 bool BodyParser::take(char c) {
-  if (j > kLoadLineLimit) return false;
+  if (j > limit_) return false;
   if (c == '\x0A' && lfEndsLines) c = '\x0D';
   if (c == '\x00' || c == '\x0A') return true;
   if (c == '\x0D') {
-    endKludge();
-    ++j;
+    endLine(false);
     storedLineStart = taken;
     storedLineFirst = j;
     return true;
   }
-  std::string& line = msgLines.lines[j];
+  std::string& line = *line_;
   if (line.size() >= kLoadWrapAt) {
     size_t p = lastPosOf(line, ' ');
     if (p > 1) {
-      msgLines.lines[j + 1].assign(line, p, std::string::npos);
+      (each_ ? tail_ : msgLines.lines[j + 1]).assign(line, p, std::string::npos);
       line.resize(p);
     }
-    msgLines.lineFlags[j] = kSoftBreak;
-    endKludge();
-    ++j;
+    endLine(true);
   }
   // Marked after the wrap: a 0x01 that starts the next line makes that line the kludge.
   if (c == kKludgeChar) kludge = true;
-  msgLines.lines[j].push_back(c);
+  line_->push_back(c);
   return true;
 }
 
 bool BodyParser::feed(std::string_view block) {
-  for (char c : block)
-    if (!feed(c)) return false;
+  const char* p = block.data();
+  const char* const end = p + block.size();
+  while (p != end) {
+    // A run of ordinary bytes goes into the line at once, up to where it would wrap; every
+    // byte that can end a line, wrap it or make it a kludge takes the way through step.
+    if (!heldSoftBreak && j <= limit_ && line_->size() < kLoadWrapAt) {
+      const size_t room = std::min<size_t>(kLoadWrapAt - line_->size(),
+                                           static_cast<size_t>(end - p));
+      const char* q = p;
+      while (q != p + room && static_cast<uint8_t>(*q) > 0x0D &&
+             static_cast<uint8_t>(*q) != static_cast<uint8_t>(kSoftBreakByte))
+        ++q;
+      if (q != p) {
+        line_->append(p, static_cast<size_t>(q - p));
+        taken += static_cast<size_t>(q - p);
+        p = q;
+        continue;
+      }
+    }
+    if (!feed(*p)) return false;
+    ++p;
+  }
   return true;
 }
 
 void BodyParser::endKludge() {
-  if (kludge) applyKludge(msgLines.lines[j], header);
+  if (kludge && !each_) applyKludge(msgLines.lines[j], header);
   kludge = false;
 }
 
@@ -118,6 +154,11 @@ void BodyParser::finish() {
   if (heldSoftBreak) {
     heldSoftBreak = false;
     take(kSoftBreakByte);
+  }
+  if (each_) {
+    if (!line_->empty()) each_(*line_, false);
+    line_->clear();
+    return;
   }
   if (j <= kMaxLines) endKludge();
 }

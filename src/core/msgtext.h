@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,15 +45,20 @@ extern uint8_t msgCharset;       // translation named by its CHARSET line, 255 =
 // One body parsed into msgLines, kludge lines applied to the header as they end. The message
 // base reads the file and feeds it here in blocks; nothing in this folder does I/O.
 // Constructing one clears msgLines. Reading stops at line 298 whatever the body's size.
+// Given a line function instead, the parser hands every line to it (the lines the reader
+// would show, wrapped alike) with no limit, leaves msgLines and the header alone and applies no
+// kludge: the rest of a body longer than the buffer, for a copy that must hold all of it.
+using BodyLineFn = std::function<void(std::string_view line, bool soft)>;
 struct BodyParser {
   // lfEndsLines: the body holds no CR at all (written with Unix line ends), so LF ends a line
   // (after 0x8D it is still a soft break). Otherwise its first kludge line would swallow the
   // whole text, and hidden kludges would hide the message.
   BodyParser(MsgHeader& h, bool lfEndsLines);
+  BodyParser(MsgHeader& h, bool lfEndsLines, BodyLineFn each);
   // False once reading must stop (line 298 reached).
   bool feed(char c);
   bool feed(std::string_view block);
-  // Applies the kludge line still open at the end.
+  // Applies the kludge line still open at the end (with a line function: hands it over).
   void finish();
 
   MsgHeader& header;
@@ -73,7 +79,14 @@ struct BodyParser {
  private:
   bool step(char c);
   bool take(char c);
+  void endLine(bool soft);
   void endKludge();
+
+  BodyLineFn each_;        // set: every line goes here, none into msgLines
+  int limit_ = kLoadLineLimit;
+  std::string* line_;      // the line being filled (msgLines.lines[j], or own_)
+  std::string own_;
+  std::string tail_;       // the words a wrap carries to the next line, with a line function
 };
 
 // A whole body already in memory.

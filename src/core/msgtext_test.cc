@@ -388,6 +388,72 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
   }
 }
 
+// Runs of plain bytes take a faster way into the buffer than single bytes: however a body is
+// cut into blocks, the buffer, its flags and where reading stopped come out the same; and the
+// parser with a line function gives the buffer's lines, then goes on past line 297.
+TEST_F(MsgTextTest, BlocksBytesAndLineFunctionReadAlike) {
+  std::mt19937 rng(777);
+  const std::string special = "\r\n\x8D\x01 \0"s;
+  for (int round = 0; round < 60; ++round) {
+    std::string body;
+    const size_t size = rng() % 30000;
+    while (body.size() < size) {
+      if (rng() % 3 == 0) {
+        body += special[rng() % special.size()];
+      } else {
+        body.append(rng() % 120, static_cast<char>('a' + rng() % 26));
+      }
+    }
+    const bool lfEnds = round % 2 == 1;
+    struct Read {
+      std::vector<std::string> lines;
+      std::vector<uint8_t> flags;
+      bool stopped;
+      size_t start;
+      int first;
+      std::string msgId;
+    };
+    auto read = [&](size_t piece) {
+      resetMsgTextState();
+      MsgHeader m;
+      BodyParser p(m, lfEnds);
+      for (size_t at = 0; at < body.size() && p.feed(std::string_view(body).substr(at, piece));)
+        at += piece;
+      p.finish();
+      return Read{lines(kMaxLines), {msgLines.lineFlags.begin(), msgLines.lineFlags.end()},
+                  p.stopped, p.storedLineStart, p.storedLineFirst, msgIdText};
+    };
+    const Read whole = read(body.size() + 1);
+    for (size_t piece : {size_t{1}, size_t{7} + rng() % 500}) {
+      const Read r = read(piece);
+      ASSERT_EQ(r.lines, whole.lines) << round << " piece " << piece;
+      EXPECT_EQ(r.flags, whole.flags) << round;
+      EXPECT_EQ(r.stopped, whole.stopped) << round;
+      EXPECT_EQ(r.start, whole.start) << round;
+      EXPECT_EQ(r.first, whole.first) << round;
+      EXPECT_EQ(r.msgId, whole.msgId) << round;
+    }
+    resetMsgTextState();
+    std::vector<std::pair<std::string, bool>> each;
+    MsgHeader m;
+    BodyParser all(m, lfEnds, [&](std::string_view l, bool soft) { each.emplace_back(l, soft); });
+    all.feed(body);
+    all.finish();
+    EXPECT_EQ(lastLine(), 0) << "the buffer is left alone";
+    const int held = whole.stopped ? whole.first - 1 : kMaxLines;
+    for (int i = 1; i <= held && i <= static_cast<int>(each.size()); ++i) {
+      ASSERT_EQ(each[static_cast<size_t>(i - 1)].first, whole.lines[static_cast<size_t>(i - 1)])
+          << round << " line " << i;
+      EXPECT_EQ(each[static_cast<size_t>(i - 1)].second,
+                whole.flags[static_cast<size_t>(i)] == kSoftBreak)
+          << round << " line " << i;
+    }
+    if (whole.stopped) {
+      EXPECT_GT(static_cast<int>(each.size()), held) << round;
+    }
+  }
+}
+
 // 0x8D followed by LF is a soft line end; alone it is a character: CP866 capital EN, or a
 // byte of a UTF-8 character. It survives reading and every rewrite.
 TEST_F(MsgTextTest, ALone8DIsACharacterOnReadingAndWriting) {

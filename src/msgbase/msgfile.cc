@@ -413,6 +413,27 @@ int readMessageRest(const BodyReadStop& stop, std::string& rest) {
   return 0;
 }
 
+int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
+  if (!stop.cut) return 0;
+  // Another program rewrote it since it was read: the offset names nothing any more.
+  if (stop.fileSize < 0 || fileSize(messageFileName(stop.area, stop.number)) != stop.fileSize)
+    return kDosDiskReadError;
+  MsgHeader unused;
+  BodyParser parser(unused, stop.lfEndsLines, each);
+  uint64_t at = 0;  // file offset of the block
+  char block[64 * 1024];
+  int rc = readMessageBlocks(stop.area, stop.number, block, sizeof block, [&](std::string_view b) {
+    const uint64_t from = stop.restOffset > at ? stop.restOffset - at : 0;
+    if (from < b.size()) parser.feed(b.substr(static_cast<size_t>(from)));
+    at += b.size();
+    return static_cast<int64_t>(at) <= stop.fileSize;
+  });
+  if (rc != 0) return rc;
+  if (static_cast<int64_t>(at) != stop.fileSize) return kDosDiskReadError;
+  parser.finish();
+  return 0;
+}
+
 int saveCurrentMessage(AreaPos area, uint16_t number) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   StatusBox(withNumber(kSavingText, number));

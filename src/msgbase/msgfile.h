@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 #include "platform/platform.h"
 
 namespace kavel {
@@ -66,6 +67,13 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop = nullptr);
 // (never a part of it).
 constexpr size_t kBodyRestMax = 16u << 20;
 int readMessageRest(const BodyReadStop& stop, std::string& rest);
+
+// The lines of the body that msgLines could not hold (from stop.restOffset to the end of the
+// file), wrapped as the reader wraps them, each handed to `each`: the file is read in blocks,
+// never held whole, and no kludge line is applied. Nothing when the body was not cut. Gives 0,
+// the DOS code of a failed open or read, or kDosDiskReadError when the file's size changed
+// since it was read (then no line is handed over, or the lines up to the change).
+int readRestLines(const BodyReadStop& stop, const BodyLineFn& each);
 
 // Reads message `number` of `area` into the global MsgHeader and MsgLines (see core), with the
 // received check, the netmail zone completion and the echomail origin rule. Results 1 and 2

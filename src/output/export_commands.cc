@@ -1,6 +1,7 @@
 #include "output/export_commands.h"
 
 #include <string_view>
+#include <vector>
 
 #include "core/area_table.h"
 #include "core/header.h"
@@ -96,37 +97,84 @@ Placing askPlacing(const std::string& path) {
   }
 }
 
-// The text of the marked messages of the current area; false when none could be read.
-bool markedMessagesText(std::string& out) {
+// Message `number` of `area` as readMessage read it last (the global header, msgLines and, for
+// a text longer than msgLines, the rest from its file) into w. Gives 0, or the DOS code of a
+// rest that could not be read (what came before it is written).
+int writeReadMessage(OutputWriter& w, uint16_t number, AreaPos area, std::string& text) {
+  text.clear();
+  appendMessageHeading(text, currentHeader, number, area, exportOptions);
+  MessageLineWriter lines(text, exportOptions);
+  const BodyReadStop& stop = lastBodyStop;
+  const bool cut = stop.cut && stop.area == area && stop.number == number;
+  const int held = cut ? stop.keepLines : lastLine();
+  for (int i = 1; i <= held; ++i) lines.add(msgLines.lines[static_cast<size_t>(i)]);
+  int rc = 0;
+  if (cut) {
+    rc = readRestLines(stop, [&](std::string_view line, bool) {
+      lines.add(line);
+      if (text.size() >= 16 * 1024) {
+        w.add(text);
+        text.clear();
+      }
+    });
+  }
+  appendMessageEnd(text, exportOptions);
+  w.add(text);
+  return rc;
+}
+
+// Every marked message of the current area into w, message by message; the numbers of those
+// that could not be read (or not whole) go to unread.
+// Gives how many were written.
+size_t writeMarked(OutputWriter& w, std::vector<uint16_t>& unread) {
   const AreaPos area = readerState.currentArea;
   const uint16_t saved = readerState.currentMsg;
-  bool any = false;
+  std::string text;
+  size_t written = 0;
   {
     TranslationBatch batch;
     // By index: reading a message never changes the list, and its numbers stay in order.
-    for (size_t i = 1; i < msgList.entries.size(); ++i) {
+    for (size_t i = 1; i < msgList.entries.size() && !w.failed(); ++i) {
       if (!msgList.entries[i].markedFlag) continue;
       const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n) != ReadResult::ok) continue;
+      if (readMessage(area, n) != ReadResult::ok) {
+        unread.push_back(n);
+        continue;
+      }
       StatusBox(std::string(kExportingText) + std::to_string(n));
       readerState.currentMsg = n;
-      appendMessageText(out, currentHeader, n, area, exportOptions);
-      any = true;
+      if (writeReadMessage(w, n, area, text) != 0) unread.push_back(n);
+      ++written;
     }
   }
   readerState.currentMsg = saved;
-  return any;
+  return written;
 }
 
-OutputResult writeChosen(Which which, const std::string& target, bool append) {
-  std::string text;
-  if (which == Which::current) {
-    appendMessageText(text, currentHeader, readerState.currentMsg, readerState.currentArea,
-                      exportOptions);
-  } else if (!markedMessagesText(text)) {
-    return {};  // nothing could be read: the file stays as it was
+struct Written {
+  OutputResult result;
+  std::vector<uint16_t> unread;  // marked messages that could not be read
+};
+
+Written writeChosen(Which which, const std::string& target, bool append) {
+  Written r;
+  OutputWriter w(target, append);
+  if (w.failed()) {
+    r.result = w.finish();  // the file cannot be written: no message is read for it
+  } else if (which == Which::current) {
+    std::string text;
+    if (writeReadMessage(w, readerState.currentMsg, readerState.currentArea, text) != 0)
+      r.unread.push_back(readerState.currentMsg);
+  } else if (writeMarked(w, r.unread) == 0 && !w.failed()) {
+    return r;  // nothing could be read: the file stays as it was
   }
-  return writeOutput(target, text, append);
+  r.result = w.finish();
+  return r;
+}
+
+void reportWritten(const Written& r, std::string_view title) {
+  reportOutputError(r.result);
+  reportUnread(title, r.unread);
 }
 
 // Marked export and print read other messages into the globals: the reader reads the
@@ -136,11 +184,11 @@ void afterOutput() { requestFreshLoad(); }
 }  // namespace
 
 int writeMessageText(const std::string& target, bool append) {
-  return writeChosen(Which::current, target, append).dosError;
+  return writeChosen(Which::current, target, append).result.dosError;
 }
 
 int writeMarkedMessages(const std::string& target, bool append) {
-  return writeChosen(Which::marked, target, append).dosError;
+  return writeChosen(Which::marked, target, append).result.dosError;
 }
 
 int writeLines(const std::string& target, bool append, int first, int last) {
@@ -169,9 +217,9 @@ void ExportCommand() {
   bool ok = exportOptionsDialog();
   CloseWindow();
   if (!ok) return;
-  OutputResult r = writeChosen(which, path, placing == Placing::append);
+  Written r = writeChosen(which, path, placing == Placing::append);
   afterOutput();
-  reportOutputError(r);
+  reportWritten(r, kExportTitle);
 }
 
 void PrintCommand() {
@@ -181,9 +229,9 @@ void PrintCommand() {
   if (which == Which::cancel) return;
   std::string port = choosePrinter(kPrintMessageTo);
   if (port.empty() || !exportOptionsDialog()) return;
-  OutputResult r = writeChosen(which, port, false);
+  Written r = writeChosen(which, port, false);
   afterOutput();
-  reportOutputError(r);
+  reportWritten(r, kPrintTitle);
 }
 
 void printBlockCommand(int first, int last) {

@@ -21,10 +21,11 @@ void exportBlockCommand(int first, int last);
 // The current message (the global header and text) to target; gives 0 or the DOS code
 // (the failure is not shown here).
 int writeMessageText(const std::string& target, bool append);
-// Every marked message of the current area, in list order, to target: one write, the first
-// message with the append choice and the others after it. Messages that cannot be read are
-// left out; nothing is written when none can. The global header and text then hold the last
-// message written; currentMsg is as before. Gives 0 or the DOS code.
+// Every marked message of the current area, in list order, to target, message by message: the
+// first with the append choice and the others after it, each whole however long. Messages that
+// cannot be read are left out (the commands name them); nothing is written when none can. The
+// global header and text then hold the last message written; currentMsg is as before. Gives 0
+// or the DOS code.
 int writeMarkedMessages(const std::string& target, bool append);
 // Lines first..last to target.
 int writeLines(const std::string& target, bool append, int first, int last);

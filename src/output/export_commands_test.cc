@@ -92,17 +92,18 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   removeMessage(net_, 5);  // marked but gone: left out
   const std::string expected = textOf(2) + textOf(9);
   ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
-  // Marked, the proposed name A_<area>.TXT, no such file, options Ok.
-  scriptText("M<Enter><Enter>");
+  // Marked, the proposed name A_<area>.TXT, no such file, options Ok; the message that could
+  // not be read is named.
+  scriptText("M<Enter><Enter><Enter>");
   ExportCommand();
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(dialogLines(), "- Export Message -|Marked messages or current?");
+  EXPECT_EQ(dialogLines(), "- Export Message -|Could not read message #5");
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected);
   EXPECT_EQ(readerState.currentMsg, 7);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);
   // Appended the second time, after what is there.
-  scriptText("M<Enter>A<Enter>");
+  scriptText("M<Enter>A<Enter><Enter>");
   ExportCommand();
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected + expected);
   // "Current" with marks present takes the message shown.
@@ -116,12 +117,84 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
 }
 
 TEST_F(ExportTest, NoMarkedMessageReadableLeavesTheFileAlone) {
-  mark({5});
-  removeMessage(net_, 5);
+  mark({5, 9, 2});
+  for (uint16_t n : {2, 5, 9}) removeMessage(net_, n);
   writeBytes(cwdFile("A_1.TXT"), "kept");
-  scriptText("M<Enter>O<Enter>");
+  scriptText("M<Enter>O<Enter><Enter>");
   ExportCommand();
+  EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), "kept");
+  EXPECT_EQ(dialogLines(), "- Export Message -|Could not read 3 messages:|#2, 5, 9");
+}
+
+// The names of skipped messages fill the box's rows and then say that more follow.
+TEST_F(ExportTest, ManySkippedMessagesNamedAsFarAsTheBoxHolds) {
+  std::vector<uint16_t> numbers;
+  for (uint16_t n = 10000; n < 10040; ++n) numbers.push_back(n);
+  scriptText("<Enter>");
+  reportUnread("- Store Message -", numbers);
+  EXPECT_EQ(dialogState.dialogText[2], "Could not read 40 messages:");
+  EXPECT_EQ(dialogState.dialogText[3], "#10000, 10001, 10002, 10003, 10004,");
+  for (size_t row = 3; row <= kDialogLines; ++row)
+    EXPECT_LE(dialogState.dialogText[row].size(), kDialogTextMax);
+  EXPECT_EQ(dialogState.dialogText[kDialogLines].substr(dialogState.dialogText[kDialogLines].size() - 5),
+            ", ...");
+}
+
+// A message longer than the reader holds is written whole, wrapped as the reader wraps: the
+// lines after the 297 held come from the file.
+TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
+  std::string body;
+  for (int i = 1; i <= 400; ++i) {
+    if (i == 296) {
+      body.append(100, 'w');
+      body.append(" and a stored line that wraps across the end\r");
+    } else {
+      body.append("Line ").append(std::to_string(i)).append("\r");
+    }
+  }
+  writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));
+  enter(net_, 9);
+  ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
+  ASSERT_TRUE(lastBodyStop.cut);
+  std::string lines;
+  MsgHeader unused;
+  BodyParser whole(unused, false, [&](std::string_view l, bool) { lines += std::string(l) + "\r\n"; });
+  whole.feed(body);
+  whole.finish();
+  ASSERT_NE(lines.find("Line 400\r\n"), std::string::npos);
+  scriptText("<CtrlBackspace>" + cwdFile("long.txt") + "<Enter><Enter>");
+  ExportCommand();
+  const std::string file = readBytes(cwdFile("long.txt"));
+  const std::string rule = std::string(77, '-') + "\r\n";
+  ASSERT_NE(file.find(rule), std::string::npos);
+  EXPECT_EQ(file.substr(file.find(rule) + rule.size()), lines);
+
+  std::string printed;
+  static std::string* sink;
+  sink = &printed;
+  setPrintOverride([](int, std::string_view text) {
+    *sink = std::string(text);
+    return PrintResult{};
+  });
+  ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
+  scriptText("<Enter><Enter>");
+  PrintCommand();
+  EXPECT_EQ(printed, file);
+}
+
+// A file we may not write is refused whether it would be replaced or appended to.
+TEST_F(ExportTest, ReadOnlyFileIsNeitherOverwrittenNorAppended) {
+  for (const char* choice : {"O", "A"}) {
+    SetUp();
+    writeBytes(cwdFile("MSG7.TXT"), "kept");
+    ::chmod(cwdFile("MSG7.TXT").c_str(), 0444);
+    scriptText(std::string("<Enter>") + choice + "<Enter><Enter>");
+    ExportCommand();
+    EXPECT_EQ(dialogLines(), "DOS ERROR|File access denied") << choice;
+    EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), "kept") << choice;
+    EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"MSG7.TXT"})) << choice;
+  }
 }
 
 TEST_F(ExportTest, TypedNamesFollowTheDriveRuleAndCase) {

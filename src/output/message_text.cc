@@ -55,8 +55,8 @@ void kludgeIdLines(std::string& out, std::string_view idText, std::string_view n
 
 }  // namespace
 
-void appendMessageText(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
-                       const ExportOptions& options) {
+void appendMessageHeading(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+                          const ExportOptions& options) {
   const AreaRecord* a = areaAt(area);
   const bool netmail = a != nullptr && a->kind == kAreaNetmail;
   // Translated text is in the screen's character set: names and subject go with it, so the
@@ -105,18 +105,41 @@ void appendMessageText(std::string& out, const MsgHeader& h, uint16_t number, Ar
     line(out, repeatChar('-', kRuleDashes));
   }
 
-  const int last = lastLine();
-  for (int i = 1; i <= last; ++i) {
-    const std::string& text = msgLines.lines[static_cast<size_t>(i)];
-    // Whether a line is a kludge is decided on the message's own bytes: a showing table
-    // cannot make text a kludge or a kludge text.
-    const bool kludge = !text.empty() && text[0] == kKludgeChar;
-    if (kludge && !options.seeKludges) continue;
-    std::string written = shown(text);
-    if (kludge && options.kludgeAt) written = "@" + written.substr(1, kKludgeAtKeep);
-    line(out, written);
+}
+
+void MessageLineWriter::add(std::string_view text) {
+  // Whether a line is a kludge is decided on the message's own bytes: a showing table cannot
+  // make text a kludge or a kludge text.
+  if (text.empty()) {
+    ++heldEmpty_;
+    return;
   }
+  for (; heldEmpty_ > 0; --heldEmpty_) out_ += kLineEnd;
+  const bool kludge = text[0] == kKludgeChar;
+  if (kludge && !options_.seeKludges) return;
+  if (kludge && options_.kludgeAt) {
+    out_ += '@';
+    std::string_view rest = text.substr(1, kKludgeAtKeep);
+    out_ += options_.translateText ? toScreen(rest) : std::string(rest);
+  } else if (options_.translateText) {
+    out_ += toScreen(text);
+  } else {
+    out_ += text;
+  }
+  out_ += kLineEnd;
+}
+
+void appendMessageEnd(std::string& out, const ExportOptions& options) {
   if (options.addFormFeed) out += kFormFeed;
+}
+
+void appendMessageText(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+                       const ExportOptions& options) {
+  appendMessageHeading(out, h, number, area, options);
+  MessageLineWriter lines(out, options);
+  const int last = lastLine();
+  for (int i = 1; i <= last; ++i) lines.add(msgLines.lines[static_cast<size_t>(i)]);
+  appendMessageEnd(out, options);
 }
 
 void appendBlockText(std::string& out, int first, int last) {

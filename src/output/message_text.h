@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/area_pos.h"
 #include "output/export_options.h"
@@ -17,6 +18,27 @@ struct MsgHeader;
 // values of the message read last) in the export layout, as the options say.
 void appendMessageText(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
                        const ExportOptions& options);
+
+// The same in three steps, for a text that comes in pieces (a message longer than msgLines):
+// the heading block, the text lines one by one, the end (the form feed).
+void appendMessageHeading(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+                          const ExportOptions& options);
+class MessageLineWriter {
+ public:
+  MessageLineWriter(std::string& out, const ExportOptions& options)
+      : out_(out), options_(options) {}
+  // One text line: a kludge line only with See Kludges (with ^A->@ as "@" and its characters
+  // 2 to 78), every line through the showing table with Translate. Empty lines are held
+  // until a line with text follows (a kludge line too, written or not): the empty lines at the
+  // end of a text are not written.
+  void add(std::string_view text);
+
+ private:
+  std::string& out_;
+  const ExportOptions& options_;
+  size_t heldEmpty_ = 0;
+};
+void appendMessageEnd(std::string& out, const ExportOptions& options);
 
 // Appends lines first..last of msgLines (clamped to the buffer), each through the showing
 // table, cut to 80 and ended by CR LF.

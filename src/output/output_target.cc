@@ -35,33 +35,14 @@ int missingDirectoryOr(const std::string& path, int code) {
   return dir.empty() || directoryExists(dir) ? code : kDosPathNotFound;
 }
 
-int appendToFile(const std::string& path, std::string_view text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return missingDirectoryOr(path, dosErrorFromErrno(errno));
+// A file that is there and may not be written: replacing it goes through a rename, which only
+// the directory must allow, so its own mode is asked first, for a replacement as for an append.
+// A mode that lets no one write (0444) counts for root as well: it is a plain "keep this".
+bool readOnlyFile(const std::string& path) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kDosAccessDenied;
-  }
-  const off_t before = st.st_size;
-  int rc = 0;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      rc = writeError(errno);
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (rc == 0 && ::fdatasync(fd) != 0 && errno != EINVAL) rc = writeError(errno);
-  // Half an export is not left behind: the file goes back to what it was.
-  if (rc != 0 && ::ftruncate(fd, before) != 0) {
-    // The error already reported says what matters; nothing more can be done here.
-  }
-  if (::close(fd) != 0 && rc == 0) rc = kDosDiskWriteError;
-  return rc;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if ((st.st_mode & 0222) == 0) return true;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 // Splits a command's words into dialog lines of at most 40 characters, at blanks where it can.
@@ -104,20 +85,113 @@ bool outputExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-OutputResult writeOutput(const std::string& target, std::string_view text, bool append) {
-  OutputResult r;
-  if (int port = printerPort(target); port != 0) {
-    PrintResult p = printText(port, text, screenCodePage());
-    r.dosError = p.dosError;
-    r.message = p.message;
-    return r;
+OutputWriter::OutputWriter(const std::string& target, bool append)
+    : append_(append), target_(target) {
+  port_ = printerPort(target);
+  if (port_ != 0) return;
+  if (readOnlyFile(target)) {
+    result_.dosError = kDosAccessDenied;
+    return;
   }
-  if (append) {
-    r.dosError = appendToFile(target, text);
+  if (!append) {
+    result_.dosError = missingDirectoryOr(target, replacement_.begin(target));
+    return;
+  }
+  created_ = !outputExists(target);
+  fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0) {
+    result_.dosError = missingDirectoryOr(target, dosErrorFromErrno(errno));
+    return;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    result_.dosError = kDosAccessDenied;
+    return;
+  }
+  before_ = st.st_size;
+}
+
+OutputWriter::~OutputWriter() {
+  if (!finished_) undo();
+}
+
+bool OutputWriter::add(std::string_view text) {
+  if (!result_.ok()) return false;
+  pending_.append(text);
+  // A printer gets the whole text at once; a file in pieces.
+  constexpr size_t kPiece = 64 * 1024;
+  return port_ != 0 || pending_.size() < kPiece || flush();
+}
+
+bool OutputWriter::flush() {
+  if (!result_.ok()) return false;
+  if (append_) {
+    size_t done = 0;
+    while (done < pending_.size()) {
+      ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result_.dosError = writeError(errno);
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
   } else {
-    r.dosError = missingDirectoryOr(target, writeFileAtomic(target, text));
+    result_.dosError = replacement_.write(pending_);
   }
-  return r;
+  pending_.clear();
+  if (!result_.ok()) undo();
+  return result_.ok();
+}
+
+// Half an export is not left behind: an appended file goes back to what it was (a file the
+// append created goes again), a replacement is dropped.
+void OutputWriter::undo() {
+  if (fd_ >= 0) {
+    if (::ftruncate(fd_, before_) != 0) {
+      // The error already reported says what matters; nothing more can be done here.
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (created_) ::unlink(target_.c_str());
+  }
+  replacement_.abandon();
+}
+
+OutputResult OutputWriter::finish() {
+  if (finished_) return result_;
+  if (result_.ok() && port_ != 0) {
+    PrintResult p = printText(port_, pending_, screenCodePage());
+    result_.dosError = p.dosError;
+    result_.message = p.message;
+  } else if (result_.ok() && flush()) {
+    if (append_) {
+      int rc = 0;
+      if (::fdatasync(fd_) != 0 && errno != EINVAL) rc = writeError(errno);
+      if (rc != 0) {
+        undo();
+      } else {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) rc = kDosDiskWriteError;
+      }
+      result_.dosError = rc;
+    } else {
+      result_.dosError = replacement_.commit();
+    }
+  }
+  if (!result_.ok()) undo();
+  pending_.clear();
+  finished_ = true;
+  return result_;
+}
+
+OutputResult writeOutput(const std::string& target, std::string_view text, bool append) {
+  OutputWriter w(target, append);
+  w.add(text);
+  return w.finish();
 }
 
 void reportOutputError(const OutputResult& r) {
@@ -130,6 +204,42 @@ void reportOutputError(const OutputResult& r) {
   for (size_t i = 0; i < kDialogLines; ++i) setDialogText(static_cast<int>(i + 1), "");
   setDialogText(1, kPrintErrorTitle);
   for (size_t i = 0; i < lines.size(); ++i) setDialogText(static_cast<int>(i + 2), lines[i]);
+  setDialogButton(1, kOkButton);
+  setDialogButton(2, "");
+  DialogBox();
+}
+
+void reportUnread(std::string_view title, const std::vector<uint16_t>& numbers) {
+  if (numbers.empty()) return;
+  for (size_t i = 0; i < kDialogLines; ++i) setDialogText(static_cast<int>(i + 1), "");
+  setDialogText(1, title);
+  setDialogText(2, numbers.size() == 1
+                       ? std::string("Could not read message #") + std::to_string(numbers[0])
+                       : "Could not read " + std::to_string(numbers.size()) + " messages:");
+  if (numbers.size() > 1) {
+    constexpr std::string_view kMore = ", ...";
+    std::string line = "#";
+    int row = 3;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      std::string next = (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+      const bool lastRow = row == static_cast<int>(kDialogLines);
+      // A row keeps room for the comma that joins it to the next, the last one for saying that
+      // more follow.
+      const size_t room =
+          kDialogTextMax - (!lastRow ? 1 : i + 1 < numbers.size() ? kMore.size() : 0);
+      if (line.size() + next.size() > room) {
+        if (lastRow) {
+          line += kMore;
+          break;
+        }
+        setDialogText(row++, line + ",");
+        line = std::to_string(numbers[i]);
+        continue;
+      }
+      line += next;
+    }
+    setDialogText(row, line);
+  }
   setDialogButton(1, kOkButton);
   setDialogButton(2, "");
   DialogBox();

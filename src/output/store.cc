@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/area_table.h"
 #include "core/config.h"
@@ -9,6 +10,7 @@
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
+#include "output/output_target.h"
 #include "output/translation_batch.h"
 #include "reader/reader_state.h"
 #include "ui/dialog_box.h"
@@ -30,8 +32,9 @@ constexpr std::string_view kStoringText = "Storing message # ";
 constexpr std::string_view kOriginalArea = " * Original Area : (";
 
 // Every message of the list whose mark is `marked`, each read, made current and stored; the
-// first failure ends it. Gives 0 or that failure's code.
-int storeBatch(bool marked) {
+// first failure ends it. Gives 0 or that failure's code; the messages that could not be read
+// go to unread.
+int storeBatch(bool marked, std::vector<uint16_t>& unread) {
   const AreaPos area = readerState.currentArea;
   const uint16_t saved = readerState.currentMsg;
   int rc = 0;
@@ -40,7 +43,10 @@ int storeBatch(bool marked) {
     for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
       if (msgList.entries[i].markedFlag != marked) continue;
       const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n) != ReadResult::ok) continue;
+      if (readMessage(area, n) != ReadResult::ok) {
+        unread.push_back(n);
+        continue;
+      }
       readerState.currentMsg = n;
       rc = storeCurrentMessage();
     }
@@ -82,19 +88,21 @@ void StoreCommand() {
   }
   StatusText(kStoreStatus);
   int rc = 0;
+  std::vector<uint16_t> unread;
   if (a->marked == 0) {
     rc = storeCurrentMessage();
   } else {
     switch (AskDialog({kStoreTitle, kMarkedOrCurrent},
                       {kCurrentButton, kMarkedButton, kUnmarkedButton, kAbortButton})) {
       case 1: rc = storeCurrentMessage(); break;
-      case 2: rc = storeBatch(true); break;
-      case 3: rc = storeBatch(false); break;
+      case 2: rc = storeBatch(true, unread); break;
+      case 3: rc = storeBatch(false, unread); break;
       default: return;
     }
   }
   // The status box stays: it tells the number the message was stored under.
   ShowDosError(rc);
+  reportUnread(kStoreTitle, unread);
 }
 
 }  // namespace kavel

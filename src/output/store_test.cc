@@ -118,15 +118,16 @@ TEST_F(StoreTest, AMessageWhoseFileCannotBeReadIsNotStored) {
 }
 
 TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
-  writeMessageRange(echo_, 1, 4);
+  writeMessageRange(echo_, 1, 5);
   show(echo_, 2);
-  for (uint16_t n : {1, 3}) {
+  for (uint16_t n : {1, 3, 5}) {
     msgList.entries[static_cast<size_t>(msgListIndexOf(n))].markedFlag = true;
     ++areaAt(echo_)->marked;
   }
-  scriptText("M");
+  removeMessage(echo_, 5);  // marked but gone: named after the batch
+  scriptText("M<Enter>");
   StoreCommand();
-  EXPECT_EQ(dialogLines(), "- Store Message -|Marked messages or current?");
+  EXPECT_EQ(dialogLines(), "- Store Message -|Could not read message #5");
   EXPECT_NE(storeFile(1).find("Text of 1\r"), std::string::npos);
   EXPECT_NE(storeFile(2).find("Text of 3\r"), std::string::npos);
   EXPECT_EQ(readerState.currentMsg, 2);

@@ -446,13 +446,13 @@ namespace {
 // user stays as open as it was and a private file is never readable in between. Failing to
 // copy them does not fail the save (some file systems have no owners or modes at all): the
 // content matters more. Without like, the file gets 0644 less the umask, as any new file.
-int writeTempLike(const std::string& dir, std::string_view data, const struct stat* like,
-                  std::string& tempPath) {
+int createTempLike(const std::string& dir, const struct stat* like, int& fd,
+                   std::string& tempPath) {
   std::string base = dir.empty() ? std::string() : withTrailingSeparator(dir);
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string name = base + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
                        std::to_string(gTempCounter++) + ".tmp";
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0644);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like ? 0600 : 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       // A missing directory is "path not found", not a missing file.
@@ -466,20 +466,37 @@ int writeTempLike(const std::string& dir, std::string_view data, const struct st
       // The permission bits only: set-id and sticky bits mean nothing on a data file.
       (void)::fchmod(fd, like->st_mode & 0777);
     }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    int e = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      e = errno;
-    }
-    if (!ok) {
-      ::unlink(name.c_str());
-      return dosWriteError(e);
-    }
     tempPath = name;
     return 0;
   }
   return kDosAccessDenied;
+}
+
+// Flushes and closes a temporary file written through fd; on failure it is removed. Gives 0 or
+// the DOS code.
+int finishTemp(int fd, const std::string& name, bool written, int writeErrno) {
+  bool ok = written && ::fsync(fd) == 0;
+  int e = written ? errno : writeErrno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    ::unlink(name.c_str());
+    return dosWriteError(e);
+  }
+  return 0;
+}
+
+int writeTempLike(const std::string& dir, std::string_view data, const struct stat* like,
+                  std::string& tempPath) {
+  int fd = -1;
+  std::string name;
+  if (int rc = createTempLike(dir, like, fd, name); rc != 0) return rc;
+  const bool written = writeAll(fd, data);
+  if (int rc = finishTemp(fd, name, written, errno); rc != 0) return rc;
+  tempPath = name;
+  return 0;
 }
 
 // Whether a link may lead a write elsewhere: only when it is ours or belongs to the owner of
@@ -593,24 +610,73 @@ bool removeStaleTempFile(const std::string& dir, std::string_view name) {
 }
 
 int writeFileAtomic(const std::string& path, std::string_view data) {
+  FileReplacement r;
+  int rc = r.begin(path);
+  if (rc == 0) rc = r.write(data);
+  if (rc == 0) rc = r.commit();
+  // A directory that takes no new name from us, over a file we may write (a LASTREAD shared
+  // with a BBS running as another user): the file is written in place instead.
+  if (rc != 0 && r.replacesExisting() && directoryRefused(rc)) return rewriteInPlace(r.target(), data);
+  return rc;
+}
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+int FileReplacement::begin(const std::string& path) {
+  abandon();
   // Through a symbolic link it is the file the link names that is replaced (the link stays a
   // link), written beside that file: renaming over the link itself would leave the real file
   // stale. A dangling link gets the file it names, as an editor would create it.
-  std::string target;
   struct stat st;
   bool exists = false;
-  if (int e = followLinks(path, target, st, exists); e != 0) return dosErrorFromErrno(e);
+  if (int e = followLinks(path, target_, st, exists); e != 0) return dosErrorFromErrno(e);
   // A directory, a pipe or a device under the name is never replaced by a file (as reading
   // refuses them too).
   if (exists && !S_ISREG(st.st_mode)) return kDosAccessDenied;
-  std::string temp;
-  int rc = writeTempLike(directoryOf(target), data, exists ? &st : nullptr, temp);
-  if (rc == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-    rc = dosErrorFromErrno(errno);
-    ::unlink(temp.c_str());
+  exists_ = exists;
+  error_ = createTempLike(directoryOf(target_), exists ? &st : nullptr, fd_, temp_);
+  if (error_ != 0) fd_ = -1;
+  return error_;
+}
+
+int FileReplacement::write(std::string_view data) {
+  if (error_ != 0 || fd_ < 0) return error_ != 0 ? error_ : kDosInvalidHandle;
+  if (!writeAll(fd_, data)) {
+    error_ = finishTemp(fd_, temp_, false, errno);
+    fd_ = -1;
   }
-  if (rc != 0 && exists && directoryRefused(rc)) return rewriteInPlace(target, data);
-  return rc;
+  return error_;
+}
+
+int FileReplacement::complete() {
+  if (error_ != 0) return error_;
+  if (complete_) return 0;
+  if (fd_ < 0) return kDosInvalidHandle;
+  const int fd = fd_;
+  fd_ = -1;
+  if (int rc = finishTemp(fd, temp_, true, 0); rc != 0) return error_ = rc;
+  complete_ = true;
+  return 0;
+}
+
+int FileReplacement::commit() {
+  if (int rc = complete(); rc != 0) return rc;
+  complete_ = false;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp_.c_str());
+    return error_ = dosErrorFromErrno(e);
+  }
+  error_ = kDosInvalidHandle;  // done: nothing more goes to this file
+  return 0;
+}
+
+void FileReplacement::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 || complete_) ::unlink(temp_.c_str());
+  fd_ = -1;
+  complete_ = false;
+  error_ = 0;
 }
 
 int publishNewFile(const std::string& tempPath, const std::string& finalPath) {

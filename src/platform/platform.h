@@ -151,6 +151,37 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
 // with "access denied" and nothing changes. Returns 0 or a DOS code.
 int writeFileAtomic(const std::string& path, std::string_view data);
 
+// A file replaced whole as writeFileAtomic replaces it, its content written in pieces (an
+// export of thousands of messages is never held at once). Nothing changes under the name until
+// commit; an object destroyed (or abandoned) before it leaves no trace. After a failed write
+// nothing more is written and commit gives the same code.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+  // The same refusals as writeFileAtomic. Gives 0 or a DOS code.
+  int begin(const std::string& path);
+  int write(std::string_view data);
+  // Flushed to disk and closed, still under its temporary name: several files can be made
+  // complete before any of them replaces its old one. Gives 0 or a DOS code.
+  int complete();
+  // Complete and renamed over the name. Gives 0 or a DOS code.
+  int commit();
+  void abandon();
+  // The file replaced (a symbolic link followed) and whether it existed: known after begin.
+  const std::string& target() const { return target_; }
+  bool replacesExisting() const { return exists_; }
+
+ private:
+  int fd_ = -1;
+  bool exists_ = false;
+  int error_ = 0;
+  bool complete_ = false;  // flushed and closed, not yet renamed
+  std::string temp_, target_;
+};
+
 // Gives a finished temporary file its final name only if that name is free (link + unlink), so
 // a file another program created at the same moment is never overwritten. Returns 0,
 // kPublishTaken when the name exists, or a DOS code. The temporary file is removed unless the

@@ -125,13 +125,13 @@ int main(int argc, char** argv) {
     const auto& x = kavel::nodelistState.index[static_cast<size_t>(e)];
     probes.push_back({kavel::zoneAtEntry(e), x.net, kavel::matchNode(x.node), 0});
   }
-  probes.push_back({9, 9, 9, 0});  // not listed: the whole index is walked
+  probes.push_back({9, 9, 9, 0});  // not listed
   size_t chars = 0;
   auto start = Clock::now();
   for (const kavel::NetAddress& a : probes) chars += kavel::nodeText(a, false).size();
   const double perLookup =
       std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(probes.size());
-  std::printf("nodeText over %d entries: %.1f us per look-up, index walked linearly (%zu chars)\n",
+  std::printf("nodeText over %d entries: %.1f us per look-up (%zu chars)\n",
               count, perLookup * 1e6, chars);
 
   kavel::config.userListPath = dir + "/out/FIDOUSER.LST";

@@ -524,22 +524,6 @@ struct Compiler {
 
 namespace {
 
-// Two texts as the fixed-width fields they fill (blanks after them, width at least as long as
-// either), compared from byte `from` on in byte order.
-int comparePadded(std::string_view a, std::string_view b, size_t from, size_t width) {
-  a = a.substr(std::min(from, a.size()));
-  b = b.substr(std::min(from, b.size()));
-  const size_t common = std::min(a.size(), b.size());
-  if (int c = std::memcmp(a.data(), b.data(), common); c != 0) return c;
-  // The longer text against the blanks the shorter one is padded with.
-  const bool aLonger = a.size() > b.size();
-  std::string_view rest = (aLonger ? a : b).substr(common);
-  for (char ch : rest.substr(0, width - from - common)) {
-    if (ch != ' ') return (static_cast<uint8_t>(ch) < ' ') == aLonger ? -1 : 1;
-  }
-  return 0;
-}
-
 // The records in byte order over the whole record (so that the binary search on the name
 // holds), written straight into the list: no record is built twice, since memory first
 // touched costs more here than the comparisons.
@@ -547,79 +531,90 @@ std::string userListText(const std::string& texts, const std::vector<UserRecord>
   size_t width = 1;
   for (const UserRecord& u : users) width = std::max<size_t>(width, u.addressLength);
   const size_t length = kUserNameField + width + 2;
-  auto nameOf = [&](uint32_t i) {
-    return std::string_view(texts).substr(users[i].offset, users[i].nameLength);
-  };
-  auto addressOf = [&](uint32_t i) {
-    return std::string_view(texts).substr(users[i].offset + users[i].nameLength,
-                                          users[i].addressLength);
-  };
 
   // Sorted by the first 16 bytes of the name field held as two numbers; records that tie on
-  // them are then ordered among themselves by the rest of the record.
+  // them are then ordered among themselves by the rest of the record. A key names its record's
+  // texts itself (the offsets rise with the record numbers, so they also keep equal records in
+  // list order): writing reads nothing else.
   struct Key {
     uint64_t high, low;
-    uint32_t record;
+    uint32_t offset;
+    uint8_t nameLength, addressLength;
   };
-  // Bytes from..from+7 of the name field (blanks after the name) as a number that compares as
-  // they do.
-  auto bigEndian = [](std::string_view name, size_t from) {
-    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    if (from < name.size()) std::memcpy(bytes, name.data() + from, std::min<size_t>(8, name.size() - from));
+  auto nameOf = [&](const Key& k) { return std::string_view(texts).substr(k.offset, k.nameLength); };
+  auto addressOf = [&](const Key& k) {
+    return std::string_view(texts).substr(k.offset + k.nameLength, k.addressLength);
+  };
+  // Bytes from..from+7 of a field (`pad` after its text) as a number that compares as they do.
+  auto bigEndian = [](std::string_view text, size_t from, char pad) {
+    char bytes[8];
+    std::memset(bytes, pad, sizeof bytes);
+    if (from < text.size()) std::memcpy(bytes, text.data() + from, std::min<size_t>(8, text.size() - from));
     uint64_t v = 0;
     for (char b : bytes) v = v << 8 | static_cast<uint8_t>(b);
     return v;
   };
   std::vector<Key> order(users.size());
-  for (uint32_t i = 0; i < order.size(); ++i) {
-    const std::string_view name = nameOf(i);
-    order[i] = {bigEndian(name, 0), bigEndian(name, 8), i};
+  for (size_t i = 0; i < order.size(); ++i) {
+    const UserRecord& u = users[i];
+    const std::string_view name = std::string_view(texts).substr(u.offset, u.nameLength);
+    order[i] = {bigEndian(name, 0, ' '), bigEndian(name, 8, ' '), u.offset, u.nameLength,
+                u.addressLength};
   }
   std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    return a.record < b.record;
+    return a.offset < b.offset;
   });
-  auto restBefore = [&](const Key& a, const Key& b) {
-    // The rest of the name field eight bytes at a time, then the address.
-    static_assert((kUserNameField - 16) % 8 == 0);
-    const std::string_view na = nameOf(a.record), nb = nameOf(b.record);
-    for (size_t from = 16; from < kUserNameField; from += 8) {
-      const uint64_t wa = bigEndian(na, from), wb = bigEndian(nb, from);
-      if (wa != wb) return wa < wb;
+  // The records of a run that ties on the 16 bytes, ordered by the rest of the record: the rest
+  // of the name field and the address, each held as numbers that compare as the bytes do, so a
+  // run of thousands (one sysop for many systems) is sorted without a byte compare. An address
+  // holds only digits and ":/.-", all above the blank it is padded with, so padding it with
+  // zero bytes instead orders it the same.
+  static_assert((kUserNameField - 16) % 8 == 0);
+  static constexpr size_t kRestWords = (kUserNameField - 16) / 8;
+  static constexpr size_t kAddressWords = (kAddressMax + 7) / 8;
+  struct Rest {
+    uint64_t words[kRestWords + kAddressWords];
+    Key key;
+  };
+  std::vector<Rest> rest;
+  auto sortRun = [&](size_t first, size_t last) {
+    rest.resize(last - first);
+    for (size_t i = first; i < last; ++i) {
+      Rest& r = rest[i - first];
+      r.key = order[i];
+      const std::string_view name = nameOf(r.key), address = addressOf(r.key);
+      for (size_t w = 0; w < kRestWords; ++w) r.words[w] = bigEndian(name, 16 + 8 * w, ' ');
+      for (size_t w = 0; w < kAddressWords; ++w)
+        r.words[kRestWords + w] = bigEndian(address, 8 * w, '\0');
     }
-    if (int c = comparePadded(addressOf(a.record), addressOf(b.record), 0, width); c != 0)
-      return c < 0;
-    return a.record < b.record;
+    std::sort(rest.begin(), rest.end(), [](const Rest& a, const Rest& b) {
+      for (size_t w = 0; w < kRestWords + kAddressWords; ++w)
+        if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+      return a.key.offset < b.key.offset;
+    });
+    for (size_t i = first; i < last; ++i) order[i] = rest[i - first].key;
   };
   // One pass in sorted order: each run of records that tie on the 16 bytes is put in order,
   // then written. The texts lie all over their buffer, so they are fetched some records ahead
-  // and the sorting and writing wait for memory far less.
+  // and the writing waits for memory far less.
   std::string out(users.size() * length, ' ');
   constexpr size_t kAhead = 16;
-  auto fetchAhead = [&](size_t i) {
-    if (i + 2 * kAhead < order.size()) __builtin_prefetch(&users[order[i + 2 * kAhead].record]);
-    if (i + kAhead < order.size())
-      __builtin_prefetch(texts.data() + users[order[i + kAhead].record].offset);
-  };
-  for (size_t i = 0; i < std::min(order.size(), kAhead); ++i) {
-    __builtin_prefetch(&users[order[i].record]);
-    __builtin_prefetch(&users[order[i + kAhead < order.size() ? i + kAhead : i].record]);
-  }
+  for (size_t i = 0; i < std::min(order.size(), kAhead); ++i)
+    __builtin_prefetch(texts.data() + order[i].offset);
   for (size_t first = 0; first < order.size();) {
     size_t last = first + 1;
     while (last < order.size() && order[last].high == order[first].high &&
            order[last].low == order[first].low)
       ++last;
-    if (last - first > 1)
-      std::sort(order.begin() + static_cast<std::ptrdiff_t>(first),
-                order.begin() + static_cast<std::ptrdiff_t>(last), restBefore);
+    if (last - first > 1) sortRun(first, last);
     for (size_t i = first; i < last; ++i) {
-      fetchAhead(i);
+      if (i + kAhead < order.size()) __builtin_prefetch(texts.data() + order[i + kAhead].offset);
       char* r = out.data() + i * length;
-      const UserRecord& u = users[order[i].record];
-      std::memcpy(r, texts.data() + u.offset, u.nameLength);
-      std::memcpy(r + kUserNameField, texts.data() + u.offset + u.nameLength, u.addressLength);
+      const Key& k = order[i];
+      std::memcpy(r, texts.data() + k.offset, k.nameLength);
+      std::memcpy(r + kUserNameField, texts.data() + k.offset + k.nameLength, k.addressLength);
       r[length - 2] = '\r';
       r[length - 1] = '\n';
     }
@@ -661,6 +656,7 @@ NodelistCompileResult compileLines(size_t sizeHint, Feed feed,
   appendDataRecord(result.data, NodelistDataRecord{});
   feed(c);
   if (!pointlist.empty() || options.pointNet > 0) c.pointlist(pointlist, pointlistName);
+  result.listed = c.entries.size();
   c.insertPoints(pointlistName);
   if (c.otherPoints > 0) {
     result.messages.push_back(std::to_string(c.otherPoints) +
@@ -841,10 +837,20 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     return 1;
   }
   // NODELIST.DAT and NODELIST.IDX are complete before the user list is sorted: they are
-  // written and flushed to disk meanwhile, by a thread of their own; FIDOUSER.LST follows.
+  // written and flushed to disk meanwhile, by a thread of their own; FIDOUSER.LST follows. All
+  // three go to temporary files first and replace the old ones only when every one of them is
+  // complete: KAVEL never finds a new data file beside an old index, or an old user list beside
+  // a new nodelist.
   const std::string dir = withTrailingSeparator(plain[1]);
   bool haveDir = false;
   int dataCode = 0, indexCode = 0;
+  FileReplacement dataFile, indexFile, userFile;
+  auto writeComplete = [](FileReplacement& file, const std::string& path, std::string_view bytes) {
+    int rc = file.begin(path);
+    if (rc == 0) rc = file.write(bytes);
+    if (rc == 0) rc = file.complete();
+    return rc;
+  };
   std::thread writer;
   struct JoinAtExit {  // also when the compile throws: a running thread must be joined
     std::thread& t;
@@ -853,14 +859,16 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     }
   } joinAtExit{writer};
   auto writeDataAndIndex = [&](std::string_view data, std::string_view index) {
+    if (index.size() <= kIndexRecordSize) return;  // no entry: nothing is written at all
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     haveDir = directoryExists(dir);
     if (!haveDir) return;
     // An older file of the same name in another case would be found by KAVEL first.
-    auto write = [&dir, &dataCode, &indexCode, data, index] {
-      dataCode = writeFileAtomic(joinNoCase(dir, kNodelistDataName), data);
-      if (dataCode == 0) indexCode = writeFileAtomic(joinNoCase(dir, kNodelistIndexName), index);
+    auto write = [&, data, index] {
+      dataCode = writeComplete(dataFile, joinNoCase(dir, kNodelistDataName), data);
+      if (dataCode == 0)
+        indexCode = writeComplete(indexFile, joinNoCase(dir, kNodelistIndexName), index);
     };
     try {
       writer = std::thread(write);
@@ -878,6 +886,12 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     return 1;
   }
   for (const std::string& m : r.messages) err += "kavel-nodelist: " + m + "\n";
+  // A compressed archive, an empty file or random bytes: the old files stay.
+  if (r.listed == 0) {
+    err += "kavel-nodelist: no valid entry in the nodelist \"" + plain[0] +
+           "\"; nothing written\n";
+    return 1;
+  }
 
   if (!haveDir) {
     err += "kavel-nodelist: cannot create the directory \"" + dir + "\"\n";
@@ -890,8 +904,12 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
   };
   if (dataCode != 0) return cannotWrite(kNodelistDataName, dataCode);
   if (indexCode != 0) return cannotWrite(kNodelistIndexName, indexCode);
-  if (int code = writeFileAtomic(joinNoCase(dir, kUserListName), r.userList))
+  if (int code = writeComplete(userFile, joinNoCase(dir, kUserListName), r.userList))
     return cannotWrite(kUserListName, code);
+  // The index last: until it is in place KAVEL reads the old set, record numbers and all.
+  if (int code = dataFile.commit()) return cannotWrite(kNodelistDataName, code);
+  if (int code = userFile.commit()) return cannotWrite(kUserListName, code);
+  if (int code = indexFile.commit()) return cannotWrite(kNodelistIndexName, code);
   out += std::to_string(r.entries) + " index entries (" + std::to_string(r.points) +
          " points), " + std::to_string(r.users) + " user list records written to " + dir + "\n";
   return 0;

@@ -26,6 +26,7 @@ struct NodelistCompileResult {
   std::string data;      // NODELIST.DAT
   std::string userList;  // FIDOUSER.LST
   size_t entries = 0;    // index entries, the placeholder entry 0 included
+  size_t listed = 0;     // entries taken from the nodelist (not the placeholder, not points)
   size_t points = 0;     // points of the boss filed under the point net
   size_t users = 0;      // user list records
   // One line per malformed or skipped line: "FILE:LINE: what is wrong" (the line is skipped),
@@ -55,7 +56,8 @@ bool compileNodelistFile(int fd, std::string_view nodelistName, std::string_view
 std::string buildUserList(std::vector<std::pair<std::string, NetAddress>> users);
 
 // The whole program: arguments without the program name; output and errors go to the texts.
-// Gives the exit code: 0 written, 1 a file could not be read or written, 2 wrong arguments.
+// Gives the exit code: 0 written, 1 a file could not be read or written, or the nodelist holds
+// no valid entry (the files already there are then kept), 2 wrong arguments.
 int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 std::string nodelistCompilerUsage();

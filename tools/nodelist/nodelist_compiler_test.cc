@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 #include <memory>
 
@@ -25,6 +30,7 @@ namespace kavel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::literals;
 
 std::string fixture(const std::string& name) {
   std::string bytes;
@@ -369,6 +375,83 @@ TEST_F(CompilerTest, ProgramWritesTheThreeFilesAndExplainsItsArguments) {
   NetAddress a{2, 281, 1, 0};
   ASSERT_TRUE(FindUserByAddress(name, a));
   EXPECT_EQ(name, "Lars Van Der Berg");  // the list's proper case
+}
+
+// The three files of a directory, by name (with any temporary file left beside them).
+std::map<std::string, std::string> filesIn(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = testing::readBytes(e.path());
+  return files;
+}
+
+// An input without a single valid entry is refused, and the files already there stay.
+TEST_F(CompilerTest, AnInputWithoutEntriesKeepsTheOldFiles) {
+  const std::string outDir = dir_ + "/nodelist";
+  std::string out, err;
+  testing::writeBytes(dir_ + "/NODELIST.005", fixture("NODELIST.005"));
+  ASSERT_EQ(runNodelistCompiler({dir_ + "/NODELIST.005", outDir}, out, err), 0) << err;
+  const auto before = filesIn(outDir);
+  ASSERT_EQ(before.size(), 3u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"an empty file", ""},
+      {"a compressed archive", "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xed\xc1\x01\x0d\x00"s},
+      {"random bytes", [] {
+         std::string b;
+         uint32_t seed = 3;
+         for (int i = 0; i < 5000; ++i) b += static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+         return b;
+       }()},
+      {"comments only", ";A nodelist\r\n;S nothing in it\r\n\x1A"},
+  };
+  for (const Case& c : cases) {
+    testing::writeBytes(dir_ + "/NODELIST.BAD", c.bytes);
+    out.clear();
+    err.clear();
+    EXPECT_EQ(runNodelistCompiler({dir_ + "/NODELIST.BAD", outDir}, out, err), 1) << c.what;
+    EXPECT_NE(err.find("no valid entry"), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(out, "") << c.what;
+    EXPECT_EQ(filesIn(outDir), before) << c.what;
+    // Nor is a directory made for nothing.
+    EXPECT_EQ(runNodelistCompiler({dir_ + "/NODELIST.BAD", dir_ + "/none"}, out, err), 1);
+    EXPECT_FALSE(fs::exists(dir_ + "/none")) << c.what;
+  }
+}
+
+// A full disk part-way through the new set leaves the old set whole: no new data file beside
+// an old index, and no temporary file left behind.
+TEST_F(CompilerTest, AFullDiskKeepsTheOldSetWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+  const std::string mnt = dir_ + "/mnt";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=512k,mode=0755") != 0)
+    GTEST_SKIP() << "mount tmpfs failed: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  const std::string outDir = mnt + "/nodelist";
+  std::string out, err;
+  testing::writeBytes(dir_ + "/NODELIST.005", fixture("NODELIST.005"));
+  ASSERT_EQ(runNodelistCompiler({dir_ + "/NODELIST.005", outDir}, out, err), 0) << err;
+  const auto before = filesIn(outDir);
+  // 3 000 entries: the data file (384 KB) and the index fit, the user list does not; 5 000: the
+  // data file does not fit either.
+  for (int entries : {3000, 5000}) {
+    std::string raw = "Zone,2,Zone_Two,Somewhere,Zone_Coord,1-555-0000,33600,CM\r\n";
+    for (int n = 1; n < entries; ++n) {
+      raw += ",";
+      raw += std::to_string(n) + ",System_" + std::to_string(n) + ",A_Town,Sysop_Number_" +
+             std::to_string(n) + ",1-555-0000,33600,CM\r\n";
+    }
+    testing::writeBytes(dir_ + "/NODELIST.BIG", raw);
+    err.clear();
+    EXPECT_EQ(runNodelistCompiler({dir_ + "/NODELIST.BIG", outDir}, out, err), 1) << entries;
+    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_EQ(filesIn(outDir), before) << entries;
+  }
 }
 
 }  // namespace
