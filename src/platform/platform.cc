@@ -474,11 +474,13 @@ int writeTempLike(const std::string& dir, std::string_view data, const struct st
     }
     if (!ok) {
       ::unlink(name.c_str());
+      errno = e;
       return dosWriteError(e);
     }
     tempPath = name;
     return 0;
   }
+  errno = EEXIST;
   return kDosAccessDenied;
 }
 
@@ -561,16 +563,23 @@ int writeFileAtomic(const std::string& path, std::string_view data) {
   std::string target;
   struct stat st;
   bool exists = false;
-  if (int e = followLinks(path, target, st, exists); e != 0) return dosErrorFromErrno(e);
+  if (int e = followLinks(path, target, st, exists); e != 0) {
+    errno = e;
+    return dosErrorFromErrno(e);
+  }
   // A directory, a pipe or a device under the name is never replaced by a file (as reading
   // refuses them too).
-  if (exists && !S_ISREG(st.st_mode)) return kDosAccessDenied;
+  if (exists && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return kDosAccessDenied;
+  }
   std::string temp;
   int rc = writeTempLike(directoryOf(target), data, exists ? &st : nullptr, temp);
   if (rc != 0) return rc;
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
+    errno = e;
     return dosErrorFromErrno(e);
   }
   return 0;

@@ -148,7 +148,8 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
 // file it names is replaced and the link stays; a dangling link creates the file it names
 // (when that file's directory exists). A link is followed only when it is ours or its
 // directory's owner's; any other, and a directory, pipe or device under the name, is refused
-// with "access denied" and nothing changes. Returns 0 or a DOS code.
+// with "access denied" and nothing changes. Returns 0 or a DOS code; on failure errno tells
+// the reason.
 int writeFileAtomic(const std::string& path, std::string_view data);
 
 // Gives a finished temporary file its final name only if that name is free (link + unlink), so
