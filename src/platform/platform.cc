@@ -248,9 +248,14 @@ std::string resolveNoCase(std::string_view path) {
 
   NoCaseSearch search{comps, kNoCaseCandidateLimit, 0, root};
   search.descend(root, 0);
-  // Whatever was not found stays as written (nothing when all was).
+  // Whatever was not found stays as written (nothing when all was), appended in place: a
+  // path of many components costs its length, not its length times their number.
   std::string result = search.best;
-  for (size_t k = search.bestDepth; k < comps.size(); ++k) result = joinComponent(result, comps[k]);
+  result.reserve(p.size() + 1);
+  for (size_t k = search.bestDepth; k < comps.size(); ++k) {
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += comps[k];
+  }
   if (p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
   return result;
 }
