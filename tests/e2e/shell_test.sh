@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shift-F10 on the demo system. The shell named by SHELL runs in KAVEL's directory on the
-# terminal in its normal mode, after the size line; when it ends, the reader screen and the
+# terminal in its normal mode, cleared, after the size line; when it ends, the reader screen and the
 # cursor are back exactly and the keys work. A second, interactive shell takes the terminal's
 # foreground, leaves it in line mode with echo, insert mode and bracketed paste on, and is
 # killed: KAVEL still gets its screen and keys back, and the shell KAVEL was started from gets
@@ -91,6 +91,9 @@ grep -qE '(^| )-echo( |$)' "$report" && e2e_fail "the shell got the terminal wit
 # The lines before the shell went to the terminal's normal screen, under KAVEL's.
 normal=$(e2e_tmux capture-pane -a -p -t "$E2E_SESSION" 2>/dev/null)
 grep -qE '^Allocated [0-9]+ bytes in memory\.$' <<<"$normal" || e2e_fail "no size line on the normal screen"
+# ... on a screen cleared first: the size line is its top line, the command that started
+# KAVEL is gone.
+grep -qE '^Allocated ' <<<"$(head -n1 <<<"$normal")" || e2e_fail "the normal screen was not cleared: $(head -n1 <<<"$normal")"
 grep -qxF 'Type EXIT to return to KAVEL' <<<"$normal" || e2e_fail "no return line on the normal screen"
 e2e_keys Right
 e2e_wait_row 2 "Msg #  : 3 "
