@@ -123,6 +123,7 @@ std::string fileErrorText(int code) {
     case 101: return "Disk write error";
     case 102: return "File not assigned";
     case kDosAreaFull: return "Message area is full";
+    case kDosIllegalName: return "Illegal filename";
     default: break;
   }
   if (code >= 103 && code <= 105) return "File not open correct";

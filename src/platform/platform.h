@@ -49,6 +49,7 @@ enum DosError : int {
   kDosDiskReadError = 100,
   kDosDiskWriteError = 101,
   kDosAreaFull = 240,  // not DOS's: an area whose numbers are all used takes no new message
+  kDosIllegalName = 241,  // not DOS's either: a typed name with wildcards names no one file
 };
 int dosErrorFromErrno(int err);
 // The text of a file-error code ("File not found", "Disk write error", ...).
