@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include <cstring>
 
@@ -105,22 +106,52 @@ bool readInputFile(const std::string& path, std::string& out, size_t maxBytes, s
   return err == 0;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of s that a terminal shows as a
+// character (U+00A0 and up: no C1 control), or 0.
+size_t shownUtf8Length(std::string_view s) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  uint32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
+  else return 0;
+  if (s.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  static constexpr uint32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string printableBytes(std::string_view bytes, size_t maxBytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   const std::string_view shown = bytes.substr(0, maxBytes);
   out.reserve(shown.size());
-  for (char ch : shown) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < shown.size();) {
+    const auto c = static_cast<unsigned char>(shown[i]);
     if (c == '\\') {
       out += "\\\\";
-    } else if (c < 0x20 || c >= 0x7F) {
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += shown[i];
+    } else if (size_t n = c >= 0x80 ? shownUtf8Length(shown.substr(i)) : 0; n > 0) {
+      out.append(shown.substr(i, n));
+      i += n;
+      continue;
+    } else {
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 15];
-    } else {
-      out += ch;
     }
+    ++i;
   }
   if (bytes.size() > maxBytes) out += "...";
   return out;
@@ -138,6 +169,7 @@ bool singleByteCharset(const std::string& iconvName) {
     char* op = out;
     size_t inLeft = 1, outLeft = sizeof out;
     const bool converted = iconv(cd, &ip, &inLeft, &op, &outLeft) != static_cast<size_t>(-1);
+    // A byte that converts to nothing is a shift, one that waits for more starts a character.
     if (converted ? op == out : errno == EINVAL) single = false;
   }
   iconv_close(cd);

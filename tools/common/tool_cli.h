@@ -54,9 +54,10 @@ std::string fileErrorReason(const std::string& path, int err);
 // device under the name is refused at once instead of waited on. False with the reason.
 bool readInputFile(const std::string& path, std::string& out, size_t maxBytes, std::string& reason);
 
-// Bytes as a terminal may show them: control bytes, DEL and bytes from 0x80 on are written
-// as \xNN (and a backslash as \\), so an escape sequence in a nodelist line cannot reach the
-// terminal; at most maxBytes of the input, "..." marking the cut.
+// Bytes as a terminal may show them: control bytes, DEL and every byte from 0x80 on that is
+// not part of a well-formed UTF-8 character of U+00A0 and up (so also the C1 controls) are
+// written as \xNN, and a backslash as \\: an escape sequence in a nodelist line cannot reach
+// the terminal. At most maxBytes of the input, "..." marking the cut.
 std::string printableBytes(std::string_view bytes, size_t maxBytes = 80);
 
 // Whether the C library's iconv knows the set and it maps single bytes: every byte alone is a

@@ -131,6 +131,26 @@ TEST(ToolOptions, ParseTable) {
   }
 }
 
+// What a message may show of input bytes: nothing a terminal takes for a command.
+TEST(ToolOptions, PrintableBytesTable) {
+  struct Case {
+    std::string in, shown;
+  } cases[] = {
+      {"Hub", "Hub"},
+      {"a\x1b]0;title\x07" "b", "a\\x1B]0;title\\x07b"},  // a window title
+      {"\x1b]52;c;aGk=\x1b\\", "\\x1B]52;c;aGk=\\x1B\\\\"},  // the clipboard, ST
+      {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},  // CSI as a UTF-8 C1 control
+      {"\x9b" "31m\x7f", "\\x9B31m\\x7F"},  // CSI as one byte, DEL
+      {"J\xc3\xb6rg \xd0\x96", "J\xc3\xb6rg \xd0\x96"},  // UTF-8 letters stay
+      {"M\x81ller \xe9", "M\\x81ller \\xE9"},  // CP437 and Latin-1 bytes are not UTF-8
+      {"\xed\xa0\x80\xc3", "\\xED\\xA0\\x80\\xC3"},  // a surrogate, a cut character
+      {std::string(90, 'x'), std::string(80, 'x').append("...")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableBytes(c.in), c.shown) << c.in;
+  EXPECT_EQ(countOf(1, "page", "pages"), "1 page");
+  EXPECT_EQ(countOf(0, "index entry", "index entries"), "0 index entries");
+}
+
 // File errors name their reason, and a pipe where a file belongs is refused, never waited on.
 TEST(ToolOptions, FileErrorsGiveTheReasonAndPipesAreNotWaitedOn) {
   TempDir logs("kavel-tool-logs"), dir("kavel-tool-files");
