@@ -25,16 +25,9 @@ int main(int argc, char** argv) {
   using namespace kavel;
   ToolCommandLine cl;
   std::string error = parseToolCommandLine({argv + 1, argv + argc}, {}, cl);
-  if (error.empty() && !cl.help && !cl.version && cl.operands.size() != 1)
+  if (error.empty() && cl.operands.size() != 1)
     error = cl.operands.empty() ? "no DIR given" : "only one DIR is built at a time";
-  if (!error.empty()) {
-    std::fputs(toolUsageErrorText("kavel-demo", error).c_str(), stderr);
-    return kToolUsageError;
-  }
-  if (cl.help || cl.version) {
-    std::fputs(cl.help ? kUsage : toolVersionText("kavel-demo").c_str(), stdout);
-    return 0;
-  }
+  if (int code = toolFirstAnswer("kavel-demo", kUsage, cl, error); code >= 0) return code;
   DemoSystem built;
   if (!buildDemoSystem(cl.operands[0], &built, &error)) {
     std::fprintf(stderr, "kavel-demo: %s\n", printableBytes(error, 4096).c_str());

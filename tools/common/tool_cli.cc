@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include <cstring>
 
@@ -71,6 +72,26 @@ std::string toolVersionText(std::string_view tool) {
 std::string toolUsageErrorText(std::string_view tool, std::string_view error) {
   return std::string(tool) + ": " + std::string(error) + "\nTry " + std::string(tool) +
          " --help.\n";
+}
+
+int toolFirstAnswer(std::string_view tool, std::string_view usage, const ToolCommandLine& cl,
+                    const std::string& error, std::string& out, std::string& err) {
+  if (cl.help || cl.version) {
+    out += cl.help ? std::string(usage) : toolVersionText(tool);
+    return 0;
+  }
+  if (error.empty()) return -1;
+  err += toolUsageErrorText(tool, error);
+  return kToolUsageError;
+}
+
+int toolFirstAnswer(std::string_view tool, std::string_view usage, const ToolCommandLine& cl,
+                    const std::string& error) {
+  std::string out, err;
+  const int code = toolFirstAnswer(tool, usage, cl, error, out, err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return code;
 }
 
 std::string fileErrorReason(const std::string& path, int err) {

@@ -46,6 +46,15 @@ std::string parseToolCommandLine(const std::vector<std::string>& args,
 std::string toolVersionText(std::string_view tool);
 std::string toolUsageErrorText(std::string_view tool, std::string_view error);
 
+// What a tool answers before doing anything: --help (the usage) and --version on out with exit
+// code 0, else a usage error (the parse's or the tool's own about its operands, "" for none) on
+// err with exit code 2. -1 when it is none of them and the tool goes on.
+int toolFirstAnswer(std::string_view tool, std::string_view usage, const ToolCommandLine& cl,
+                    const std::string& error, std::string& out, std::string& err);
+// The same, written to standard output and standard error.
+int toolFirstAnswer(std::string_view tool, std::string_view usage, const ToolCommandLine& cl,
+                    const std::string& error);
+
 // Why a file could not be read or written, from the errno of the failure; a name that is a
 // directory, a pipe or a device (which the tools refuse rather than wait on) says so.
 std::string fileErrorReason(const std::string& path, int err);

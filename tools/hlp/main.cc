@@ -53,15 +53,8 @@ int main(int argc, char** argv) {
       {"--output", "-o", true}, {"--charset", "", true}, {"--list", "", false}};
   ToolCommandLine cl;
   std::string error = parseToolCommandLine({argv + 1, argv + argc}, kOptions, cl);
-  if (error.empty() && !cl.help && !cl.version && cl.operands.empty()) error = "no help source given";
-  if (!error.empty()) {
-    std::fputs(toolUsageErrorText("kavel-hlp", error).c_str(), stderr);
-    return kToolUsageError;
-  }
-  if (cl.help || cl.version) {
-    std::fputs(cl.help ? kUsage : toolVersionText("kavel-hlp").c_str(), stdout);
-    return 0;
-  }
+  if (error.empty() && cl.operands.empty()) error = "no help source given";
+  if (int code = toolFirstAnswer("kavel-hlp", kUsage, cl, error); code >= 0) return code;
   const std::string output = cl.value("--output", "KAVEL.HLP");
   const std::string charset = cl.value("--charset", "CP437");
 

@@ -105,14 +105,8 @@ int main(int argc, char** argv) {
   if (error.empty() && cl.has("--runs") &&
       (!kavel::parseUnsigned(cl.value("--runs"), 1000, runCount) || runCount == 0))
     error = "--runs takes a number from 1 to 1000";
-  if (!error.empty() && !cl.help && !cl.version) {
-    std::fputs(kavel::toolUsageErrorText("kavel-nodelist-bench", error).c_str(), stderr);
-    return kavel::kToolUsageError;
-  }
-  if (cl.help || cl.version) {
-    std::fputs(cl.help ? kUsage : kavel::toolVersionText("kavel-nodelist-bench").c_str(), stdout);
-    return 0;
-  }
+  if (int code = kavel::toolFirstAnswer("kavel-nodelist-bench", kUsage, cl, error); code >= 0)
+    return code;
   const std::string tool = cl.value("--tool", kavel::programDirectory() + "kavel-nodelist");
   const int entries = static_cast<int>(entryCount), runs = static_cast<int>(runCount);
   char tmpl[] = "/tmp/kavel-nl-bench-XXXXXX";

@@ -764,13 +764,12 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     return kToolUsageError;
   };
   ToolCommandLine cl;
-  if (std::string e = parseToolCommandLine(args, kOptions, cl); !e.empty()) return usageError(e);
-  if (cl.help || cl.version) {
-    out += cl.help ? nodelistCompilerUsage() : toolVersionText("kavel-nodelist");
-    return 0;
-  }
+  std::string error = parseToolCommandLine(args, kOptions, cl);
+  if (error.empty() && cl.operands.size() != 2) error = "expected NODELIST and OUTDIR";
+  if (int code = toolFirstAnswer("kavel-nodelist", nodelistCompilerUsage(), cl, error, out, err);
+      code >= 0)
+    return code;
   const std::vector<std::string>& plain = cl.operands;
-  if (plain.size() != 2) return usageError("expected NODELIST and OUTDIR");
   const std::string pointsPath = cl.value("--points"), bossText = cl.value("--boss"),
                     pointNetText = cl.value("--pointnet");
   const bool pointUsers = cl.has("--point-users");

@@ -320,11 +320,9 @@ int runKavelTlt(const std::vector<std::string>& args, std::string& out, std::str
     return kToolUsageError;
   };
   ToolCommandLine cl;
-  if (std::string e = parseToolCommandLine(args, kOptions, cl); !e.empty()) return usageError(e);
-  if (cl.help || cl.version) {
-    out += cl.help ? usage() : toolVersionText("kavel-tlt");
-    return 0;
-  }
+  const std::string parseError = parseToolCommandLine(args, kOptions, cl);
+  if (int code = toolFirstAnswer("kavel-tlt", usage(), cl, parseError, out, err); code >= 0)
+    return code;
   if (cl.has("--list")) {
     for (const CharsetDef& s : kKnown)
       out += padRight(s.name, 9) + padRight(s.iconvName, 13) + s.description + "\n";
