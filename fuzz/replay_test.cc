@@ -57,15 +57,15 @@ TEST_P(Replay, EdgeInputs) {
       std::string(190, '\0'),
       std::string(191, '\x01'),
       std::string(5000, '\r'),
-      std::string(3000, ' ') + "\x01INTL 99999:-1/x 1:1/1\r",
+      std::string(3000, ' ').append("\x01INTL 99999:-1/x 1:1/1\r"),
       std::string(190, '\xFF') + std::string(2000, '\x01'),
-      "\x01MSGID: " + std::string(400, '9') + " " + std::string(400, 'f') + "\r",
-      "AREA 65535,M-,n,t," + std::string(300, 'p') + "\n",
+      "\x01MSGID: " + std::string(400, '9').append(" ") + std::string(400, 'f').append("\r"),
+      "AREA 65535,M-,n,t," + std::string(300, 'p').append("\n"),
       std::string("-C\0-L", 5) + std::string(40, 'x') + std::string("\0-N__a_b__", 10),
       std::string(544, '\xFF'),
       std::string(1021, '\x02') + std::string(70, '\x0A'),
       "\xFF\xFF" + std::string(300, '\n') + std::string(5000, ','),
-      std::string(10, 'x') + "\n" + std::string(9, '\0') + "\n",
+      std::string(10, 'x').append("\n") + std::string(9, '\0').append("\n"),
   };
   for (const std::string& s : inputs) {
     GetParam().run(reinterpret_cast<const uint8_t*>(s.data()), s.size());

@@ -1,6 +1,7 @@
 #include "tools/demo_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "platform/text.h"
 #include "platform/platform.h"
+#include "tools/common/tool_cli.h"
 #include "tools/nodelist/nodelist_compiler.h"
 
 namespace kavel {
@@ -912,6 +914,13 @@ std::string demoPointlistText() {
          ",7,Kens_point_in_the_attic,Utrecht_NL,Ken_Tanaka,-Unpublished-,9600\r\n";
 }
 
+// Writes one file of the demo; a failure says which file and why.
+bool writeSaying(const std::string& path, std::string_view data, std::string* error) {
+  if (writeFileAtomic(path, data) == 0) return true;
+  *error = "cannot write \"" + path + "\": " + fileErrorReason(path, errno);
+  return false;
+}
+
 // Writes the raw lists and what the compiler makes of them into the nodelist directory.
 bool writeDemoNodelist(const std::string& root, std::string* error) {
   const std::string dir = root + std::string(kDemoNodelistDir) + "/";
@@ -928,11 +937,7 @@ bool writeDemoNodelist(const std::string& root, std::string* error) {
       {"NODELIST.IDX", &r.index},        {"NODELIST.DAT", &r.data},
       {"FIDOUSER.LST", &r.userList}};
   for (const auto& [name, bytes] : files) {
-    if (int code = writeFileAtomic(dir + std::string(name), *bytes)) {
-      *error = "cannot write \"" + dir + std::string(name) + "\" (DOS error " +
-               std::to_string(code) + ")";
-      return false;
-    }
+    if (!writeSaying(dir + std::string(name), *bytes, error)) return false;
   }
   return true;
 }
@@ -1161,10 +1166,7 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
     }
   }
   // The marker comes first, so an interrupted build can be rebuilt.
-  if (int code = writeFileAtomic(root + std::string(kDemoMarkerName), kMarkerText)) {
-    *error = "cannot write in \"" + root + "\" (DOS error " + std::to_string(code) + ")";
-    return false;
-  }
+  if (!writeSaying(root + std::string(kDemoMarkerName), kMarkerText, error)) return false;
   for (std::string_view name : owned) {
     for (const std::string& n : namesNoCase(root, name)) {
       fs::remove_all(root + n, ec);
@@ -1184,11 +1186,7 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
     }
   }
   auto write = [&](const std::string& path, std::string_view data) {
-    if (int code = writeFileAtomic(path, data)) {
-      *error = "cannot write \"" + path + "\" (DOS error " + std::to_string(code) + ")";
-      return false;
-    }
-    return true;
+    return writeSaying(path, data, error);
   };
   for (const DemoMessage& m : s.messages) {
     if (!write(m.path, std::string(storedHeaderBytes(storeHeader(m.stored))) + m.body)) return false;

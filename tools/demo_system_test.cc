@@ -450,7 +450,7 @@ TEST_F(DemoSystemTest, CommandBuildsTheSystemAndReportsErrorsByExitCode) {
   EXPECT_EQ(snapshot(dir), byCommand);
 
   EXPECT_EQ(run("", &out), 2);
-  EXPECT_NE(out.find("Usage: kavel-demo DIR"), std::string::npos) << out;
+  EXPECT_NE(out.find("no DIR given"), std::string::npos) << out;
   fs::create_directories(root_ + "/real");
   writeBytes(root_ + "/real/AREAS.BBS", "x");
   EXPECT_EQ(run(root_ + "/real", &out), 1);

@@ -106,7 +106,7 @@ TEST_F(CarbonCopyTest, TwoHundredEntriesFillTheListAndAskNothingMore) {
 
 TEST_F(CarbonCopyTest, NamesAreCutToTheFieldAndEntriesToFifty) {
   CarbonCopy cc;
-  ASSERT_TRUE(ResolveCarbonCopy(std::string(40, 'n') + " 280/3", kAreaNetmail, nullptr, cc));
+  ASSERT_TRUE(ResolveCarbonCopy(std::string(40, 'n').append(" 280/3"), kAreaNetmail, nullptr, cc));
   EXPECT_EQ(cc.name, std::string(36, 'n'));
   EXPECT_EQ(cc.address, (NetAddress{0, 280, 3, 0}));
   // The entry is cut to 50 before its words are read: the address beyond is not its own.

@@ -73,7 +73,7 @@ TEST_F(TrailerTest, OriginAndSeenByAsATable) {
       {"empty first line", "\r\nlater\r\n", {2, 280, 1, 0}, {},
        " * Origin: Test System (2:280/1)", "SEEN-BY: 280/1"},
       // A NUL would end the message before SEEN-BY; other control bytes garble the line.
-      {"control bytes", "My\x01" "BBS\tat\x1bhome"s + '\0' + "!\r\n", {2, 280, 1, 0}, {},
+      {"control bytes", ("My\x01" "BBS\tat\x1bhome"s + '\0').append("!\r\n"), {2, 280, 1, 0}, {},
        " * Origin: My BBS at home ! (2:280/1)", "SEEN-BY: 280/1"},
       {"long origin kept whole", std::string(80, 'o'), {2, 280, 1, 0}, {},
        " * Origin: " + std::string(80, 'o') + " (2:280/1)", "SEEN-BY: 280/1"},

@@ -23,7 +23,7 @@ class HeaderTest : public ::testing::Test {
 
 // Reads a fixture of hex byte pairs; "#" comments to the end of the line.
 std::string readHexFixture(const std::string& name) {
-  std::ifstream in(std::string(KAVEL_SOURCE_DIR) + "/tests/fixtures/core/" + name);
+  std::ifstream in(KAVEL_SOURCE_DIR "/tests/fixtures/core/" + name);
   EXPECT_TRUE(in.good()) << name;
   std::string out, line;
   while (std::getline(in, line)) {

@@ -152,7 +152,7 @@ TEST_F(Blocks, DeleteKeepsTheCursorOnItsTextAndStacksTheLines) {
 }
 
 TEST_F(Blocks, Shift) {
-  setLines(t, {"xabc", " def", "ghi", std::string(80, 'y'), std::string(79, 'z') + " "});
+  setLines(t, {"xabc", " def", "ghi", std::string(80, 'y'), std::string(79, 'z').append(" ")});
   at(3);
   block(1, 2);
   shiftBlockLeft(t, s);  // a leading non-blank goes too

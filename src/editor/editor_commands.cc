@@ -16,7 +16,9 @@
 #include "output/export_commands.h"
 #include "reader/translation_commands.h"
 #include "translate/translate.h"
+#include "ui/colors.h"
 #include "ui/help_viewer.h"
+#include "ui/screen.h"
 #include "ui/shell.h"
 
 namespace kavel {
@@ -135,20 +137,19 @@ Redraw deleteBlockKey(uint8_t) { return deleteBlock(text(), st()); }
 Redraw shiftLeftKey(uint8_t) { return shiftBlockLeft(text(), st()); }
 Redraw shiftRightKey(uint8_t) { return shiftBlockRight(text(), st()); }
 Redraw formatKey(uint8_t) { return formatBlock(text(), st()); }
-// Print and export say what they do on the reader's status bar, which runs into the status
-// line's first label: the labels are written again.
-Redraw printKey(uint8_t) {
+// Print and export say what they do at the left of row 6, where the editor's status line
+// is: they run over a window of that row, which gives it back as it was.
+template <typename Command>
+Redraw keepingStatusRow(Command command) {
   if (!hasBlock(st())) return Redraw::kNothing;
-  printBlockCommand(st().blockBegin, st().blockEnd);
-  drawStatusLabels();
+  OpenWindow(1, kEditStatusRow, kScreenColumns, kEditStatusRow, colorSlot(kSlotBarLabel),
+             colorSlot(kSlotBarBack), kFrameBlank);
+  command(st().blockBegin, st().blockEnd);
+  CloseWindow();
   return Redraw::kWindow;
 }
-Redraw exportKey(uint8_t) {
-  if (!hasBlock(st())) return Redraw::kNothing;
-  exportBlockCommand(st().blockBegin, st().blockEnd);
-  drawStatusLabels();
-  return Redraw::kWindow;
-}
+Redraw printKey(uint8_t) { return keepingStatusRow(printBlockCommand); }
+Redraw exportKey(uint8_t) { return keepingStatusRow(exportBlockCommand); }
 Redraw encryptKey(uint8_t) { return encryptBlock(text(), st()); }
 Redraw decryptKey(uint8_t) {
   decryptText(text());

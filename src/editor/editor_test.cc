@@ -231,16 +231,23 @@ TEST_F(Editor, PrintAndExportTakeTheBlock) {
   EXPECT_EQ(text()[0], "xa");
   // ^KW: the proposed TEMP.TXT gets lines 2 and 3.
   while (OpenWindowCount() > 0) CloseWindow();
-  runUntilKeysRunOut("<Down><Ctrl-K>b<Down><Down><Ctrl-K>k<Ctrl-K>W<Enter>");
+  const std::string markKeys = "<Down><Ctrl-K>b<Down><Down><Ctrl-K>k";
+  runUntilKeysRunOut(markKeys);
+  const std::string statusRow = RowText(6);
+  while (OpenWindowCount() > 0) CloseWindow();
+  runUntilKeysRunOut(markKeys + "<Ctrl-K>W<Enter>");
   std::string written = testing::readBytes(dir / "TEMP.TXT");
   EXPECT_NE(written.find("second"), std::string::npos) << written;
   EXPECT_NE(written.find("third"), std::string::npos);
   EXPECT_EQ(written.find("xa"), std::string::npos);
-  EXPECT_EQ(TextAt(30, 6, 4), "Ch :");  // the status line as it was
-  // ^KP asks for the printer.
+  EXPECT_EQ(RowText(6), statusRow);  // the status line as it was, nothing left of "Export Block"
+  // ^KP asks for the printer; left with Esc, row 6 is back as it was.
   while (OpenWindowCount() > 0) CloseWindow();
-  runUntilKeysRunOut("<Down><Ctrl-K>b<Down><Ctrl-K>k<Ctrl-K>p");
+  runUntilKeysRunOut(markKeys + "<Ctrl-K>p");
   EXPECT_NE(ScreenDump().find("LPT1"), std::string::npos) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  runUntilKeysRunOut(markKeys + "<Ctrl-K>p<Esc>");
+  EXPECT_EQ(RowText(6), statusRow);
 }
 
 TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {

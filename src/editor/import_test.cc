@@ -61,7 +61,7 @@ TEST_F(Import, LongLinesBreakAtTheirLastBlankWithSoftEnds) {
   EXPECT_EQ(got[2], "next");
   // A line without a blank stays whole at 78 and goes on in a new line.
   got = importInto({}, 1, std::string(100, 'x'));
-  EXPECT_EQ(got, (Lines{std::string(78, 'x') + "~", std::string(22, 'x')}));
+  EXPECT_EQ(got, (Lines{std::string(78, 'x').append("~"), std::string(22, 'x')}));
 }
 
 TEST_F(Import, AFullTextStopsTheImportAndKeepsEveryLine) {
@@ -123,7 +123,9 @@ TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToTheP
   scriptText("<Enter>");
   EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);
   std::string offered = dir.path + "*.*";
-  if (offered.size() <= kFindTextMax) EXPECT_NE(ScreenDump().find(offered), std::string::npos);
+  if (offered.size() <= kFindTextMax) {
+    EXPECT_NE(ScreenDump().find(offered), std::string::npos);
+  }
   EXPECT_NE(ScreenDump().find("picked.txt"), std::string::npos) << ScreenDump();
   while (OpenWindowCount() > 0) CloseWindow();
   scriptText("<Enter><Down><Down><Enter>");

@@ -105,7 +105,7 @@ TEST_F(Typing, AReflowThatReachesLineThreeHundredEndsThere) {
   Lines full(300, "x");
   full[297] = A + " " + B + " ~";
   full[298] = C + " " + D + " ~";
-  full[299] = rep('e', 70) + " tail";
+  full[299] = rep('e', 70).append(" tail");
   setLines(t, full);
   EditorState s = stateAt(t, 298, 1);
   for (char ch : std::string("zzzz")) {
@@ -135,9 +135,9 @@ TEST_F(Typing, JoinTable) {
       {"delete at the end takes a short next line whole, with its flag",
        {"hello", "world~", "more"}, 1, 6, false, {"helloworld~", "more"}, 1, 6, "world"},
       {"a longer next line gives up to the blank before its last word within room",
-       {rep('a', 70), "bb cc dddd eeee"}, 1, 71, false, {rep('a', 70) + "bb cc ~", "dddd eeee"}, 1, 71, ""},
+       {rep('a', 70), "bb cc dddd eeee"}, 1, 71, false, {rep('a', 70).append("bb cc ~"), "dddd eeee"}, 1, 71, ""},
       {"with no word start within room exactly room characters move",
-       {rep('a', 70), rep('x', 20)}, 1, 71, false, {rep('a', 70) + rep('x', 7) + "~", rep('x', 13)}, 1, 71, ""},
+       {rep('a', 70), rep('x', 20)}, 1, 71, false, {rep('a', 70).append(7, 'x').append("~"), rep('x', 13)}, 1, 71, ""},
       {"backspace at column 1 joins to the line above with room to 78",
        {rep('a', 70), rep('b', 7)}, 2, 1, true, {rep('a', 70) + rep('b', 7)}, 1, 71, rep('b', 7)},
       {"a line as long as the limit joins nothing",

@@ -125,7 +125,7 @@ bool OpenLog() {
   CloseLog();
   if (config.logFile.empty()) return true;
   // "a" appends, and creates the file when it is missing.
-  std::FILE* f = std::fopen(config.logFile.c_str(), "ab");
+  std::FILE* f = std::fopen(config.logFile.c_str(), "abe");
   if (!f) return false;
   gLog.file = f;
   writeLines({"", firstLineStart(kLogBegin), detailLine("Sysop: " + config.sysopName)});

@@ -57,7 +57,7 @@ TEST_F(ActivityLogTest, OpenWritesAnEmptyLineAndTheBeginEntry) {
   setClock(2024, 12, 25, 9, 0, 59);
   ASSERT_TRUE(OpenLog());
   CloseLog();
-  EXPECT_EQ(log(), std::string(kBegin) + "\r\n  25 Dec 9:00:59 KAVEL Begin\r\n  * Sysop: The Sysop\r\n");
+  EXPECT_EQ(log(), std::string(kBegin).append("\r\n  25 Dec 9:00:59 KAVEL Begin\r\n  * Sysop: The Sysop\r\n"));
 }
 
 TEST_F(ActivityLogTest, NoLogFileNoLog) {
@@ -149,7 +149,7 @@ TEST_F(ActivityLogTest, DetailLinesAreCutTo80AfterThePrefix) {
   ASSERT_TRUE(OpenLog());
   LogEntry(h, AreaPos(1), 5, kLogNew);
   std::string to = "To: " + h.toName + ", 32767:32767/32767.32767, " + attributesShort(0xFFFF);
-  std::string expected = std::string(kBegin) + "   5 Jan 14:05:07 KAVEL New #5 M Netmail\r\n" + "  * " +
+  std::string expected = std::string(kBegin).append("   5 Jan 14:05:07 KAVEL New #5 M Netmail\r\n  * ") +
                          to.substr(0, 80) + "\r\n" + "  * " + ("Subj: " + h.subject).substr(0, 80) + "\r\n";
   EXPECT_EQ(log(), expected);
 }

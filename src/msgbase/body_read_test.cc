@@ -34,7 +34,7 @@ TEST_F(BodyReadTest, BlocksFromAFileReadLikeTheBytesAtOnce) {
   char path[] = "/tmp/kavel-core-lf-XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
-  for (const std::string& body : {"one\ntwo\n"s, mixed, std::string(2500, 'y') + "\nlast"}) {
+  for (const std::string& body : {"one\ntwo\n"s, mixed, std::string(2500, 'y').append("\nlast")}) {
     ASSERT_EQ(ftruncate(fd, 0), 0);
     ASSERT_EQ(pwrite(fd, body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
     ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);

@@ -15,6 +15,7 @@
 #include "reader/reader_state.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
+#include "ui/dos_error.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
 #include "ui/status_box.h"
@@ -72,7 +73,8 @@ std::string choosePrinter(std::string_view question) {
 }
 
 // The file-name window, left open for the questions that follow. Gives the path, or empty
-// when the input was left with Esc or empty (the window is then closed).
+// when the input was left with Esc or empty, or named no one file (a wildcard: "Illegal
+// filename"); the window is then closed.
 std::string askFileName(std::string_view prompt, std::string_view proposed) {
   OpenWindow(kNameLeft, kNameTop, kNameRight, kNameBottom, colorSlot(kSlotFrame),
              colorSlot(kSlotWindowBack), kFrameSingle);
@@ -81,7 +83,12 @@ std::string askFileName(std::string_view prompt, std::string_view proposed) {
   bool entered = LineInput(kFieldColumn, kFieldRow, kFieldWidth, colorSlot(kSlotSelectedText),
                            colorSlot(kSlotSelectedBack), false, false, name);
   std::string path = entered ? outputPath(name) : std::string();
-  if (path.empty()) CloseWindow();
+  const bool wildcard = path.find_first_of("*?") != std::string::npos;
+  if (path.empty() || wildcard) CloseWindow();
+  if (wildcard) {
+    ShowDosError(kDosIllegalName);
+    return {};
+  }
   return path;
 }
 

@@ -222,13 +222,19 @@ TEST_F(ExportTest, FailuresShowTheDosError) {
       {cwdPath + "/missing/out.txt", "DOS ERROR|Path not found"},
       {cwdPath + "/ro/out.txt", "DOS ERROR|File access denied"},
       {cwdPath + "/ro", "DOS ERROR|File access denied"},  // a directory, appended to
+      // A wildcard names no one file: refused before anything is asked or written.
+      {cwdPath + "/out*.txt", "DOS ERROR|Illegal filename"},
+      {"MSG?.TXT", "DOS ERROR|Illegal filename"},
   };
   for (const Case& c : cases) {
     if (::geteuid() == 0 && c.path.find("/ro") != std::string::npos) continue;
     const bool exists = c.path == cwdPath + "/ro";
-    scriptText("<CtrlBackspace>" + c.path + "<Enter>" + (exists ? "A" : "") + "<Enter>");
+    const bool refused = c.path.find_first_of("*?") != std::string::npos;  // no options asked
+    scriptText("<CtrlBackspace>" + c.path + "<Enter>" + (exists ? "A" : "") +
+               (refused ? "" : "<Enter>"));
     runUntilKeysRunOut([] { ExportCommand(); });
     EXPECT_EQ(dialogLines(), c.shown) << c.path;
+    EXPECT_EQ(dirNames(cwdPath), std::set<std::string>{"ro"}) << c.path;
     SetUp();
     makeDir(cwdPath + "/ro");
     ::chmod((cwdPath + "/ro").c_str(), 0555);

@@ -143,7 +143,7 @@ TEST_F(MessageTextTest, HeaderFieldsCutAndLabelled) {
     std::string fromLine;
     std::string subjectLine;
   } cases[] = {
-      {"subject cut to 68", 0, "Joe", std::string(60, 's') + "0123456789",
+      {"subject cut to 68", 0, "Joe", std::string(60, 's').append("0123456789"),
        "From   : " + std::string("Joe") + std::string(28, ' ') + " ",
        "Subject: " + std::string(60, 's') + "01234567"},
       {"file attach", kAttrFileAttached | kAttrFileRequest, "Joe", "FILE.ZIP", "", "FileAtt: FILE.ZIP"},
@@ -159,7 +159,9 @@ TEST_F(MessageTextTest, HeaderFieldsCutAndLabelled) {
     clearMsgLines();
     std::string out;
     appendMessageText(out, h, 2, echo_, ExportOptions{});
-    if (!c.fromLine.empty()) EXPECT_NE(out.find("\r\n" + c.fromLine + "\r\n"), std::string::npos) << c.what;
+    if (!c.fromLine.empty()) {
+      EXPECT_NE(out.find("\r\n" + c.fromLine + "\r\n"), std::string::npos) << c.what;
+    }
     EXPECT_NE(out.find("\r\n" + c.subjectLine + "\r\n"), std::string::npos) << c.what << "\n" << out;
   }
 }

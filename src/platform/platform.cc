@@ -123,6 +123,7 @@ std::string fileErrorText(int code) {
     case 101: return "Disk write error";
     case 102: return "File not assigned";
     case kDosAreaFull: return "Message area is full";
+    case kDosIllegalName: return "Illegal filename";
     default: break;
   }
   if (code >= 103 && code <= 105) return "File not open correct";
@@ -248,9 +249,14 @@ std::string resolveNoCase(std::string_view path) {
 
   NoCaseSearch search{comps, kNoCaseCandidateLimit, 0, root};
   search.descend(root, 0);
-  // Whatever was not found stays as written (nothing when all was).
+  // Whatever was not found stays as written (nothing when all was), appended in place: a
+  // path of many components costs its length, not its length times their number.
   std::string result = search.best;
-  for (size_t k = search.bestDepth; k < comps.size(); ++k) result = joinComponent(result, comps[k]);
+  result.reserve(p.size() + 1);
+  for (size_t k = search.bestDepth; k < comps.size(); ++k) {
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += comps[k];
+  }
   if (p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
   return result;
 }
@@ -469,6 +475,7 @@ int createTempLike(const std::string& dir, const struct stat* like, int& fd,
     tempPath = name;
     return 0;
   }
+  errno = EEXIST;
   return kDosAccessDenied;
 }
 
@@ -483,6 +490,7 @@ int finishTemp(int fd, const std::string& name, bool written, int writeErrno) {
   }
   if (!ok) {
     ::unlink(name.c_str());
+    errno = e;  // the reason, for a caller that names it
     return dosWriteError(e);
   }
   return 0;
@@ -578,6 +586,7 @@ int rewriteInPlace(const std::string& path, std::string_view data) {
     ok = false;
     e = errno;
   }
+  if (!ok) errno = e;
   return ok ? 0 : dosWriteError(e);
 }
 
@@ -629,10 +638,16 @@ int FileReplacement::begin(const std::string& path) {
   // stale. A dangling link gets the file it names, as an editor would create it.
   struct stat st;
   bool exists = false;
-  if (int e = followLinks(path, target_, st, exists); e != 0) return dosErrorFromErrno(e);
+  if (int e = followLinks(path, target_, st, exists); e != 0) {
+    errno = e;
+    return dosErrorFromErrno(e);
+  }
   // A directory, a pipe or a device under the name is never replaced by a file (as reading
   // refuses them too).
-  if (exists && !S_ISREG(st.st_mode)) return kDosAccessDenied;
+  if (exists && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return kDosAccessDenied;
+  }
   exists_ = exists;
   error_ = createTempLike(directoryOf(target_), exists ? &st : nullptr, fd_, temp_);
   if (error_ != 0) fd_ = -1;
@@ -665,6 +680,7 @@ int FileReplacement::commit() {
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int e = errno;
     ::unlink(temp_.c_str());
+    errno = e;
     return error_ = dosErrorFromErrno(e);
   }
   error_ = kDosInvalidHandle;  // done: nothing more goes to this file

@@ -49,6 +49,7 @@ enum DosError : int {
   kDosDiskReadError = 100,
   kDosDiskWriteError = 101,
   kDosAreaFull = 240,  // not DOS's: an area whose numbers are all used takes no new message
+  kDosIllegalName = 241,  // not DOS's either: a typed name with wildcards names no one file
 };
 int dosErrorFromErrno(int err);
 // The text of a file-error code ("File not found", "Disk write error", ...).
@@ -148,7 +149,8 @@ int writeTempFile(const std::string& dir, std::string_view data, std::string& te
 // file it names is replaced and the link stays; a dangling link creates the file it names
 // (when that file's directory exists). A link is followed only when it is ours or its
 // directory's owner's; any other, and a directory, pipe or device under the name, is refused
-// with "access denied" and nothing changes. Returns 0 or a DOS code.
+// with "access denied" and nothing changes. Returns 0 or a DOS code; on failure errno tells
+// the reason.
 int writeFileAtomic(const std::string& path, std::string_view data);
 
 // A file replaced whole as writeFileAtomic replaces it, its content written in pieces (an

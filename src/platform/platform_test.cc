@@ -375,7 +375,7 @@ TEST(AtomicWrites, AWritableFileInADirectoryThatRefusesNewNamesIsRewrittenInPlac
   if (::geteuid() == 0) names.push_back("sticky/LASTREAD");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    for (const std::string text : {std::string("\x05\x00", 2), std::string(300, 'L'), std::string()}) {
+    for (const std::string& text : {std::string("\x05\x00", 2), std::string(300, 'L'), std::string()}) {
       EXPECT_EQ(asOrdinaryUser([&] { return writeFileAtomic(t.path + name, text); }), 0);
       EXPECT_EQ(contentOf(t.path + name), text);
       EXPECT_EQ(namesIn(directoryOf(t.path + name)), std::vector<std::string>{"LASTREAD"});

@@ -143,7 +143,7 @@ void setProcessOverride(ProcessRunner runner) { processState.runner = std::move(
 
 uint64_t residentMemoryBytes() {
   // statm: total program size, then the resident set, both in pages.
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  std::FILE* f = std::fopen("/proc/self/statm", "re");
   if (f == nullptr) return 0;
   unsigned long long size = 0, resident = 0;
   int n = std::fscanf(f, "%llu %llu", &size, &resident);

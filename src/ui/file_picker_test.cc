@@ -104,7 +104,9 @@ class PickerTest : public ::testing::Test {
     std::string p = path(rel);
     int fd = ::open(p.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << p;
-    if (size > 0) ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    if (size > 0) {
+      ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    }
     ::close(fd);
     if (mtime != 0) {
       struct timespec times[2] = {{mtime, 0}, {mtime, 0}};

@@ -35,7 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kKeyWaitMs = 250;          // the blocking read wakes this often to look at signals
 constexpr int kEscDelayMs = 50;          // Esc alone answers at once; Esc + letter is Alt
 constexpr auto kSoonInterval = std::chrono::milliseconds(100);  // progress boxes over ssh
 constexpr std::string_view kTooSmallText = "KAVEL needs a terminal of at least 80 x ";
@@ -342,14 +341,37 @@ void checkSignals() {
   if (sig != 0) emergencyExit(sig);
 }
 
-// The terminal went away without a signal (reads fail at once): act as on a hang-up.
-bool inputGone() {
-  struct pollfd p {STDIN_FILENO, POLLIN, 0};
-  if (poll(&p, 1, 0) < 0) return errno != EINTR;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 // ---- Input ----
+
+enum class Wake { kInput, kSignal, kGone };
+
+// Holds back the termination signals and the resize signal while it lives: from the last look
+// at the flags and at the input to the start of a wait, so that one arriving in between wakes
+// the wait (which lets them in) instead of being slept through.
+struct HeldSignals {
+  sigset_t old;
+  HeldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kTerminationSignals) sigaddset(&held, sig);
+    sigaddset(&held, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &held, &old);
+  }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+  // Blocks until standard input has something, a signal arrives (hang-up, terminate, resize)
+  // or the terminal goes away; no timer wakes it.
+  Wake waitForInput() const {
+    if (pendingSignal != 0) return Wake::kSignal;
+    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    const int n = ppoll(&p, 1, nullptr, &old);
+    if (n < 0) return errno == EINTR ? Wake::kSignal : Wake::kGone;
+    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wake::kGone;
+    return n > 0 ? Wake::kInput : Wake::kSignal;
+  }
+};
 
 bool mouseEvent(KeyEvent& out) {
   MEVENT m;
@@ -456,20 +478,27 @@ KeyEvent terminalRead() {
     term.decoded.pop_front();
     return e;
   }
-  int quickFailures = 0;
+  int emptyWakes = 0;
   for (;;) {
     checkSignals();
     mirror(true);
-    auto before = Clock::now();
     wint_t ch;
-    int r = readOnce(kKeyWaitMs, ch);
+    int r = 0;
+    Wake wake = Wake::kInput;
+    {
+      HeldSignals held;
+      r = readOnce(0, ch);
+      // Nothing typed: sleep until a key, a signal or a resize, never waking on a timer.
+      if (r == 0) wake = held.waitForInput();
+    }
     if (r == 0) {
-      bool quick = Clock::now() - before < std::chrono::milliseconds(kKeyWaitMs / 4);
-      quickFailures = quick ? quickFailures + 1 : 0;
-      if (quickFailures > 20 || (quick && inputGone())) pendingSignal = SIGHUP;
+      if (wake == Wake::kGone) pendingSignal = SIGHUP;
+      // Input said to be there that gives no key, again and again: the terminal went away.
+      emptyWakes = wake == Wake::kInput ? emptyWakes + 1 : 0;
+      if (emptyWakes > 20) pendingSignal = SIGHUP;
       continue;
     }
-    quickFailures = 0;
+    emptyWakes = 0;
     KeyEvent e;
     bool ok = translate(r, ch, e);
     if (term.tooSmall && !(ok && passesWhileTooSmall(e))) continue;  // keys typed at a message
@@ -510,6 +539,12 @@ void terminalPause(int ms) {
 void terminalUpdate(bool force) { mirror(force); }
 bool terminalColour() { return term.started ? term.colour != ColourMode::kMono : true; }
 int terminalMaxRows() { return capacityRows(); }
+
+// Sends a string capability of the terminal (terminfo name) when it has one.
+void sendCapability(const char* cap) {
+  const char* s = tigetstr(cap);
+  if (s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0') putp(s);
+}
 
 const UiBackend kTerminalBackend{terminalRead,   terminalWaiting, terminalPause,
                                  terminalUpdate, terminalColour,  terminalMaxRows};
@@ -597,6 +632,8 @@ void TerminalSuspend() {
   if (!term.started) return;
   def_prog_mode();
   endwin();  // the terminal modes found at start, the normal screen, the cursor shown
+  // The shell's lines start on a clear screen, not under what it showed before KAVEL.
+  sendCapability("clear");
   std::fflush(stdout);
 }
 
@@ -610,11 +647,7 @@ void TerminalResume() {
   // much of this anyway, but the Linux console has none. Then our modes come back
   // (reset_prog_mode, and the refresh sends the keypad, cursor and scrolling region again with
   // the whole screen). No full reset: that would clear the user's screen or resize the terminal.
-  auto send = [](const char* cap) {
-    const char* s = tigetstr(cap);
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0') putp(s);
-  };
-  for (const char* cap : {"sgr0", "rmacs", "rmir", "BD"}) send(cap);
+  for (const char* cap : {"sgr0", "rmacs", "rmir", "BD"}) sendCapability(cap);
   if (!term.mouse) {
     const char* xm = tigetstr("XM");
     if (xm != nullptr && xm != reinterpret_cast<const char*>(-1)) putp(tiparm(xm, 0));

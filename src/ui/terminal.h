@@ -14,7 +14,8 @@ bool TerminalStart(std::string* error = nullptr);
 // Gives the terminal back as it was found. Nothing when it was not started.
 void TerminalStop();
 bool TerminalActive();
-// Around a shell: the terminal in its normal mode, then taken over again and redrawn.
+// Around a shell: the terminal in its normal mode on a cleared screen, then taken over again
+// and redrawn.
 void TerminalSuspend();
 void TerminalResume();
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A terminate or a hang-up while reading: the last-read pointer of the area being read is
 # written, the terminal comes back, and the exit code is that of a normal quit (nothing was
-# written, so 0), not death by the signal. Then a hang-up after the editor, while the carbon
-# copy box asks about a name the user list lacks: the text typed is in the recovery file.
+# written, so 0), not death by the signal. Before that, idle, it sleeps without waking. Then a
+# hang-up after the editor, while the carbon copy box asks about a name the user list lacks:
+# the text typed is in the recovery file.
 # Usage: hangup_test.sh KAVEL KAVEL_DEMO
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -21,6 +22,16 @@ for sig in TERM HUP; do
   e2e_keys Right
   e2e_wait_row 2 "Msg #  : $expected "
   pid=$(pgrep -n -f -- "-C$demo/KAVEL.CFG") || e2e_fail "cannot find the kavel process"
+  if [ "$sig" = TERM ]; then
+    # Idle, KAVEL sleeps until a key or a signal: over two seconds it does not wake (a timer
+    # of 250 ms would wake it eight times).
+    switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
+    sleep 0.5
+    before=$(switches)
+    sleep 2
+    woke=$(($(switches) - before))
+    [ "$woke" -le 1 ] || e2e_fail "idle KAVEL woke $woke times in two seconds"
+  fi
   kill -s "$sig" "$pid"
   e2e_wait_exit
   [ "$E2E_EXIT" = 0 ] || e2e_fail "SIG$sig: exit code $E2E_EXIT, expected 0"

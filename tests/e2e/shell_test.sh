@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Shift-F10 on the demo system. The shell named by SHELL runs in KAVEL's directory on the
-# terminal in its normal mode, after the size line; when it ends, the reader screen and the
-# cursor are back exactly and the keys work. A second, interactive shell takes the terminal's
+# Shift-F10 on the demo system. The shell named by SHELL runs in KAVEL's directory, with none
+# of KAVEL's files open, on the terminal in its normal mode, cleared, after the size line; when
+# it ends, the reader screen and the cursor are back exactly and the keys work. A second, interactive shell takes the terminal's
 # foreground, leaves it in line mode with echo, insert mode and bracketed paste on, and is
 # killed: KAVEL still gets its screen and keys back, and the shell KAVEL was started from gets
 # its terminal back at the end.
@@ -24,6 +24,7 @@ n=\$((n + 1))
 echo "\$n" >"$runs"
 if [ "\$n" -eq 1 ]; then
   { echo "cwd=\$(pwd -P)"; echo "args=\$#"; stty -a; } >"$report.tmp"
+  for fd in /proc/\$\$/fd/*; do echo "fd \$fd -> \$(readlink "\$fd")"; done >"$report.fds"
   mv "$report.tmp" "$report"
   cd /
   exit 0
@@ -85,12 +86,17 @@ wait_screen "$before"
 [ "$(cursor)" = "$cursor_before" ] || e2e_fail "cursor $(cursor), was $cursor_before"
 grep -qxF "cwd=$(realpath "$demo")" "$report" || e2e_fail "the shell ran elsewhere: $(head -n1 "$report")"
 grep -qxF "args=0" "$report" || e2e_fail "the shell was given arguments"
+# None of KAVEL's files (its log is open all the time) is open in the shell.
+grep -F "$(realpath "$demo")" "$report.fds" && e2e_fail "the shell inherited a file of KAVEL"
 # The terminal was in its normal mode for the shell: lines edited, typing echoed.
 grep -qE '(^| )-icanon( |$)' "$report" && e2e_fail "the shell got the terminal without line editing"
 grep -qE '(^| )-echo( |$)' "$report" && e2e_fail "the shell got the terminal without echo"
 # The lines before the shell went to the terminal's normal screen, under KAVEL's.
 normal=$(e2e_tmux capture-pane -a -p -t "$E2E_SESSION" 2>/dev/null)
 grep -qE '^Allocated [0-9]+ bytes in memory\.$' <<<"$normal" || e2e_fail "no size line on the normal screen"
+# ... on a screen cleared first: the size line is its top line, the command that started
+# KAVEL is gone.
+grep -qE '^Allocated ' <<<"$(head -n1 <<<"$normal")" || e2e_fail "the normal screen was not cleared: $(head -n1 <<<"$normal")"
 grep -qxF 'Type EXIT to return to KAVEL' <<<"$normal" || e2e_fail "no return line on the normal screen"
 e2e_keys Right
 e2e_wait_row 2 "Msg #  : 3 "

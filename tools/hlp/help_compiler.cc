@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "tools/common/tool_cli.h"
 #include "platform/text.h"
 
 namespace kavel {
@@ -87,6 +88,12 @@ struct Compiler {
     cd_ = iconv_open(charset_.c_str(), "UTF-8");
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
       result.errors.push_back("kavel-hlp: the C library knows no character set \"" + charset_ + "\"");
+      return result;
+    }
+    if (!singleByteCharset(charset_)) {
+      result.errors.push_back("kavel-hlp: \"" + charset_ +
+                              "\" is a multibyte or stateful encoding; the screen shows one byte "
+                              "per character");
       return result;
     }
     for (size_t s = 0; s < sources_.size(); ++s) {

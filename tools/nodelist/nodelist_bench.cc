@@ -3,7 +3,7 @@
 // how long a look-up over the compiled index takes. A measurement, not a test: it prints
 // figures and never fails on them.
 //
-//   kavel-nodelist-bench [--entries N] [--runs R] [--tool PATH]
+//   kavel-nodelist-bench [--entries N] [--runs R] [--tool PATH]   (see --help)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +19,8 @@
 #include "address/user_list.h"
 #include "core/config.h"
 #include "platform/platform.h"
+#include "platform/text.h"
+#include "tools/common/tool_cli.h"
 #include "tools/nodelist/nodelist_compiler.h"
 
 namespace {
@@ -78,15 +80,35 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "Usage: kavel-nodelist-bench [--entries N] [--runs R] [--tool PATH]\n"
+    "Measures kavel-nodelist on a generated nodelist beside LC_ALL=C sort of the same file\n"
+    "(the median of R runs each), and the look-ups over the compiled index. Prints figures;\n"
+    "it never fails on them. Works in a directory of its own under /tmp, removed after.\n"
+    "  --entries N    entries of the generated nodelist (default 40000, up to 2000000)\n"
+    "  --runs R       runs of each measurement (default 11, up to 1000)\n"
+    "  --tool PATH    the kavel-nodelist to measure (default the one beside this program)\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version\n"
+    "Exit status: 0 measured, 1 the measurement could not run, 2 wrong arguments.\n";
+
 int main(int argc, char** argv) {
-  int entries = 40000, runs = 11;
-  std::string tool = kavel::programDirectory() + "kavel-nodelist";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i];
-    if (a == "--entries") entries = std::atoi(argv[i + 1]);
-    else if (a == "--runs") runs = std::atoi(argv[i + 1]);
-    else if (a == "--tool") tool = argv[i + 1];
-  }
+  static constexpr kavel::ToolOption kOptions[] = {
+      {"--entries", "", true}, {"--runs", "", true}, {"--tool", "", true}};
+  kavel::ToolCommandLine cl;
+  std::string error = kavel::parseToolCommandLine({argv + 1, argv + argc}, kOptions, cl);
+  uint32_t entryCount = 40000, runCount = 11;
+  if (error.empty() && !cl.operands.empty()) error = "unexpected argument \"" + cl.operands[0] + "\"";
+  if (error.empty() && cl.has("--entries") &&
+      (!kavel::parseUnsigned(cl.value("--entries"), 2000000, entryCount) || entryCount == 0))
+    error = "--entries takes a number from 1 to 2000000";
+  if (error.empty() && cl.has("--runs") &&
+      (!kavel::parseUnsigned(cl.value("--runs"), 1000, runCount) || runCount == 0))
+    error = "--runs takes a number from 1 to 1000";
+  if (int code = kavel::toolFirstAnswer("kavel-nodelist-bench", kUsage, cl, error); code >= 0)
+    return code;
+  const std::string tool = cl.value("--tool", kavel::programDirectory() + "kavel-nodelist");
+  const int entries = static_cast<int>(entryCount), runs = static_cast<int>(runCount);
   char tmpl[] = "/tmp/kavel-nl-bench-XXXXXX";
   if (::mkdtemp(tmpl) == nullptr) return 1;
   const std::string dir = tmpl;

@@ -19,6 +19,7 @@
 #include "address/user_list.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tools/common/tool_cli.h"
 
 namespace kavel {
 
@@ -55,11 +56,9 @@ std::optional<int16_t> entryNumber(std::string_view s) {
   return static_cast<int16_t>(v);
 }
 
-std::string quoted(std::string_view s) {
-  std::string q(s.substr(0, kShownInMessage));
-  if (s.size() > kShownInMessage) q += "...";
-  return "\"" + q + "\"";
-}
+// A field of the input as a message shows it: cut, with its control bytes escaped so that a
+// nodelist cannot send escape sequences to the terminal.
+std::string quoted(std::string_view s) { return "\"" + printableBytes(s, kShownInMessage) + "\""; }
 
 // Calls fn(lineNumber, line) for each line: LF or CR LF ends a line, a ^Z ends the text.
 // A line without the CR, blanks and tabs at its end.
@@ -276,8 +275,8 @@ struct Compiler {
     }
     if (kw == Keyword::kBoss) return true;
     if (fields.size() < kMinFields) {
-      complain(file, n, std::to_string(fields.size()) +
-                            " fields where at least 7 are needed "
+      complain(file, n, countOf(fields.size(), "field", "fields") +
+                            " where at least 7 are needed "
                             "(keyword,number,name,location,sysop,phone,baud)");
       return false;
     }
@@ -744,65 +743,32 @@ std::string nodelistCompilerUsage() {
          "  --boss Z:N/F        the node whose points are taken from the pointlist\n"
          "  --pointnet N        the private net the points are filed under (KAVEL's POINTNET)\n"
          "  --point-users       put the points' sysops into FIDOUSER.LST as well\n"
-         "  --help              this text\n"
+         "  -h, --help          this text\n"
+         "  -V, --version       the version\n"
+         "  --                  ends the options (for a file name beginning with '-')\n"
          "Malformed lines are reported with their line number and skipped.\n"
-         "Exit code: 0 written, 1 a file could not be read or written, 2 wrong arguments.\n";
+         "Exit status: 0 written, 1 a file could not be read or written, 2 wrong arguments.\n";
 }
-
-namespace {
-
-// A whole input file (the pointlist) in one read into a buffer of its size. Pipes and devices
-// are refused: nothing waits on them.
-bool readInput(const std::string& path, std::string& out) {
-  int fd = openRegularFile(path, O_RDONLY);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    ssize_t got = readFully(fd, out.data(), out.size());
-    ok = got >= 0;
-    if (ok) out.resize(static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
 
 int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  std::string pointsPath, bossText, pointNetText;
-  bool pointUsers = false;
-  std::vector<std::string> plain;
+  static constexpr ToolOption kOptions[] = {{"--points", "", true},
+                                            {"--boss", "", true},
+                                            {"--pointnet", "", true},
+                                            {"--point-users", "", false}};
   auto usageError = [&](const std::string& what) {
-    err += "kavel-nodelist: " + what + "\n" + nodelistCompilerUsage();
-    return 2;
+    err += toolUsageErrorText("kavel-nodelist", what);
+    return kToolUsageError;
   };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    if (a == "--help" || a == "-h") {
-      out += nodelistCompilerUsage();
-      return 0;
-    } else if (a == "--points") {
-      if (!value(pointsPath)) return usageError("--points needs a file name");
-    } else if (a == "--boss") {
-      if (!value(bossText)) return usageError("--boss needs an address");
-    } else if (a == "--pointnet") {
-      if (!value(pointNetText)) return usageError("--pointnet needs a net number");
-    } else if (a == "--point-users") {
-      pointUsers = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option " + a);
-    } else {
-      plain.push_back(a);
-    }
-  }
-  if (plain.size() != 2) return usageError("expected NODELIST and OUTDIR");
+  ToolCommandLine cl;
+  std::string error = parseToolCommandLine(args, kOptions, cl);
+  if (error.empty() && cl.operands.size() != 2) error = "expected NODELIST and OUTDIR";
+  if (int code = toolFirstAnswer("kavel-nodelist", nodelistCompilerUsage(), cl, error, out, err);
+      code >= 0)
+    return code;
+  const std::vector<std::string>& plain = cl.operands;
+  const std::string pointsPath = cl.value("--points"), bossText = cl.value("--boss"),
+                    pointNetText = cl.value("--pointnet");
+  const bool pointUsers = cl.has("--point-users");
 
   NodelistCompileOptions options;
   options.pointUsers = pointUsers;
@@ -824,16 +790,16 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
 
   // The nodelist is read as it is compiled; pipes and devices are refused, nothing waits.
   const int nodelistFd = openRegularFile(plain[0], O_RDONLY);
-  const std::string cannotReadNodelist =
-      "kavel-nodelist: cannot read the nodelist \"" + plain[0] + "\"\n";
-  if (nodelistFd < 0) {
-    err += cannotReadNodelist;
+  auto cannotReadNodelist = [&](int e) {
+    err += "kavel-nodelist: cannot read the nodelist \"" + plain[0] + "\": " +
+           fileErrorReason(plain[0], e) + "\n";
     return 1;
-  }
-  std::string pointlist;
-  if (!pointsPath.empty() && !readInput(pointsPath, pointlist)) {
+  };
+  if (nodelistFd < 0) return cannotReadNodelist(errno);
+  std::string pointlist, reason;
+  if (!pointsPath.empty() && !readInputFile(pointsPath, pointlist, SIZE_MAX, reason)) {
     ::close(nodelistFd);
-    err += "kavel-nodelist: cannot read the pointlist \"" + pointsPath + "\"\n";
+    err += "kavel-nodelist: cannot read the pointlist \"" + pointsPath + "\": " + reason + "\n";
     return 1;
   }
   // NODELIST.DAT and NODELIST.IDX are complete before the user list is sorted: they are
@@ -843,13 +809,14 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
   // a new nodelist.
   const std::string dir = withTrailingSeparator(plain[1]);
   bool haveDir = false;
-  int dataCode = 0, indexCode = 0;
+  int dataErrno = 0, indexErrno = 0;
   FileReplacement dataFile, indexFile, userFile;
+  // Gives the errno of a failure (0 when the file is complete), read where it happened.
   auto writeComplete = [](FileReplacement& file, const std::string& path, std::string_view bytes) {
     int rc = file.begin(path);
     if (rc == 0) rc = file.write(bytes);
     if (rc == 0) rc = file.complete();
-    return rc;
+    return rc != 0 ? (errno != 0 ? errno : EIO) : 0;
   };
   std::thread writer;
   struct JoinAtExit {  // also when the compile throws: a running thread must be joined
@@ -866,9 +833,9 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     if (!haveDir) return;
     // An older file of the same name in another case would be found by KAVEL first.
     auto write = [&, data, index] {
-      dataCode = writeComplete(dataFile, joinNoCase(dir, kNodelistDataName), data);
-      if (dataCode == 0)
-        indexCode = writeComplete(indexFile, joinNoCase(dir, kNodelistIndexName), index);
+      dataErrno = writeComplete(dataFile, joinNoCase(dir, kNodelistDataName), data);
+      if (dataErrno == 0)
+        indexErrno = writeComplete(indexFile, joinNoCase(dir, kNodelistIndexName), index);
     };
     try {
       writer = std::thread(write);
@@ -879,12 +846,10 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
   NodelistCompileResult r;
   const bool read = compileNodelistFile(nodelistFd, fileNameOf(plain[0]), pointlist,
                                         fileNameOf(pointsPath), options, r, writeDataAndIndex);
+  const int readErrno = errno;
   if (writer.joinable()) writer.join();
   ::close(nodelistFd);
-  if (!read) {
-    err += cannotReadNodelist;
-    return 1;
-  }
+  if (!read) return cannotReadNodelist(readErrno);
   for (const std::string& m : r.messages) err += "kavel-nodelist: " + m + "\n";
   // A compressed archive, an empty file or random bytes: the old files stay.
   if (r.listed == 0) {
@@ -897,21 +862,22 @@ int runNodelistCompiler(const std::vector<std::string>& args, std::string& out, 
     err += "kavel-nodelist: cannot create the directory \"" + dir + "\"\n";
     return 1;
   }
-  auto cannotWrite = [&](std::string_view name, int code) {
-    err += "kavel-nodelist: cannot write \"" + joinNoCase(dir, name) + "\" (DOS error " +
-           std::to_string(code) + ")\n";
+  auto cannotWrite = [&](std::string_view name, int e) {
+    const std::string path = joinNoCase(dir, name);
+    err += "kavel-nodelist: cannot write \"" + path + "\": " + fileErrorReason(path, e) + "\n";
     return 1;
   };
-  if (dataCode != 0) return cannotWrite(kNodelistDataName, dataCode);
-  if (indexCode != 0) return cannotWrite(kNodelistIndexName, indexCode);
-  if (int code = writeComplete(userFile, joinNoCase(dir, kUserListName), r.userList))
-    return cannotWrite(kUserListName, code);
+  if (dataErrno != 0) return cannotWrite(kNodelistDataName, dataErrno);
+  if (indexErrno != 0) return cannotWrite(kNodelistIndexName, indexErrno);
+  if (int e = writeComplete(userFile, joinNoCase(dir, kUserListName), r.userList))
+    return cannotWrite(kUserListName, e);
   // The index last: until it is in place KAVEL reads the old set, record numbers and all.
-  if (int code = dataFile.commit()) return cannotWrite(kNodelistDataName, code);
-  if (int code = userFile.commit()) return cannotWrite(kUserListName, code);
-  if (int code = indexFile.commit()) return cannotWrite(kNodelistIndexName, code);
-  out += std::to_string(r.entries) + " index entries (" + std::to_string(r.points) +
-         " points), " + std::to_string(r.users) + " user list records written to " + dir + "\n";
+  if (dataFile.commit() != 0) return cannotWrite(kNodelistDataName, errno);
+  if (userFile.commit() != 0) return cannotWrite(kUserListName, errno);
+  if (indexFile.commit() != 0) return cannotWrite(kNodelistIndexName, errno);
+  out += countOf(r.entries, "index entry", "index entries") + " (" +
+         countOf(r.points, "point", "points") + "), " +
+         countOf(r.users, "user list record", "user list records") + " written to " + dir + "\n";
   return 0;
 }
 

@@ -12,7 +12,9 @@
 
 #include <memory>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,13 +207,16 @@ TEST_F(CompilerTest, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
       {"Zone,2,Z,L,S,P,300", ""},
       {"Host,280,H,L,S,P,300", ""},
       {"Bogus,5,N,L,S,P,300", "unknown keyword \"Bogus\""},
+      // A title and a clipboard escape in the line reach the terminal only escaped.
+      {"Bad\x1b]0;title\x07\x1b]52;c;aGk=\x07,5,N,L,S,P,300",
+       "unknown keyword \"Bad\\x1B]0;title\\x07\\x1B]52;c;aGk=\\x07\""},
       {",5,N,L,S", "5 fields where at least 7 are needed"},
       {",40000,N,L,S,P,300", "\"40000\" is not a number from 1 to 32767"},
       {",0,N,L,S,P,300", "\"0\" is not a number from 1 to 32767"},
       {",x5,N,L,S,P,300", "\"x5\" is not a number"},
       {",-5,N,L,S,P,300", "\"-5\" is not a number"},
       {longName, "unknown keyword \"" + std::string(40, 'x') + "...\""},
-      {"Pvt", "1 fields where at least 7"},
+      {"Pvt", "1 field where at least 7"},
       {"," + longName, "2 fields where"},
       {",6," + longName + ",L,S,P,300," + longName, ""},
       {"Boss,2:280/5", "a Boss line belongs in the pointlist"},
@@ -332,12 +337,13 @@ TEST_F(CompilerTest, ProgramWritesTheThreeFilesAndExplainsItsArguments) {
   } bad[] = {
       {{}, "expected NODELIST and OUTDIR"},
       {{"a"}, "expected NODELIST and OUTDIR"},
-      {{"--frob", "a", "b"}, "unknown option --frob"},
+      {{"--frob", "a", "b"}, "unknown option \"--frob\""},
       {{"--points", "p", "a", "b"}, "go together"},
       {{"--points", "p", "--boss", "280/5", "--pointnet", "9", "a", "b"}, "is not an address"},
       {{"--points", "p", "--boss", "2:280/5", "--pointnet", "40000", "a", "b"}, "from 1 to"},
       {{"--point-users", "a", "b"}, "needs --points"},
-      {{"--boss"}, "needs an address"},
+      {{"--boss"}, "--boss needs a value"},
+      {{"--boss", "--help", "a", "b"}, "--boss needs a value"},
   };
   for (const Bad& b : bad) {
     out.clear();
@@ -348,6 +354,7 @@ TEST_F(CompilerTest, ProgramWritesTheThreeFilesAndExplainsItsArguments) {
   err.clear();
   EXPECT_EQ(runNodelistCompiler({dir_ + "/missing", dir_ + "/out"}, out, err), 1);
   EXPECT_NE(err.find("cannot read the nodelist"), std::string::npos);
+  EXPECT_NE(err.find(std::strerror(ENOENT)), std::string::npos) << err;
 
   const std::string data = KAVEL_NODELIST_TESTDATA;
   const std::string outDir = dir_ + "/nodelist";

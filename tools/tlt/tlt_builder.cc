@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tools/common/tool_cli.h"
 #include "translate/tlt_file.h"
 
 namespace kavel {
@@ -56,8 +57,8 @@ class Converter {
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts in whole, state reset before and flushed after. Gives the bytes, nothing when
-  // the input has no exact counterpart; `incomplete` tells that iconv waited for more bytes.
-  std::optional<std::string> convert(std::string_view in, bool* incomplete = nullptr) {
+  // the input has no exact counterpart.
+  std::optional<std::string> convert(std::string_view in) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string input(in);
     char outBuf[32];
@@ -66,7 +67,6 @@ class Converter {
     char* outPtr = outBuf;
     size_t outLeft = sizeof outBuf;
     size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (incomplete != nullptr) *incomplete = r == static_cast<size_t>(-1) && errno == EINVAL;
     // A positive result counts conversions that were not exact.
     if (r != 0 || inLeft != 0) return std::nullopt;
     if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
@@ -94,15 +94,12 @@ char32_t fromUtf32(std::string_view s) {
 // What each byte of a set stands for.
 struct Decoded {
   std::array<std::optional<char32_t>, 256> cp;
-  bool multibyte = false;  // some byte is only the start of a character, or gives none at all
 };
 
 Decoded decodeAll(Converter& toUnicode) {
   Decoded d;
   for (int b = 0; b < 256; ++b) {
-    bool incomplete = false;
-    std::optional<std::string> u = toUnicode.convert(std::string(1, static_cast<char>(b)), &incomplete);
-    if (incomplete || (u && u->empty())) d.multibyte = true;
+    std::optional<std::string> u = toUnicode.convert(std::string(1, static_cast<char>(b)));
     if (u && u->size() == 4) d.cp[static_cast<size_t>(b)] = fromUtf32(*u);
   }
   return d;
@@ -190,12 +187,12 @@ bool buildTranslation(const CharsetDef& def, int screenCp, Translation& out,
     return fail(error, "the C library's iconv does not know " + screen +
                            " (are the gconv modules installed?)");
   }
-  Decoded set = decodeAll(setToUnicode);
-  if (set.multibyte) {
+  if (!singleByteCharset(def.iconvName)) {
     return fail(error, "\"" + def.iconvName + "\" is a multibyte or stateful encoding; a " +
                            "translation maps single bytes, so " + def.name +
                            " cannot be built");
   }
+  Decoded set = decodeAll(setToUnicode);
   if (!keepsKludgeText(set)) {
     return fail(error, "\"" + def.iconvName + "\" does not keep ASCII letters, digits, " +
                            "blank and colon as they are, so kludge lines would not survive");
@@ -264,20 +261,26 @@ bool buildTranslationFile(int screenCp, bool withDefaults, const std::vector<Cha
 namespace {
 
 std::string usage() {
-  return "Usage: kavel-tlt [--screen 437|866] [--only] [-o FILE] [SET ...]\n"
+  return "Usage: kavel-tlt [--screen 437|866] [--only] [-o FILE] [--] [SET ...]\n"
+         "       kavel-tlt --list | --help | --version\n"
          "Builds KAVEL.TLT, the character translations of KAVEL, from the C library's iconv.\n"
          "Record 0 is the screen code page itself (no translation), then IBMPC and PC-8,\n"
          "then CP437, LATIN-1, CP850, CP866, KOI8-R and CP1251 (but the screen's own), then\n"
          "the sets given.\n"
          "  --screen 437|866  the code page of the screen (KAVEL_SCREEN_CP), default 437\n"
          "  --only            only the identity records and the sets given\n"
-         "  -o FILE           the file to write, default KAVEL.TLT (put it beside kavel)\n"
+         "  -o, --output FILE the file to write, default KAVEL.TLT (put it where kavel reads\n"
+         "                    its data files: beside it, or share/kavel of an installed one)\n"
          "  --list            lists the sets known by name\n"
-         "  --help            this text\n"
+         "  -h, --help        this text\n"
+         "  -V, --version     the version\n"
+         "  --                ends the options (for a SET beginning with '-')\n"
          "A SET is a known name (LATIN-2, CP852, ...), or NAME=CHARSET or\n"
          "NAME=CHARSET,DESCRIPTION for any single-byte set iconv knows (iconv -l). NAME is\n"
          "what messages call it in their CHRS or CHARSET line: at most 8 characters, upper\n"
-         "case; DESCRIPTION is at most 20 characters.\n";
+         "case; DESCRIPTION is at most 20 characters.\n"
+         "Exit status: 0 written, 1 a set cannot be built or the file not written, 2 wrong\n"
+         "arguments.\n";
 }
 
 bool parseSet(std::string_view arg, CharsetDef& def, std::string& error) {
@@ -308,57 +311,40 @@ bool parseSet(std::string_view arg, CharsetDef& def, std::string& error) {
 }  // namespace
 
 int runKavelTlt(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  int screen = kDefaultScreen;
-  bool withDefaults = true;
-  std::string output(kDefaultOutput);
-  std::vector<CharsetDef> sets;
+  static constexpr ToolOption kOptions[] = {{"--screen", "", true},
+                                            {"--only", "", false},
+                                            {"--output", "-o", true},
+                                            {"--list", "", false}};
   auto usageError = [&](const std::string& text) {
-    err += "kavel-tlt: " + text + "\n" + "Try kavel-tlt --help.\n";
-    return 2;
+    err += toolUsageErrorText("kavel-tlt", text);
+    return kToolUsageError;
   };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string_view option, std::string& v) {
-      if (a.starts_with(std::string(option) + "=")) {
-        v = a.substr(option.size() + 1);
-        return true;
-      }
-      if (a != option) return false;
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      out += usage();
-      return 0;
+  ToolCommandLine cl;
+  const std::string parseError = parseToolCommandLine(args, kOptions, cl);
+  if (int code = toolFirstAnswer("kavel-tlt", usage(), cl, parseError, out, err); code >= 0)
+    return code;
+  if (cl.has("--list")) {
+    for (const CharsetDef& s : kKnown)
+      out += padRight(s.name, 9) + padRight(s.iconvName, 13) + s.description + "\n";
+    return 0;
+  }
+  int screen = kDefaultScreen;
+  if (cl.has("--screen")) {
+    const std::string v = cl.value("--screen");
+    uint32_t cp = 0;
+    if (!parseUnsigned(v, 9999, cp) || !validScreenCodePage(static_cast<int>(cp))) {
+      return usageError("--screen takes 437 or 866, not \"" + printableBytes(v) + "\"");
     }
-    if (a == "--list") {
-      for (const CharsetDef& s : kKnown)
-        out += padRight(s.name, 9) + padRight(s.iconvName, 13) + s.description + "\n";
-      return 0;
-    }
-    if (a == "--only") {
-      withDefaults = false;
-    } else if (value("--screen", v)) {
-      uint32_t cp = 0;
-      if (!parseUnsigned(v, 9999, cp) || !validScreenCodePage(static_cast<int>(cp))) {
-        return usageError("--screen takes 437 or 866, not \"" + v + "\"");
-      }
-      screen = static_cast<int>(cp);
-    } else if (value("-o", v) || value("--output", v)) {
-      if (v.empty()) return usageError("-o needs a file name");
-      output = v;
-    } else if (a == "-o" || a == "--output" || a == "--screen") {
-      return usageError(a + " needs a value");
-    } else if (a.starts_with("-")) {
-      return usageError("unknown option \"" + a + "\"");
-    } else {
-      CharsetDef def;
-      std::string error;
-      if (!parseSet(a, def, error)) return usageError(error);
-      sets.push_back(def);
-    }
+    screen = static_cast<int>(cp);
+  }
+  const bool withDefaults = !cl.has("--only");
+  const std::string output = cl.value("--output", std::string(kDefaultOutput));
+  std::vector<CharsetDef> sets;
+  for (const std::string& a : cl.operands) {
+    CharsetDef def;
+    std::string error;
+    if (!parseSet(a, def, error)) return usageError(error);
+    sets.push_back(def);
   }
 
   std::vector<Translation> records;
@@ -369,8 +355,8 @@ int runKavelTlt(const std::vector<std::string>& args, std::string& out, std::str
   }
   std::string bytes;
   for (const Translation& t : records) bytes += encodeTranslationRecord(t);
-  if (int code = writeFileAtomic(output, bytes)) {
-    err += "kavel-tlt: cannot write \"" + output + "\" (DOS error " + std::to_string(code) + ")\n";
+  if (writeFileAtomic(output, bytes) != 0) {
+    err += "kavel-tlt: cannot write \"" + output + "\": " + fileErrorReason(output, errno) + "\n";
     return 1;
   }
   out += output + ": " + std::to_string(records.size()) + " translations for screen code page " +
