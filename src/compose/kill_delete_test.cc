@@ -86,7 +86,7 @@ class KillDeleteTest : public ReaderFixture {
 
 // ---- Kill ----
 
-TEST_F(KillDeleteTest, KillRepairsTheLinksOfBothNeighboursAndNothingElse) {
+TEST_F(KillDeleteTest, KillSplicesTheChainAndClearsEveryLinkToTheKilledMessage) {
   struct Case {
     const char* what;
     std::map<uint16_t, Links> messages;
@@ -96,7 +96,36 @@ TEST_F(KillDeleteTest, KillRepairsTheLinksOfBothNeighboursAndNothingElse) {
       {"middle of a chain",
        {{1, {0, 2}}, {2, {1, 3}}, {3, {2, 0}}},
        2,
-       {{1, {0, 0}}, {3, {0, 0}}}},
+       {{1, {0, 3}}, {3, {0, 0}}}},
+      // Two replies to 1: the second hangs behind the first.
+      {"first of two replies",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 0}}},
+       2,
+       {{1, {0, 3}}, {3, {1, 0}}}},
+      {"second of two replies",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 0}}},
+       3,
+       {{1, {0, 2}}, {2, {1, 0}}}},
+      {"the message both replies answer",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 0}}},
+       1,
+       {{2, {0, 3}}, {3, {0, 0}}}},
+      {"middle of three replies, the last answering the first of them",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 4}}, {4, {2, 0}}},
+       3,
+       {{1, {0, 2}}, {2, {1, 4}}, {4, {2, 0}}}},
+      {"a chain that loops",
+       {{1, {3, 2}}, {2, {1, 3}}, {3, {2, 1}}},
+       2,
+       {{1, {3, 3}}, {3, {0, 1}}}},
+      {"the predecessor would lead to itself",
+       {{1, {0, 2}}, {2, {1, 1}}},
+       2,
+       {{1, {0, 0}}}},
+      {"an empty file in the chain (3) is left alone",
+       {{1, {0, 2}}, {2, {1, 3}}},
+       2,
+       {{1, {0, 3}}}},
       {"neighbours that name other messages keep their links",
        {{1, {0, 7}}, {2, {1, 3}}, {3, {9, 0}}, {7, {1, 0}}, {9, {0, 3}}},
        2,
@@ -127,14 +156,21 @@ TEST_F(KillDeleteTest, KillRepairsTheLinksOfBothNeighboursAndNothingElse) {
     SetUp();
     useArea(kAreaNetmail);
     for (const auto& [n, l] : c.messages) writeLinked(n, l);
+    const bool withEmpty = std::string_view(c.what).find("empty") != std::string_view::npos;
+    if (withEmpty) writeRaw(area_, "3.msg", "");
     enter(area_, c.kill);
     scriptText("Y");
     EXPECT_TRUE(KillMessage(area_, c.kill));
+    EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_FALSE(present(c.kill));
     std::vector<uint16_t> expected;
     for (const auto& [n, l] : c.after) {
       expected.push_back(n);
       EXPECT_EQ(bytesOf(n), messageFileBytes(linked(n, l), body(n))) << "message " << n;
+    }
+    if (withEmpty) {
+      EXPECT_EQ(bytesOf(3), "");
+      expected.insert(std::lower_bound(expected.begin(), expected.end(), 3), 3);
     }
     EXPECT_EQ(filesLeft(), expected);
     EXPECT_EQ(listNumbers(), expected);

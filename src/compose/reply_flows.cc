@@ -24,6 +24,7 @@
 #include "reader/reader_screen.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
+#include "ui/dos_error.h"
 #include "ui/status_box.h"
 
 namespace kavel {
@@ -135,13 +136,14 @@ void processListLines(AreaPos target) {
 // (last listed first), the carbon copies (first listed first). A failed save stops the rest.
 void saveAll(const Plan& plan, SaveSeries& series, bool& saved) {
   MsgHeader& h = composeHeader;
+  int linkError = 0;
   saved = saveInSeries(series, plan.target, plan.action, plan.isReply,
                        plan.target == plan.readArea) == 0;
   if (!saved) {
     series.notWritten.push_back(areaLabel(plan.target));
   } else if (plan.linkTo != 0) {
     uint16_t answered = plan.linkTo;
-    linkReply(plan.readArea, answered, series.written.back().number);
+    linkError = linkReply(plan.readArea, answered, series.written.back().number);
   }
 
   // A copy in another area answers no message there: the number answered belongs to the area
@@ -180,6 +182,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved) {
   }
   CloseStatusBox();
   ShowSeriesError(series);
+  ShowDosError(linkError);  // the reply is saved, but the message answered does not lead to it
 }
 
 // After the editor: the list lines, then the saves.

@@ -56,8 +56,9 @@ uint8_t back() { return colorSlot(kSlotWindowBack); }
 uint8_t valueFg() { return colorSlot(kSlotWindowText); }
 
 // What a typed number field gives: 0..65535, for nets and nodes also -32768..-1 in their
-// 16-bit form; anything else is 0. (65535 is 65535: the field is not read as a signed word.)
-uint16_t fieldValue(const std::string& typed, bool isSigned) {
+// 16-bit form (65535 is 65535: the field is not read as a signed word). False for anything
+// else (65536, -1 for a cost or a link, letters): no such value is ever stored.
+bool fieldValue(const std::string& typed, bool isSigned, uint16_t& value) {
   std::string t = trimBlanks(typed);
   bool negative = false;
   if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
@@ -66,11 +67,13 @@ uint16_t fieldValue(const std::string& typed, bool isSigned) {
   }
   uint32_t v = 0;
   if (negative) {
-    if (!isSigned || !parseUnsigned(t, 32768, v)) return 0;
-    return static_cast<uint16_t>(0x10000u - v);
+    if (!isSigned || !parseUnsigned(t, 32768, v)) return false;
+    value = static_cast<uint16_t>(0x10000u - v);
+    return true;
   }
-  if (!parseUnsigned(t, 65535, v)) return 0;
-  return static_cast<uint16_t>(v);
+  if (!parseUnsigned(t, 65535, v)) return false;
+  value = static_cast<uint16_t>(v);
+  return true;
 }
 
 std::string shownNumber(const StoredMsgHeader& h, const NumberItem& item) {
@@ -108,18 +111,24 @@ void drawValues(const StoredMsgHeader& h) {
   }
 }
 
-// Edits number field i; true when it was left with Enter (the buffer then counts as changed,
-// even with the value it had).
+// Edits number field i; true when it was left with Enter on a number the field takes (the
+// buffer then counts as changed, even with the value it had). Anything else is asked again,
+// with the text as typed.
 bool editNumber(StoredMsgHeader& h, size_t i) {
   const int row = kFirstItemRow + static_cast<int>(i);
   std::string text = numberToText(storedWord(h, kNumbers[i].offset));
-  ShowCursor();
-  bool entered = LineInput(kNumberValue, row, kNumberWidth, colorSlot(kSlotSelectedText),
-                           colorSlot(kSlotSelectedBack), false, false, text);
-  HideCursor();
+  uint16_t value = 0;
+  bool entered = false;
+  for (;;) {
+    ShowCursor();
+    entered = LineInput(kNumberValue, row, kNumberWidth, colorSlot(kSlotSelectedText),
+                        colorSlot(kSlotSelectedBack), false, false, text);
+    HideCursor();
+    if (!entered || fieldValue(text, kNumbers[i].isSigned, value)) break;
+  }
   WriteText(kNumberValue, row, valueFg(), back(), repeatChar(' ', kNumberWidth));
   if (!entered) return false;
-  setStoredWord(h, kNumbers[i].offset, fieldValue(text, kNumbers[i].isSigned));
+  setStoredWord(h, kNumbers[i].offset, value);
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "msgbase/msgfile.h"
+#include "msgbase/msg_maintenance.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -682,22 +683,22 @@ TEST_F(MsgFileTest, LinkReplyWalksTheChainToItsEnd) {
   }
 }
 
-TEST_F(MsgFileTest, ClearLinksOnlyWhenTheyNameTheMessageGone) {
+TEST_F(MsgFileTest, LinkWordsChangeOnlyWhileTheyHoldWhatWasRead) {
   AreaPos a = addTestArea("clear", kAreaLocal);
   putLinked(a, 1, 5, 3);
   put(a, "2.msg", "short");
   ScanArea(a, true);
-  EXPECT_EQ(clearNextReply(1, a, 4), 0);
-  EXPECT_EQ(clearReplyTo(1, a, 4), 0);
+  EXPECT_EQ(patchLinkWords(a, 1, {4, 0}, {4, 0}), 0);
   EXPECT_EQ(storedNext(a, 1), 5);
   EXPECT_EQ(storedReplyTo(a, 1), 3);
-  EXPECT_EQ(clearNextReply(1, a, 5), 0);
-  EXPECT_EQ(storedNext(a, 1), 0);
+  EXPECT_EQ(patchLinkWords(a, 1, {}, {5, 7}), 0);
+  EXPECT_EQ(storedNext(a, 1), 7);
   EXPECT_EQ(storedReplyTo(a, 1), 3);
-  EXPECT_EQ(clearReplyTo(1, a, 3), 0);
+  EXPECT_EQ(patchLinkWords(a, 1, {3, 0}, {7, 0}), 0);
   EXPECT_EQ(storedReplyTo(a, 1), 0);
-  EXPECT_EQ(clearNextReply(9, a, 1), kDosFileNotFound);
-  EXPECT_EQ(clearReplyTo(2, a, 1), 0);
+  EXPECT_EQ(storedNext(a, 1), 0);
+  EXPECT_EQ(patchLinkWords(a, 9, {1, 0}, {}), kDosFileNotFound);
+  EXPECT_EQ(patchLinkWords(a, 2, {0, 1}, {}), 0);
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), "short");  // never grown into a header
   EXPECT_EQ(readBytes(dirOf(a) + "1.msg").size(), 190u + 6u);
 }
@@ -710,8 +711,8 @@ TEST_F(MsgFileTest, FileHelpers) {
   EXPECT_EQ(messageFileName(a, 8), dirOf(a) + "8.msg");
   EXPECT_EQ(fileSize(messageFileName(a, 7)), 5);
   EXPECT_EQ(fileSize(messageFileName(a, 8)), -1);
-  EXPECT_EQ(deleteFile(messageFileName(a, 7)), 0);
-  EXPECT_EQ(deleteFile(messageFileName(a, 7)), kDosFileNotFound);
+  EXPECT_EQ(deleteMessageFile(a, 7), 0);
+  EXPECT_EQ(deleteMessageFile(a, 7), kDosFileNotFound);
   EXPECT_EQ(messageFileName(AreaPos(999), 1), "");
 }
 
