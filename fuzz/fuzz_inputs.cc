@@ -300,6 +300,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"raw_nodelist", runRawNodelist}, {"nodelist_files", runNodelistFiles},
       {"user_list", runUserList},       {"editor_keys", runEditorKeys},
       {"import", runImport},            {"quote", runQuote},
+      {"links", runLinks},
   };
   return targets;
 }

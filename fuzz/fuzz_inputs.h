@@ -58,6 +58,9 @@ void runEditorKeys(const uint8_t* data, size_t size);
 void runImport(const uint8_t* data, size_t size);
 // Two option bytes (technical, control lines stripped), then a body quoted for a reply.
 void runQuote(const uint8_t* data, size_t size);
+// New messages, replies, Kill, Delete (X->Y, First->X, Keep, Marked) and Change Message on a
+// small area, as the bytes choose; the reply links are checked after every step.
+void runLinks(const uint8_t* data, size_t size);
 
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);

@@ -460,8 +460,8 @@ int linkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
       number = cur;  // the chain reaches the new reply already
       return 0;
     }
-    // The chain goes on only into a message that answers one of it (or names none): a link to
-    // a message that is gone, short, answers another thread, or closes a loop ends it here.
+    // A link to a message that is gone or shorter than a header, or one that closes a loop,
+    // ends the chain here: the new reply takes its place.
     std::string nextName;
     StoredMsgHeader t;
     int e = 0;
@@ -469,10 +469,6 @@ int linkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
     if (goesOn) {
       nextName = messageFileName(area, next);
       goesOn = !nextName.empty() && readStoredHeader(nextName, t, e) == HeaderRead::ok;
-    }
-    if (goesOn) {
-      const uint16_t answers = storedWord(t, kOffReplyTo);
-      goesOn = answers == 0 || inChain[answers];
     }
     if (!goesOn) {
       if (int rc = patchHeaderWord(name, s, kOffNextReply, newReply); rc != 0) return rc;

@@ -121,12 +121,11 @@ int saveCurrentMessage(AreaPos area, uint16_t number);
 void markReceived(uint16_t number, AreaPos area);
 
 // Stores newReply as nextReply at the end of the reply chain that starts at message `number`;
-// `number` comes back as the message that now points to the reply (0 when none does). The
-// chain goes from a message to its nextReply only when that message answers one of the chain
-// or names none: a link to a message that is gone, shorter than a header, part of another
-// thread (a number used again) or already walked (a loop) ends the chain there, and the new
-// reply takes its place. When message `number` is gone, the new reply's replyTo, which names
-// it, is cleared. Gives 0 or the DOS code of the failed read or write.
+// `number` comes back as the message that now points to the reply (0 when none does). A link
+// to a message that is gone, shorter than a header or already walked (a loop) ends the chain
+// there, and the new reply takes its place. When message `number` is gone, the new reply's
+// replyTo, which names it, is cleared (a later message may take that number). Gives 0 or the
+// DOS code of the failed read or write.
 int linkReply(AreaPos area, uint16_t& number, uint16_t newReply);
 
 // One reply link word of a stored header: changed to `to` only while it still holds `from`
