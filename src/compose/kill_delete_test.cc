@@ -179,6 +179,35 @@ TEST_F(KillDeleteTest, KillSplicesTheChainAndClearsEveryLinkToTheKilledMessage) 
   }
 }
 
+TEST_F(KillDeleteTest, KillOfAReadOnlyMessageIsRefusedAndAReadOnlyNeighbourIsReported) {
+  useArea(kAreaLocal);
+  writeLinked(1, {0, 2});
+  writeLinked(2, {1, 3});
+  writeLinked(3, {2, 0});
+  const fs::path two = areaDir(area_) / "2.msg";
+  fs::permissions(two, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  enter(area_, 2);
+  const std::string before = bytesOf(1) + bytesOf(2) + bytesOf(3);
+  scriptText("Y");
+  EXPECT_THROW(KillMessage(area_, 2), ScriptExhausted);
+  EXPECT_TRUE(screenShows("DOS ERROR"));
+  EXPECT_TRUE(screenShows("File access denied"));
+  resetUiState();
+  scriptText("Y<Enter>");
+  EXPECT_FALSE(KillMessage(area_, 2));
+  EXPECT_EQ(bytesOf(1) + bytesOf(2) + bytesOf(3), before);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2, 3}));
+
+  // 3 goes, but 2 may not be written: its link to 3 stays, and the user is told.
+  resetUiState();
+  scriptText("Y");
+  EXPECT_THROW(KillMessage(area_, 3), ScriptExhausted);
+  EXPECT_FALSE(present(3));
+  EXPECT_TRUE(screenShows("File access denied"));
+  EXPECT_EQ(bytesOf(2), messageFileBytes(linked(2, {1, 3}), body(2)));
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2}));
+}
+
 TEST_F(KillDeleteTest, KillAsksFirstAndNoOrEscChangesNothing) {
   useArea(kAreaNetmail);
   writeLinked(1, {0, 2});
@@ -400,6 +429,60 @@ TEST_F(DeleteModes, EachChoiceOnAreasNumberedFromOneAndFromHundredAndOne) {
        "X<CtrlBackspace>2<Enter><CtrlBackspace>4<Enter>C", true, {1, 5, 6}, {1, 6}},
   };
   for (const DeleteCase& c : cases) run(c);
+}
+
+TEST_F(KillDeleteTest, EveryDeleteChoiceClosesTheChainOverWhatWent) {
+  // 1 <- 2 <- ... <- 6: each answers the one before and is its nextReply.
+  struct Case {
+    const char* keys;
+    std::vector<uint16_t> marks;
+    std::map<uint16_t, Links> after;
+  } cases[] = {
+      {"X<CtrlBackspace>3<Enter><CtrlBackspace>4<Enter>C", {},
+       {{1, {0, 2}}, {2, {1, 5}}, {5, {0, 6}}, {6, {5, 0}}}},
+      {"F<CtrlBackspace>2<Enter>C", {}, {{3, {0, 4}}, {4, {3, 5}}, {5, {4, 6}}, {6, {5, 0}}}},
+      {"K<CtrlBackspace>2<Enter>C", {}, {{5, {0, 6}}, {6, {5, 0}}}},
+      {"MC", {2, 5}, {{1, {0, 3}}, {3, {0, 4}}, {4, {3, 6}}, {6, {0, 0}}}},
+      {"UC", {2, 5}, {{2, {0, 5}}, {5, {0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SetUp();
+    useArea(kAreaLocal);
+    for (uint16_t n = 1; n <= 6; ++n) {
+      writeLinked(n, {static_cast<uint16_t>(n - 1), static_cast<uint16_t>(n < 6 ? n + 1 : 0)});
+    }
+    enter(area_, 4);
+    markAll(c.marks);
+    scriptText(c.keys);
+    EXPECT_TRUE(DeleteMessages(area_, 4));
+    EXPECT_EQ(scriptRemaining(), 0u);
+    std::vector<uint16_t> left;
+    for (const auto& [n, l] : c.after) {
+      left.push_back(n);
+      EXPECT_EQ(bytesOf(n), messageFileBytes(linked(n, l), body(n))) << "message " << n;
+    }
+    EXPECT_EQ(filesLeft(), left);
+    TearDown();
+  }
+}
+
+TEST_F(KillDeleteTest, ARangeDeleteSkipsWhatItCannotDeleteAndSaysHowMany) {
+  useArea(kAreaLocal);
+  writeMessageRange(area_, 1, 5);
+  for (uint16_t n : {2, 4}) {
+    fs::permissions(areaDir(area_) / (std::to_string(n) + ".msg"), fs::perms::owner_read);
+  }
+  const std::string two = bytesOf(2), four = bytesOf(4);
+  enter(area_, 1);
+  scriptText("X<CtrlBackspace>1<Enter><CtrlBackspace>5<Enter>C");
+  EXPECT_THROW(DeleteMessages(area_, 1), ScriptExhausted);
+  EXPECT_TRUE(screenShows("DOS ERROR"));
+  EXPECT_TRUE(screenShows("File access denied"));
+  EXPECT_TRUE(screenShows("3 deleted, 2 could not be"));
+  EXPECT_EQ(filesLeft(), (std::vector<uint16_t>{2, 4}));
+  EXPECT_EQ(bytesOf(2), two);
+  EXPECT_EQ(bytesOf(4), four);
 }
 
 TEST_F(KillDeleteTest, DeleteQuestionsWindowsAndConfirmTexts) {

@@ -388,6 +388,16 @@ int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
   return result;
 }
 
+int messageOpenError(AreaPos area, uint16_t number) {
+  errno = 0;
+  int fd = openMessageNoWait(area, number, false);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  return errno != 0 ? dosErrorFromErrno(errno) : kDosFileNotFound;
+}
+
 int readMessageBody(AreaPos area, uint16_t number, std::string& body) {
   body.clear();
   std::string whole;

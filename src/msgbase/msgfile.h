@@ -67,6 +67,10 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop = nullptr);
 constexpr size_t kBodyRestMax = 16u << 20;
 int readMessageRest(const BodyReadStop& stop, std::string& rest);
 
+// Why message `number` of `area` cannot be opened for reading: 0 when it can, else the DOS
+// code (kDosAccessDenied for a link another user put there, see openTrustedFile).
+int messageOpenError(AreaPos area, uint16_t number);
+
 // Reads message `number` of `area` into the global MsgHeader and MsgLines (see core), with the
 // received check, the netmail zone completion and the echomail origin rule. Results 1 and 2
 // leave the header and the text as they were.

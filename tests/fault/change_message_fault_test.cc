@@ -70,6 +70,16 @@ TEST_F(ChangeRefused, ReadOnlyAreaShowsTheDosErrorAndChangesNothing) {
   expectRefused(dir, "File access denied");
 }
 
+TEST_F(ChangeRefused, ReadOnlyFileIsNotReplacedThroughTheRename) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.path / "area";
+  enterFixture(dir);
+  fs::permissions(dir / "2.msg", fs::perms::owner_read | fs::perms::group_read |
+                                     fs::perms::others_read);
+  before = snapshot(dir);
+  expectRefused(dir, "File access denied");
+}
+
 TEST_F(ChangeRefused, FullDiskKeepsTheOldFileWhole) {
   TmpfsMount disk{"256k"};
   if (!disk.mounted) GTEST_SKIP() << disk.reason;

@@ -185,6 +185,20 @@ TEST_F(LockedArea, FilesThatCannotBeRemovedLeaveTheNeighboursLinksAndTheListAlon
   expectEveryCommandRefused(dir, "File access denied", true);
 }
 
+TEST_F(LockedArea, ReadOnlyFilesInAWritableDirectoryAreRefusedByEveryCommand) {
+  // 0444 files, as a BBS marks what it wants kept: even root, whom the kernel would let
+  // through, deletes and writes none of them.
+  ScratchDir scratch;
+  const fs::path dir = scratch.path / "area";
+  writeFixture(dir, 5);
+  for (const auto& e : fs::directory_iterator(dir)) {
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read |
+                                  fs::perms::others_read);
+  }
+  enterFixture(dir);
+  expectEveryCommandRefused(dir, "File access denied", false);
+}
+
 // ---- SIGKILL during a range delete ----
 
 pid_t startDeleter(const fs::path& dir, int first, int last) {
