@@ -682,6 +682,15 @@ TEST_F(MsgFileTest, LinkReplyWalksTheChainToItsEnd) {
     EXPECT_EQ(n, c.gives) << "case with " << c.chain.size() << " messages";
     for (auto [m, next] : c.after) EXPECT_EQ(storedNext(a, m), next) << m;
   }
+
+  // The message answered went meanwhile: the reply names no number a later message may take.
+  for (const std::string& name : dirNames(dirOf(a))) ::unlink((dirOf(a) + name).c_str());
+  putLinked(a, 20, 0, 10);
+  ScanArea(a, true);
+  uint16_t n = 10;
+  EXPECT_EQ(linkReply(a, n, 20), kDosFileNotFound);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(storedReplyTo(a, 20), 0);
 }
 
 TEST_F(MsgFileTest, LinkWordsChangeOnlyWhileTheyHoldWhatWasRead) {
