@@ -335,11 +335,15 @@ bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes, i
   return true;
 }
 
-int openRegularFile(const std::string& path, int flags, int* dosError) {
-  // O_NONBLOCK only keeps the open from waiting; on a regular file it changes nothing else.
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// The descriptor of an open that was tried: kept when it is a regular file, else closed and
+// refused with "access denied"; a failed open gives its code.
+int regularOrRefused(int fd, int* dosError) {
   if (fd < 0) {
-    if (dosError) *dosError = dosErrorFromErrno(errno);
+    const int e = errno;
+    if (dosError) *dosError = dosErrorFromErrno(e);
+    errno = e;
     return -1;
   }
   struct stat st;
@@ -351,6 +355,13 @@ int openRegularFile(const std::string& path, int flags, int* dosError) {
   }
   if (dosError) *dosError = 0;
   return fd;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path, int flags, int* dosError) {
+  // O_NONBLOCK only keeps the open from waiting; on a regular file it changes nothing else.
+  return regularOrRefused(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK), dosError);
 }
 
 ssize_t readFully(int fd, void* buf, size_t n) {
@@ -545,21 +556,7 @@ int openTrustedFile(const std::string& path, int flags, int* dosError) {
     // Where the trusted links lead; a link put there meanwhile is not followed.
     fd = ::open(target.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   }
-  if (fd < 0) {
-    int e = errno;
-    if (dosError) *dosError = dosErrorFromErrno(e);
-    errno = e;
-    return -1;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (dosError) *dosError = kDosAccessDenied;
-    errno = EACCES;
-    return -1;
-  }
-  if (dosError) *dosError = 0;
-  return fd;
+  return regularOrRefused(fd, dosError);
 }
 
 bool modeForbidsWrite(const struct stat& st) {
