@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "compose/maintenance_commands.h"
+#include "core/msgtext.h"
+#include "msgbase/activity_log.h"
+#include "msgbase/area_scan.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "reader/read_loop.h"
@@ -463,6 +466,42 @@ TEST_F(KillDeleteTest, EveryDeleteChoiceClosesTheChainOverWhatWent) {
       EXPECT_EQ(bytesOf(n), messageFileBytes(linked(n, l), body(n))) << "message " << n;
     }
     EXPECT_EQ(filesLeft(), left);
+    TearDown();
+  }
+}
+
+TEST_F(KillDeleteTest, ANumberTakenAgainAfterAKillOrADeleteInheritsNoLink) {
+  // 2 answers 1 and is answered by 4; 4 goes, the next new message takes 4, and a later reply
+  // to 2 hangs behind 2 itself, never in the unrelated new 4.
+  for (const char* keys : {"Y", "X<CtrlBackspace>4<Enter><CtrlBackspace>4<Enter>C"}) {
+    SCOPED_TRACE(keys);
+    SetUp();
+    useArea(kAreaLocal);
+    writeLinked(1, {0, 2});
+    writeLinked(2, {1, 4});
+    writeLinked(3, {0, 0});
+    writeLinked(4, {2, 0});
+    enter(area_, 4);
+    scriptText(keys);
+    EXPECT_TRUE(keys[0] == 'Y' ? KillMessage(area_, 4) : DeleteMessages(area_, 4));
+    ScanArea(area_, true);
+    clearMsgLines();
+    uint16_t fresh = 0;
+    ASSERT_EQ(saveNewMessage(header("New"), area_, kLogNew, false, true, &fresh), 0);
+    EXPECT_EQ(fresh, 4);
+    MsgHeader reply = header("Re: 2");
+    reply.replyTo = 2;
+    uint16_t answer = 0;
+    ASSERT_EQ(saveNewMessage(reply, area_, kLogReply, false, true, &answer), 0);
+    uint16_t end = 2;
+    EXPECT_EQ(linkReply(area_, end, answer), 0);
+    EXPECT_EQ(end, 2);
+    StoredMsgHeader two, four;
+    ASSERT_TRUE(readMessageHeader(area_, 2, two));
+    ASSERT_TRUE(readMessageHeader(area_, 4, four));
+    EXPECT_EQ(storedWord(two, kOffNextReply), answer);
+    EXPECT_EQ(storedWord(four, kOffReplyTo), 0);
+    EXPECT_EQ(storedWord(four, kOffNextReply), 0);
     TearDown();
   }
 }
