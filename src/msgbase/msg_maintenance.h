@@ -29,13 +29,14 @@ int writeMessageHeader(AreaPos area, uint16_t number, const StoredMsgHeader& hea
 // The reply links of an area's messages as their files held them, by message number.
 struct AreaLinks {
   std::vector<uint16_t> replyTo, nextReply;
-  std::vector<bool> present;  // the number is a message of the area (its header read or not)
-  std::vector<bool> known;    // its header was read
+  std::vector<uint8_t> present;  // 1: the number is a message of the area (header read or not)
+  std::vector<uint8_t> known;    // 1: its header was read
   AreaLinks();
 };
 
 // Reads the stored headers of the given messages of `area` (a file that cannot be read, or is
-// shorter than a header, is present without links).
+// shorter than a header, is present without links; a link is followed only under the rule of
+// openTrustedFile).
 void readAreaLinks(AreaPos area, const std::vector<uint16_t>& numbers, AreaLinks& links);
 
 struct LinkRepair {

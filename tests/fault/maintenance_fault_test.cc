@@ -295,6 +295,12 @@ TEST(DeleteCrash, SigkillDuringARangeDeleteLeavesEveryOtherMessageWholeAndTheAre
     EXPECT_TRUE(leftWhole(readBytes(e.path()), *n, kCount, kFirst, kLast));
   }
   EXPECT_EQ(files, static_cast<size_t>(kCount - (kLast - kFirst + 1)));
+  // The run that deleted the end of the range cleared the link into it (read by the workers of
+  // a large area).
+  const std::string after = readBytes(dir / (std::to_string(kLast + 1) + ".msg"));
+  ASSERT_GE(after.size(), kStoredHeaderSize);
+  EXPECT_EQ(after[kOffReplyTo], 0);
+  EXPECT_EQ(after[kOffReplyTo + 1], 0);
   RecordProperty("killed_midway", killedMidway);
   std::printf("range deletes killed part-way: %d of %d runs\n", killedMidway, kKills);
 }
