@@ -8,6 +8,7 @@
 #include "core/header.h"
 #include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
@@ -138,8 +139,12 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || number == 0) return false;
   StoredMsgHeader h;
-  // A file that is missing or shorter than a header has nothing to edit.
-  if (!readMessageHeader(area, number, h)) return false;
+  // A file that is missing or shorter than a header has nothing to edit; one that is there
+  // but may not be opened (a link of another user) is said.
+  if (!readMessageHeader(area, number, h)) {
+    if (int rc = messageOpenError(area, number); rc == kDosAccessDenied) ShowDosError(rc);
+    return false;
+  }
 
   drawFrame();
   bool changed = false;

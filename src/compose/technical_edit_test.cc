@@ -1,5 +1,7 @@
 #include "compose/technical_edit.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -175,6 +177,28 @@ TEST_F(TechnicalEditTest, CommandReloadsOnlyAfterAWrite) {
   TechnicalEditCommand();
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);  // read afresh
+}
+
+TEST_F(TechnicalEditTest, AReadOnlyFileOrALinkOfAnotherUserIsRefusedWithFileAccessDenied) {
+  writeSeven();
+  const std::filesystem::path seven = areaDir(area_) / "7.msg";
+  std::filesystem::permissions(seven, std::filesystem::perms::owner_read);
+  scriptText("A<Esc>S");
+  EXPECT_THROW(TechnicalEdit(area_, 7), ScriptExhausted);
+  EXPECT_TRUE(ScreenDump().find("File access denied") != std::string::npos);
+  EXPECT_EQ(fileNow(), original_);
+  if (::geteuid() != 0) return;  // giving a link away needs root
+
+  // A link another user put there is not even opened: the box comes at once.
+  resetUiState();
+  std::filesystem::rename(seven, areaDir(area_) / "held.dat");
+  ASSERT_EQ(::symlink("held.dat", seven.c_str()), 0);
+  ASSERT_EQ(::lchown(seven.c_str(), 65534, 65534), 0);
+  scriptText("<Enter>");
+  EXPECT_FALSE(TechnicalEdit(area_, 7));
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(readBytes(areaDir(area_) / "held.dat"), original_);
+  EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 }  // namespace

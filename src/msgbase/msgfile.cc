@@ -479,6 +479,9 @@ int linkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
     if (goesOn) {
       nextName = messageFileName(area, next);
       goesOn = !nextName.empty() && readStoredHeader(nextName, t, e) == HeaderRead::ok;
+      // A message that is there but may not be read (a link of another user): where the
+      // chain goes on is not known, so nothing is written.
+      if (e == kDosAccessDenied) return e;
     }
     if (!goesOn) {
       if (int rc = patchHeaderWord(name, s, kOffNextReply, newReply); rc != 0) return rc;

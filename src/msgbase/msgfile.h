@@ -127,7 +127,8 @@ void markReceived(uint16_t number, AreaPos area);
 // Stores newReply as nextReply at the end of the reply chain that starts at message `number`;
 // `number` comes back as the message that now points to the reply (0 when none does). A link
 // to a message that is gone, shorter than a header or already walked (a loop) ends the chain
-// there, and the new reply takes its place. When message `number` is gone, the new reply's
+// there, and the new reply takes its place; one that may not be read (a link of another user)
+// ends the walk with kDosAccessDenied, nothing written. When message `number` is gone, the new reply's
 // replyTo, which names it, is cleared (a later message may take that number). Gives 0 or the
 // DOS code of the failed read or write.
 int linkReply(AreaPos area, uint16_t& number, uint16_t newReply);

@@ -746,6 +746,7 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
       {"header write", [&] { return writeMessageHeader(a, 2, StoredMsgHeader{}); }},
       {"link words", [&] { return patchLinkWords(a, 2, {1, 0}, {3, 0}); }},
       {"reply link", [&] { uint16_t n = 2; return linkReply(a, n, 9); }},
+      {"reply link through it", [&] { uint16_t n = 1; return linkReply(a, n, 9); }},
       {"delete", [&] { return deleteMessageFile(a, 2); }},
   };
   for (const Kind& k : kinds) {
@@ -758,6 +759,7 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
     ScanArea(a, true);
     const std::string before = readBytes(name);
     const std::string victim = readBytes(outside);
+    const std::string one = readBytes(dirOf(a) + "1.msg");
     EXPECT_EQ(readMessage(a, 2) == ReadResult::ok, k.readable);
     if (!k.readable) {
       StoredMsgHeader s;
@@ -775,6 +777,7 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
       EXPECT_EQ(op.run(), linkGoes ? 0 : kDosAccessDenied);
       EXPECT_EQ(readBytes(name), linkGoes ? "" : before);
       EXPECT_EQ(readBytes(outside), victim);
+      EXPECT_EQ(readBytes(dirOf(a) + "1.msg"), one);
     }
     if (!k.readable) {
       // The same link, ours: followed for reading and writing.
