@@ -184,13 +184,15 @@ void save(const Area& a, uint16_t serial, uint16_t answered) {
 }
 
 // Runs a command as the reader runs it on message `current`, answering with `keys`.
+// With damaged files an error box may come first (an empty file cannot be changed): Enter
+// answers it, and keys left over are dropped.
 template <typename Fn>
 void asTheReader(const Area& a, uint16_t current, const std::string& keys, Fn&& command) {
   ScanArea(a.pos, true);
   readerState.currentArea = a.pos;
   readerState.currentMsg = current;
   clearScript();
-  scriptText(keys);
+  scriptText(a.damaged ? keys + "<Enter><Enter><Esc><Esc>" : keys);
   try {
     command();
   } catch (const ScriptExhausted&) {
@@ -244,7 +246,9 @@ void runLinks(const uint8_t* data, size_t size) {
     const std::vector<uint16_t> numbers(there.begin(), there.end());
     auto pick = [&] { return numbers.empty() ? uint16_t{0} : numbers[in.byte() % numbers.size()]; };
     const Headers before = headersOf(a);
-    const uint8_t op = static_cast<uint8_t>(in.byte() % (damaging ? 9 : 8));
+    // Messages are written more often than removed, so that the area holds chains to cut.
+    constexpr uint8_t kOps[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8};
+    const uint8_t op = kOps[in.byte() % (damaging ? sizeof kOps : sizeof kOps - 1)];
     const uint16_t current = pick();
     bool removes = false;
     switch (op) {
@@ -254,10 +258,20 @@ void runLinks(const uint8_t* data, size_t size) {
       case 1:  // a reply to the message shown
         if (numbers.size() < kMaxMessages && current != 0) save(a, ++serial, current);
         break;
-      case 2:  // F2
+      case 2:  // F2: the message before the killed one takes over its nextReply
         if (current == 0) break;
         removes = true;
         asTheReader(a, current, "Y", [&] { KillMessage(a.pos, current); });
+        if (auto killed = before.find(current); !a.damaged && killed != before.end()) {
+          const Headers after = headersOf(a);
+          const uint16_t takeOver = nextOf(killed->second);
+          for (const auto& [m, s] : before) {
+            if (m == current || nextOf(s) != current) continue;
+            auto now = after.find(m);
+            require(now != after.end() && nextOf(now->second) == takeOver,
+                    "kill splices the chain");
+          }
+        }
         break;
       case 3: {  // Alt-F2 X->Y, with numbers that may name no message
         if (current == 0) break;
