@@ -66,6 +66,9 @@ void runListLines(const uint8_t* data, size_t size);
 // An option byte (which files exist, the case of their names, the stamp written), the ORIGIN
 // file, NUL, the CHARSET file; read as on entering an area and saving an echomail message.
 void runAreaSettings(const uint8_t* data, size_t size);
+// New messages, replies, Kill, Delete (X->Y, First->X, Keep, Marked) and Change Message on a
+// small area, as the bytes choose; the reply links are checked after every step.
+void runLinks(const uint8_t* data, size_t size);
 
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);

@@ -153,15 +153,16 @@ size_t countTaken(const std::vector<MsgEntry>& entries, const Selection& sel) {
   return n;
 }
 
-// Deletes the entries the selection takes, in list order, showing each number first. Stops at
-// the first error other than a file that is gone already. Gives the number of entries whose
-// file is no longer there and the error, if any.
+// Deletes the entries the selection takes, in list order, showing each number first. A file
+// that cannot be deleted is skipped and the rest go on. `gone` gets every number whose file is
+// no longer there (another program may have removed it meanwhile: it is gone either way).
 struct DeleteOutcome {
   size_t gone = 0;
-  int error = 0;
+  size_t failed = 0;  // files that could not be deleted
+  int error = 0;      // the DOS code of the first of them
 };
 DeleteOutcome deleteTaken(AreaPos area, const std::vector<MsgEntry>& entries,
-                          const Selection& sel) {
+                          const Selection& sel, std::vector<bool>& gone) {
   DeleteOutcome out;
   openFramedWindow(kProgressLeft, kProgressTop, kProgressRight, kProgressBottom);
   WriteText(kProgressLabelColumn, kProgressRow, headingFg(), windowBg(), "Deleting Message :");
@@ -172,14 +173,41 @@ DeleteOutcome deleteTaken(AreaPos area, const std::vector<MsgEntry>& entries,
     UpdateScreenSoon();  // the terminal sees a few numbers a second, not every one
     int rc = deleteMessageFile(area, n);
     if (rc == 0 || rc == kDosFileNotFound) {
-      ++out.gone;  // another program may have removed it meanwhile: it is gone either way
-      continue;
+      ++out.gone;
+      gone[n] = true;
+    } else if (out.failed++ == 0) {
+      out.error = rc;
     }
-    out.error = rc;
-    break;
   }
   CloseWindow();
   return out;
+}
+
+// The links of every message of the list, read before any of them is deleted.
+void readListLinks(AreaPos area, const std::vector<MsgEntry>& entries, AreaLinks& links) {
+  std::vector<uint16_t> numbers;
+  numbers.reserve(entries.size());
+  for (size_t i = 1; i < entries.size(); ++i) numbers.push_back(entries[i].number);
+  readAreaLinks(area, numbers, links);
+}
+
+// The "DOS ERROR" box of a delete: the error, and how many were deleted and how many not when
+// some of several could not be.
+void showDeleteError(int error, size_t deleted, size_t failed) {
+  if (error == 0) return;
+  if (deleted == 0 && failed <= 1) {
+    ShowDosError(error);
+    return;
+  }
+  const std::string done = numberToText(static_cast<int64_t>(deleted)) + " deleted, " +
+                           numberToText(static_cast<int64_t>(failed)) + " could not be";
+  AskDialog({"DOS ERROR", fileErrorText(error), done}, {kOkButton});
+}
+
+// The links into the deleted messages made good; a link that could not be repaired is said.
+void repairLinks(AreaPos area, const AreaLinks& links, const std::vector<bool>& gone) {
+  const LinkRepair repair = unlinkDeleted(area, links, gone);
+  ShowDosError(repair.error);
 }
 
 }  // namespace
@@ -200,26 +228,26 @@ bool KillMessage(AreaPos area, uint16_t number) {
     return false;
   }
 
-  // The links come from the file itself: another program may have linked a reply since the
-  // message was shown. Without a readable header, the message on screen says what it knew.
-  uint16_t replyTo = 0, nextReply = 0;
-  StoredMsgHeader stored;
-  if (readMessageHeader(area, number, stored)) {
-    replyTo = storedWord(stored, kOffReplyTo);
-    nextReply = storedWord(stored, kOffNextReply);
-  } else if (area == readerState.currentArea && number == readerState.currentMsg) {
-    replyTo = currentHeader.replyTo;
-    nextReply = currentHeader.nextReply;
+  // The links come from the files themselves: another program may have linked a reply since
+  // the message was shown. Without a readable header, the message on screen says what it knew.
+  AreaLinks links;
+  readListLinks(area, msgList.area == area ? msgList.entries : std::vector<MsgEntry>{}, links);
+  readAreaLinks(area, {number}, links);
+  if (!links.known[number] && area == readerState.currentArea &&
+      number == readerState.currentMsg) {
+    links.known[number] = true;
+    links.replyTo[number] = currentHeader.replyTo;
+    links.nextReply[number] = currentHeader.nextReply;
   }
 
-  if (int rc = deleteFile(name); rc != 0) {
+  if (int rc = deleteMessageFile(area, number); rc != 0) {
     ShowDosError(rc);
     return false;  // the message is still there: its neighbours keep their links to it
   }
-  // A neighbour that cannot be opened is left alone; one that names itself is the file gone.
-  if (replyTo > 0 && replyTo != number) clearNextReply(replyTo, area, number);
-  if (nextReply > 0 && nextReply != number) clearReplyTo(nextReply, area, number);
   ListRemove(number, area);
+  std::vector<bool> gone(links.present.size(), false);
+  gone[number] = true;
+  repairLinks(area, links, gone);
   return true;
 }
 
@@ -286,9 +314,13 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
   }
   if (AskDialog({"About to delete", what}, {kContinueButton, kAbortButton}) != 1) return false;
 
-  const DeleteOutcome out = deleteTaken(area, entries, sel);
-  if (out.error != 0) ShowDosError(out.error);
+  AreaLinks links;
+  readListLinks(area, entries, links);
+  std::vector<bool> gone(links.present.size(), false);
+  const DeleteOutcome out = deleteTaken(area, entries, sel, gone);
+  showDeleteError(out.error, out.gone, out.failed);
   if (out.gone == 0) return false;  // nothing changed: the list and its marks stay as they are
+  repairLinks(area, links, gone);
 
   ScanArea(area, true);
   // The rebuilt list has no marks: the messages that remain get theirs back (after UnMarked,

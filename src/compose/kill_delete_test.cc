@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "compose/maintenance_commands.h"
+#include "core/msgtext.h"
+#include "msgbase/activity_log.h"
+#include "msgbase/area_scan.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "reader/read_loop.h"
@@ -86,7 +89,7 @@ class KillDeleteTest : public ReaderFixture {
 
 // ---- Kill ----
 
-TEST_F(KillDeleteTest, KillRepairsTheLinksOfBothNeighboursAndNothingElse) {
+TEST_F(KillDeleteTest, KillSplicesTheChainAndClearsEveryLinkToTheKilledMessage) {
   struct Case {
     const char* what;
     std::map<uint16_t, Links> messages;
@@ -96,7 +99,36 @@ TEST_F(KillDeleteTest, KillRepairsTheLinksOfBothNeighboursAndNothingElse) {
       {"middle of a chain",
        {{1, {0, 2}}, {2, {1, 3}}, {3, {2, 0}}},
        2,
-       {{1, {0, 0}}, {3, {0, 0}}}},
+       {{1, {0, 3}}, {3, {0, 0}}}},
+      // Two replies to 1: the second hangs behind the first.
+      {"first of two replies",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 0}}},
+       2,
+       {{1, {0, 3}}, {3, {1, 0}}}},
+      {"second of two replies",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 0}}},
+       3,
+       {{1, {0, 2}}, {2, {1, 0}}}},
+      {"the message both replies answer",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 0}}},
+       1,
+       {{2, {0, 3}}, {3, {0, 0}}}},
+      {"middle of three replies, the last answering the first of them",
+       {{1, {0, 2}}, {2, {1, 3}}, {3, {1, 4}}, {4, {2, 0}}},
+       3,
+       {{1, {0, 2}}, {2, {1, 4}}, {4, {2, 0}}}},
+      {"a chain that loops",
+       {{1, {3, 2}}, {2, {1, 3}}, {3, {2, 1}}},
+       2,
+       {{1, {3, 3}}, {3, {0, 1}}}},
+      {"the predecessor would lead to itself",
+       {{1, {0, 2}}, {2, {1, 1}}},
+       2,
+       {{1, {0, 0}}}},
+      {"an empty file in the chain (3) is left alone",
+       {{1, {0, 2}}, {2, {1, 3}}},
+       2,
+       {{1, {0, 3}}}},
       {"neighbours that name other messages keep their links",
        {{1, {0, 7}}, {2, {1, 3}}, {3, {9, 0}}, {7, {1, 0}}, {9, {0, 3}}},
        2,
@@ -127,20 +159,56 @@ TEST_F(KillDeleteTest, KillRepairsTheLinksOfBothNeighboursAndNothingElse) {
     SetUp();
     useArea(kAreaNetmail);
     for (const auto& [n, l] : c.messages) writeLinked(n, l);
+    const bool withEmpty = std::string_view(c.what).find("empty") != std::string_view::npos;
+    if (withEmpty) writeRaw(area_, "3.msg", "");
     enter(area_, c.kill);
     scriptText("Y");
     EXPECT_TRUE(KillMessage(area_, c.kill));
+    EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_FALSE(present(c.kill));
     std::vector<uint16_t> expected;
     for (const auto& [n, l] : c.after) {
       expected.push_back(n);
       EXPECT_EQ(bytesOf(n), messageFileBytes(linked(n, l), body(n))) << "message " << n;
     }
+    if (withEmpty) {
+      EXPECT_EQ(bytesOf(3), "");
+      expected.insert(std::lower_bound(expected.begin(), expected.end(), 3), 3);
+    }
     EXPECT_EQ(filesLeft(), expected);
     EXPECT_EQ(listNumbers(), expected);
     EXPECT_EQ(areaAt(area_)->total, expected.size());
     TearDown();
   }
+}
+
+TEST_F(KillDeleteTest, KillOfAReadOnlyMessageIsRefusedAndAReadOnlyNeighbourIsReported) {
+  useArea(kAreaLocal);
+  writeLinked(1, {0, 2});
+  writeLinked(2, {1, 3});
+  writeLinked(3, {2, 0});
+  const fs::path two = areaDir(area_) / "2.msg";
+  fs::permissions(two, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  enter(area_, 2);
+  const std::string before = bytesOf(1) + bytesOf(2) + bytesOf(3);
+  scriptText("Y");
+  EXPECT_THROW(KillMessage(area_, 2), ScriptExhausted);
+  EXPECT_TRUE(screenShows("DOS ERROR"));
+  EXPECT_TRUE(screenShows("File access denied"));
+  resetUiState();
+  scriptText("Y<Enter>");
+  EXPECT_FALSE(KillMessage(area_, 2));
+  EXPECT_EQ(bytesOf(1) + bytesOf(2) + bytesOf(3), before);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2, 3}));
+
+  // 3 goes, but 2 may not be written: its link to 3 stays, and the user is told.
+  resetUiState();
+  scriptText("Y");
+  EXPECT_THROW(KillMessage(area_, 3), ScriptExhausted);
+  EXPECT_FALSE(present(3));
+  EXPECT_TRUE(screenShows("File access denied"));
+  EXPECT_EQ(bytesOf(2), messageFileBytes(linked(2, {1, 3}), body(2)));
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2}));
 }
 
 TEST_F(KillDeleteTest, KillAsksFirstAndNoOrEscChangesNothing) {
@@ -364,6 +432,96 @@ TEST_F(DeleteModes, EachChoiceOnAreasNumberedFromOneAndFromHundredAndOne) {
        "X<CtrlBackspace>2<Enter><CtrlBackspace>4<Enter>C", true, {1, 5, 6}, {1, 6}},
   };
   for (const DeleteCase& c : cases) run(c);
+}
+
+TEST_F(KillDeleteTest, EveryDeleteChoiceClosesTheChainOverWhatWent) {
+  // 1 <- 2 <- ... <- 6: each answers the one before and is its nextReply.
+  struct Case {
+    const char* keys;
+    std::vector<uint16_t> marks;
+    std::map<uint16_t, Links> after;
+  } cases[] = {
+      {"X<CtrlBackspace>3<Enter><CtrlBackspace>4<Enter>C", {},
+       {{1, {0, 2}}, {2, {1, 5}}, {5, {0, 6}}, {6, {5, 0}}}},
+      {"F<CtrlBackspace>2<Enter>C", {}, {{3, {0, 4}}, {4, {3, 5}}, {5, {4, 6}}, {6, {5, 0}}}},
+      {"K<CtrlBackspace>2<Enter>C", {}, {{5, {0, 6}}, {6, {5, 0}}}},
+      {"MC", {2, 5}, {{1, {0, 3}}, {3, {0, 4}}, {4, {3, 6}}, {6, {0, 0}}}},
+      {"UC", {2, 5}, {{2, {0, 5}}, {5, {0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    SetUp();
+    useArea(kAreaLocal);
+    for (uint16_t n = 1; n <= 6; ++n) {
+      writeLinked(n, {static_cast<uint16_t>(n - 1), static_cast<uint16_t>(n < 6 ? n + 1 : 0)});
+    }
+    enter(area_, 4);
+    markAll(c.marks);
+    scriptText(c.keys);
+    EXPECT_TRUE(DeleteMessages(area_, 4));
+    EXPECT_EQ(scriptRemaining(), 0u);
+    std::vector<uint16_t> left;
+    for (const auto& [n, l] : c.after) {
+      left.push_back(n);
+      EXPECT_EQ(bytesOf(n), messageFileBytes(linked(n, l), body(n))) << "message " << n;
+    }
+    EXPECT_EQ(filesLeft(), left);
+    TearDown();
+  }
+}
+
+TEST_F(KillDeleteTest, ANumberTakenAgainAfterAKillOrADeleteInheritsNoLink) {
+  // 2 answers 1 and is answered by 4; 4 goes, the next new message takes 4, and a later reply
+  // to 2 hangs behind 2 itself, never in the unrelated new 4.
+  for (const char* keys : {"Y", "X<CtrlBackspace>4<Enter><CtrlBackspace>4<Enter>C"}) {
+    SCOPED_TRACE(keys);
+    SetUp();
+    useArea(kAreaLocal);
+    writeLinked(1, {0, 2});
+    writeLinked(2, {1, 4});
+    writeLinked(3, {0, 0});
+    writeLinked(4, {2, 0});
+    enter(area_, 4);
+    scriptText(keys);
+    EXPECT_TRUE(keys[0] == 'Y' ? KillMessage(area_, 4) : DeleteMessages(area_, 4));
+    ScanArea(area_, true);
+    clearMsgLines();
+    uint16_t fresh = 0;
+    ASSERT_EQ(saveNewMessage(header("New"), area_, kLogNew, false, true, &fresh), 0);
+    EXPECT_EQ(fresh, 4);
+    MsgHeader reply = header("Re: 2");
+    reply.replyTo = 2;
+    uint16_t answer = 0;
+    ASSERT_EQ(saveNewMessage(reply, area_, kLogReply, false, true, &answer), 0);
+    uint16_t end = 2;
+    EXPECT_EQ(linkReply(area_, end, answer), 0);
+    EXPECT_EQ(end, 2);
+    StoredMsgHeader two, four;
+    ASSERT_TRUE(readMessageHeader(area_, 2, two));
+    ASSERT_TRUE(readMessageHeader(area_, 4, four));
+    EXPECT_EQ(storedWord(two, kOffNextReply), answer);
+    EXPECT_EQ(storedWord(four, kOffReplyTo), 0);
+    EXPECT_EQ(storedWord(four, kOffNextReply), 0);
+    TearDown();
+  }
+}
+
+TEST_F(KillDeleteTest, ARangeDeleteSkipsWhatItCannotDeleteAndSaysHowMany) {
+  useArea(kAreaLocal);
+  writeMessageRange(area_, 1, 5);
+  for (uint16_t n : {2, 4}) {
+    fs::permissions(areaDir(area_) / (std::to_string(n) + ".msg"), fs::perms::owner_read);
+  }
+  const std::string two = bytesOf(2), four = bytesOf(4);
+  enter(area_, 1);
+  scriptText("X<CtrlBackspace>1<Enter><CtrlBackspace>5<Enter>C");
+  EXPECT_THROW(DeleteMessages(area_, 1), ScriptExhausted);
+  EXPECT_TRUE(screenShows("DOS ERROR"));
+  EXPECT_TRUE(screenShows("File access denied"));
+  EXPECT_TRUE(screenShows("3 deleted, 2 could not be"));
+  EXPECT_EQ(filesLeft(), (std::vector<uint16_t>{2, 4}));
+  EXPECT_EQ(bytesOf(2), two);
+  EXPECT_EQ(bytesOf(4), four);
 }
 
 TEST_F(KillDeleteTest, DeleteQuestionsWindowsAndConfirmTexts) {

@@ -26,6 +26,7 @@
 #include "reader/reader_screen.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
+#include "ui/dos_error.h"
 #include "ui/status_box.h"
 
 namespace kavel {
@@ -145,6 +146,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
   const bool keepAttach = (h.attributes & kAttrFileAttached) != 0 && hasAttachMark(h.subject) &&
                           !carbonCopiesEmpty(composeState.carbonCopies);
   if (keepAttach) h.subject = withoutAttachMark(h.subject);
+  int linkError = 0;
   saved = saveInSeries(series, plan.target, plan.action, plan.isReply,
                        plan.target == plan.readArea) == 0;
   // In the message base now: a hang-up from here on loses at most copies.
@@ -153,7 +155,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
     series.notWritten.push_back(areaLabel(plan.target));
   } else if (plan.linkTo != 0) {
     uint16_t answered = plan.linkTo;
-    linkReply(plan.readArea, answered, series.written.back().number);
+    linkError = linkReply(plan.readArea, answered, series.written.back().number);
   }
 
   // A copy in another area answers no message there: the number answered belongs to the area
@@ -192,6 +194,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
   }
   CloseStatusBox();
   ShowSeriesError(series);
+  ShowDosError(linkError);  // the reply is saved, but the message answered does not lead to it
   if (keepAttach && !series.written.empty()) AskDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }
 

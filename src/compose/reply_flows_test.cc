@@ -183,6 +183,19 @@ TEST_F(ReplyFlowTest, NetmailReplyIsQuotedSavedLinkedLoggedAndOffersTheKill) {
   EXPECT_EQ(readerState.pendingKey, kF2);
 }
 
+TEST_F(ReplyFlowTest, AReplyLinkThatCannotBeWrittenIsReported) {
+  writeMessage(echo, 2, aliceNetmail(), echoText(" * Origin: Alice's BBS (2:280/5)"));
+  std::filesystem::permissions(areaDir(echo) / "2.msg", std::filesystem::perms::owner_read);
+  const std::string original = readBytes(areaDir(echo) / "2.msg");
+  show(echo, 2);
+  scriptText("P<Enter>DHi Alice<Esc>S");
+  EXPECT_THROW(ReplyMessage(kComposeReply, echo, 2), ScriptExhausted);
+  EXPECT_TRUE(ScreenDump().find("DOS ERROR") != std::string::npos) << ScreenDump();
+  EXPECT_TRUE(ScreenDump().find("File access denied") != std::string::npos);
+  EXPECT_EQ(headerOf(echo, 3).replyTo, 2);  // the reply is saved
+  EXPECT_EQ(readBytes(areaDir(echo) / "2.msg"), original);
+}
+
 TEST_F(ReplyFlowTest, TheKillQuestionFollowsOnlyASavedReplyOutsideEchoAreas) {
   struct Case {
     const char* what;

@@ -8,6 +8,7 @@
 #include "core/header.h"
 #include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
@@ -56,8 +57,9 @@ uint8_t back() { return colorSlot(kSlotWindowBack); }
 uint8_t valueFg() { return colorSlot(kSlotWindowText); }
 
 // What a typed number field gives: 0..65535, for nets and nodes also -32768..-1 in their
-// 16-bit form; anything else is 0. (65535 is 65535: the field is not read as a signed word.)
-uint16_t fieldValue(const std::string& typed, bool isSigned) {
+// 16-bit form (65535 is 65535: the field is not read as a signed word). False for anything
+// else (65536, -1 for a cost or a link, letters): no such value is ever stored.
+bool fieldValue(const std::string& typed, bool isSigned, uint16_t& value) {
   std::string t = trimBlanks(typed);
   bool negative = false;
   if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
@@ -66,11 +68,13 @@ uint16_t fieldValue(const std::string& typed, bool isSigned) {
   }
   uint32_t v = 0;
   if (negative) {
-    if (!isSigned || !parseUnsigned(t, 32768, v)) return 0;
-    return static_cast<uint16_t>(0x10000u - v);
+    if (!isSigned || !parseUnsigned(t, 32768, v)) return false;
+    value = static_cast<uint16_t>(0x10000u - v);
+    return true;
   }
-  if (!parseUnsigned(t, 65535, v)) return 0;
-  return static_cast<uint16_t>(v);
+  if (!parseUnsigned(t, 65535, v)) return false;
+  value = static_cast<uint16_t>(v);
+  return true;
 }
 
 std::string shownNumber(const StoredMsgHeader& h, const NumberItem& item) {
@@ -108,18 +112,24 @@ void drawValues(const StoredMsgHeader& h) {
   }
 }
 
-// Edits number field i; true when it was left with Enter (the buffer then counts as changed,
-// even with the value it had).
+// Edits number field i; true when it was left with Enter on a number the field takes (the
+// buffer then counts as changed, even with the value it had). Anything else is asked again,
+// with the text as typed.
 bool editNumber(StoredMsgHeader& h, size_t i) {
   const int row = kFirstItemRow + static_cast<int>(i);
   std::string text = numberToText(storedWord(h, kNumbers[i].offset));
-  ShowCursor();
-  bool entered = LineInput(kNumberValue, row, kNumberWidth, colorSlot(kSlotSelectedText),
-                           colorSlot(kSlotSelectedBack), false, false, text);
-  HideCursor();
+  uint16_t value = 0;
+  bool entered = false;
+  for (;;) {
+    ShowCursor();
+    entered = LineInput(kNumberValue, row, kNumberWidth, colorSlot(kSlotSelectedText),
+                        colorSlot(kSlotSelectedBack), false, false, text);
+    HideCursor();
+    if (!entered || fieldValue(text, kNumbers[i].isSigned, value)) break;
+  }
   WriteText(kNumberValue, row, valueFg(), back(), repeatChar(' ', kNumberWidth));
   if (!entered) return false;
-  setStoredWord(h, kNumbers[i].offset, fieldValue(text, kNumbers[i].isSigned));
+  setStoredWord(h, kNumbers[i].offset, value);
   return true;
 }
 
@@ -129,8 +139,12 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || number == 0) return false;
   StoredMsgHeader h;
-  // A file that is missing or shorter than a header has nothing to edit.
-  if (!readMessageHeader(area, number, h)) return false;
+  // A file that is missing or shorter than a header has nothing to edit; one that is there
+  // but may not be opened (a link of another user) is said.
+  if (!readMessageHeader(area, number, h)) {
+    if (int rc = messageOpenError(area, number); rc == kDosAccessDenied) ShowDosError(rc);
+    return false;
+  }
 
   drawFrame();
   bool changed = false;

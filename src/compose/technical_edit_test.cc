@@ -1,5 +1,7 @@
 #include "compose/technical_edit.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,13 +73,18 @@ TEST_F(TechnicalEditTest, BitsAndNumbersWrittenInPlace) {
       {"1<CtrlBackspace>65535<Enter><Esc>S", true, {{kOffDestNet, 65535}}},
       {"1<CtrlBackspace>-1<Enter><Esc>S", true, {{kOffDestNet, 0xFFFF}}},
       {"2<CtrlBackspace>-32768<Enter><Esc>S", true, {{kOffDestNode, 0x8000}}},
-      {"2<CtrlBackspace>-32769<Enter><Esc>S", true, {{kOffDestNode, 0}}},
+      // A number the field does not take is asked again (Esc there changes nothing).
+      {"2<CtrlBackspace>-32769<Enter><CtrlBackspace>5<Enter><Esc>S", true, {{kOffDestNode, 5}}},
+      {"1<CtrlBackspace>65536<Enter><Esc><Esc>", false, {}},
+      {"6<CtrlBackspace>-1<Enter><Esc><Esc>", false, {}},
+      {"7<CtrlBackspace><Enter><Esc><Esc>", false, {}},
+      {"2<CtrlBackspace>-0<Enter><Esc>S", true, {{kOffDestNode, 0}}},
       {"3<CtrlBackspace>1234<Enter><Esc>S", true, {{kOffOrigNet, 1234}}},
       {"4<CtrlBackspace> 77 <Enter><Esc>S", true, {{kOffOrigNode, 77}}},
       {"5<CtrlBackspace>40000<Enter><Esc>S", true, {{kOffCost, 40000}}},
-      {"5<CtrlBackspace>-1<Enter><Esc>S", true, {}},  // cost has no sign: -1 is not a number
-      {"6<CtrlBackspace>70000<Enter><Esc>S", true, {{kOffReplyTo, 0}}},
-      {"7<CtrlBackspace>abc<Enter><Esc>S", true, {{kOffNextReply, 0}}},
+      {"5<CtrlBackspace>-1<Enter><CtrlBackspace>3<Enter><Esc>S", true, {{kOffCost, 3}}},
+      {"6<CtrlBackspace>70000<Enter><CtrlBackspace>8<Enter><Esc>S", true, {{kOffReplyTo, 8}}},
+      {"7<CtrlBackspace>abc<Enter><CtrlBackspace>9<Enter><Esc>S", true, {{kOffNextReply, 9}}},
       {"7<Enter><Esc>S", true, {}},  // Enter counts as a change even with the same value
       {"7<CtrlBackspace>12<Enter>A<Esc>S", true,
        {{kOffNextReply, 12}, {kOffAttribute, attr & ~kAttrPrivate}}},
@@ -170,6 +177,28 @@ TEST_F(TechnicalEditTest, CommandReloadsOnlyAfterAWrite) {
   TechnicalEditCommand();
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);  // read afresh
+}
+
+TEST_F(TechnicalEditTest, AReadOnlyFileOrALinkOfAnotherUserIsRefusedWithFileAccessDenied) {
+  writeSeven();
+  const std::filesystem::path seven = areaDir(area_) / "7.msg";
+  std::filesystem::permissions(seven, std::filesystem::perms::owner_read);
+  scriptText("A<Esc>S");
+  EXPECT_THROW(TechnicalEdit(area_, 7), ScriptExhausted);
+  EXPECT_TRUE(ScreenDump().find("File access denied") != std::string::npos);
+  EXPECT_EQ(fileNow(), original_);
+  if (::geteuid() != 0) return;  // giving a link away needs root
+
+  // A link another user put there is not even opened: the box comes at once.
+  resetUiState();
+  std::filesystem::rename(seven, areaDir(area_) / "held.dat");
+  ASSERT_EQ(::symlink("held.dat", seven.c_str()), 0);
+  ASSERT_EQ(::lchown(seven.c_str(), 65534, 65534), 0);
+  scriptText("<Enter>");
+  EXPECT_FALSE(TechnicalEdit(area_, 7));
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_EQ(readBytes(areaDir(area_) / "held.dat"), original_);
+  EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 }  // namespace

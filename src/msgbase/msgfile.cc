@@ -10,7 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/config.h"
 #include "core/header.h"
@@ -40,9 +41,9 @@ TrailerLineFn gTrailerLine = nullptr;
 TranslationCheckFn gTranslationCheck = nullptr;
 
 // A directory, a pipe or a device is no message file, and a pipe named 5.MSG must not hang
-// the reader.
+// the reader; a link another user put into the area leads nowhere.
 int openMessageFile(const std::string& name, int flags, int& dosError) {
-  return openRegularFile(name, flags, &dosError);
+  return openTrustedFile(name, flags, &dosError);
 }
 
 enum class HeaderRead { ok, cannotOpen, shortHeader };
@@ -97,8 +98,10 @@ int openMessageNoWait(AreaPos area, uint16_t number, bool anyFile) {
     name.append(upperExt ? ".MSG" : ".msg");
   };
   auto open = [&] {
-    return anyFile ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                   : openRegularFile(name, O_RDONLY);
+    if (!anyFile) return openTrustedFile(name, O_RDONLY);
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    // A link: followed only when it may be trusted.
+    return fd < 0 && errno == ELOOP ? openTrustedFile(name, O_RDONLY) : fd;
   };
   if (auto odd = files.oddNames.find(number); odd != files.oddNames.end()) {
     name.assign(dir).append(odd->second);
@@ -385,6 +388,16 @@ int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
   return result;
 }
 
+int messageOpenError(AreaPos area, uint16_t number) {
+  errno = 0;
+  int fd = openMessageNoWait(area, number, false);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  return errno != 0 ? dosErrorFromErrno(errno) : kDosFileNotFound;
+}
+
 int readMessageBody(AreaPos area, uint16_t number, std::string& body) {
   body.clear();
   std::string whole;
@@ -441,6 +454,8 @@ int saveCurrentMessage(AreaPos area, uint16_t number) {
   writeBody(content, true);
   std::string name = messageFileName(area, number);
   if (name.empty()) return kDosPathNotFound;
+  // The rename would replace a read-only file as easily as any other.
+  if (int rc = checkWritable(name); rc != 0) return rc;
   return writeFileAtomic(name, content);
 }
 
@@ -454,64 +469,72 @@ void markReceived(uint16_t number, AreaPos area) {
   patchHeaderWord(name, s, kOffAttribute, static_cast<uint16_t>(attr | kAttrReceived));
 }
 
-void linkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
-  uint16_t cur = number;
-  uint16_t prev = 0;
-  std::unordered_set<uint16_t> visited;
+int linkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
+  const uint16_t original = number;
+  number = 0;
+  if (original == 0 || newReply == 0) return 0;
+  std::string name = messageFileName(area, original);
+  StoredMsgHeader s;
+  int err = kDosPathNotFound;
+  if (name.empty() || readStoredHeader(name, s, err) != HeaderRead::ok) {
+    // The message answered is gone: the reply must not name its number, which a later
+    // message may take.
+    if (original != newReply) patchLinkWords(area, newReply, {original, 0}, {});
+    return err != 0 ? err : kDosFileNotFound;
+  }
+  std::vector<bool> inChain(kHighestNumber + 1u, false);
+  uint16_t cur = original;
   for (;;) {
-    std::string name = messageFileName(area, cur);
-    StoredMsgHeader s;
-    int err = 0;
-    if (cur == 0 || name.empty() || readStoredHeader(name, s, err) != HeaderRead::ok) {
-      if (prev > 0 && cur != prev) {
-        cur = prev;  // the chain ends in a missing message: attach to the last one there is
-        continue;
-      }
-      number = 0;
-      return;
-    }
-    uint16_t next = storedWord(s, kOffNextReply);
+    inChain[cur] = true;
+    const uint16_t next = storedWord(s, kOffNextReply);
     if (next == newReply || cur == newReply) {
-      number = cur;  // the chain already reaches the new reply
-      return;
+      number = cur;  // the chain reaches the new reply already
+      return 0;
     }
-    visited.insert(cur);
-    // A chain that comes back to a message already walked is cut where it loops.
-    if (next == 0 || cur == prev || visited.count(next) != 0) {
-      patchHeaderWord(name, s, kOffNextReply, newReply);
+    // A link to a message that is gone or shorter than a header, or one that closes a loop,
+    // ends the chain here: the new reply takes its place.
+    std::string nextName;
+    StoredMsgHeader t;
+    int e = 0;
+    bool goesOn = next != 0 && !inChain[next];
+    if (goesOn) {
+      nextName = messageFileName(area, next);
+      goesOn = !nextName.empty() && readStoredHeader(nextName, t, e) == HeaderRead::ok;
+      // A message that is there but may not be read (a link of another user): where the
+      // chain goes on is not known, so nothing is written.
+      if (e == kDosAccessDenied) return e;
+    }
+    if (!goesOn) {
+      if (int rc = patchHeaderWord(name, s, kOffNextReply, newReply); rc != 0) return rc;
       number = cur;
-      return;
+      return 0;
     }
-    prev = cur;
     cur = next;
+    name = std::move(nextName);
+    s = t;
   }
 }
 
-namespace {
-
-int clearLink(uint16_t number, AreaPos area, uint16_t gone, size_t offset) {
+int patchLinkWords(AreaPos area, uint16_t number, LinkChange replyTo, LinkChange nextReply) {
   std::string name = messageFileName(area, number);
   if (name.empty()) return kDosPathNotFound;
   StoredMsgHeader s;
   int err = 0;
   HeaderRead r = readStoredHeader(name, s, err);
   if (r == HeaderRead::cannotOpen) return err;
-  if (r == HeaderRead::shortHeader) return 0;  // nothing there to repair
-  if (storedWord(s, offset) != gone) return 0;
-  return patchHeaderWord(name, s, offset, 0);
+  if (r == HeaderRead::shortHeader) return 0;  // no header there to repair, and none is made
+  bool changed = false;
+  const std::pair<LinkChange, size_t> words[] = {{replyTo, kOffReplyTo},
+                                                 {nextReply, kOffNextReply}};
+  for (const auto& [change, offset] : words) {
+    // Only a link that still names what it named when it was read: another program may have
+    // changed it since.
+    if (change.from == change.to || storedWord(s, offset) != change.from) continue;
+    setStoredWord(s, offset, change.to);
+    changed = true;
+  }
+  return changed ? patchFile(name, 0, storedHeaderBytes(s)) : 0;
 }
-
-}  // namespace
-
-int clearNextReply(uint16_t number, AreaPos area, uint16_t gone) {
-  return clearLink(number, area, gone, kOffNextReply);
-}
-
-int clearReplyTo(uint16_t number, AreaPos area, uint16_t gone) {
-  return clearLink(number, area, gone, kOffReplyTo);
-}
-
-int deleteFile(const std::string& name) { return removeFile(name); }
 
 
 }  // namespace kavel

@@ -75,6 +75,10 @@ int readMessageRest(const BodyReadStop& stop, std::string& rest);
 // since it was read (then no line is handed over, or the lines up to the change).
 int readRestLines(const BodyReadStop& stop, const BodyLineFn& each);
 
+// Why message `number` of `area` cannot be opened for reading: 0 when it can, else the DOS
+// code (kDosAccessDenied for a link another user put there, see openTrustedFile).
+int messageOpenError(AreaPos area, uint16_t number);
+
 // Reads message `number` of `area` into the global MsgHeader and MsgLines (see core), with the
 // received check, the netmail zone completion and the echomail origin rule. Results 1 and 2
 // leave the header and the text as they were.
@@ -129,17 +133,23 @@ int saveCurrentMessage(AreaPos area, uint16_t number);
 void markReceived(uint16_t number, AreaPos area);
 
 // Stores newReply as nextReply at the end of the reply chain that starts at message `number`;
-// `number` comes back as the message that now points to the reply (0 when message `number`
-// cannot be opened). A chain that loops ends at the message that closes the loop.
-void linkReply(AreaPos area, uint16_t& number, uint16_t newReply);
+// `number` comes back as the message that now points to the reply (0 when none does). A link
+// to a message that is gone, shorter than a header or already walked (a loop) ends the chain
+// there, and the new reply takes its place; one that may not be read (a link of another user)
+// ends the walk with kDosAccessDenied, nothing written. When message `number` is gone, the new reply's
+// replyTo, which names it, is cleared (a later message may take that number). Gives 0 or the
+// DOS code of the failed read or write.
+int linkReply(AreaPos area, uint16_t& number, uint16_t newReply);
 
-// Set nextReply (replyTo) of message `number` to 0 when it equals `gone`. Give 0 or the open
-// error code.
-int clearNextReply(uint16_t number, AreaPos area, uint16_t gone);
-int clearReplyTo(uint16_t number, AreaPos area, uint16_t gone);
-
-// Erases a file; gives 0 or the DOS error code.
-int deleteFile(const std::string& name);
+// One reply link word of a stored header: changed to `to` only while it still holds `from`
+// (`from` == `to` leaves it alone).
+struct LinkChange {
+  uint16_t from = 0, to = 0;
+};
+// Rewrites the replyTo and nextReply words of message `number` as given, in one write of its
+// 190 header bytes (nothing is written when neither changes; a file shorter than a header is
+// left alone). Gives 0 or the DOS code.
+int patchLinkWords(AreaPos area, uint16_t number, LinkChange replyTo, LinkChange nextReply);
 
 // The echomail trailer (empty line, tear line, origin line, SEEN-BY line) comes from the
 // composing layer above: it installs the function that gives trailer line n (1..4).

@@ -1,10 +1,12 @@
 #include "msgbase/msgfile.h"
+#include "msgbase/msg_maintenance.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 
 #include "msgbase/area_files.h"
@@ -680,26 +682,115 @@ TEST_F(MsgFileTest, LinkReplyWalksTheChainToItsEnd) {
     EXPECT_EQ(n, c.gives) << "case with " << c.chain.size() << " messages";
     for (auto [m, next] : c.after) EXPECT_EQ(storedNext(a, m), next) << m;
   }
+
+  // The message answered went meanwhile: the reply names no number a later message may take.
+  for (const std::string& name : dirNames(dirOf(a))) ::unlink((dirOf(a) + name).c_str());
+  putLinked(a, 20, 0, 10);
+  ScanArea(a, true);
+  uint16_t n = 10;
+  EXPECT_EQ(linkReply(a, n, 20), kDosFileNotFound);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(storedReplyTo(a, 20), 0);
 }
 
-TEST_F(MsgFileTest, ClearLinksOnlyWhenTheyNameTheMessageGone) {
+TEST_F(MsgFileTest, LinkWordsChangeOnlyWhileTheyHoldWhatWasRead) {
   AreaPos a = addTestArea("clear", kAreaLocal);
   putLinked(a, 1, 5, 3);
   put(a, "2.msg", "short");
   ScanArea(a, true);
-  EXPECT_EQ(clearNextReply(1, a, 4), 0);
-  EXPECT_EQ(clearReplyTo(1, a, 4), 0);
+  EXPECT_EQ(patchLinkWords(a, 1, {4, 0}, {4, 0}), 0);
   EXPECT_EQ(storedNext(a, 1), 5);
   EXPECT_EQ(storedReplyTo(a, 1), 3);
-  EXPECT_EQ(clearNextReply(1, a, 5), 0);
-  EXPECT_EQ(storedNext(a, 1), 0);
+  EXPECT_EQ(patchLinkWords(a, 1, {}, {5, 7}), 0);
+  EXPECT_EQ(storedNext(a, 1), 7);
   EXPECT_EQ(storedReplyTo(a, 1), 3);
-  EXPECT_EQ(clearReplyTo(1, a, 3), 0);
+  EXPECT_EQ(patchLinkWords(a, 1, {3, 0}, {7, 0}), 0);
   EXPECT_EQ(storedReplyTo(a, 1), 0);
-  EXPECT_EQ(clearNextReply(9, a, 1), kDosFileNotFound);
-  EXPECT_EQ(clearReplyTo(2, a, 1), 0);
+  EXPECT_EQ(storedNext(a, 1), 0);
+  EXPECT_EQ(patchLinkWords(a, 9, {1, 0}, {}), kDosFileNotFound);
+  EXPECT_EQ(patchLinkWords(a, 2, {0, 1}, {}), 0);
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), "short");  // never grown into a header
   EXPECT_EQ(readBytes(dirOf(a) + "1.msg").size(), 190u + 6u);
+}
+
+// A message file without any write bit (0444 in a writable directory), and, as root, a link
+// another user put into the area: every writer refuses it with "File access denied" and
+// leaves it as it was; the link is not read either. A link of our own is followed.
+TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
+  AreaPos a = addTestArea("refused", kAreaLocal);
+  const std::string outside = root_ + "/victim.msg";
+  struct Kind {
+    const char* what;
+    bool rootOnly;
+    bool readable;  // a read-only file is still read
+    std::function<void(const std::string& name)> make;
+  } kinds[] = {
+      {"read-only file", false, true,
+       [&](const std::string& name) {
+         putLinked(a, 2, 3, 1);
+         ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+       }},
+      {"link of another user", true, false,
+       [&](const std::string& name) {
+         writeBytes(outside, messageBytes("A", "Joe Sysop", "Private", "Body\r\0"s,
+                                          kAttrPrivate));
+         ASSERT_EQ(::symlink(outside.c_str(), name.c_str()), 0);
+         ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
+       }},
+  };
+  struct Op {
+    const char* what;
+    std::function<int()> run;
+  } ops[] = {
+      {"rewrite", [&] { return saveCurrentMessage(a, 2); }},
+      {"header write", [&] { return writeMessageHeader(a, 2, StoredMsgHeader{}); }},
+      {"link words", [&] { return patchLinkWords(a, 2, {1, 0}, {3, 0}); }},
+      {"reply link", [&] { uint16_t n = 2; return linkReply(a, n, 9); }},
+      {"reply link through it", [&] { uint16_t n = 1; return linkReply(a, n, 9); }},
+      {"delete", [&] { return deleteMessageFile(a, 2); }},
+  };
+  for (const Kind& k : kinds) {
+    if (k.rootOnly && ::geteuid() != 0) continue;
+    SCOPED_TRACE(k.what);
+    const std::string name = dirOf(a) + "2.msg";
+    putLinked(a, 1, 2);
+    putLinked(a, 9, 0, 2);
+    k.make(name);
+    ScanArea(a, true);
+    const std::string before = readBytes(name);
+    const std::string victim = readBytes(outside);
+    const std::string one = readBytes(dirOf(a) + "1.msg");
+    EXPECT_EQ(readMessage(a, 2) == ReadResult::ok, k.readable);
+    if (!k.readable) {
+      StoredMsgHeader s;
+      std::string body;
+      EXPECT_FALSE(readMessageHeader(a, 2, s));
+      EXPECT_EQ(readMessageBody(a, 2, body), kDosAccessDenied);
+      EXPECT_EQ(messageOpenError(a, 2), kDosAccessDenied);
+    }
+    markReceived(2, a);
+    for (const Op& op : ops) {
+      SCOPED_TRACE(op.what);
+      currentHeader.subject = "changed";
+      // Deleting a link removes only the link: the file it names is not ours to keep.
+      const bool linkGoes = !k.readable && std::string_view(op.what) == "delete";
+      EXPECT_EQ(op.run(), linkGoes ? 0 : kDosAccessDenied);
+      EXPECT_EQ(readBytes(name), linkGoes ? "" : before);
+      EXPECT_EQ(readBytes(outside), victim);
+      EXPECT_EQ(readBytes(dirOf(a) + "1.msg"), one);
+    }
+    if (!k.readable) {
+      // The same link, ours: followed for reading and writing.
+      ASSERT_EQ(::symlink(outside.c_str(), name.c_str()), 0);
+      EXPECT_EQ(readMessage(a, 2), ReadResult::ok);
+      EXPECT_EQ(currentHeader.subject, "Private");
+      EXPECT_EQ(patchLinkWords(a, 2, {}, {0, 4}), 0);
+      EXPECT_EQ(storedNext(a, 2), 4);
+    }
+    ::chmod(name.c_str(), 0644);
+    for (const std::string& f : dirNames(dirOf(a))) ::unlink((dirOf(a) + f).c_str());
+    ::unlink(outside.c_str());
+  }
 }
 
 TEST_F(MsgFileTest, FileHelpers) {
@@ -710,8 +801,8 @@ TEST_F(MsgFileTest, FileHelpers) {
   EXPECT_EQ(messageFileName(a, 8), dirOf(a) + "8.msg");
   EXPECT_EQ(fileSize(messageFileName(a, 7)), 5);
   EXPECT_EQ(fileSize(messageFileName(a, 8)), -1);
-  EXPECT_EQ(deleteFile(messageFileName(a, 7)), 0);
-  EXPECT_EQ(deleteFile(messageFileName(a, 7)), kDosFileNotFound);
+  EXPECT_EQ(deleteMessageFile(a, 7), 0);
+  EXPECT_EQ(deleteMessageFile(a, 7), kDosFileNotFound);
   EXPECT_EQ(messageFileName(AreaPos(999), 1), "");
 }
 

@@ -341,11 +341,15 @@ bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes, i
   return true;
 }
 
-int openRegularFile(const std::string& path, int flags, int* dosError) {
-  // O_NONBLOCK only keeps the open from waiting; on a regular file it changes nothing else.
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+// The descriptor of an open that was tried: kept when it is a regular file, else closed and
+// refused with "access denied"; a failed open gives its code.
+int regularOrRefused(int fd, int* dosError) {
   if (fd < 0) {
-    if (dosError) *dosError = dosErrorFromErrno(errno);
+    const int e = errno;
+    if (dosError) *dosError = dosErrorFromErrno(e);
+    errno = e;
     return -1;
   }
   struct stat st;
@@ -357,6 +361,13 @@ int openRegularFile(const std::string& path, int flags, int* dosError) {
   }
   if (dosError) *dosError = 0;
   return fd;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path, int flags, int* dosError) {
+  // O_NONBLOCK only keeps the open from waiting; on a regular file it changes nothing else.
+  return regularOrRefused(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK), dosError);
 }
 
 ssize_t readFully(int fd, void* buf, size_t n) {
@@ -592,6 +603,40 @@ int rewriteInPlace(const std::string& path, std::string_view data) {
 
 }  // namespace
 
+int openTrustedFile(const std::string& path, int flags, int* dosError) {
+  // The usual case, a file and no link, costs the one open.
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    std::string target;
+    struct stat st;
+    bool exists = false;
+    int e = followLinks(path, target, st, exists);
+    if (e == 0 && !exists) e = ENOENT;
+    if (e != 0) {
+      if (dosError) *dosError = dosErrorFromErrno(e);
+      errno = e;
+      return -1;
+    }
+    // Where the trusted links lead; a link put there meanwhile is not followed.
+    fd = ::open(target.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  }
+  return regularOrRefused(fd, dosError);
+}
+
+bool modeForbidsWrite(const struct stat& st) {
+  return ::geteuid() == 0 && (st.st_mode & 0222) == 0;
+}
+
+int checkWritable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  if (modeForbidsWrite(st)) return kDosAccessDenied;
+  if (::geteuid() != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return errno == ENOENT ? 0 : kDosAccessDenied;
+  }
+  return 0;
+}
+
 int writeTempFile(const std::string& dir, std::string_view data, std::string& tempPath) {
   return writeTempLike(dir, data, nullptr, tempPath);
 }
@@ -716,13 +761,27 @@ int publishNewFile(const std::string& tempPath, const std::string& finalPath) {
 }
 
 int patchFile(const std::string& path, uint64_t offset, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno);
-  ssize_t n;
-  do {
-    n = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
-  int e = n < 0 ? errno : (static_cast<size_t>(n) != data.size() ? ENOSPC : 0);
+  int err = 0;
+  int fd = openTrustedFile(path, O_WRONLY, &err);
+  if (fd < 0) return err;
+  struct stat st;
+  int e = 0;
+  if (::fstat(fd, &st) != 0) {
+    e = errno;
+  } else if (modeForbidsWrite(st)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  } else if (static_cast<uint64_t>(st.st_size) < offset + data.size()) {
+    ::close(fd);
+    return kDosDiskReadError;  // it became shorter since it was read: never grown
+  }
+  ssize_t n = 0;
+  if (e == 0) {
+    do {
+      n = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    e = n < 0 ? errno : (static_cast<size_t>(n) != data.size() ? ENOSPC : 0);
+  }
   if (::close(fd) != 0 && e == 0) e = errno;
   return dosWriteError(e);
 }

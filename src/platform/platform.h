@@ -2,6 +2,7 @@
 // Nothing here knows about messages or screens; every other folder may use it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -102,6 +103,20 @@ bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes = 
 // "access denied"; a missing one gives "file not found". Gives the descriptor or -1.
 int openRegularFile(const std::string& path, int flags, int* dosError = nullptr);
 
+// openRegularFile for a file another user may have put a symbolic link under (a message in a
+// shared area): a link is followed only when it is ours or belongs to the owner of the
+// directory holding it, as writeFileAtomic follows links; any other is refused with "access
+// denied", so a link planted in an area never leads a read or a write to the file it names.
+int openTrustedFile(const std::string& path, int flags, int* dosError = nullptr);
+
+// Whether the file may be changed or removed as far as its permission bits go: what DOS's
+// read-only attribute was. Root, whom the kernel lets write anything, is held to the bits too:
+// a file without any write bit (0444) is read-only for every user. Gives 0, or
+// kDosAccessDenied for a read-only file; a name that is not there gives 0 (nothing to keep).
+int checkWritable(const std::string& path);
+// The same for a file already open (its status from fstat), as far as the open did not tell.
+bool modeForbidsWrite(const struct stat& st);
+
 // Reads up to n bytes, fewer only at the end of the file; -1 when nothing could be read.
 ssize_t readFully(int fd, void* buf, size_t n);
 
@@ -191,8 +206,10 @@ class FileReplacement {
 constexpr int kPublishTaken = -1;
 int publishNewFile(const std::string& tempPath, const std::string& finalPath);
 
-// Overwrites bytes at an offset of an existing file in one write (header patches).
-// Returns 0 or a DOS code.
+// Overwrites bytes at an offset of an existing file in one write (header patches). The file
+// is opened as openTrustedFile opens it and must be writable by checkWritable's rule; it is
+// never created and never lengthened (a file shorter than offset + data gives
+// kDosDiskReadError). Returns 0 or a DOS code.
 int patchFile(const std::string& path, uint64_t offset, std::string_view data);
 
 // Removes a file; returns 0 or a DOS code.

@@ -385,6 +385,56 @@ TEST(AtomicWrites, AWritableFileInADirectoryThatRefusesNewNamesIsRewrittenInPlac
   ::chmod((t.path + "ro").c_str(), 0755);
 }
 
+TEST(ReadOnlyAndForeignLinks, CheckWritableAndOpenTrustedFile) {
+  TempDir t;
+  ASSERT_EQ(::chmod(t.path.c_str(), 0755), 0);  // an ordinary user must reach the files below
+  makeFile(t.path + "rw", "rw");
+  makeFile(t.path + "ro", "ro");
+  ASSERT_EQ(::chmod((t.path + "ro").c_str(), 0444), 0);
+  if (::geteuid() == 0) {  // the ordinary user below owns them
+    for (const char* f : {"rw", "ro"}) ASSERT_EQ(::chown((t.path + f).c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::symlink("rw", (t.path + "ours").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (t.path + "dangling").c_str()), 0);
+  struct Case {
+    const char* name;
+    int writable;  // checkWritable
+    int opened;    // the DOS code of openTrustedFile, 0 when it opens
+  } cases[] = {
+      {"rw", 0, 0}, {"ro", kDosAccessDenied, 0}, {"ours", 0, 0},
+      {"dangling", 0, kDosFileNotFound}, {"missing", 0, kDosFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkWritable(t.path + c.name), c.writable);  // root is held to the bits too
+    EXPECT_EQ(asOrdinaryUser([&] { return checkWritable(t.path + c.name); }), c.writable);
+    int err = -1;
+    int fd = openTrustedFile(t.path + c.name, O_RDONLY, &err);
+    EXPECT_EQ(err, c.opened);
+    EXPECT_EQ(fd >= 0, c.opened == 0);
+    if (fd >= 0) ::close(fd);
+  }
+  // Only root can give a link away: one of another user in our directory is not followed,
+  // one in a directory of that user is.
+  if (::geteuid() != 0) return;
+  ASSERT_EQ(::symlink("rw", (t.path + "planted").c_str()), 0);
+  ASSERT_EQ(::lchown((t.path + "planted").c_str(), 65534, 65534), 0);
+  int err = 0;
+  EXPECT_EQ(openTrustedFile(t.path + "planted", O_RDONLY, &err), -1);
+  EXPECT_EQ(err, kDosAccessDenied);
+  EXPECT_EQ(patchFile(t.path + "planted", 0, "xx"), kDosAccessDenied);
+  EXPECT_EQ(patchFile(t.path + "ro", 0, "xx"), kDosAccessDenied);
+  EXPECT_EQ(patchFile(t.path + "rw", 1, "xx"), kDosDiskReadError);  // never lengthened
+  EXPECT_EQ(contentOf(t.path + "rw"), "rw");
+  EXPECT_EQ(contentOf(t.path + "ro"), "ro");
+  fs::create_directories(t.path + "bbs");
+  ASSERT_EQ(::symlink("../rw", (t.path + "bbs/link").c_str()), 0);
+  ASSERT_EQ(::lchown((t.path + "bbs/link").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown((t.path + "bbs").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(patchFile(t.path + "bbs/link", 0, "RW"), 0);
+  EXPECT_EQ(contentOf(t.path + "rw"), "RW");
+}
+
 TEST(StaleTempFiles, OnlyThoseOfAGoneWriterAndOldEnoughAreRemoved) {
   TempDir t;
   auto make = [&](const std::string& name, int ageSeconds) {

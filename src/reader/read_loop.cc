@@ -19,6 +19,7 @@
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
 #include "ui/dialog_box.h"
+#include "ui/dos_error.h"
 #include "ui/keys.h"
 #include "ui/pick_menu.h"
 #include "ui/screen.h"
@@ -36,6 +37,7 @@ constexpr std::string_view kReScanButton = " Re-Scan  ";
 constexpr std::string_view kCancelButton = "  Cancel  ";
 constexpr std::string_view kShortHeadText = "Error: Short Message Head";
 constexpr std::string_view kMissingText = "Error: Missing Message";
+constexpr std::string_view kAccessDeniedText = "Error: File access denied";
 constexpr std::string_view kMenuTitle = "Available Commands";
 
 void clearShownMessage() {
@@ -89,6 +91,11 @@ void loadCurrentMessage() {
       clearShownMessage();
       if (result == ReadResult::shortHeader) {
         msgLines.lines[1] = std::string(kShortHeadText);
+      } else if (int rc = messageOpenError(s.currentArea, s.currentMsg); rc == kDosAccessDenied) {
+        // There, but not ours to read (a link another user put into the area): no rescan
+        // would change that.
+        ShowDosError(rc);
+        msgLines.lines[1] = std::string(kAccessDeniedText);
       } else {
         reportMissing(s.currentMsg);
       }

@@ -1,6 +1,8 @@
 #include "app/commands.h"
 #include "reader/read_loop.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -189,6 +191,29 @@ TEST_F(ReadLoopTest, MissingMessageAnswers) {
     EXPECT_EQ(trimBlanks(TextAt(11, 3, 36)), "") << "the header panel shows an empty header";
     EXPECT_EQ(lastReadFileValue(net), 7);
   }
+}
+
+TEST_F(ReadLoopTest, ALinkOfAnotherUserIsNotFollowedAndSaysFileAccessDenied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  auto plant = [this] {
+    writeMessage(net, 5);
+    writeMessage(net, 9, header("Secret"), {"not to be shown"});
+    const std::string link = (areaDir(net) / "7.msg").string();
+    ASSERT_EQ(::symlink("9.msg", link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    setLastRead(net, 5);
+  };
+  plant();
+  runUntilKeysRunOut("<Right>");
+  EXPECT_TRUE(screenShows("DOS ERROR"));
+  EXPECT_TRUE(screenShows("File access denied"));
+  TearDown();
+  SetUp();
+  plant();
+  run("<Right><Enter><Alt-X>");
+  EXPECT_EQ(shownNumber(), "7");
+  EXPECT_EQ(bodyRow(7), "Error: File access denied");
+  EXPECT_FALSE(screenShows("Secret"));
 }
 
 TEST_F(ReadLoopTest, ShortHeaderShowsItsErrorLine) {

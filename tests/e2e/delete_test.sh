@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Alt-F2 X->Y in a netmail area of twelve messages: messages 4 to 9 go, the reader moves on to
-# 10, and the six files left are byte for byte what they were. Then F2 kills message 10 and
-# Alt-F10 toggles the Private bit of 11 in its stored header.
+# 10, the chain closes over the gap (3 leads to 10, 10 answers nothing) and every other file is
+# byte for byte what it was. Then F2 kills message 10 (3 leads to 11 now) and Alt-F10 toggles
+# the Private bit of 11 in its stored header.
 # Usage: delete_test.sh KAVEL
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -65,19 +66,23 @@ e2e_assert_row 5 "Subject 10"
 
 found=$(cd "$area" && ls ./*.msg | sed 's|^\./||' | sort -n | tr '\n' ' ')
 [ "$found" = "1.msg 2.msg 3.msg 10.msg 11.msg 12.msg " ] || e2e_fail "files left: $found"
-for n in 1 2 3 10 11 12; do
+for n in 1 2 11 12; do
   now=$(sha256sum "$area/$n.msg" | cut -d' ' -f1)
   [ "$now" = "$(sum_of "$n")" ] || e2e_fail "$n.msg changed"
 done
+word_of() { od -An -tu2 -j"$2" -N2 "$area/$1.msg" | tr -d ' '; }
+[ "$(word_of 3 188)" = 10 ] || e2e_fail "3.msg leads to $(word_of 3 188), expected 10"
+[ "$(word_of 10 184)" = 0 ] || e2e_fail "10.msg still replies to $(word_of 10 184)"
 
-# F2 on 10: the kill question, then 11 no longer names 10 as the message it answers.
+# F2 on 10: the kill question, then 3 leads to 11 and 11 no longer names 10 as the message it
+# answers.
 e2e_keys F2
 e2e_wait_for "Delete Message # 10"
 e2e_keys Y
 e2e_wait_row 2 "Msg #  : 11 "
 [ ! -e "$area/10.msg" ] || e2e_fail "10.msg is still there"
-reply=$(od -An -tu2 -j184 -N2 "$area/11.msg" | tr -d ' ')
-[ "$reply" = 0 ] || e2e_fail "11.msg still replies to $reply"
+[ "$(word_of 11 184)" = 0 ] || e2e_fail "11.msg still replies to $(word_of 11 184)"
+[ "$(word_of 3 188)" = 11 ] || e2e_fail "3.msg leads to $(word_of 3 188), expected 11"
 
 # Alt-F10 on 11: A sets Private, Esc and Save write the header in place.
 e2e_keys M-F10

@@ -1,5 +1,7 @@
 // Change Message where the rewrite cannot be done (a read-only mount, a full disk): the DOS
 // error is shown, the old file stays as it was, and the area does not count as written.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +70,34 @@ TEST_F(ChangeRefused, ReadOnlyAreaShowsTheDosErrorAndChangesNothing) {
   enterFixture(dir);
   ASSERT_TRUE(disk.makeReadOnly());
   expectRefused(dir, "File access denied");
+}
+
+TEST_F(ChangeRefused, ReadOnlyFileIsNotReplacedThroughTheRename) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.path / "area";
+  enterFixture(dir);
+  fs::permissions(dir / "2.msg", fs::perms::owner_read | fs::perms::group_read |
+                                     fs::perms::others_read);
+  before = snapshot(dir);
+  expectRefused(dir, "File access denied");
+}
+
+TEST_F(ChangeRefused, ALinkOfAnotherUserIsNeitherReadNorReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ScratchDir scratch;
+  const fs::path dir = scratch.path / "area";
+  enterFixture(dir);
+  fs::rename(dir / "2.msg", scratch.path / "elsewhere.msg");
+  ASSERT_EQ(symlink((scratch.path / "elsewhere.msg").c_str(), (dir / "2.msg").c_str()), 0);
+  ASSERT_EQ(lchown((dir / "2.msg").c_str(), 65534, 65534), 0);
+  const std::string elsewhere = readBytes(scratch.path / "elsewhere.msg");
+  resetUiState();
+  EXPECT_THROW(ChangeMessageCommand(), ScriptExhausted);  // the box comes before the menu
+  const std::string screen = ScreenDump();
+  EXPECT_NE(screen.find("File access denied"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("OK/Save"), std::string::npos) << screen;
+  EXPECT_EQ(readBytes(scratch.path / "elsewhere.msg"), elsewhere);
+  EXPECT_FALSE(areaAt(area)->written);
 }
 
 TEST_F(ChangeRefused, FullDiskKeepsTheOldFileWhole) {

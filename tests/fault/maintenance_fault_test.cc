@@ -45,6 +45,26 @@ std::string fixtureMessage(uint32_t n, uint32_t count) {
   return std::string(storedHeaderBytes(storeHeader(h))) + faultBodyBytes("M", n, kLines);
 }
 
+// A file left by a range delete of first..last: the fixture message as it was, except that
+// the two beside the range may have had their links into it repaired (first - 1 leading past
+// the range, last + 1 answering nothing). Links into what an earlier, killed run deleted stay.
+::testing::AssertionResult leftWhole(const std::string& bytes, uint32_t n, uint32_t count,
+                                     uint32_t first, uint32_t last) {
+  std::string expected = fixtureMessage(n, count);
+  if (bytes.size() == expected.size() && (n == first - 1 || n == last + 1)) {
+    const size_t offset = n == first - 1 ? kOffNextReply : kOffReplyTo;
+    const uint16_t now = static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
+    const uint16_t repaired = static_cast<uint16_t>(n == first - 1 ? last + 1 : 0);
+    if (now == repaired) {
+      expected[offset] = static_cast<char>(repaired & 0xFF);
+      expected[offset + 1] = static_cast<char>(repaired >> 8);
+    }
+  }
+  if (bytes == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "message " << n << " changed";
+}
+
 void writeFixture(const fs::path& dir, uint32_t count) {
   fs::create_directories(dir);
   for (uint32_t n = 1; n <= count; ++n) {
@@ -165,6 +185,20 @@ TEST_F(LockedArea, FilesThatCannotBeRemovedLeaveTheNeighboursLinksAndTheListAlon
   expectEveryCommandRefused(dir, "File access denied", true);
 }
 
+TEST_F(LockedArea, ReadOnlyFilesInAWritableDirectoryAreRefusedByEveryCommand) {
+  // 0444 files, as a BBS marks what it wants kept: even root, whom the kernel would let
+  // through, deletes and writes none of them.
+  ScratchDir scratch;
+  const fs::path dir = scratch.path / "area";
+  writeFixture(dir, 5);
+  for (const auto& e : fs::directory_iterator(dir)) {
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::group_read |
+                                  fs::perms::others_read);
+  }
+  enterFixture(dir);
+  expectEveryCommandRefused(dir, "File access denied", false);
+}
+
 // ---- SIGKILL during a range delete ----
 
 pid_t startDeleter(const fs::path& dir, int first, int last) {
@@ -226,7 +260,7 @@ TEST(DeleteCrash, SigkillDuringARangeDeleteLeavesEveryOtherMessageWholeAndTheAre
       auto n = messageNumberOfName(name);
       if (!n) continue;
       ASSERT_LE(*n, kCount) << name;
-      ASSERT_EQ(readBytes(e.path()), fixtureMessage(*n, kCount)) << name << " changed";
+      ASSERT_TRUE(leftWhole(readBytes(e.path()), *n, kCount, kFirst, kLast)) << name;
       present[*n] = true;
     }
     int next = lowestLeft;
@@ -258,9 +292,15 @@ TEST(DeleteCrash, SigkillDuringARangeDeleteLeavesEveryOtherMessageWholeAndTheAre
     if (!n) continue;
     ++files;
     EXPECT_TRUE(*n < kFirst || *n > kLast) << *n;
-    EXPECT_EQ(readBytes(e.path()), fixtureMessage(*n, kCount));
+    EXPECT_TRUE(leftWhole(readBytes(e.path()), *n, kCount, kFirst, kLast));
   }
   EXPECT_EQ(files, static_cast<size_t>(kCount - (kLast - kFirst + 1)));
+  // The run that deleted the end of the range cleared the link into it (read by the workers of
+  // a large area).
+  const std::string after = readBytes(dir / (std::to_string(kLast + 1) + ".msg"));
+  ASSERT_GE(after.size(), kStoredHeaderSize);
+  EXPECT_EQ(after[kOffReplyTo], 0);
+  EXPECT_EQ(after[kOffReplyTo + 1], 0);
   RecordProperty("killed_midway", killedMidway);
   std::printf("range deletes killed part-way: %d of %d runs\n", killedMidway, kKills);
 }
