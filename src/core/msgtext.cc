@@ -54,21 +54,59 @@ BodyParser::BodyParser(MsgHeader& h, bool lfEnds) : header(h), lfEndsLines(lfEnd
 
 bool BodyParser::feed(char c) {
   ++taken;
-  if (!step(c)) {
+  if (j > kLoadLineLimit && !atCut.kept) noteCut();
+  const bool ok = step(c);
+  before = c;
+  if (!ok) {
+    // Longer than the buffer: held as its first 297 lines, as any long message is shown.
+    backToCut();
     stopped = true;
     return false;
   }
   return true;
 }
 
+void BodyParser::noteCut() {
+  atCut.kept = true;
+  atCut.storedLineStart = storedLineStart;
+  atCut.storedLineFirst = storedLineFirst;
+  atCut.j = j;
+  atCut.kludge = kludge;
+  atCut.line = msgLines.lines[static_cast<size_t>(j)];
+  atCut.flag = msgLines.lineFlags[static_cast<size_t>(j)];
+  atCut.header = header;
+  atCut.msgId = msgIdText;
+  atCut.replyId = replyIdText;
+  atCut.charset = msgCharset;
+}
+
+void BodyParser::backToCut() {
+  if (!atCut.kept) return;
+  for (int i = atCut.j; i <= kMaxLines; ++i) {
+    msgLines.lines[static_cast<size_t>(i)].clear();
+    msgLines.lineFlags[static_cast<size_t>(i)] = kHardBreak;
+  }
+  msgLines.lines[static_cast<size_t>(atCut.j)] = atCut.line;
+  msgLines.lineFlags[static_cast<size_t>(atCut.j)] = atCut.flag;
+  storedLineStart = atCut.storedLineStart;
+  storedLineFirst = atCut.storedLineFirst;
+  j = atCut.j;
+  kludge = atCut.kludge;
+  heldSoftBreak = false;
+  header = atCut.header;
+  msgIdText = atCut.msgId;
+  replyIdText = atCut.replyId;
+  msgCharset = atCut.charset;
+}
+
 bool BodyParser::step(char c) {
   if (heldSoftBreak) {
     heldSoftBreak = false;
-    if (c == '\x0A') return j <= kLoadLineLimit;  // a soft line end: both bytes go
+    if (c == '\x0A') return true;  // a soft line end: both bytes go
     if (!take(kSoftBreakByte)) return false;
   }
-  if (c == kSoftBreakByte) {
-    if (j > kLoadLineLimit) return false;
+  if (c == kSoftBreakByte && softBreakAfter(before, lfEndsLines)) {
+    if (j > kMaxLines) return false;
     heldSoftBreak = true;
     return true;
   }
@@ -76,30 +114,32 @@ bool BodyParser::step(char c) {
 }
 
 bool BodyParser::take(char c) {
-  if (j > kLoadLineLimit) return false;
   if (c == '\x0A' && lfEndsLines) c = '\x0D';
   if (c == '\x00' || c == '\x0A') return true;
   if (c == '\x0D') {
+    // Empty lines past the last one are no text: they are counted, never stored.
     endKludge();
     ++j;
     storedLineStart = taken;
     storedLineFirst = j;
     return true;
   }
-  std::string& line = msgLines.lines[j];
+  if (j > kMaxLines) return false;
+  std::string& line = msgLines.lines[static_cast<size_t>(j)];
   if (line.size() >= kLoadWrapAt) {
+    if (j >= kMaxLines) return false;
     size_t p = lastPosOf(line, ' ');
     if (p > 1) {
-      msgLines.lines[j + 1].assign(line, p, std::string::npos);
+      msgLines.lines[static_cast<size_t>(j) + 1].assign(line, p, std::string::npos);
       line.resize(p);
     }
-    msgLines.lineFlags[j] = kSoftBreak;
+    msgLines.lineFlags[static_cast<size_t>(j)] = kSoftBreak;
     endKludge();
     ++j;
   }
   // Marked after the wrap: a 0x01 that starts the next line makes that line the kludge.
   if (c == kKludgeChar) kludge = true;
-  msgLines.lines[j].push_back(c);
+  msgLines.lines[static_cast<size_t>(j)].push_back(c);
   return true;
 }
 
@@ -110,16 +150,19 @@ bool BodyParser::feed(std::string_view block) {
 }
 
 void BodyParser::endKludge() {
-  if (kludge) applyKludge(msgLines.lines[j], header);
+  if (kludge && j <= kMaxLines) applyKludge(msgLines.lines[static_cast<size_t>(j)], header);
   kludge = false;
 }
 
 void BodyParser::finish() {
   if (heldSoftBreak) {
     heldSoftBreak = false;
-    take(kSoftBreakByte);
+    if (!take(kSoftBreakByte)) {
+      backToCut();
+      stopped = true;
+    }
   }
-  if (j <= kMaxLines) endKludge();
+  endKludge();
 }
 
 void loadBodyFromBytes(std::string_view body, MsgHeader& h) {
@@ -134,13 +177,14 @@ void writeBody(std::string& out, bool withClosingNul) {
   int last = lastLine();
   for (int i = 1; i <= last; ++i) {
     std::string& line = msgLines.lines[i];
-    if (msgLines.lineFlags[i] == kHardBreak) {
+    if (msgLines.lineFlags[i] == kHardBreak || i == last) {
       out += line;
       out += "\r\n";
     } else {
-      while (!line.empty() && line.back() == ' ') line.pop_back();
+      // One trailing blank stays in the buffer too: it tells the next write (a series of
+      // copies writes the same buffer again) that the break falls between words.
+      while (line.size() >= 2 && line.back() == ' ' && line[line.size() - 2] == ' ') line.pop_back();
       out += line;
-      out += ' ';
       out += kSoftBreakByte;
       out += '\n';
     }
