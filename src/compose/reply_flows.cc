@@ -17,6 +17,7 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "editor/editor.h"
+#include "editor/recovery.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
@@ -96,6 +97,7 @@ void startHeader() {
 // Date, then the compose header in the reader's panel under the number the save will try.
 void showComposeHeader(AreaPos target) {
   composeHeader.dateText = dateTextNow();
+  setRecoveryArea(target);  // a hang-up while the text is edited names this area
   AreaRecord* a = areaAt(target);
   if (a != nullptr && !a->scanned) ScanArea(target, false);
   DrawHeader(composeHeader, target, a != nullptr ? firstNewNumber(*a) : 0);

@@ -15,6 +15,7 @@
 #include "ui/colors.h"
 #include "platform/text.h"
 #include "ui/headless.h"
+#include "ui/screen.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -91,6 +92,19 @@ TEST_F(ReadLoopTest, EnteringAnAreaShowsTheLastReadMessageOrTheNextOneAbove) {
     EXPECT_EQ(trimBlanks(TextAt(11, 5, 20)), "Subject " + c.shown);
     EXPECT_EQ(lastReadFileValue(net), std::stoi(c.shown));
   }
+}
+
+TEST_F(ReadLoopTest, AStartNoticeIsShownOverTheFirstScreenOnce) {
+  writeMessage(net, 1, {"The first message"});
+  readerState.startNotice = {"Recovered text in", "/a/very/long/directory/name/of/an/area/KAVEL.REC"};
+  runUntilKeysRunOut("");
+  EXPECT_TRUE(screenShows("Recovered text in")) << ScreenDump();
+  EXPECT_TRUE(screenShows("...g/directory/name/of/an/area/KAVEL.REC")) << ScreenDump();
+  EXPECT_TRUE(screenShows("The first message")) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  // Ok closes it; it is not shown again.
+  runUntilKeysRunOut("<Enter>");
+  EXPECT_FALSE(screenShows("Recovered text in")) << ScreenDump();
 }
 
 TEST_F(ReadLoopTest, LeftRightHomeEndMoveOntoExistingMessages) {
