@@ -300,6 +300,10 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"raw_nodelist", runRawNodelist}, {"nodelist_files", runNodelistFiles},
       {"user_list", runUserList},       {"editor_keys", runEditorKeys},
       {"import", runImport},            {"quote", runQuote},
+      {"text", runText},
+      {"terminal_keys", runTerminalKeys},
+      {"macros", runMacros},
+      {"decrypt", runDecrypt},
   };
   return targets;
 }
