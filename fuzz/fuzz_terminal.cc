@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -79,7 +80,11 @@ void runTerminalKeys(const uint8_t* data, size_t size) {
   OnThePty on;
   tcflush(pty().slave, TCIFLUSH);  // nothing of the input before
   require(TerminalStart(), "the terminal starts on the pty");
-  const std::string_view bytes(reinterpret_cast<const char*>(data), std::min(size, kInputMax));
+  // A terminal goes on sending: what follows a mouse report left open completes it (the curses
+  // library waits for the rest of one). The tail does that for both report forms, as the next
+  // keys typed would.
+  std::string bytes(reinterpret_cast<const char*>(data), std::min(size, kInputMax));
+  bytes += "mmm";
   for (size_t done = 0; done < bytes.size();) {
     ssize_t n = write(pty().master, bytes.data() + done, bytes.size() - done);
     if (n <= 0) break;

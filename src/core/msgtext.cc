@@ -104,6 +104,7 @@ bool BodyParser::step(char c) {
     heldSoftBreak = false;
     if (c == '\x0A') return true;  // a soft line end: both bytes go
     if (!take(kSoftBreakByte)) return false;
+    before = kSoftBreakByte;  // a character after all: it is what c follows
   }
   if (c == kSoftBreakByte && softBreakAfter(before, lfEndsLines)) {
     if (j > kMaxLines) return false;

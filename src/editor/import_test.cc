@@ -146,6 +146,24 @@ TEST_F(ImportCommand, ATypedFileNameIsReadAtTheCursorLine) {
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
+TEST_F(ImportCommand, AFileThatDoesNotFitSaysHowManyOfItsLinesWereLeftOut) {
+  std::string file;
+  for (int i = 1; i <= 20; ++i) file += "new " + std::to_string(i) + "\n";
+  testing::writeBytes(dir / "long.txt", file);
+  testing::ScopedCwd cwd(dir.path);
+  Lines text(295, "old");
+  setText(text);
+  editorState = stateAt(msgLines, 10, 1);
+  scriptText("<Ctrl-Backspace>long.txt<Enter>");
+  EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);  // the notice waits
+  EXPECT_NE(ScreenDump().find("The text is full: 300 lines"), std::string::npos) << ScreenDump();
+  EXPECT_NE(ScreenDump().find("15 lines of the file left out"), std::string::npos) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_EQ(msgLines.lines[14], "new 5");
+  EXPECT_EQ(msgLines.lines[15], "old");
+  EXPECT_EQ(msgLines.lines[300], "old");
+}
+
 TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToThePicker) {
   testing::writeBytes(dir / "empty.txt", "");
   testing::writeBytes(dir / "picked.txt", "from the picker");
