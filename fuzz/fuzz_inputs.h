@@ -64,7 +64,7 @@ void runQuote(const uint8_t* data, size_t size);
 // order and the same hard line ends.
 void runText(const uint8_t* data, size_t size);
 // Raw bytes from a terminal (keys, escape sequences, mouse reports) through the terminal's key
-// decoder on a pseudo-terminal; every key given has a consistent code.
+// decoder on a pseudo-terminal: every key is read, and no more keys than bytes.
 void runTerminalKeys(const uint8_t* data, size_t size);
 // MACRO texts (key character, text, NUL; up to an empty text) bound and played in the editor
 // through the rest of the bytes as keys, with Alt keys and the macro list among them.

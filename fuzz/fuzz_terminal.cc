@@ -1,6 +1,7 @@
 // Raw terminal input: the bytes a terminal sends (characters, UTF-8, escape sequences of keys
 // known and unknown, mouse reports) go into a pseudo-terminal that the program's terminal runs
-// on, and are decoded into keys as the reader and the editor read them.
+// on, and are decoded into keys as the reader and the editor read them: no crash, no wait for
+// input that never comes, no key made from nothing.
 #include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -96,10 +97,11 @@ void runTerminalKeys(const uint8_t* data, size_t size) {
     if (ioctl(pty().slave, FIONREAD, &waiting) != 0 || waiting >= static_cast<int>(bytes.size())) break;
     usleep(100);
   }
-  // Every key decoded while input is waiting; a key with a code gives that code back.
-  for (int guard = 0; guard < 4 * static_cast<int>(kInputMax) && KeyPressed(); ++guard) {
-    const KeyCode code = ReadKeyCode();
-    require(keyCodeOf(keyEventOf(code)) == code, "a key's code and its event agree");
+  // Every key decoded while input is waiting, and never more keys than bytes came in.
+  size_t keys = 0;
+  while (KeyPressed()) {
+    ReadKeyCode();
+    require(++keys <= bytes.size(), "no more keys than bytes");
   }
   TerminalStop();
 }

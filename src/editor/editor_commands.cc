@@ -16,8 +16,8 @@
 #include "editor/macro_list.h"
 #include "output/export_commands.h"
 #include "reader/translation_commands.h"
-#include "translate/translate.h"
 #include "platform/text.h"
+#include "translate/translate.h"
 #include "ui/dialog_box.h"
 #include "ui/help_viewer.h"
 #include "ui/shell.h"
@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint8_t kCtrlQByte = 17, kCtrlKByte = 11, kCtrlPByte = 16;
 constexpr std::string_view kNoticeOk = "    Ok    ";
-
 
 EditorState& st() { return editorState; }
 MsgLines& text() { return msgLines; }

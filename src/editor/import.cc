@@ -37,6 +37,7 @@ constexpr std::string_view kTranslateButton = "Translate ";
 constexpr std::string_view kDontButton = "  Don't   ";
 constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr size_t kReadBlock = 16384;
+constexpr size_t kScanMax = 32u << 20;  // how far a file is read only to decide or count
 
 constexpr uint8_t kCr = 13, kLf = 10, kSoftCr = 0x8D, kSoftLf = 0x8A;
 
@@ -211,9 +212,10 @@ bool askMask(std::string& mask) {
 bool holdsCr(int fd) {
   std::string block(kReadBlock, '\0');
   bool found = false;
-  for (;;) {
+  for (size_t scanned = 0; scanned < kScanMax;) {
     ssize_t n = readFully(fd, block.data(), block.size());
     if (n <= 0) break;
+    scanned += static_cast<size_t>(n);
     if (std::string_view(block.data(), static_cast<size_t>(n)).find('\r') != std::string_view::npos) {
       found = true;
       break;
@@ -250,10 +252,17 @@ Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
   TextImporter importer(t, s, s.line, translate);
   importer.lfEndsLines = !holdsCr(fd);
   std::string block(kReadBlock, '\0');
-  // To its end even when the text is full: the notice counts the lines left out.
+  // On when the text is full: the notice counts the lines left out, within a bound (a huge
+  // file is not read to its end only to be counted).
+  size_t counted = 0;
+  bool countCut = false;
   for (;;) {
     ssize_t n = readFully(fd, block.data(), block.size());
     if (n <= 0) break;
+    if (importer.full && (counted += static_cast<size_t>(n)) > kScanMax) {
+      countCut = true;
+      break;
+    }
     importer.feed(std::string_view(block.data(), static_cast<size_t>(n)));
     if (static_cast<size_t>(n) < block.size()) break;
   }
@@ -261,8 +270,8 @@ Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
   close(fd);
   CloseWindow();
   if (const int leftOut = importer.linesLeftOut(); leftOut > 0) {
-    AskDialog({kTextFullNotice, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") +
-                                    " of the file left out"},
+    AskDialog({kTextFullNotice, (countCut ? "Over " : "") + numberToText(leftOut) +
+                                    (leftOut == 1 && !countCut ? " line" : " lines") + " of the file left out"},
               {kOkButton});
   }
   return Redraw::kWindow;
