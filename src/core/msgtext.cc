@@ -118,9 +118,10 @@ bool BodyParser::take(char c) {
   if (c == '\x0A' && lfEndsLines) c = '\x0D';
   if (c == '\x00' || c == '\x0A') return true;
   if (c == '\x0D') {
-    // Empty lines past the last one are no text: they are counted, never stored.
+    // Empty lines past the last one are no text: never stored, and j stops at line 301 (any
+    // text that follows there makes the body longer than the buffer).
     endKludge();
-    ++j;
+    if (j <= kMaxLines) ++j;
     storedLineStart = taken;
     storedLineFirst = j;
     return true;
