@@ -9,6 +9,7 @@
 #include "core/area_table.h"
 #include "core/header.h"
 #include "editor/editor.h"
+#include "editor/recovery.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -240,6 +241,7 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
     DrawHeader(h, area, number);
     switch (ChangeMessageMenu(row)) {
       case kF1: {
+        setRecoveryTarget(area, h);  // what a hang-up while editing names
         EditText(true);
         int16_t top = 1;
         DrawBody(top);

@@ -97,7 +97,7 @@ void startHeader() {
 // Date, then the compose header in the reader's panel under the number the save will try.
 void showComposeHeader(AreaPos target) {
   composeHeader.dateText = dateTextNow();
-  setRecoveryArea(target);  // a hang-up while the text is edited names this area
+  setRecoveryTarget(target, composeHeader);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
   if (a != nullptr && !a->scanned) ScanArea(target, false);
   DrawHeader(composeHeader, target, a != nullptr ? firstNewNumber(*a) : 0);

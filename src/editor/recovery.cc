@@ -77,13 +77,17 @@ std::string saveRecoveryEntry(std::string_view areaName, const MsgHeader& h,
   return "";
 }
 
-void setRecoveryArea(AreaPos area) { recoveryState.area = area; }
+void setRecoveryTarget(AreaPos area, const MsgHeader& header) {
+  recoveryState.area = area;
+  recoveryState.header = &header;
+}
 
 std::string saveRecoveryText(std::string_view fallbackDir) {
   if (!editorState.active) return "";
   const AreaRecord* area = areaAt(recoveryState.area);
   if (area == nullptr) area = areaAt(readerState.currentArea);
-  return saveRecoveryEntry(area != nullptr ? area->name : std::string(), composeHeader, fallbackDir);
+  const MsgHeader& h = recoveryState.header != nullptr ? *recoveryState.header : composeHeader;
+  return saveRecoveryEntry(area != nullptr ? area->name : std::string(), h, fallbackDir);
 }
 
 void emergencySaveEditorText(std::string_view fallbackDir) {

@@ -18,7 +18,8 @@ constexpr std::string_view kRecoveredNotice = "Recovered text in ";
 
 struct RecoveryState {
   std::string programDirOverride;  // tests; empty = the program's own directory
-  AreaPos area;  // setRecoveryArea; none = the area being read
+  AreaPos area;                       // setRecoveryTarget; none = the area being read
+  const MsgHeader* header = nullptr;  // none = the compose header
 };
 extern RecoveryState recoveryState;
 
@@ -31,12 +32,14 @@ extern RecoveryState recoveryState;
 std::string saveRecoveryEntry(std::string_view areaName, const MsgHeader& h,
                               std::string_view fallbackDir);
 
-// The area the text being edited is written for (the composing flows set it with the header
-// they show); saveRecoveryText names it, or the area being read when none is set.
-void setRecoveryArea(AreaPos area);
+// The message the text being edited is for: its area and its header (the composing flows give
+// the compose header as they show it, Change Message the message changed). The header must
+// outlive the editing (both are the program's own records).
+void setRecoveryTarget(AreaPos area, const MsgHeader& header);
 
-// When the editor is running: saveRecoveryEntry of its text for the compose header. The path
-// written, empty when the editor is not running or nothing could be written.
+// When the editor is running: saveRecoveryEntry of its text for the target set (the area being
+// read and the compose header when none is). The path written, empty when the editor is not
+// running or nothing could be written.
 std::string saveRecoveryText(std::string_view fallbackDir);
 
 // For the emergency handler (hang-up, SIGTERM): saveRecoveryText, then, when something was

@@ -49,9 +49,10 @@ TEST_F(Recovery, AnEntryNamesItsMessageAndGivesEachParagraphOnOneLine) {
   setClockOverride(&when);
   editorState.active = true;
   testing::appendArea(areaDir.path, kAreaNetmail, "Netmail");
-  setRecoveryArea(testing::appendArea(areaDir.path, kAreaEcho, "Fido chat"));
-  composeHeader.toName = "Alice Point";
-  composeHeader.subject = "Re: the plan";
+  MsgHeader h;
+  h.toName = "Alice Point";
+  h.subject = "Re: the plan";
+  setRecoveryTarget(testing::appendArea(areaDir.path, kAreaEcho, "Fido chat"), h);
   // A paragraph wrapped between words, a URL wrapped inside itself, a hard line.
   setText({"The quick brown fox ~", "jumps over.", "see https://example.org/aaaa~", "aaaa/index", "--- tear"});
   const std::string path = saveRecoveryText(areaDir.path);
