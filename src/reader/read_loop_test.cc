@@ -270,15 +270,14 @@ TEST_F(ReadLoopTest, KludgeLinesAreHiddenFromTheTopAndShownByCtrlF4) {
   EXPECT_EQ(bodyRow(7), "First text");
 }
 
-TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine299) {
-  writeMessage(net, 1, numberedLines(297));
+TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine300) {
+  writeMessage(net, 1, numberedLines(300));
   std::string keys;
   for (int i = 0; i < 30; ++i) keys += "<PgDn>";
   run(keys + "<Down><Alt-X>");
-  EXPECT_EQ(readerState.topLine, 282);
-  EXPECT_EQ(bodyRow(7), "Line 282");
-  EXPECT_EQ(bodyRow(22), "Line 297");
-  EXPECT_EQ(bodyRow(24), "");
+  EXPECT_EQ(readerState.topLine, 283);
+  EXPECT_EQ(bodyRow(7), "Line 283");
+  EXPECT_EQ(bodyRow(24), "Line 300");
 }
 
 TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {
