@@ -174,7 +174,9 @@ TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToTheP
   scriptText("<Enter>");
   EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);
   std::string offered = dir.path + "*.*";
-  if (offered.size() <= kFindTextMax) EXPECT_NE(ScreenDump().find(offered), std::string::npos);
+  if (offered.size() <= kFindTextMax) {
+    EXPECT_NE(ScreenDump().find(offered), std::string::npos);
+  }
   EXPECT_NE(ScreenDump().find("picked.txt"), std::string::npos) << ScreenDump();
   while (OpenWindowCount() > 0) CloseWindow();
   scriptText("<Enter><Down><Down><Enter>");
