@@ -11,14 +11,17 @@
 #include "compose/quote.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "editor/cipher.h"
 #include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/import.h"
+#include "editor/text_roundtrip_testing.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "startup/macros.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -69,6 +72,8 @@ void runEditorKeys(const uint8_t* data, size_t size) {
   resetAll();
   HeadlessStart();
   containOutsideEffects();
+  // Exports and prints of earlier inputs would change what this one's questions ask.
+  emptyScratchDir();
   InputCursor in(data, size);
   loadBody(in);
   editorHooks.afterCommand = requireEditorInvariants;
@@ -197,6 +202,80 @@ void runQuote(const uint8_t* data, size_t size) {
   QuoteText(technical);
   requireSoundText();
   requireQuoteKeepsText(before);
+}
+
+void runText(const uint8_t* data, size_t size) {
+  resetAll();
+  InputCursor in(data, size);
+  // Each choice from the next byte, or two for a range wider than one.
+  testing::TextCase c = testing::randomTextCase([&](uint32_t n) -> uint32_t {
+    uint32_t v = n > 256 ? in.word() : in.byte();
+    return v % n;
+  });
+  const std::string fault = testing::textRoundTripFault(c);
+  if (!fault.empty()) std::fprintf(stderr, "text: %s\n", fault.c_str());
+  require(fault.empty(), "saved text reads back with the same words and hard line ends");
+  requireSoundText();
+}
+
+void runMacros(const uint8_t* data, size_t size) {
+  resetAll();
+  HeadlessStart();
+  containOutsideEffects();
+  emptyScratchDir();
+  InputCursor in(data, size);
+  // Up to 24 definitions (more than the table holds): a key character, then the text to NUL.
+  for (int i = 0; i < 24 && !in.rest.empty(); ++i) {
+    const char key = static_cast<char>(in.byte());
+    const size_t end = in.rest.find('\0');
+    const std::string_view text = in.take(end == std::string_view::npos ? in.rest.size() : end);
+    in.byte();  // the NUL
+    if (text.empty()) break;
+    addMacro(static_cast<char>(upperChar(key)), text);
+  }
+  require(macroTable.size() <= kMaxMacros, "at most 20 macros");
+  for (const Macro& m : macroTable) require(m.text.size() <= kMacroTextMax, "a macro holds at most 50");
+  // Every macro played once, then the rest as keys (Alt keys and Alt-F2 among them).
+  std::string keys;
+  for (const Macro& m : macroTable) keys += std::string{'\0', static_cast<char>(m.scanCode)};
+  keys += in.rest;
+  editorHooks.afterCommand = requireEditorInvariants;
+  EditBytes(keys, false);
+  clearEditorHooks();
+  requireSoundText();
+}
+
+void runDecrypt(const uint8_t* data, size_t size) {
+  resetAll();
+  InputCursor in(data, size);
+  const size_t end = in.rest.find('\0');
+  const std::string password(in.take(end == std::string_view::npos ? in.rest.size() : end));
+  in.byte();
+  MsgHeader h;
+  loadBodyFromBytes(in.rest, h);
+  requireSoundText();
+  const MsgLines before = msgLines;
+  setPassword(password);
+  const bool decrypted = decryptLines(msgLines);
+  requireSoundText();
+  if (!decrypted) require(msgLines.lines == before.lines, "a text that is not decrypted stays as it was");
+
+  // Encrypted and decrypted again with the same password: the text it was.
+  msgLines = before;
+  const int last = lastLine();
+  bool markers = false;
+  for (int k = 1; k <= last; ++k) {
+    const std::string& l = msgLines.lines[static_cast<size_t>(k)];
+    if (l.find(kCipherBeginMarker) != std::string::npos || l.find(kCipherEndMarker) != std::string::npos)
+      markers = true;
+  }
+  if (password.empty() || markers || last < 1) return;
+  setPassword(password);
+  if (!encryptLines(msgLines, 1, last)) return;  // no room for the markers
+  requireSoundText();
+  setPassword(password);
+  require(decryptLines(msgLines), "an encrypted text decrypts");
+  require(msgLines.lines == before.lines, "encrypted and decrypted, the text is what it was");
 }
 
 }  // namespace kavel::fuzz

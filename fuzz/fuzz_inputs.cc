@@ -61,8 +61,9 @@ bool namesSpecialFiles(const uint8_t* data, size_t size) {
 }
 
 void checkLines() {
-  // Reading stops before line 298 starts, but wrapping line 297 carries its end into 298.
-  require(lastLine() <= kLoadLineLimit + 1, "reading stops after line 297 and its wrap");
+  // A body that fits is read whole, up to line 300; a longer one is held as its first 297 lines
+  // (and the wrapped end of line 297).
+  require(lastLine() <= kMaxLines, "reading never passes line 300");
   for (int i = 1; i <= kMaxLines; ++i) {
     require(msgLines.lines[i].size() <= kLineMax, "a line holds at most 80 characters");
     require(msgLines.lineFlags[i] <= kSoftBreak, "line flag 0 or 1");
@@ -310,6 +311,10 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"area_settings", runAreaSettings},
       {"crashmail_prefs", runCrashmailPrefs},
       {"links", runLinks},
+      {"text", runText},
+      {"terminal_keys", runTerminalKeys},
+      {"macros", runMacros},
+      {"decrypt", runDecrypt},
   };
   return targets;
 }

@@ -70,6 +70,20 @@ void runAreaSettings(const uint8_t* data, size_t size);
 // small area, as the bytes choose; the reply links are checked after every step.
 void runLinks(const uint8_t* data, size_t size);
 
+// A text drawn from the bytes (words, over-long words and URLs, CP866 bytes, 0x8D, empty
+// lines, CR, LF and CR LF), imported or typed, saved and read back: the same words in the same
+// order and the same hard line ends.
+void runText(const uint8_t* data, size_t size);
+// Raw bytes from a terminal (keys, escape sequences, mouse reports) through the terminal's key
+// decoder on a pseudo-terminal: every key is read, and no more keys than bytes.
+void runTerminalKeys(const uint8_t* data, size_t size);
+// MACRO texts (key character, text, NUL; up to an empty text) bound and played in the editor
+// through the rest of the bytes as keys, with Alt keys and the macro list among them.
+void runMacros(const uint8_t* data, size_t size);
+// A password (up to NUL) and a body: decrypting it keeps the buffer sound, and a text without
+// markers encrypted and decrypted with the password comes back as it was.
+void runDecrypt(const uint8_t* data, size_t size);
+
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);
 

@@ -66,6 +66,14 @@ const std::string& scratchDir() {
 
 std::string scratchPath(std::string_view name) { return scratchDir() + std::string(name); }
 
+void emptyScratchDir() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(scratchDir(), ec)) {
+    std::error_code one;
+    std::filesystem::remove_all(e.path(), one);
+  }
+}
+
 void writeFileOrDie(const std::string& path, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   require(f != nullptr, "scratch file");

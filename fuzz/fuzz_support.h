@@ -19,6 +19,8 @@ void require(bool ok, const char* what);
 // A directory of this process, on a memory file system when there is one; ends in '/'.
 const std::string& scratchDir();
 std::string scratchPath(std::string_view name);
+// Removes everything inside the scratch directory, so that an input finds it as the first did.
+void emptyScratchDir();
 void writeFileOrDie(const std::string& path, const uint8_t* data, size_t size);
 void writeFileOrDie(const std::string& path, std::string_view bytes);
 

@@ -258,7 +258,18 @@ int runKavel(const std::vector<std::string>& args) {
     printLine(std::string(kErrorPrefix) + errorText(mainState.startupError));
     mainState.exitCode = kExitStartupFailed;
   } else {
-    for (const std::string& notice : recoveredTextNotices()) printLine(notice);
+    // Said on the console, in the log, and in a dialog over the first screen (the full screen
+    // covers the console at once).
+    const std::vector<std::string> recovered = recoveredTextNotices();
+    for (const std::string& notice : recovered) {
+      printLine(notice);
+      LogNote(notice);
+    }
+    if (!recovered.empty()) {
+      readerState.startNotice = {std::string(trimBlanks(kRecoveredNotice))};
+      for (const std::string& notice : recovered)
+        readerState.startNotice.push_back(notice.substr(kRecoveredNotice.size()));
+    }
     std::string terminalError;
     if (!TerminalStart(&terminalError)) {
       printLine(std::string(kErrorPrefix) + terminalError);

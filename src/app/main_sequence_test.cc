@@ -171,6 +171,17 @@ TEST_F(MainSequenceTest, StartupSucceeds) {
   EXPECT_EQ(mainState.programDir.back(), '/');
 }
 
+TEST_F(MainSequenceTest, ARecoveryFileIsNamedOnTheConsoleInTheLogAndOverTheFirstScreen) {
+  std::vector<std::string> args = configWith("LOGFILE " + dir.path + "kavel.log\n");
+  writeBytes(dir.path + "net/kavel.rec", "=== KAVEL: text being edited ===\n");
+  ScopedCwd cwd(dir.path);
+  runKavel(args);  // no terminal here: the run ends after the console lines
+  const std::string notice = "Recovered text in " + dir.path + "net/kavel.rec";
+  EXPECT_NE(console.find(notice + "\n"), std::string::npos) << console;
+  EXPECT_NE(readFile(dir / "kavel.log").value_or("").find(" KAVEL " + notice + "\r\n"), std::string::npos);
+  EXPECT_EQ(readerState.startNotice, (std::vector<std::string>{"Recovered text in", dir.path + "net/kavel.rec"}));
+}
+
 TEST_F(MainSequenceTest, StartupErrors) {
   struct Case {
     const char* name;

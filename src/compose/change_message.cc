@@ -93,9 +93,9 @@ int messageFileProblem(AreaPos area, uint16_t number) {
   return got < kStoredHeaderSize ? kDosDiskReadError : 0;
 }
 
-// Reading stops when line 298 would take a byte, even one it would drop: a message of exactly
-// 297 lines stops on its closing NUL. Only a rest of line ends and NULs is nothing lost (a
-// rewrite drops empty lines at the end anyway); a rest that cannot be read counts as text.
+// A body that goes on past line 300 is held as its first 297 lines. Only a rest of line ends and
+// NULs is nothing lost (a rewrite drops empty lines at the end anyway); a rest that cannot be
+// read counts as text.
 bool bodyHeldWhole(const BodyReadStop& stop) {
   if (!stop.cut) return true;
   std::string rest;
@@ -118,7 +118,7 @@ bool readWhole(AreaPos area, uint16_t number) {
     ShowDosError(lastBodyStop.readError);
     return false;
   }
-  // The buffer holds 297 lines of it: rewriting it would cut the rest away.
+  // The buffer holds part of it: rewriting it would cut the rest away.
   if (!bodyHeldWhole(lastBodyStop)) {
     showTooLong();
     return false;
@@ -244,6 +244,7 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
     DrawHeader(h, area, number);
     switch (ChangeMessageMenu(row)) {
       case kF1: {
+        setRecoveryTarget(area, h);  // what a hang-up while editing names
         EditText(true);
         if (!held) held.emplace();
         int16_t top = 1;

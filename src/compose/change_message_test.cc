@@ -253,12 +253,12 @@ TEST_F(ChangeMessageTest, RefusedUnlessTheFileIsReadWhole) {
        [&] { writeRaw(net_, "5.msg", messageFileBytes(header("Long"), numberedLines(400))); },
        "Message too long to change", true},
       {"one line too long",
-       [&] { writeRaw(net_, "5.msg", messageFileBytes(header("Long"), numberedLines(298))); },
+       [&] { writeRaw(net_, "5.msg", messageFileBytes(header("Long"), numberedLines(301))); },
        "Message too long to change", true},
       {"a last line cut by the limit",
        [&] {
-         Lines lines = numberedLines(296);
-         lines.push_back(std::string(100, 'w'));  // lines 296 and 297, and 298 for its rest
+         Lines lines = numberedLines(299);
+         lines.push_back(std::string(100, 'w'));  // lines 300 and 301 for its rest
          writeRaw(net_, "5.msg", messageFileBytes(header("Long"), lines));
        },
        "Message too long to change", true},
@@ -291,12 +291,15 @@ TEST_F(ChangeMessageTest, RefusedUnlessTheFileIsReadWhole) {
   }
 }
 
-TEST_F(ChangeMessageTest, AMessageOfExactly297LinesIsChanged) {
-  // Reading stops on the NUL after line 297; nothing of the text is left behind.
-  put(numberedLines(297));
-  scriptText(kSave);
-  EXPECT_TRUE(ChangeMessage(net_, 5));
-  EXPECT_EQ(bodyOf(fileNow()), bodyBytes(numberedLines(297)));
+TEST_F(ChangeMessageTest, AMessageThatFillsTheBufferIsChanged) {
+  // Up to 300 lines are read whole, the closing NUL after them included.
+  for (int n : {297, 300}) {
+    SCOPED_TRACE(n);
+    put(numberedLines(n));
+    scriptText(kSave);
+    EXPECT_TRUE(ChangeMessage(net_, 5));
+    EXPECT_EQ(bodyOf(fileNow()), bodyBytes(numberedLines(n)));
+  }
 }
 
 TEST_F(ChangeMessageTest, TheTextDecryptedOnScreenIsNeverSaved) {

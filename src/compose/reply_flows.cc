@@ -101,6 +101,7 @@ void startHeader() {
 // Date, then the compose header in the reader's panel under the number the save will try.
 void showComposeHeader(AreaPos target) {
   composeHeader.dateText = dateTextNow();
+  setRecoveryTarget(target, composeHeader);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
   if (a != nullptr && !a->scanned) ScanArea(target, false);
   DrawHeader(composeHeader, target, a != nullptr ? firstNewNumber(*a) : 0);

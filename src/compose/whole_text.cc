@@ -15,15 +15,16 @@ namespace {
 constexpr char kSoftBreakByte = '\x8D';
 
 // The stored lines of a body's rest as the reader takes them apart: CR ends a line (LF too in
-// a body without CR); 0x8D followed by LF is a soft line end and both go (the line goes on),
-// a 0x8D alone is a character; NUL and the LF of CR LF vanish. Without control and trailer
+// a body without CR); 0x8D followed by LF is a soft line end where the reader takes it as one
+// (softBreakAfter) and both go (the line goes on), any other 0x8D is a character; NUL and the LF of CR LF vanish. Without control and trailer
 // lines and without empty lines at the end.
 std::vector<std::string> restLines(std::string_view rest, bool lfEndsLines) {
   std::vector<std::string> lines;
   std::string current;
   for (size_t i = 0; i < rest.size(); ++i) {
     const char c = rest[i];
-    if (c == kSoftBreakByte && i + 1 < rest.size() && rest[i + 1] == '\n') {
+    if (c == kSoftBreakByte && i + 1 < rest.size() && rest[i + 1] == '\n' &&
+        softBreakAfter(i > 0 ? rest[i - 1] : '\0', lfEndsLines)) {
       ++i;
     } else if (c == '\r' || (lfEndsLines && c == '\n')) {
       lines.push_back(std::move(current));

@@ -1,5 +1,6 @@
 #include "core/msgtext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -59,20 +60,60 @@ BodyParser::BodyParser(MsgHeader& h, bool lfEnds, BodyLineFn each)
 
 bool BodyParser::feed(char c) {
   ++taken;
-  if (!step(c)) {
+  if (!each_ && j > kLoadLineLimit && !atCut.kept) noteCut();
+  const bool ok = step(c);
+  before = c;
+  if (!ok) {
+    // Longer than the buffer: held as its first 297 lines, as any long message is shown.
+    backToCut();
     stopped = true;
     return false;
   }
   return true;
 }
 
+void BodyParser::noteCut() {
+  atCut.kept = true;
+  atCut.storedLineStart = storedLineStart;
+  atCut.storedLineFirst = storedLineFirst;
+  atCut.j = j;
+  atCut.kludge = kludge;
+  atCut.line = msgLines.lines[static_cast<size_t>(j)];
+  atCut.flag = msgLines.lineFlags[static_cast<size_t>(j)];
+  atCut.header = header;
+  atCut.msgId = msgIdText;
+  atCut.replyId = replyIdText;
+  atCut.charset = msgCharset;
+}
+
+void BodyParser::backToCut() {
+  if (!atCut.kept) return;
+  for (int i = atCut.j; i <= kMaxLines; ++i) {
+    msgLines.lines[static_cast<size_t>(i)].clear();
+    msgLines.lineFlags[static_cast<size_t>(i)] = kHardBreak;
+  }
+  msgLines.lines[static_cast<size_t>(atCut.j)] = atCut.line;
+  msgLines.lineFlags[static_cast<size_t>(atCut.j)] = atCut.flag;
+  storedLineStart = atCut.storedLineStart;
+  storedLineFirst = atCut.storedLineFirst;
+  j = atCut.j;
+  line_ = &msgLines.lines[static_cast<size_t>(j)];
+  kludge = atCut.kludge;
+  heldSoftBreak = false;
+  header = atCut.header;
+  msgIdText = atCut.msgId;
+  replyIdText = atCut.replyId;
+  msgCharset = atCut.charset;
+}
+
 bool BodyParser::step(char c) {
   if (heldSoftBreak) {
     heldSoftBreak = false;
-    if (c == '\x0A') return j <= limit_;  // a soft line end: both bytes go
+    if (c == '\x0A') return true;  // a soft line end: both bytes go
     if (!take(kSoftBreakByte)) return false;
+    before = kSoftBreakByte;  // a character after all: it is what c follows
   }
-  if (c == kSoftBreakByte) {
+  if (c == kSoftBreakByte && softBreakAfter(before, lfEndsLines)) {
     if (j > limit_) return false;
     heldSoftBreak = true;
     return true;
@@ -80,7 +121,9 @@ bool BodyParser::step(char c) {
   return take(c);
 }
 
-// The line being filled is done; the next one starts (with the words a wrap carried).
+// The line being filled is done; the next one starts (with the words a wrap carried). Empty
+// lines past the last one are no text: never stored, and j stops at line 301 (any text that
+// follows there makes the body longer than the buffer).
 void BodyParser::endLine(bool soft) {
   endKludge();
   if (each_) {  // no limit, so no line count either
@@ -89,13 +132,12 @@ void BodyParser::endLine(bool soft) {
     tail_.clear();
     return;
   }
-  if (soft) msgLines.lineFlags[j] = kSoftBreak;
-  line_ = &msgLines.lines[j + 1];
-  ++j;
+  if (soft) msgLines.lineFlags[static_cast<size_t>(j)] = kSoftBreak;
+  if (j <= kMaxLines) ++j;
+  line_ = j <= kMaxLines ? &msgLines.lines[static_cast<size_t>(j)] : nullptr;
 }
 
 bool BodyParser::take(char c) {
-  if (j > limit_) return false;
   if (c == '\x0A' && lfEndsLines) c = '\x0D';
   if (c == '\x00' || c == '\x0A') return true;
   if (c == '\x0D') {
@@ -104,11 +146,13 @@ bool BodyParser::take(char c) {
     storedLineFirst = j;
     return true;
   }
+  if (j > limit_) return false;
   std::string& line = *line_;
   if (line.size() >= kLoadWrapAt) {
+    if (j >= limit_) return false;
     size_t p = lastPosOf(line, ' ');
     if (p > 1) {
-      (each_ ? tail_ : msgLines.lines[j + 1]).assign(line, p, std::string::npos);
+      (each_ ? tail_ : msgLines.lines[static_cast<size_t>(j) + 1]).assign(line, p, std::string::npos);
       line.resize(p);
     }
     endLine(true);
@@ -124,7 +168,7 @@ bool BodyParser::feed(std::string_view block) {
   const char* const end = p + block.size();
   while (p != end) {
     // A run of ordinary bytes goes into the line at once, up to where it would wrap; every
-    // byte that can end a line, wrap it or make it a kludge takes the way through step.
+    // byte that can end a line, wrap it or make it a kludge takes the way through feed(char).
     if (!heldSoftBreak && j <= limit_ && line_->size() < kLoadWrapAt) {
       const size_t room = std::min<size_t>(kLoadWrapAt - line_->size(),
                                            static_cast<size_t>(end - p));
@@ -133,8 +177,10 @@ bool BodyParser::feed(std::string_view block) {
              static_cast<uint8_t>(*q) != static_cast<uint8_t>(kSoftBreakByte))
         ++q;
       if (q != p) {
+        if (!each_ && j > kLoadLineLimit && !atCut.kept) noteCut();
         line_->append(p, static_cast<size_t>(q - p));
         taken += static_cast<size_t>(q - p);
+        before = *(q - 1);
         p = q;
         continue;
       }
@@ -146,21 +192,25 @@ bool BodyParser::feed(std::string_view block) {
 }
 
 void BodyParser::endKludge() {
-  if (kludge && !each_) applyKludge(msgLines.lines[j], header);
+  if (kludge && !each_ && j <= kMaxLines)
+    applyKludge(msgLines.lines[static_cast<size_t>(j)], header);
   kludge = false;
 }
 
 void BodyParser::finish() {
   if (heldSoftBreak) {
     heldSoftBreak = false;
-    take(kSoftBreakByte);
+    if (!take(kSoftBreakByte)) {
+      backToCut();
+      stopped = true;
+    }
   }
   if (each_) {
     if (!line_->empty()) each_(*line_, false);
     line_->clear();
     return;
   }
-  if (j <= kMaxLines) endKludge();
+  endKludge();
 }
 
 void loadBodyFromBytes(std::string_view body, MsgHeader& h) {
@@ -175,13 +225,14 @@ void writeBody(std::string& out, bool withClosingNul) {
   int last = lastLine();
   for (int i = 1; i <= last; ++i) {
     std::string& line = msgLines.lines[i];
-    if (msgLines.lineFlags[i] == kHardBreak) {
+    if (msgLines.lineFlags[i] == kHardBreak || i == last) {
       out += line;
       out += "\r\n";
     } else {
-      while (!line.empty() && line.back() == ' ') line.pop_back();
+      // One trailing blank stays in the buffer too: it tells the next write (a series of
+      // copies writes the same buffer again) that the break falls between words.
+      while (line.size() >= 2 && line.back() == ' ' && line[line.size() - 2] == ' ') line.pop_back();
       out += line;
-      out += ' ';
       out += kSoftBreakByte;
       out += '\n';
     }

@@ -49,9 +49,9 @@ TEST_F(MsgTextTest, LineEndsAndDroppedBytes) {
 
 TEST_F(MsgTextTest, ABodyWithoutAnyCrEndsItsLinesAtLf) {
   // Written with Unix line ends: the kludge ends at its LF instead of swallowing the text.
-  loadBodyFromBytes("\x01MSGID: 2:280/1 1234abcd\nHello\nsoft\x8D\nbreak\n\nend"s, h);
+  loadBodyFromBytes("\x01MSGID: 2:280/1 1234abcd\nHello\nsoft \x8D\nbreak\n\nend"s, h);
   EXPECT_EQ(lines(lastLine()),
-            (std::vector<std::string>{"\x01MSGID: 2:280/1 1234abcd", "Hello", "softbreak", "", "end"}));
+            (std::vector<std::string>{"\x01MSGID: 2:280/1 1234abcd", "Hello", "soft break", "", "end"}));
   EXPECT_EQ(msgIdText, "2:280/1 1234abcd");
   // One CR anywhere, even in the last block of a long file: LF is dropped as usual.
   std::string mixed = "a\nb" + std::string(3000, 'x') + "\r";
@@ -59,13 +59,27 @@ TEST_F(MsgTextTest, ABodyWithoutAnyCrEndsItsLinesAtLf) {
   EXPECT_EQ(msgLines.lines[1].substr(0, 3), "abx");
 }
 
-TEST_F(MsgTextTest, ReadingStopsAfterLine297) {
-  std::string body;
-  for (int i = 1; i <= 400; ++i) body += "L" + std::to_string(i) + "\r\n";
-  loadBodyFromBytes(body, h);
-  EXPECT_EQ(lastLine(), 297);
-  EXPECT_EQ(msgLines.lines[297], "L297");
-  EXPECT_EQ(msgLines.lines[298], "");
+TEST_F(MsgTextTest, ABodyThatFitsIsReadWholeALongerOneIsHeldAs297Lines) {
+  for (int n : {297, 298, 300, 301, 400}) {
+    SCOPED_TRACE(n);
+    std::string body = "\x01MSGID: 2:280/1 00000001\r";
+    for (int i = 2; i <= n; ++i) body += "L" + std::to_string(i) + "\r\n";
+    body += "\r\n"s + '\0';  // an empty line and the closing NUL are no more text
+    if (n > 300) {
+      body.replace(body.rfind("L298"), 4, "\x01MSGID: 2:280/1 00000298");
+    }
+    BodyParser r(h, false);
+    r.feed(body);
+    r.finish();
+    EXPECT_EQ(lastLine(), n <= 300 ? n : 297);
+    EXPECT_EQ(msgLines.lines[static_cast<size_t>(lastLine())], "L" + std::to_string(lastLine()));
+    EXPECT_EQ(r.stopped, n > 300);
+    // The kludge lines of what is not held change nothing.
+    EXPECT_EQ(msgIdText, "2:280/1 00000001");
+    if (n > 300) {
+      EXPECT_EQ(r.storedLineFirst, 298);
+    }
+  }
 }
 
 TEST_F(MsgTextTest, WrapAt77) {
@@ -94,10 +108,12 @@ TEST_F(MsgTextTest, WrapAt77) {
 }
 
 TEST_F(MsgTextTest, WrapNearTheLineLimit) {
-  // Line 297 wraps into line 298, which keeps one byte; then reading stops.
+  // Line 297 wraps into line 298, which keeps one byte; a body that goes on past line 300 is
+  // held so.
   std::string body;
   for (int i = 1; i <= 296; ++i) body += "l\r";
   body += std::string(80, 'z') + "\r\nafter\r\n";
+  for (int i = 1; i <= 5; ++i) body += "more\r\n";
   loadBodyFromBytes(body, h);
   EXPECT_EQ(msgLines.lines[297], std::string(77, 'z'));
   EXPECT_EQ(msgLines.lines[298], "z");
@@ -113,7 +129,24 @@ TEST_F(MsgTextTest, WriteBodyBytes) {
   std::string out = "HDR";
   writeBody(out, true);
   EXPECT_EQ(out, "HDRHard line\r\nsoft with blanks \x8D\n\r\nlast\r\n\0"s);
-  EXPECT_EQ(msgLines.lines[2], "soft with blanks");  // trimmed in the buffer too
+  EXPECT_EQ(msgLines.lines[2], "soft with blanks ");  // trimmed to one blank in the buffer too
+  // A break inside a word gets no blank (reading joins the word again); the last line ends
+  // hard even when its flag is soft.
+  clearMsgLines();
+  msgLines.lines[1] = "https://example.org/aaaa";
+  msgLines.lineFlags[1] = kSoftBreak;
+  msgLines.lines[2] = "aaaa";
+  msgLines.lineFlags[2] = kSoftBreak;
+  out.clear();
+  writeBody(out, false);
+  EXPECT_EQ(out, "https://example.org/aaaa\x8D\naaaa\r\n");
+  loadBodyFromBytes(out, h);
+  EXPECT_EQ(lines(lastLine()), std::vector<std::string>{"https://example.org/aaaaaaaa"});
+  msgLines.lines[1] = "Hard line";
+  msgLines.lines[2] = "soft with blanks   ";
+  msgLines.lineFlags[2] = kSoftBreak;
+  msgLines.lines[3] = "";
+  msgLines.lines[4] = "last";
   out.clear();
   writeBody(out, false);
   EXPECT_EQ(out, "Hard line\r\nsoft with blanks \x8D\n\r\nlast\r\n");
@@ -374,7 +407,7 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
     }
     MsgHeader m;
     loadBodyFromBytes(body, m);
-    EXPECT_LE(lastLine(), 298);
+    EXPECT_LE(lastLine(), kMaxLines);
     for (int i = 1; i <= kMaxLines; ++i) {
       const std::string& l = msgLines.lines[i];
       ASSERT_LE(l.size(), kLoadWrapAt) << round << " line " << i;
@@ -467,7 +500,11 @@ TEST_F(MsgTextTest, ALone8DIsACharacterOnReadingAndWriting) {
       {"end \x8D\r\nnext\r"s, {"end \x8D", "next"}},
       {"\x8D\x8D\nx\r"s, {"\x8Dx"}},                             // the second one is the soft end
       {"tail\x8D"s, {"tail\x8D"}},                                // at the very end of the body
-      {"unix \x8D\nline\n\x8D\n"s, {"unix line"}},               // no CR: still soft ends
+      // No CR: a soft end only after a blank, as written here; else a character and LF.
+      {"unix \x8D\nline\n\x8D\n"s, {"unix line", "\x8D"}},
+      {"\x8E\x8D\nnext\n"s, {"\x8E\x8D", "next"}},             // CP866 "ON" at a line end
+      {"Toky\xC5\x8D\nnext\n"s, {"Toky\xC5\x8D", "next"}},      // UTF-8 "Tokyo" with macron
+      {"ab\x8D\ncd\r\n"s, {"abcd"}},                             // CR line ends: soft
   };
   for (const Case& c : cases) {
     loadBodyFromBytes(c.body, h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/line_ops.h"
 #include "platform/text.h"
@@ -51,6 +52,7 @@ void justify(std::string& line, int w) {
 Redraw copyBlock(MsgLines& t, EditorState& s) {
   if (!cursorOutsideBlock(s)) return Redraw::kNothing;
   const int start = s.line;
+  const int want = s.blockEnd - s.blockBegin + 1;
   const bool above = start <= s.blockBegin;
   int target = start, source = s.blockBegin, end = s.blockEnd, copied = 0;
   while (source <= end && target <= kMaxLines && source <= kMaxLines) {
@@ -69,6 +71,8 @@ Redraw copyBlock(MsgLines& t, EditorState& s) {
       ++source;
     }
   }
+  // A copy that stopped at line 300 is no copy: the command is undone.
+  if (copied < want) s.refusal = kTextFullNotice;
   s.blockBegin = start;
   s.blockEnd = start + copied - 1;
   return Redraw::kWindow;
@@ -136,12 +140,15 @@ void formatLines(MsgLines& t, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, kMaxLines);
   if (first > last) return;
-  // Width and indentation from the longest line; every line stripped.
+  // Width and indentation from the longest line; every line stripped. The lines empty (or
+  // blank) from the start are the gaps between paragraphs: filling never crosses them.
+  std::vector<bool> gap(static_cast<size_t>(last - first + 1));
   int longest = -1, indent = 0;
   for (int k = first; k <= last; ++k) {
     std::string& line = lineAt(t, k);
     size_t lead = line.find_first_not_of(' ');
     line = trimBlanks(line);
+    gap[static_cast<size_t>(k - first)] = line.empty();
     if (len(line) > longest) {
       longest = len(line);
       indent = lead == std::string::npos ? 0 : static_cast<int>(lead);
@@ -149,14 +156,17 @@ void formatLines(MsgLines& t, int first, int last) {
   }
   const int width = std::min(longest, kWrapWidth);
 
-  // Filling: each line takes the first words of the lines below while they fit. An empty line
-  // takes its first word without a blank in front.
+  // Filling: each line takes the first words of the lines below while they fit, skipping the
+  // lines emptied so, up to the next gap. A line emptied by filling takes its first word
+  // without a blank in front; a gap stays empty.
+  auto isGap = [&](int k) { return gap[static_cast<size_t>(k - first)]; };
   for (int i = first; i < last; ++i) {
+    if (isGap(i)) continue;
     std::string& line = lineAt(t, i);
     for (;;) {
       int j = i + 1;
-      while (j <= last && lineAt(t, j).empty()) ++j;
-      if (j > last) break;
+      while (j <= last && !isGap(j) && lineAt(t, j).empty()) ++j;
+      if (j > last || isGap(j)) break;
       std::string& from = lineAt(t, j);
       std::string word = from.substr(0, from.find(' '));
       if (word.empty() || len(line) + len(word) >= width) break;

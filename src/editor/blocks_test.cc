@@ -176,6 +176,14 @@ TEST_F(Blocks, FormatFillsJustifiesAndIndentsLikeTheLongestLine) {
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(t.lineFlags[static_cast<size_t>(k)], kHardBreak);
 }
 
+TEST_F(Blocks, FormatStopsAtEmptyLines) {
+  // Two paragraphs in the block: the first's last line takes nothing from the second, and the
+  // empty line between them stays (a line of blanks counts as empty).
+  setLines(t, {"aaaa bbbb cccc dddd", "ee", "   ", "ff gg", "hh"});
+  formatLines(t, 1, 5);
+  EXPECT_EQ(linesOf(t), (Lines{"aaaa bbbb cccc dddd", "ee", "", "ff gg hh"}));
+}
+
 TEST_F(Blocks, FormatEndsWhenOnlyOneCharacterWordsAreLeftToWiden) {
   // Line 2 fills to 17 of 18 with words of one character: justifying it finds no word to
   // widen, which the classic loop never leaves.

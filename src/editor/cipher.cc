@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/line_ops.h"
 #include "platform/text.h"
 #include "reader/reader_state.h"
 #include "ui/colors.h"
@@ -104,7 +105,12 @@ bool encryptLines(MsgLines& t, int first, int last) {
 }
 
 Redraw encryptBlock(MsgLines& t, EditorState& s) {
-  if (!hasBlock(s) || s.blockEnd > kMaxLines - 2) return Redraw::kNothing;
+  if (!hasBlock(s)) return Redraw::kNothing;
+  // The two marker lines need two free lines at the end of the text.
+  if (s.blockEnd > kMaxLines - 2 || lastLineOf(t) > kMaxLines - 2) {
+    s.refusal = kTextFullNotice;
+    return Redraw::kNothing;
+  }
   if (askPassword()) return Redraw::kNothing;
   if (!encryptLines(t, s.blockBegin, s.blockEnd)) return Redraw::kNothing;
   ++s.blockBegin;

@@ -202,7 +202,10 @@ Redraw typeCharacter(MsgLines& t, EditorState& s, uint8_t c) {
     if (n >= static_cast<int>(kLineMax)) return Redraw::kNothing;
     // Line 300 has no line after it to wrap into: the character is refused instead of pushing
     // text out of the buffer.
-    if (s.line >= kMaxLines && n + 1 > kWrapWidth) return Redraw::kNothing;
+    if (s.line >= kMaxLines && n + 1 > kWrapWidth) {
+      s.refusal = kTextFullNotice;
+      return Redraw::kNothing;
+    }
     line.insert(at, 1, static_cast<char>(c));
   } else {
     line[at] = static_cast<char>(c);
@@ -225,7 +228,10 @@ Redraw tab(MsgLines& t, EditorState& s) {
     int stop = nextTabStop(s.column);
     if (stop == 0) return Redraw::kNothing;
     int blanks = stop - s.column;
-    if (s.line >= kMaxLines && n + blanks > kWrapWidth) return Redraw::kNothing;
+    if (s.line >= kMaxLines && n + blanks > kWrapWidth) {
+      s.refusal = kTextFullNotice;
+      return Redraw::kNothing;
+    }
     line.insert(static_cast<size_t>(s.column - 1), static_cast<size_t>(blanks), ' ');
     s.column = stop;
     if (len(line) > kWrapWidth) {
@@ -243,10 +249,13 @@ Redraw tab(MsgLines& t, EditorState& s) {
   return Redraw::kNothing;
 }
 
-// Enter on line 300 does nothing: there is no line to put the tail in.
+// Enter on line 300 is refused: there is no line to put the tail in.
 Redraw splitLine(MsgLines& t, EditorState& s) {
   const int k = s.line;
-  if (k >= kMaxLines) return Redraw::kNothing;
+  if (k >= kMaxLines) {
+    s.refusal = kTextFullNotice;
+    return Redraw::kNothing;
+  }
   std::string& line = lineAt(t, k);
   std::string tail;
   if (s.column <= len(line)) {

@@ -6,6 +6,7 @@
 #include "core/msgtext.h"
 #include "editor/blocks.h"
 #include "editor/cipher.h"
+#include "editor/deleted_lines.h"
 #include "editor/edit_menu.h"
 #include "editor/editing.h"
 #include "editor/editor_keys.h"
@@ -15,8 +16,10 @@
 #include "editor/macro_list.h"
 #include "output/export_commands.h"
 #include "reader/translation_commands.h"
+#include "platform/text.h"
 #include "translate/translate.h"
 #include "ui/colors.h"
+#include "ui/dialog_box.h"
 #include "ui/help_viewer.h"
 #include "ui/screen.h"
 #include "ui/shell.h"
@@ -26,6 +29,7 @@ namespace kavel {
 namespace {
 
 constexpr uint8_t kCtrlQByte = 17, kCtrlKByte = 11, kCtrlPByte = 16;
+constexpr std::string_view kNoticeOk = "    Ok    ";
 
 EditorState& st() { return editorState; }
 MsgLines& text() { return msgLines; }
@@ -292,9 +296,95 @@ uint8_t letterOf(uint8_t b) {
   return b;
 }
 
+// Reads the text bytes typed ahead (what a paste still holds) and gives how many lines they
+// made; the first byte that is no text stays to be read as the next key.
+int leaveOutWaitingText() {
+  int lines = 0;
+  bool inLine = false, afterCr = false;
+  while (inputWaiting()) {
+    const uint8_t b = nextKeyByte();
+    const bool text = b >= 32 || b == '\r' || b == '\n' || b == '\t';
+    if (!text || b == 127) {
+      // Not typed text (an extended key, a control key): it is the user's next command.
+      st().pendingKeys.insert(st().pendingKeys.begin(), static_cast<char>(b));
+      break;
+    }
+    if (b == '\n' && afterCr) {
+      afterCr = false;
+      continue;
+    }
+    afterCr = b == '\r';
+    if (b == '\r' || b == '\n') {
+      ++lines;
+      inLine = false;
+    } else {
+      inLine = true;
+    }
+  }
+  return lines + (inLine ? 1 : 0);
+}
+
+void refuseCommand(std::string_view why) {
+  // Text typed ahead of the notice (a paste) would only be glued into the last line, or be
+  // taken as answers to the notice: it is left out, and counted.
+  const int leftOut = why == kTextFullNotice ? leaveOutWaitingText() : 0;
+  flushEditorView(st(), text());
+  if (leftOut > 0) {
+    AskDialog({why, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") + " of the paste left out"},
+              {kNoticeOk});
+  } else {
+    AskDialog({why}, {kNoticeOk});
+  }
+}
+
+// The text, the editor's state and the deleted lines as they were before a command, so a
+// command that would lose text is undone as a whole. The copies go into buffers kept for the
+// run: after the first command no copy allocates.
+struct BeforeCommand {
+  MsgLines text;
+  EditorState state;
+  DeletedLines deleted;
+};
+
+BeforeCommand& beforeCommand() {
+  static BeforeCommand* b = [] {
+    auto* p = new BeforeCommand;
+    for (std::string& l : p->text.lines) l.reserve(kLineMax + 1);
+    return p;
+  }();
+  return *b;
+}
+
+void keepBeforeCommand() {
+  BeforeCommand& b = beforeCommand();
+  for (size_t k = 0; k < b.text.lines.size(); ++k) b.text.lines[k] = text().lines[k];
+  b.text.lineFlags = text().lineFlags;
+  b.state = st();
+  b.deleted = deletedLines;
+}
+
+void undoCommand() {
+  BeforeCommand& b = beforeCommand();
+  for (size_t k = 0; k < b.text.lines.size(); ++k) text().lines[k] = b.text.lines[k];
+  text().lineFlags = b.text.lineFlags;
+  std::string keys = std::move(st().pendingKeys);  // what the command read stays read
+  st() = b.state;
+  st().pendingKeys = std::move(keys);
+  deletedLines = b.deleted;
+}
+
 Redraw run(KeyFamily family, uint8_t key) {
   const EditorCommand* c = findEditorCommand(family, key);
-  return c != nullptr ? c->run(key) : Redraw::kNothing;
+  if (c == nullptr) return Redraw::kNothing;
+  keepBeforeCommand();
+  st().refusal = {};
+  Redraw r = c->run(key);
+  if (st().refusal.empty()) return r;
+  const std::string_view why = st().refusal;
+  undoCommand();
+  st().refusal = {};
+  refuseCommand(why);
+  return Redraw::kWindow;
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ constexpr int kPageRows = 13;           // ^R, ^C, PgUp, PgDn
 enum class Redraw : uint8_t { kNothing, kLine, kWindow };
 constexpr Redraw operator|(Redraw a, Redraw b) { return a > b ? a : b; }
 
+// What a command that would push text out of the 300 lines says; the command is undone.
+constexpr std::string_view kTextFullNotice = "The text is full: 300 lines";
+
 struct EditorState {
   int line = 1;          // current line, 1..300; always top + windowRow - 1 once settled
   int column = 1;        // 1..78, at most the line's length + 1 once settled
@@ -43,6 +46,10 @@ struct EditorState {
   bool finished = false;    // the quit question ended the editor
   bool result = false;      // true after Save
   bool active = false;      // EditText is running (the emergency save looks at it)
+  // Set by a buffer operation that could not do its work without losing text (a line pushed
+  // past line 300, a carry with nowhere to go): the command is then undone as a whole and
+  // this notice shown, so the text stays as it was.
+  std::string_view refusal;
 };
 extern EditorState editorState;
 

@@ -37,6 +37,7 @@ constexpr std::string_view kTranslateButton = "Translate ";
 constexpr std::string_view kDontButton = "  Don't   ";
 constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr size_t kReadBlock = 16384;
+constexpr size_t kScanMax = 32u << 20;  // how far a file is read only to decide or count
 
 constexpr uint8_t kCr = 13, kLf = 10, kSoftCr = 0x8D, kSoftLf = 0x8A;
 
@@ -83,7 +84,7 @@ void TextImporter::breakLongLine() {
   std::string rest;
   if (blank != std::string::npos) {
     rest = line.substr(blank + 1);
-    line.resize(blank);
+    line.resize(blank + 1);
   }
   // A line without a blank stays whole; filling goes on in a new line either way.
   if (newLine(kSoftBreak)) text.lines[static_cast<size_t>(current)] = std::move(rest);
@@ -95,6 +96,8 @@ void TextImporter::append(uint8_t c) {
 }
 
 void TextImporter::take(uint8_t c) {
+  const uint8_t previous = before;
+  before = c;
   if (pendingSoftCr) {
     pendingSoftCr = false;
     if (c == kLf || c == kSoftLf) {
@@ -108,7 +111,7 @@ void TextImporter::take(uint8_t c) {
     afterCr = false;
     if (c == kLf) return;  // CR LF is one line end
   }
-  if (c == kSoftCr) {
+  if (c == kSoftCr && softBreakAfter(static_cast<char>(previous), lfEndsLines)) {
     pendingSoftCr = true;
     return;
   }
@@ -139,10 +142,35 @@ void TextImporter::character(uint8_t c) {
   }
 }
 
+void TextImporter::count(uint8_t c) {
+  if (c == kLf && countAfterCr) {
+    countAfterCr = false;
+    return;
+  }
+  countAfterCr = c == kCr;
+  if (c == kCr || c == kLf) {
+    ++linesEnded;
+    lineBegun = false;
+  } else {
+    lineBegun = true;
+  }
+}
+
+int TextImporter::linesLeftOut() const {
+  if (!full) return 0;
+  return linesEnded + (lineBegun ? 1 : 0) - endedWhenFull;
+}
+
 bool TextImporter::feed(std::string_view bytes) {
   for (char ch : bytes) {
-    if (full) return false;
-    take(static_cast<uint8_t>(ch));
+    const uint8_t c = static_cast<uint8_t>(ch);
+    count(c);
+    if (!full) take(c);
+    if (full && !fullNoted) {
+      // The line this byte ended counts as imported; one it would have gone on is left out.
+      fullNoted = true;
+      endedWhenFull = linesEnded;
+    }
   }
   return !full;
 }
@@ -179,6 +207,25 @@ bool askMask(std::string& mask) {
   return ok;
 }
 
+// Whether the file holds a CR anywhere (then 0x8D LF is a soft line end as in a message);
+// the file is read from its start and left at its start.
+bool holdsCr(int fd) {
+  std::string block(kReadBlock, '\0');
+  bool found = false;
+  for (size_t scanned = 0; scanned < kScanMax;) {
+    ssize_t n = readFully(fd, block.data(), block.size());
+    if (n <= 0) break;
+    scanned += static_cast<size_t>(n);
+    if (std::string_view(block.data(), static_cast<size_t>(n)).find('\r') != std::string_view::npos) {
+      found = true;
+      break;
+    }
+    if (static_cast<size_t>(n) < block.size()) break;
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return found;
+}
+
 Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
   OpenWindow(5, 12, 75, 14, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
   WriteCentred(13, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack),
@@ -203,16 +250,30 @@ Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
     translate = answer == 1;
   }
   TextImporter importer(t, s, s.line, translate);
+  importer.lfEndsLines = !holdsCr(fd);
   std::string block(kReadBlock, '\0');
+  // On when the text is full: the notice counts the lines left out, within a bound (a huge
+  // file is not read to its end only to be counted).
+  size_t counted = 0;
+  bool countCut = false;
   for (;;) {
     ssize_t n = readFully(fd, block.data(), block.size());
     if (n <= 0) break;
-    if (!importer.feed(std::string_view(block.data(), static_cast<size_t>(n)))) break;
+    if (importer.full && (counted += static_cast<size_t>(n)) > kScanMax) {
+      countCut = true;
+      break;
+    }
+    importer.feed(std::string_view(block.data(), static_cast<size_t>(n)));
     if (static_cast<size_t>(n) < block.size()) break;
   }
   importer.finish();
   close(fd);
   CloseWindow();
+  if (const int leftOut = importer.linesLeftOut(); leftOut > 0) {
+    AskDialog({kTextFullNotice, (countCut ? "Over " : "") + numberToText(leftOut) +
+                                    (leftOut == 1 && !countCut ? " line" : " lines") + " of the file left out"},
+              {kOkButton});
+  }
   return Redraw::kWindow;
 }
 

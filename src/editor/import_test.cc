@@ -45,6 +45,26 @@ TEST_F(Import, SoftBreaksAndTheBytesOtherCodePagesNeed) {
   // 0x8D LF and 0x8D 0x8A are soft line ends; a lone 0x8D or 0x8A is a letter (CP866 "Н", "К").
   EXPECT_EQ(importInto({}, 1, "soft\x8D\nnext\x8D\x8Alast"), (Lines{"soft~", "next~", "last"}));
   EXPECT_EQ(importInto({}, 1, "\x8D\xE0\x8A\xA0 \xD0\x9A\xD0\x8D"), (Lines{"\x8D\xE0\x8A\xA0 \xD0\x9A\xD0\x8D"}));
+  // A file whose lines end in LF alone: 0x8D LF is a character and a line end (CP866 "ON" at
+  // the end of a line, the UTF-8 "Tokyo" with macron), unless a blank comes before it.
+  struct LfCase {
+    std::string bytes;
+    Lines lines;
+  } lfCases[] = {
+      {"\x8E\x8D\nnext", {"\x8E\x8D", "next"}},
+      {"Toky\xC5\x8D\nnext", {"Toky\xC5\x8D", "next"}},
+      {"soft \x8D\nnext", {"soft ~", "next"}},
+  };
+  for (const LfCase& c : lfCases) {
+    MsgLines t;
+    setLines(t, {});
+    EditorState s = stateAt(t, 1, 1);
+    TextImporter imp(t, s, 1, false);
+    imp.lfEndsLines = true;
+    imp.feed(c.bytes);
+    imp.finish();
+    EXPECT_EQ(linesOf(t), c.lines) << c.bytes;
+  }
   // NUL is dropped; Tab fills up to the next stop.
   EXPECT_EQ(importInto({}, 1, std::string("a\0b\tc", 5)), (Lines{"ab      c"}));
 }
@@ -56,7 +76,8 @@ TEST_F(Import, LongLinesBreakAtTheirLastBlankWithSoftEnds) {
   Lines got = importInto({}, 1, longLine + "\r\nnext");
   ASSERT_GE(got.size(), 3u);
   for (size_t i = 0; i + 1 < got.size(); ++i) EXPECT_LE(got[i].size(), 79u) << got[i];
-  EXPECT_EQ(got[0], "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word0 word1 word2~");
+  // The blank at the break stays with the line: saved and read back the words stay apart.
+  EXPECT_EQ(got[0], "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word0 word1 word2 ~");
   EXPECT_EQ(got[1], "word3 word4 word5 word6 word7 word8 word9 end");
   EXPECT_EQ(got[2], "next");
   // A line without a blank stays whole at 78 and goes on in a new line.
@@ -75,6 +96,18 @@ TEST_F(Import, AFullTextStopsTheImportAndKeepsEveryLine) {
   EXPECT_EQ(got[13], "new 9");
   EXPECT_EQ(got[14], "old");
   EXPECT_EQ(got[299], "last old line");
+  // The lines that did not fit are counted, the one cut at the limit among them.
+  {
+    MsgLines t;
+    setLines(t, text);
+    EditorState s = stateAt(t, 5, 1);
+    TextImporter imp(t, s, 5, false);
+    EXPECT_FALSE(imp.feed(file.substr(0, 100)));
+    imp.feed(file.substr(100));
+    imp.finish();
+    EXPECT_EQ(imp.linesLeftOut(), 40);
+    EXPECT_EQ(imp.linesImported(), 10);
+  }
   // Nothing is imported into a text that is full already.
   Lines full(300, "x");
   EXPECT_EQ(importInto(full, 1, "new\r\n"), full);
@@ -111,6 +144,24 @@ TEST_F(ImportCommand, ATypedFileNameIsReadAtTheCursorLine) {
   EXPECT_EQ(importFile(msgLines, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"first", "imported", "lines", "", "second"}));
   EXPECT_EQ(OpenWindowCount(), 0);
+}
+
+TEST_F(ImportCommand, AFileThatDoesNotFitSaysHowManyOfItsLinesWereLeftOut) {
+  std::string file;
+  for (int i = 1; i <= 20; ++i) file += "new " + std::to_string(i) + "\n";
+  testing::writeBytes(dir / "long.txt", file);
+  testing::ScopedCwd cwd(dir.path);
+  Lines text(295, "old");
+  setText(text);
+  editorState = stateAt(msgLines, 10, 1);
+  scriptText("<Ctrl-Backspace>long.txt<Enter>");
+  EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);  // the notice waits
+  EXPECT_NE(ScreenDump().find("The text is full: 300 lines"), std::string::npos) << ScreenDump();
+  EXPECT_NE(ScreenDump().find("15 lines of the file left out"), std::string::npos) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_EQ(msgLines.lines[14], "new 5");
+  EXPECT_EQ(msgLines.lines[15], "old");
+  EXPECT_EQ(msgLines.lines[300], "old");
 }
 
 TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToThePicker) {

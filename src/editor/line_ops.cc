@@ -9,6 +9,7 @@ namespace kavel {
 
 void openLineAfter(MsgLines& t, EditorState& s, int k) {
   if (k < 0 || k >= kMaxLines) return;
+  if (!t.lines[kMaxLines].empty()) s.refusal = kTextFullNotice;  // line 300 would be lost
   for (int i = kMaxLines; i > k + 1; --i) {
     t.lines[static_cast<size_t>(i)] = std::move(t.lines[static_cast<size_t>(i - 1)]);
     t.lineFlags[static_cast<size_t>(i)] = t.lineFlags[static_cast<size_t>(i - 1)];

@@ -4,10 +4,12 @@
 #include <set>
 
 #include "core/area_table.h"
+#include "core/header.h"
 #include "core/msgtext.h"
 #include "editor/editor_state.h"
 #include "editor/line_ops.h"
 #include "platform/platform.h"
+#include "reader/reader_state.h"
 #include "ui/terminal.h"
 
 namespace kavel {
@@ -28,17 +30,30 @@ std::string programDir() {
                                                   : withTrailingSeparator(recoveryState.programDirOverride);
 }
 
-std::string recoveryText() {
+std::string recoveryText(std::string_view areaName, std::string_view toName, std::string_view subject) {
   LocalTime now = localNow();
-  std::string out = "--- KAVEL: text being edited, saved " + twoDigits(now.day) + " " +
+  std::string out = "=== KAVEL: text being edited, saved " + twoDigits(now.day) + " " +
                     std::string(kMonths[(now.month + 11) % 12]) + " " + twoDigits(now.year % 100) +
                     "  " + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
-                    twoDigits(now.second) + " ---\n";
+                    twoDigits(now.second) + " ===\n";
+  out += "Area:    " + std::string(areaName) + "\n";
+  out += "To:      " + std::string(toName) + "\n";
+  out += "Subject: " + std::string(subject) + "\n\n";
+  // A paragraph the editor wrapped is one line here, as it was typed: the lines of a soft end
+  // are put together as saving and reading put them (a break inside a word joins the word).
   const int last = lastLineOf(msgLines);
   for (int k = 1; k <= last; ++k) {
-    out += msgLines.lines[static_cast<size_t>(k)];
-    out += '\n';
+    const std::string& line = msgLines.lines[static_cast<size_t>(k)];
+    if (msgLines.lineFlags[static_cast<size_t>(k)] == kSoftBreak && k < last) {
+      size_t end = line.size();
+      while (end >= 2 && line[end - 1] == ' ' && line[end - 2] == ' ') --end;
+      out.append(line, 0, end);
+    } else {
+      out += line;
+      out += '\n';
+    }
   }
+  out += '\n';
   return out;
 }
 
@@ -53,13 +68,26 @@ bool appendTo(const std::string& dir, const std::string& text, std::string& path
 
 }  // namespace
 
-std::string saveRecoveryText(std::string_view fallbackDir) {
-  if (!editorState.active && !recoveryState.textHeld) return "";
-  const std::string text = recoveryText();
+std::string saveRecoveryEntry(std::string_view areaName, const MsgHeader& h,
+                              std::string_view fallbackDir) {
+  const std::string text = recoveryText(areaName, h.toName, h.subject);
   std::string path;
   if (appendTo(programDir(), text, path)) return path;
   if (appendTo(std::string(fallbackDir), text, path)) return path;
   return "";
+}
+
+void setRecoveryTarget(AreaPos area, const MsgHeader& header) {
+  recoveryState.area = area;
+  recoveryState.header = &header;
+}
+
+std::string saveRecoveryText(std::string_view fallbackDir) {
+  if (!editorState.active && !recoveryState.textHeld) return "";
+  const AreaRecord* area = areaAt(recoveryState.area);
+  if (area == nullptr) area = areaAt(readerState.currentArea);
+  const MsgHeader& h = recoveryState.header != nullptr ? *recoveryState.header : composeHeader;
+  return saveRecoveryEntry(area != nullptr ? area->name : std::string(), h, fallbackDir);
 }
 
 void emergencySaveEditorText(std::string_view fallbackDir) {

@@ -7,14 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/area_pos.h"
+
 namespace kavel {
+
+struct MsgHeader;
 
 constexpr std::string_view kRecoveryFileName = "KAVEL.REC";
 constexpr std::string_view kRecoveredNotice = "Recovered text in ";
 
 struct RecoveryState {
   std::string programDirOverride;  // tests; empty = the program's own directory
-  bool textHeld = false;           // a HeldText is alive
+  AreaPos area;                       // setRecoveryTarget; none = the area being read
+  const MsgHeader* header = nullptr;  // none = the compose header
+  bool textHeld = false;              // a HeldText is alive
 };
 extern RecoveryState recoveryState;
 
@@ -32,9 +38,22 @@ class HeldText {
   void release() { recoveryState.textHeld = false; }
 };
 
-// When the editor is running, or a HeldText holds the text it gave back: that text (lines 1 to the last non-empty one, each ended by LF,
-// after a line naming the time) appended to KAVEL.REC in the program's directory, or in
-// fallbackDir when that cannot be written. The path written, empty when the editor is not
+// An entry of KAVEL.REC: a separator line with the time, lines naming the area, the addressee
+// and the subject (from h), then the text of msgLines, each paragraph on one line (the lines
+// of a soft end joined) ended by LF, and an empty line. The separator starts with "=" so that
+// nothing takes it for a tear line. Appended to KAVEL.REC in the program's directory, or in
+// fallbackDir when that cannot be written; gives the path written, empty when nothing could
+// be written. For any moment a typed text is not yet in the message base.
+std::string saveRecoveryEntry(std::string_view areaName, const MsgHeader& h,
+                              std::string_view fallbackDir);
+
+// The message the text being edited is for: its area and its header (the composing flows give
+// the compose header as they show it, Change Message the message changed). The header must
+// outlive the editing (both are the program's own records).
+void setRecoveryTarget(AreaPos area, const MsgHeader& header);
+
+// When the editor is running, or a HeldText holds the text it gave back: saveRecoveryEntry of its text for the target set (the area being
+// read and the compose header when none is). The path written, empty when the editor is not
 // running or nothing could be written.
 std::string saveRecoveryText(std::string_view fallbackDir);
 

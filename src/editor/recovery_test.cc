@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/area_table.h"
+#include "core/header.h"
+#include "platform/platform.h"
 #include "editor/editor_testing.h"
 
 namespace kavel {
@@ -53,7 +55,32 @@ TEST_F(Recovery, TheTextIsAppendedSoNoEarlierOneIsLost) {
   EXPECT_NE(first, std::string::npos) << bytes;
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
-  EXPECT_EQ(bytes.rfind("--- KAVEL: text being edited, saved ", 0), 0u);
+  EXPECT_EQ(bytes.rfind("=== KAVEL: text being edited, saved ", 0), 0u);
+}
+
+TEST_F(Recovery, AnEntryNamesItsMessageAndGivesEachParagraphOnOneLine) {
+  const LocalTime when{2027, 1, 2, 3, 4, 5, 0};
+  setClockOverride(&when);
+  editorState.active = true;
+  testing::appendArea(areaDir.path, kAreaNetmail, "Netmail");
+  MsgHeader h;
+  h.toName = "Alice Point";
+  h.subject = "Re: the plan";
+  setRecoveryTarget(testing::appendArea(areaDir.path, kAreaEcho, "Fido chat"), h);
+  // A paragraph wrapped between words, a URL wrapped inside itself, a hard line.
+  setText({"The quick brown fox ~", "jumps over.", "see https://example.org/aaaa~", "aaaa/index", "--- tear"});
+  const std::string path = saveRecoveryText(areaDir.path);
+  setClockOverride(nullptr);
+  EXPECT_EQ(testing::readBytes(path),
+            "=== KAVEL: text being edited, saved 02 Jan 27  03:04:05 ===\n"
+            "Area:    Fido chat\n"
+            "To:      Alice Point\n"
+            "Subject: Re: the plan\n"
+            "\n"
+            "The quick brown fox jumps over.\n"
+            "see https://example.org/aaaaaaaa/index\n"
+            "--- tear\n"
+            "\n");
 }
 
 TEST_F(Recovery, TheAreasDirectoryTakesItWhenTheProgramsCannot) {

@@ -41,7 +41,10 @@ void endWithBlank(std::string& carry) {
 void reflow(MsgLines& t, EditorState& s, int j, std::string carry, TextCursor& cur) {
   bool ownLine = false;  // the line broken last had a hard end
   while (!carry.empty()) {
-    if (j >= kMaxLines) return;  // nowhere to go: the carry is dropped
+    if (j >= kMaxLines) {
+      s.refusal = kTextFullNotice;  // nowhere to go: the command is undone
+      return;
+    }
     int n = j + 1;
     bool hard;
     if (ownLine || lineRef(t, n).empty()) {
@@ -102,8 +105,8 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
   }
 
   if (k >= kMaxLines) {
-    // Nothing can be opened after line 300: the carry is dropped (typing refuses a character
-    // that would need it, so only a re-flow from above gets here).
+    // Nothing can be opened after line 300: the command that needs it is undone.
+    if (!carry.empty()) s.refusal = kTextFullNotice;
     cur.line = k;
     cur.column = std::min(cur.column, static_cast<int>(line.size()) + 1);
   } else if (int indent = indentationOf(line);
@@ -143,8 +146,11 @@ bool joinNextLine(MsgLines& t, EditorState& s, int k, int limit) {
     deleteLine(t, s, k + 1);
     return true;
   }
+  // Whole words only: the part up to the blank before the last word that starts within the
+  // room. When not even the first word fits, nothing moves (a word is never cut in two).
   int p = lastWordStart(next, room);
-  size_t part = p > 0 ? static_cast<size_t>(p - 1) : static_cast<size_t>(room);
+  if (p == 0) return false;
+  size_t part = static_cast<size_t>(p - 1);
   line += next.substr(0, part);
   next.erase(0, part);
   flagRef(t, k) = kSoftBreak;

@@ -36,14 +36,14 @@ class Typing : public testing::EditorFixture {};
 TEST_F(Typing, WrapAndReflowTable) {
   const TypingCase cases[] = {
       {"the 78th character moves the last word on; the cursor goes with it",
-       {rep('a', 72) + " word"}, 1, 78, "s", false,
-       {rep('a', 72) + " ~", "words"}, 2, 6},
+       {rep('a', 72).append(" word")}, 1, 78, "s", false,
+       {rep('a', 72).append(" ~"), "words"}, 2, 6},
       {"inside a paragraph the soft lines re-flow and the empty line after it stays",
        {A + " " + B + " ~", C + " " + D + " ~", "end", "", "next"}, 1, 1, "zzzz", false,
        {"zzzz" + A + " ~", B + " " + C + " ~", D + " end", "", "next"}, 1, 5},
       {"a single word of 79 characters is cut after 78",
        {}, 1, 1, rep('a', 79), false,
-       {rep('a', 78) + "~", "a"}, 2, 2},
+       {rep('a', 78).append("~"), "a"}, 2, 2},
       {"a paragraph's hard end is kept: the carry never runs into the next line",
        {A + " " + B + " ~", C + " " + D, "> quoted"}, 1, 1, "zzzz", false,
        {"zzzz" + A + " ~", B + " " + C + " ~", D + " ", "> quoted"}, 1, 5},
@@ -51,8 +51,8 @@ TEST_F(Typing, WrapAndReflowTable) {
        {"    " + A + " " + B}, 1, 78, "x", true,
        {"    " + A + " ", "    " + B + "x"}, 2, 42},
       {"indent mode with no room for the indentation wraps normally instead of cutting",
-       {rep(' ', 8) + "a " + rep('b', 69)}, 1, 78, "x", true,
-       {rep(' ', 8) + "a ~", rep('b', 67) + "xbb"}, 2, 69},
+       {rep(' ', 8).append("a ") + rep('b', 69)}, 1, 78, "x", true,
+       {rep(' ', 8).append("a ~"), rep('b', 67).append("xbb")}, 2, 69},
       {"a full line of 80 refuses a character in insert mode",
        {rep('e', 80)}, 1, 5, "x", false,
        {rep('e', 80)}, 1, 5},
@@ -92,11 +92,14 @@ TEST_F(Typing, LineThreeHundredNeverPushesTextOutOfTheBuffer) {
   setLines(t, full);
   EditorState s = stateAt(t, 300, 78);
   EXPECT_EQ(typeCharacter(t, s, 'x'), Redraw::kNothing);
+  EXPECT_EQ(s.refusal, kTextFullNotice);
   EXPECT_EQ(t.lines[300], rep('z', 77));
   EXPECT_EQ(t.lines[299], "line");
-  // Enter there does nothing either: no line 301 to take the tail.
+  // Enter there is refused too: no line 301 to take the tail.
   s.column = 10;
+  s.refusal = {};
   EXPECT_EQ(splitLine(t, s), Redraw::kNothing);
+  EXPECT_EQ(s.refusal, kTextFullNotice);
   EXPECT_EQ(t.lines[300], rep('z', 77));
 }
 
@@ -114,8 +117,9 @@ TEST_F(Typing, AReflowThatReachesLineThreeHundredEndsThere) {
   }
   EXPECT_EQ(t.lines[298], "zzzz" + A + " ");
   EXPECT_EQ(t.lines[299], B + " " + C + " ");
-  // Line 300 was the paragraph's hard end: what would need line 301 is dropped, as opening a
-  // line drops line 300, and nothing is written past it.
+  // Line 300 was the paragraph's hard end: what would need line 301 asks for the command to be
+  // undone (the editor does so, see line_limit_test), and nothing is written past it.
+  EXPECT_EQ(s.refusal, kTextFullNotice);
   EXPECT_EQ(t.lines[300], D + " ");
   for (int k = 1; k <= kMaxLines; ++k) EXPECT_LE(t.lines[static_cast<size_t>(k)].size(), kLineMax);
 }
@@ -136,8 +140,10 @@ TEST_F(Typing, JoinTable) {
        {"hello", "world~", "more"}, 1, 6, false, {"helloworld~", "more"}, 1, 6, "world"},
       {"a longer next line gives up to the blank before its last word within room",
        {rep('a', 70), "bb cc dddd eeee"}, 1, 71, false, {rep('a', 70).append("bb cc ~"), "dddd eeee"}, 1, 71, ""},
-      {"with no word start within room exactly room characters move",
-       {rep('a', 70), rep('x', 20)}, 1, 71, false, {rep('a', 70).append(7, 'x').append("~"), rep('x', 13)}, 1, 71, ""},
+      {"a word longer than the room stays whole on its line",
+       {rep('a', 70), rep('x', 20)}, 1, 71, false, {rep('a', 70), rep('x', 20)}, 1, 71, ""},
+      {"backspace never splits the next line's first word",
+       {rep('a', 75).append(" "), "twelve apples"}, 2, 1, true, {rep('a', 75).append(" "), "twelve apples"}, 1, 77, ""},
       {"backspace at column 1 joins to the line above with room to 78",
        {rep('a', 70), rep('b', 7)}, 2, 1, true, {rep('a', 70) + rep('b', 7)}, 1, 71, rep('b', 7)},
       {"a line as long as the limit joins nothing",

@@ -146,6 +146,16 @@ void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogActi
   writeLines({first, detailLine(to), detailLine(third)});
 }
 
+void LogNote(std::string_view text) {
+  if (!gLog.file) return;
+  LocalTime t = localNow();
+  std::string line = "  " + padLeft(numberToText(t.day), 2) + " " +
+                     ((t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "???") +
+                     logTimeText(t.hour, t.minute, t.second) + std::string(kProgramWord) +
+                     std::string(text);
+  writeLines({line});
+}
+
 void CloseLog() {
   if (!gLog.file) return;
   std::FILE* f = gLog.file;

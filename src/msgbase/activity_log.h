@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/area_pos.h"
 
@@ -31,6 +32,8 @@ bool OpenLog();
 // One entry for a message saved as number msgNumber in area (a table position). Does nothing
 // while the log is closed.
 void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action);
+// One line "<date> <time> KAVEL <text>" (a start-up notice); nothing while the log is closed.
+void LogNote(std::string_view text);
 // Flushes and closes the log when it is open.
 void CloseLog();
 bool logIsOpen();

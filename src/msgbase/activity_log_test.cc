@@ -60,6 +60,14 @@ TEST_F(ActivityLogTest, OpenWritesAnEmptyLineAndTheBeginEntry) {
   EXPECT_EQ(log(), std::string(kBegin).append("\r\n  25 Dec 9:00:59 KAVEL Begin\r\n  * Sysop: The Sysop\r\n"));
 }
 
+TEST_F(ActivityLogTest, ANoteIsOneLineAfterTheBeginEntry) {
+  LogNote("not open: nothing");
+  ASSERT_TRUE(OpenLog());
+  LogNote("Recovered text in /bbs/KAVEL.REC");
+  CloseLog();
+  EXPECT_EQ(log(), std::string(kBegin).append("   5 Jan 14:05:07 KAVEL Recovered text in /bbs/KAVEL.REC\r\n"));
+}
+
 TEST_F(ActivityLogTest, NoLogFileNoLog) {
   config.logFile.clear();
   EXPECT_TRUE(OpenLog());

@@ -57,7 +57,8 @@ struct BodyReadStop {
 extern BodyReadStop lastBodyStop;
 
 // Reads a body from the file's current offset in 1024-byte blocks into msgLines (cleared first),
-// applying kludge lines to h. Reading stops at line 298 whatever the file size; `stop`, when
+// applying kludge lines to h. A body that fits in 300 lines is read whole, a longer one is held
+// as its first 297 lines whatever the file size (BodyParser); `stop`, when
 // given, tells where. Gives 0, or the DOS code of a read error (what was read before it stays).
 int loadBody(int fd, MsgHeader& h, BodyReadStop* stop = nullptr);
 

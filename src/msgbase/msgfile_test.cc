@@ -303,7 +303,8 @@ TEST_F(MsgFileTest, LongBodyTellsWhereReadingStoppedAndTheRestReadsWhole) {
       // The stored line 297 fills three buffer lines: the rest starts where it starts.
       {"wrapped at the end", numbered(1, 296) + words + "\r\n" + numbered(298, 300) + '\0', true,
        296, "\n" + words + "\r\n" + numbered(298, 300) + '\0'},
-      {"exactly 297", numbered(1, 297) + '\0', true, 297, "\n\0"s},
+      {"exactly 300", numbered(1, 300) + '\0', false, 0, ""},
+      {"301 lines", numbered(1, 301) + '\0', true, 297, "\n" + numbered(298, 301) + '\0'},
       {"short", numbered(1, 10) + '\0', false, 0, ""},
   };
   for (const Case& c : cases) {

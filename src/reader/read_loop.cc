@@ -198,6 +198,25 @@ void SaveReadingPosition() {
   WriteLastRead(readerState.prevArea);
 }
 
+namespace {
+
+// At most six lines of 40 characters: a longer line keeps its end (a path's file name).
+void showStartNotice(ReaderState& s) {
+  constexpr size_t kLines = 6, kWidth = 40;
+  std::vector<std::string> lines;
+  for (const std::string& l : s.startNotice) {
+    if (lines.size() == kLines) break;
+    lines.push_back(l.size() <= kWidth ? l : "..." + l.substr(l.size() - (kWidth - 3)));
+  }
+  s.startNotice.clear();
+  for (size_t i = 0; i < kLines; ++i) setDialogText(static_cast<int>(i + 1), i < lines.size() ? lines[i] : "");
+  setDialogButton(1, "    Ok    ");
+  setDialogButton(2, "");
+  DialogBox();
+}
+
+}  // namespace
+
 void ReadLoop(CommandTable commands) {
   ReaderState& s = readerState;
   s.menuItem = 1;
@@ -232,6 +251,7 @@ void ReadLoop(CommandTable commands) {
     s.enterArea = false;
     if (s.reloadMsg) loadCurrentMessage();
     StatusText(kNormalReadMode);
+    if (!s.startNotice.empty()) showStartNotice(s);
     KeyCode key;
     if (s.pendingKey != 0) {
       key = s.pendingKey;

@@ -17,6 +17,7 @@
 #include "ui/colors.h"
 #include "platform/text.h"
 #include "ui/headless.h"
+#include "ui/screen.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -93,6 +94,19 @@ TEST_F(ReadLoopTest, EnteringAnAreaShowsTheLastReadMessageOrTheNextOneAbove) {
     EXPECT_EQ(trimBlanks(TextAt(11, 5, 20)), "Subject " + c.shown);
     EXPECT_EQ(lastReadFileValue(net), std::stoi(c.shown));
   }
+}
+
+TEST_F(ReadLoopTest, AStartNoticeIsShownOverTheFirstScreenOnce) {
+  writeMessage(net, 1, {"The first message"});
+  readerState.startNotice = {"Recovered text in", "/a/very/long/directory/name/of/an/area/KAVEL.REC"};
+  runUntilKeysRunOut("");
+  EXPECT_TRUE(screenShows("Recovered text in")) << ScreenDump();
+  EXPECT_TRUE(screenShows("...g/directory/name/of/an/area/KAVEL.REC")) << ScreenDump();
+  EXPECT_TRUE(screenShows("The first message")) << ScreenDump();
+  while (OpenWindowCount() > 0) CloseWindow();
+  // Ok closes it; it is not shown again.
+  runUntilKeysRunOut("<Enter>");
+  EXPECT_FALSE(screenShows("Recovered text in")) << ScreenDump();
 }
 
 TEST_F(ReadLoopTest, LeftRightHomeEndMoveOntoExistingMessages) {
@@ -281,15 +295,14 @@ TEST_F(ReadLoopTest, KludgeLinesAreHiddenFromTheTopAndShownByCtrlF4) {
   EXPECT_EQ(bodyRow(7), "First text");
 }
 
-TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine299) {
-  writeMessage(net, 1, numberedLines(297));
+TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine300) {
+  writeMessage(net, 1, numberedLines(300));
   std::string keys;
   for (int i = 0; i < 30; ++i) keys += "<PgDn>";
   run(keys + "<Down><Alt-X>");
-  EXPECT_EQ(readerState.topLine, 282);
-  EXPECT_EQ(bodyRow(7), "Line 282");
-  EXPECT_EQ(bodyRow(22), "Line 297");
-  EXPECT_EQ(bodyRow(24), "");
+  EXPECT_EQ(readerState.topLine, 283);
+  EXPECT_EQ(bodyRow(7), "Line 283");
+  EXPECT_EQ(bodyRow(24), "Line 300");
 }
 
 TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {

@@ -238,14 +238,15 @@ void DrawBody(int16_t& topLine) {
   const int v = BodyRows();
   const int lastTextRow = ScreenRows() - 1;
   if (topLine < 1) topLine = 1;
-  if (topLine > kMaxLines - v) topLine = static_cast<int16_t>(kMaxLines - v);
+  // The last row can show line 300: a body that fits in the buffer is held whole.
+  if (topLine > kMaxLines + 1 - v) topLine = static_cast<int16_t>(kMaxLines + 1 - v);
   if (readerState.currentMsg == 0) {
     FillRect(1, kFirstTextRow, kScreenColumns, lastTextRow, slot(kSlotMessageText), slot(kSlotMessageBack), ' ');
     WriteCentred(kEmptyAreaRow, slot(kSlotMessageText), slot(kSlotMessageBack), kNoMessagesText);
     return;
   }
   int row = kFirstTextRow;
-  for (int line = topLine; line < kMaxLines && row <= lastTextRow; ++line) {
+  for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
     if (!readerState.showKludges && IsHiddenLine(line)) continue;
     DrawTextLine(line, row, 0, 0, readerState.showKludges);
     ++row;

@@ -238,7 +238,7 @@ TEST_F(ReaderScreenTest, BodyViewHidesKludgesAndClampsTheTopLine) {
   EXPECT_EQ(bodyRow(24), "Line 19");
   top = 290;
   DrawBody(top);
-  EXPECT_EQ(top, 282);
+  EXPECT_EQ(top, 283);  // the last row shows line 300
   top = -5;
   DrawBody(top);
   EXPECT_EQ(top, 1);
@@ -262,7 +262,7 @@ TEST_F(ReaderScreenTest, TallScreenShowsMoreLinesAndKeepsTheEmptyTextOnRow10) {
   EXPECT_EQ(TextAt(2, 50, 5), "Node:");
   top = 299;
   DrawBody(top);
-  EXPECT_EQ(top, 257);
+  EXPECT_EQ(top, 258);
 
   readerState.currentMsg = 0;
   DrawBody(top);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/area_pos.h"
 
@@ -31,6 +33,10 @@ struct ReaderState {
   bool redrawBody = false;
   bool redrawCounters = false;  // counters and the marked indicator
   bool redrawBottomBar = false;
+
+  // Lines shown in a dialog over the first screen the loop draws (the start-up's notices,
+  // which the full screen would cover at once on the console), then emptied.
+  std::vector<std::string> startNotice;
 
   bool quit = false;          // the loop ends after this pass
   bool running = false;       // ReadLoop is active (the emergency handler writes last-read only then)
