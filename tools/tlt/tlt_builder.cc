@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "tools/common/tool_cli.h"
+#include "translate/charset_names.h"
 #include "translate/tlt_file.h"
 
 namespace kavel {
@@ -17,30 +18,20 @@ namespace {
 
 constexpr std::string_view kUnicode = "UTF-32LE";
 constexpr std::string_view kDefaultOutput = "KAVEL.TLT";
-constexpr std::string_view kIbmPcName = "IBMPC";
-constexpr std::string_view kPc8Name = "PC-8";
+// The identity records after record 0 carry the other names of CP437.
+constexpr std::string_view kIbmPcName = kCharsetAliases[0].alias;
+constexpr std::string_view kPc8Name = kCharsetAliases[1].alias;
+static_assert(kIbmPcName == "IBMPC" && kPc8Name == "PC-8");
 constexpr int kDefaultScreen = 437;
 
-const std::vector<CharsetDef> kKnown = {
-    // The default sets, in the order a default file holds them.
-    {"CP437", "CP437", "IBM PC (CP437)"},
-    {"LATIN-1", "ISO-8859-1", "ISO 8859-1 (Latin-1)"},
-    {"CP850", "CP850", "DOS Latin-1 (CP850)"},
-    {"CP866", "CP866", "DOS Cyrillic (CP866)"},
-    {"KOI8-R", "KOI8-R", "Cyrillic (KOI8-R)"},
-    {"CP1251", "CP1251", "Windows Cyrillic"},
-    // Known by name, built when asked for.
-    {"LATIN-2", "ISO-8859-2", "ISO 8859-2 (Latin-2)"},
-    {"LATIN-5", "ISO-8859-9", "ISO 8859-9 (Latin-5)"},
-    {"LATIN-9", "ISO-8859-15", "ISO 8859-15 Latin-9"},
-    {"CP852", "CP852", "DOS Latin-2 (CP852)"},
-    {"CP865", "CP865", "DOS Nordic (CP865)"},
-    {"CP1250", "CP1250", "Windows Latin-2"},
-    {"CP1252", "CP1252", "Windows Latin-1"},
-    {"KOI8-U", "KOI8-U", "Ukrainian (KOI8-U)"},
-    {"MAC", "MACINTOSH", "Macintosh Roman"},
-};
-constexpr size_t kDefaultCount = 6;
+// The sets known by name, the default ones first.
+const std::vector<CharsetDef> kKnown = [] {
+  std::vector<CharsetDef> known;
+  for (const CharsetName& n : kCharsetNames)
+    known.push_back({std::string(n.name), std::string(n.iconvName), std::string(n.description)});
+  return known;
+}();
+constexpr size_t kDefaultCount = kDefaultCharsetCount;
 
 std::string screenSetName(int screenCp) { return "CP" + std::to_string(screenCp); }
 

@@ -1,0 +1,213 @@
+#include "translate/charsets.h"
+
+#include <algorithm>
+
+#include "translate/charset_names.h"
+#include "translate/unicode_tables.h"
+#include "translate/utf8.h"
+
+namespace kavel {
+
+namespace {
+
+namespace t = unicode_tables;
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<Charset> setNamed(std::string_view name) {
+  for (size_t i = 0; i < kCharsetCount; ++i) {
+    if (sameName(name, kCharsetNames[i].name) || sameName(name, kCharsetNames[i].iconvName)) {
+      return Charset{static_cast<uint8_t>(i)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The nearest ASCII characters of typographic marks, for a set that cannot hold them. Kept
+// to what mail commonly holds: quotes, dashes, the ellipsis, the euro and a few signs.
+struct Nearest {
+  char32_t cp;
+  std::string_view ascii;
+};
+constexpr Nearest kNearest[] = {
+    {0x00A0, " "},    // no-break space
+    {0x00A9, "(C)"},  // ©
+    {0x00AB, "\""},   // «
+    {0x00AE, "(R)"},  // ®
+    {0x00BB, "\""},   // »
+    {0x00D7, "x"},    // ×
+    {0x2010, "-"},    // hyphen
+    {0x2011, "-"},    // non-breaking hyphen
+    {0x2012, "-"},    // figure dash
+    {0x2013, "-"},    // –
+    {0x2014, "-"},    // —
+    {0x2015, "-"},    // horizontal bar
+    {0x2018, "'"},    // ‘
+    {0x2019, "'"},    // ’
+    {0x201A, "'"},    // ‚
+    {0x201B, "'"},    // ‛
+    {0x201C, "\""},   // “
+    {0x201D, "\""},   // ”
+    {0x201E, "\""},   // „
+    {0x201F, "\""},   // ‟
+    {0x2022, "*"},    // •
+    {0x2026, "..."},  // …
+    {0x2032, "'"},    // ′
+    {0x2033, "\""},   // ″
+    {0x2039, "'"},    // ‹
+    {0x203A, "'"},    // ›
+    {0x20AC, "EUR"},  // €
+    {0x2116, "No"},   // №
+    {0x2122, "(TM)"}, // ™
+    {0x2212, "-"},    // minus sign
+};
+
+std::string_view nearestAscii(char32_t cp) {
+  auto it = std::lower_bound(std::begin(kNearest), std::end(kNearest), cp,
+                             [](const Nearest& n, char32_t c) { return n.cp < c; });
+  if (it != std::end(kNearest) && it->cp == cp) return it->ascii;
+  auto b = std::lower_bound(t::kBaseLetters, t::kBaseLetters + t::kBaseLetterCount, cp,
+                            [](const t::BaseLetter& l, char32_t c) { return l.cp < c; });
+  if (b != t::kBaseLetters + t::kBaseLetterCount && b->cp == cp) return b->base;
+  return {};
+}
+
+const std::array<std::array<char32_t, 256>, kCharsetCount>& allByteTables() {
+  static const auto tables = [] {
+    std::array<std::array<char32_t, 256>, kCharsetCount> out{};
+    for (size_t s = 0; s < kCharsetCount; ++s)
+      std::copy(std::begin(t::kDecode[s]), std::end(t::kDecode[s]), out[s].begin());
+    return out;
+  }();
+  return tables;
+}
+
+}  // namespace
+
+std::optional<Charset> charsetByName(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  if (sameName(name, kUtf8Name) || sameName(name, "UTF8")) return Charset::utf8();
+  if (std::optional<Charset> cs = setNamed(name)) return cs;
+  for (const CharsetAlias& a : kCharsetAliases)
+    if (sameName(name, a.alias)) return setNamed(a.name);
+  return std::nullopt;
+}
+
+std::string_view charsetName(Charset cs) {
+  if (cs.isUtf8() || cs.id >= kCharsetCount) return kUtf8Name;
+  return kCharsetNames[cs.id].name;
+}
+
+std::vector<Charset> singleByteCharsets() {
+  std::vector<Charset> out;
+  for (size_t i = 0; i < kCharsetCount; ++i) out.push_back(Charset{static_cast<uint8_t>(i)});
+  return out;
+}
+
+const std::array<char32_t, 256>& byteTable(Charset cs) {
+  return allByteTables()[cs.id < kCharsetCount ? cs.id : 0];
+}
+
+void decodeText(std::string_view bytes, Charset cs, std::u32string& out) {
+  if (cs.isUtf8() || cs.id >= kCharsetCount) {
+    decodeUtf8(bytes, out);
+    return;
+  }
+  const std::array<char32_t, 256>& table = byteTable(cs);
+  const size_t start = out.size();
+  out.resize(start + bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) out[start + i] = table[static_cast<uint8_t>(bytes[i])];
+}
+
+std::u32string decodeText(std::string_view bytes, Charset cs) {
+  std::u32string out;
+  decodeText(bytes, cs, out);
+  return out;
+}
+
+std::optional<uint8_t> encodeChar(char32_t cp, Charset cs) {
+  if (cs.isUtf8() || cs.id >= kCharsetCount) return std::nullopt;
+  if (cp < 0x80 && byteTable(cs)[cp] == cp) return static_cast<uint8_t>(cp);
+  const t::EncodePair* first = t::kEncode[cs.id];
+  const t::EncodePair* last = first + t::kEncodeCount[cs.id];
+  auto it = std::lower_bound(first, last, cp,
+                             [](const t::EncodePair& p, char32_t c) { return p.cp < c; });
+  if (it != last && it->cp == cp) return it->byte;
+  return std::nullopt;
+}
+
+Encoded encodeText(std::u32string_view text, Charset cs) {
+  Encoded out;
+  out.bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t cp = text[i];
+    if (cs.isUtf8() || cs.id >= kCharsetCount) {
+      if (isScalarValue(cp)) {
+        appendUtf8(cp, out.bytes);
+        continue;
+      }
+    } else if (std::optional<uint8_t> b = encodeChar(cp, cs)) {
+      out.bytes.push_back(static_cast<char>(*b));
+      continue;
+    }
+    out.bytes.push_back('?');
+    if (out.failures++ == 0) {
+      out.firstFailure = i;
+      out.firstFailureChar = cp;
+    }
+  }
+  return out;
+}
+
+NearestEncoded encodeNearest(std::u32string_view text, Charset cs) {
+  NearestEncoded out;
+  Encoded plain = encodeText(text, cs);
+  if (plain.ok()) {
+    out.bytes = std::move(plain.bytes);
+    return out;
+  }
+  out.bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t cp = text[i];
+    if (cs.isUtf8() || cs.id >= kCharsetCount) {
+      appendUtf8(cp, out.bytes);  // only a value UTF-8 cannot hold gets here: U+FFFD
+      if (!isScalarValue(cp)) {
+        out.replaced.push_back({i, cp, "\xEF\xBF\xBD"});
+        ++out.unresolved;
+      }
+      continue;
+    }
+    if (std::optional<uint8_t> b = encodeChar(cp, cs)) {
+      out.bytes.push_back(static_cast<char>(*b));
+      continue;
+    }
+    std::string to;
+    for (char c : nearestAscii(cp)) {
+      std::optional<uint8_t> b = encodeChar(static_cast<uint8_t>(c), cs);
+      if (!b) {
+        to.clear();
+        break;
+      }
+      to.push_back(static_cast<char>(*b));
+    }
+    if (to.empty()) {
+      to.push_back('?');
+      ++out.unresolved;
+    }
+    out.bytes += to;
+    out.replaced.push_back({i, cp, std::move(to)});
+  }
+  return out;
+}
+
+}  // namespace kavel
