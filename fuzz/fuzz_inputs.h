@@ -67,6 +67,10 @@ void runListLines(const uint8_t* data, size_t size);
 // file, NUL, the CHARSET file; read as on entering an area and saving an echomail message.
 void runAreaSettings(const uint8_t* data, size_t size);
 
+// Option bytes (a single-byte set, a line width, a read size), then text decoded as UTF-8 and
+// in that set, encoded back, laid out in lines, searched and folded.
+void runUnicodeText(const uint8_t* data, size_t size);
+
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);
 
