@@ -91,6 +91,46 @@ const std::array<std::array<char32_t, 256>, kCharsetCount>& allByteTables() {
   return tables;
 }
 
+// Code point to byte for every set, by pages of 256 code points of the Basic Multilingual
+// Plane (no single-byte set reaches beyond it). A 0 entry holds nothing: byte 0 is U+0000's
+// alone, and that is found before the pages are asked.
+struct EncodePages {
+  std::array<uint8_t, 256> pageOf{};  // 0: no code point of that page; else page index + 1
+  std::vector<std::array<uint8_t, 256>> pages;
+};
+
+const std::array<EncodePages, kCharsetCount>& allEncodePages() {
+  static const auto tables = [] {
+    std::array<EncodePages, kCharsetCount> out;
+    for (size_t s = 0; s < kCharsetCount; ++s) {
+      EncodePages& e = out[s];
+      for (size_t k = 0; k < t::kEncodeCount[s]; ++k) {
+        const t::EncodePair& p = t::kEncode[s][k];
+        if (p.cp > 0xFFFF || p.byte == 0) continue;
+        uint8_t& page = e.pageOf[p.cp >> 8];
+        if (page == 0) {
+          e.pages.emplace_back();
+          e.pages.back().fill(0);
+          page = static_cast<uint8_t>(e.pages.size());
+        }
+        e.pages[page - 1][p.cp & 0xFF] = p.byte;
+      }
+    }
+    return out;
+  }();
+  return tables;
+}
+
+// The byte of a code point in a single-byte set, -1 when it holds none.
+inline int byteOf(char32_t cp, const std::array<char32_t, 256>& decode, const EncodePages& e) {
+  if (cp < 0x80 && decode[cp] == cp) return static_cast<int>(cp);
+  if (cp > 0xFFFF) return -1;
+  const uint8_t page = e.pageOf[cp >> 8];
+  if (page == 0) return -1;
+  const uint8_t b = e.pages[page - 1][cp & 0xFF];
+  return b == 0 ? -1 : b;
+}
+
 }  // namespace
 
 std::optional<Charset> charsetByName(std::string_view name) {
@@ -137,27 +177,33 @@ std::u32string decodeText(std::string_view bytes, Charset cs) {
 
 std::optional<uint8_t> encodeChar(char32_t cp, Charset cs) {
   if (cs.isUtf8() || cs.id >= kCharsetCount) return std::nullopt;
-  if (cp < 0x80 && byteTable(cs)[cp] == cp) return static_cast<uint8_t>(cp);
-  const t::EncodePair* first = t::kEncode[cs.id];
-  const t::EncodePair* last = first + t::kEncodeCount[cs.id];
-  auto it = std::lower_bound(first, last, cp,
-                             [](const t::EncodePair& p, char32_t c) { return p.cp < c; });
-  if (it != last && it->cp == cp) return it->byte;
-  return std::nullopt;
+  const int b = byteOf(cp, byteTable(cs), allEncodePages()[cs.id]);
+  if (b < 0) return std::nullopt;
+  return static_cast<uint8_t>(b);
 }
 
 Encoded encodeText(std::u32string_view text, Charset cs) {
   Encoded out;
+  if (!cs.isUtf8() && cs.id < kCharsetCount) {
+    const std::array<char32_t, 256>& decode = byteTable(cs);
+    const EncodePages& pages = allEncodePages()[cs.id];
+    out.bytes.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const int b = byteOf(text[i], decode, pages);
+      out.bytes[i] = b < 0 ? '?' : static_cast<char>(b);
+      if (b < 0 && out.failures++ == 0) {
+        out.firstFailure = i;
+        out.firstFailureChar = text[i];
+      }
+    }
+    return out;
+  }
+  // UTF-8 holds every character; only a value that is none fails.
   out.bytes.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
-    if (cs.isUtf8() || cs.id >= kCharsetCount) {
-      if (isScalarValue(cp)) {
-        appendUtf8(cp, out.bytes);
-        continue;
-      }
-    } else if (std::optional<uint8_t> b = encodeChar(cp, cs)) {
-      out.bytes.push_back(static_cast<char>(*b));
+    if (isScalarValue(cp)) {
+      appendUtf8(cp, out.bytes);
       continue;
     }
     out.bytes.push_back('?');
@@ -176,7 +222,9 @@ NearestEncoded encodeNearest(std::u32string_view text, Charset cs) {
     out.bytes = std::move(plain.bytes);
     return out;
   }
-  out.bytes.reserve(text.size());
+  // The plain encoding holds every character it could write: the failures ('?' where the
+  // text has none) are the ones to replace.
+  out.bytes.reserve(plain.bytes.size() + plain.failures * 2);
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
     if (cs.isUtf8() || cs.id >= kCharsetCount) {
@@ -187,8 +235,8 @@ NearestEncoded encodeNearest(std::u32string_view text, Charset cs) {
       }
       continue;
     }
-    if (std::optional<uint8_t> b = encodeChar(cp, cs)) {
-      out.bytes.push_back(static_cast<char>(*b));
+    if (plain.bytes[i] != '?' || cp == U'?') {
+      out.bytes.push_back(plain.bytes[i]);
       continue;
     }
     std::string to;

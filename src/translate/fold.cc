@@ -1,6 +1,7 @@
 #include "translate/fold.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "translate/unicode_tables.h"
@@ -24,17 +25,14 @@ const std::array<std::array<char32_t, 256>, kCharsetCount>& allFoldedTables() {
   return tables;
 }
 
-bool matchesAt(const std::u32string& text, size_t at, std::u32string_view needle) {
-  if (text.size() - at < needle.size()) return false;
-  for (size_t k = 0; k < needle.size(); ++k)
-    if (foldCase(text[at + k]) != needle[k]) return false;
-  return true;
-}
-
 }  // namespace
 
 char32_t foldCase(char32_t cp) {
   if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp;
+  if (cp < 0x10000) {
+    const uint8_t page = t::kBmpFoldPageOf[cp >> 8];
+    return page == 0 ? cp : t::kBmpFoldPages[page - 1][cp & 0xFF];
+  }
   const t::FoldPair* first = t::kFold;
   const t::FoldPair* last = first + t::kFoldCount;
   auto it = std::lower_bound(first, last, cp,
@@ -68,17 +66,16 @@ size_t findFolded(std::string_view bytes, Charset cs, std::u32string_view folded
     }
     return kNotFound;
   }
-  // UTF-8: decoded whole, each code point remembering the byte it starts at.
-  std::u32string text;
-  std::vector<size_t> offsets;
-  text.reserve(bytes.size());
-  offsets.reserve(bytes.size());
+  // UTF-8: each code point compared as it is decoded, nothing held.
   for (size_t i = 0; i < bytes.size();) {
-    offsets.push_back(i);
-    text.push_back(decodeUtf8At(bytes, i));
+    const size_t begin = i;
+    if (foldCase(decodeUtf8At(bytes, i)) != foldedNeedle[0]) continue;
+    size_t at = i, k = 1;
+    while (k < foldedNeedle.size() && at < bytes.size() &&
+           foldCase(decodeUtf8At(bytes, at)) == foldedNeedle[k])
+      ++k;
+    if (k == foldedNeedle.size()) return begin;
   }
-  for (size_t at = 0; at < text.size(); ++at)
-    if (matchesAt(text, at, foldedNeedle)) return offsets[at];
   return kNotFound;
 }
 

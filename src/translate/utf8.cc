@@ -2,32 +2,6 @@
 
 namespace kavel {
 
-namespace {
-
-// The length of the sequence a lead byte starts and the range its second byte must lie in
-// (the narrower ranges rule out over-long forms, surrogates and values beyond U+10FFFF).
-// Length 0: the byte starts no sequence.
-struct Lead {
-  uint8_t length;
-  uint8_t low;
-  uint8_t high;
-};
-
-constexpr Lead leadOf(uint8_t b) {
-  if (b < 0x80) return {1, 0, 0};
-  if (b < 0xC2) return {0, 0, 0};  // continuation byte, or over-long lead C0/C1
-  if (b < 0xE0) return {2, 0x80, 0xBF};
-  if (b == 0xE0) return {3, 0xA0, 0xBF};
-  if (b == 0xED) return {3, 0x80, 0x9F};
-  if (b < 0xF0) return {3, 0x80, 0xBF};
-  if (b == 0xF0) return {4, 0x90, 0xBF};
-  if (b < 0xF4) return {4, 0x80, 0xBF};
-  if (b == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-}  // namespace
-
 void Utf8Decoder::flushPending(std::u32string& out) {
   out.append(count_, kReplacementChar);
   count_ = 0;
@@ -61,7 +35,12 @@ void Utf8Decoder::feed(std::string_view bytes, std::u32string& out) {
       for (; i < j; ++i) out.push_back(static_cast<uint8_t>(bytes[i]));
       continue;
     }
-    const Lead lead = leadOf(b);
+    if (n - i >= 4) {
+      // Room for the longest sequence: read it whole, the same way.
+      out.push_back(decodeUtf8At(bytes, i));
+      continue;
+    }
+    const utf8_detail::Lead lead = utf8_detail::leadOf(b);
     ++i;
     if (lead.length == 0) {
       out.push_back(kReplacementChar);
@@ -88,32 +67,6 @@ std::u32string decodeUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   decodeUtf8(bytes, out);
   return out;
-}
-
-char32_t decodeUtf8At(std::string_view bytes, size_t& at) {
-  const uint8_t b = static_cast<uint8_t>(bytes[at]);
-  if (b < 0x80) {
-    ++at;
-    return b;
-  }
-  const Lead lead = leadOf(b);
-  const size_t left = bytes.size() - at;
-  char32_t value = b & (0x7F >> lead.length);
-  for (size_t k = 1; k < lead.length; ++k) {
-    const uint8_t c = k < left ? static_cast<uint8_t>(bytes[at + k]) : 0;
-    const uint8_t low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
-    if (c < low || c > high) {
-      ++at;
-      return kReplacementChar;
-    }
-    value = (value << 6) | (c & 0x3F);
-  }
-  if (lead.length == 0) {
-    ++at;
-    return kReplacementChar;
-  }
-  at += lead.length;
-  return value;
 }
 
 namespace {

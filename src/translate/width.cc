@@ -20,10 +20,17 @@ constexpr char32_t kPcControlGlyphs[32] = {
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 constexpr char32_t kPcDelGlyph = 0x2302;  // ⌂
 
-// Line and paragraph separators, bidirectional embeddings and overrides, and isolates.
-constexpr bool movesTerminalText(char32_t cp) {
-  return (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
+using t::movesTerminalText;
+
+// What the screen shows for U+0000..U+009F.
+constexpr std::array<char32_t, 0xA0> kLowGlyphs = [] {
+  std::array<char32_t, 0xA0> g{};
+  for (char32_t cp = 0; cp < 0xA0; ++cp) {
+    g[cp] = cp < 0x20 ? kPcControlGlyphs[cp] : cp < 0x7F ? cp : cp == 0x7F ? kPcDelGlyph
+                                                                         : kControlStandIn;
+  }
+  return g;
+}();
 
 int tableWidth(char32_t cp) {
   const t::WidthRange* first = t::kWidthRanges;
@@ -35,22 +42,24 @@ int tableWidth(char32_t cp) {
   return cp <= it->last ? it->width : 1;
 }
 
-}  // namespace
-
-char32_t visibleGlyph(char32_t cp) {
-  if (cp < 0x20) return kPcControlGlyphs[cp];
-  if (cp < 0x7F) return cp;
-  if (cp == 0x7F) return kPcDelGlyph;
-  if (cp <= 0x9F || movesTerminalText(cp)) return kControlStandIn;
+inline char32_t glyphOf(char32_t cp) {
+  if (cp < 0xA0) return kLowGlyphs[cp];
+  if (cp < 0x2028) return cp;
+  if (movesTerminalText(cp)) return kControlStandIn;
   if (!isScalarValue(cp)) return kReplacementChar;
   return cp;
 }
 
-int columnWidth(char32_t cp) {
-  if (cp < 0x300) return 1;  // Latin, controls shown as glyphs: no zero-width or wide ones
-  if (movesTerminalText(cp) || !isScalarValue(cp)) return 1;
-  return tableWidth(cp);
+inline int widthOf(char32_t cp) {
+  if (cp < 0x10000) return (t::kBmpWidths[cp >> 2] >> (2 * (cp & 3))) & 3;
+  return cp <= kLastCodePoint ? tableWidth(cp) : 1;
 }
+
+}  // namespace
+
+char32_t visibleGlyph(char32_t cp) { return glyphOf(cp); }
+
+int columnWidth(char32_t cp) { return widthOf(cp); }
 
 size_t layoutLine(std::u32string_view text, size_t start, size_t columns,
                   std::vector<ScreenCell>& cells) {
@@ -58,36 +67,39 @@ size_t layoutLine(std::u32string_view text, size_t start, size_t columns,
   if (columns == 0) return start;
   size_t i = start;
   const size_t n = text.size();
+  int w = i < n ? widthOf(text[i]) : 1;  // the width of text[i]
   while (i < n) {
-    const char32_t cp = text[i];
-    const int w = columnWidth(cp);
-    ScreenCell cell;
-    cell.source = i;
-    cell.count = 1;
+    char32_t shown;
+    uint8_t width = 1;
     if (w == 0) {
       // A mark with nothing before it: on a no-break space, the mark itself stays in text.
       if (cells.size() + 1 > columns) break;
-      cell.chars[0] = kNoBreakSpace;
+      shown = kNoBreakSpace;
     } else if (cells.size() + static_cast<size_t>(w) > columns) {
       if (!cells.empty()) break;
-      cell.chars[0] = kReplacementChar;  // a wide character on a line of one column
+      shown = kReplacementChar;  // a wide character on a line of one column
       ++i;
     } else {
-      cell.chars[0] = visibleGlyph(cp);
-      cell.width = static_cast<uint8_t>(w);
+      shown = glyphOf(text[i]);
+      width = static_cast<uint8_t>(w);
       ++i;
     }
     const size_t base = cells.size();
-    cells.push_back(cell);
-    if (cell.width == 2) {
-      ScreenCell right;
+    ScreenCell& cell = cells.emplace_back();
+    cell.chars[0] = shown;
+    cell.count = 1;
+    cell.width = width;
+    cell.source = w == 0 ? i : i - 1;
+    if (width == 2) {
+      ScreenCell& right = cells.emplace_back();
       right.count = 0;
       right.width = 0;
-      right.source = cell.source;
-      cells.push_back(right);
+      right.source = i - 1;
     }
     // The marks that follow go with it, the ones beyond the cap left off.
-    for (; i < n && columnWidth(text[i]) == 0; ++i) {
+    for (; i < n; ++i) {
+      w = widthOf(text[i]);
+      if (w != 0) break;
       ScreenCell& c = cells[base];
       if (c.count < c.chars.size()) c.chars[c.count++] = text[i];
     }
@@ -98,7 +110,7 @@ size_t layoutLine(std::u32string_view text, size_t start, size_t columns,
 size_t columnsOf(std::u32string_view text) {
   size_t columns = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const int w = columnWidth(text[i]);
+    const int w = widthOf(text[i]);
     // A mark with nothing before it takes the column of its no-break space.
     columns += w == 0 ? (i == 0 ? 1 : 0) : static_cast<size_t>(w);
   }
@@ -109,12 +121,12 @@ size_t cutToColumns(std::u32string_view text, size_t columns) {
   size_t used = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const int w = columnWidth(text[i]);
+    const int w = widthOf(text[i]);
     const size_t need = w == 0 ? (i == 0 ? 1 : 0) : static_cast<size_t>(w);
     if (used + need > columns) break;
     used += need;
     ++i;
-    while (i < text.size() && columnWidth(text[i]) == 0) ++i;
+    while (i < text.size() && widthOf(text[i]) == 0) ++i;
   }
   return i;
 }

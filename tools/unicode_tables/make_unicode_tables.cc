@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "translate/charset_names.h"
+#include "translate/unicode_tables.h"
 
 namespace {
 
@@ -127,9 +128,11 @@ bool writeCharsets(std::ostream& out) {
   return true;
 }
 
-// What the screen shows a control code as is one column wide, whatever wcwidth says of it.
+// What the screen shows a control code (or a character that moves terminal text) as is one
+// column wide, whatever wcwidth says of it.
 int widthOf(char32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return 1;
+  if (kavel::unicode_tables::movesTerminalText(cp)) return 1;
   int w = wcwidth(static_cast<wchar_t>(cp));
   return w == 0 || w == 2 ? w : 1;
 }
@@ -149,25 +152,64 @@ void writeWidths(std::ostream& out) {
     ++cp;
   }
   out << "};\nconst size_t kWidthRangeCount = std::size(kWidthRanges);\n\n";
+  // The Basic Multilingual Plane again as 2 bits a code point, for a look-up without search.
+  out << "const uint8_t kBmpWidths[0x10000 / 4] = {";
+  for (char32_t base = 0; base < 0x10000; base += 4) {
+    unsigned packed = 0;
+    for (char32_t k = 0; k < 4; ++k) packed |= static_cast<unsigned>(widthOf(base + k)) << (2 * k);
+    if (base % 64 == 0) out << "\n ";
+    out << " " << packed << ",";
+  }
+  out << "\n};\n\n";
 }
 
 char32_t foldOnce(char32_t cp) {
   return static_cast<char32_t>(towlower(towupper(static_cast<wint_t>(cp))));
 }
 
-void writeFolds(std::ostream& out) {
+char32_t folded(char32_t cp) {
+  if (isSurrogate(cp)) return cp;
+  char32_t f = cp;
+  for (int i = 0; i < 4; ++i) {
+    char32_t next = foldOnce(f);
+    if (next == f) break;
+    f = next;
+  }
+  return f;
+}
+
+bool writeFolds(std::ostream& out) {
   out << "const FoldPair kFold[] = {\n";
   for (char32_t cp = 0; cp <= kLastCodePoint; ++cp) {
-    if (isSurrogate(cp)) continue;
-    char32_t f = cp;
-    for (int i = 0; i < 4; ++i) {
-      char32_t next = foldOnce(f);
-      if (next == f) break;
-      f = next;
-    }
+    const char32_t f = folded(cp);
     if (f != cp) out << "  {" << hex(cp) << ", " << hex(f) << "},\n";
   }
   out << "};\nconst size_t kFoldCount = std::size(kFold);\n\n";
+  // The Basic Multilingual Plane again in pages of 256: the pages where something folds, and
+  // for each page its number in that list plus one (0: nothing folds there).
+  std::vector<char32_t> pages;
+  std::vector<unsigned> pageOf(256, 0);
+  for (char32_t page = 0; page < 256; ++page) {
+    bool any = false;
+    for (char32_t k = 0; k < 256; ++k) any = any || folded(page * 256 + k) != page * 256 + k;
+    if (!any) continue;
+    pages.push_back(page);
+    pageOf[page] = static_cast<unsigned>(pages.size());
+  }
+  out << "const uint8_t kBmpFoldPageOf[256] = {";
+  for (unsigned p : pageOf) out << p << ",";
+  out << "};\nconst char16_t kBmpFoldPages[][256] = {\n";
+  for (char32_t page : pages) {
+    out << "  {";
+    for (char32_t k = 0; k < 256; ++k) {
+      const char32_t f = folded(page * 256 + k);
+      if (f > 0xFFFF) return fail("a BMP code point folds beyond it: " + hex(page * 256 + k));
+      out << hex(f) << ",";
+    }
+    out << "},\n";
+  }
+  out << "};\n\n";
+  return true;
 }
 
 bool writeBaseLetters(std::ostream& out) {
@@ -207,7 +249,7 @@ int main(int argc, char** argv) {
          "namespace kavel::unicode_tables {\n\n";
   if (!writeCharsets(out)) return 1;
   writeWidths(out);
-  writeFolds(out);
+  if (!writeFolds(out)) return 1;
   if (!writeBaseLetters(out)) return 1;
   out << "}  // namespace kavel::unicode_tables\n";
   std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
