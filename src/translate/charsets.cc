@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
 #include "translate/charset_names.h"
 #include "translate/unicode_tables.h"
 #include "translate/utf8.h"
@@ -12,20 +13,10 @@ namespace {
 
 namespace t = unicode_tables;
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::optional<Charset> setNamed(std::string_view name) {
   for (size_t i = 0; i < kCharsetCount; ++i) {
-    if (sameName(name, kCharsetNames[i].name) || sameName(name, kCharsetNames[i].iconvName)) {
+    if (equalsNoCase(name, kCharsetNames[i].name) ||
+        equalsNoCase(name, kCharsetNames[i].iconvName)) {
       return Charset{static_cast<uint8_t>(i)};
     }
   }
@@ -136,10 +127,10 @@ inline int byteOf(char32_t cp, const std::array<char32_t, 256>& decode, const En
 std::optional<Charset> charsetByName(std::string_view name) {
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  if (sameName(name, kUtf8Name) || sameName(name, "UTF8")) return Charset::utf8();
+  if (equalsNoCase(name, kUtf8Name) || equalsNoCase(name, "UTF8")) return Charset::utf8();
   if (std::optional<Charset> cs = setNamed(name)) return cs;
   for (const CharsetAlias& a : kCharsetAliases)
-    if (sameName(name, a.alias)) return setNamed(a.name);
+    if (equalsNoCase(name, a.alias)) return setNamed(a.name);
   return std::nullopt;
 }
 

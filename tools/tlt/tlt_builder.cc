@@ -1,6 +1,5 @@
 #include "tools/tlt/tlt_builder.h"
 
-#include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tools/common/iconv_converter.h"
 #include "tools/common/tool_cli.h"
 #include "translate/charset_names.h"
 #include "translate/tlt_file.h"
@@ -16,7 +16,7 @@ namespace kavel {
 
 namespace {
 
-constexpr std::string_view kUnicode = "UTF-32LE";
+constexpr std::string_view kUnicode = kIconvUnicode;
 constexpr std::string_view kDefaultOutput = "KAVEL.TLT";
 // The identity records after record 0 carry the other names of CP437.
 constexpr std::string_view kIbmPcName = kCharsetAliases[0].alias;
@@ -35,71 +35,24 @@ constexpr size_t kDefaultCount = kDefaultCharsetCount;
 
 std::string screenSetName(int screenCp) { return "CP" + std::to_string(screenCp); }
 
-// One iconv conversion descriptor, closed when it goes.
-class Converter {
- public:
-  Converter(std::string_view to, std::string_view from)
-      : cd_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts in whole, state reset before and flushed after. Gives the bytes, nothing when
-  // the input has no exact counterpart.
-  std::optional<std::string> convert(std::string_view in) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string input(in);
-    char outBuf[32];
-    char* inPtr = input.data();
-    size_t inLeft = input.size();
-    char* outPtr = outBuf;
-    size_t outLeft = sizeof outBuf;
-    size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    // A positive result counts conversions that were not exact.
-    if (r != 0 || inLeft != 0) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-      return std::nullopt;
-    }
-    return std::string(outBuf, static_cast<size_t>(outPtr - outBuf));
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::string utf32(char32_t cp) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((cp >> (8 * i)) & 0xFF);
-  return s;
-}
-
-char32_t fromUtf32(std::string_view s) {
-  char32_t cp = 0;
-  for (int i = 3; i >= 0; --i) cp = (cp << 8) | static_cast<uint8_t>(s[static_cast<size_t>(i)]);
-  return cp;
-}
-
 // What each byte of a set stands for.
 struct Decoded {
   std::array<std::optional<char32_t>, 256> cp;
 };
 
-Decoded decodeAll(Converter& toUnicode) {
+Decoded decodeAll(IconvConverter& toUnicode) {
   Decoded d;
   for (int b = 0; b < 256; ++b) {
     std::optional<std::string> u = toUnicode.convert(std::string(1, static_cast<char>(b)));
-    if (u && u->size() == 4) d.cp[static_cast<size_t>(b)] = fromUtf32(*u);
+    if (u && u->size() == 4) d.cp[static_cast<size_t>(b)] = fromUtf32le(*u);
   }
   return d;
 }
 
 // The byte a code point has in a single-byte set, 0 when none (or only a control code).
-uint8_t encodeOne(Converter& fromUnicode, std::optional<char32_t> cp) {
+uint8_t encodeOne(IconvConverter& fromUnicode, std::optional<char32_t> cp) {
   if (!cp) return 0;
-  std::optional<std::string> b = fromUnicode.convert(utf32(*cp));
+  std::optional<std::string> b = fromUnicode.convert(toUtf32le(*cp));
   if (!b || b->size() != 1) return 0;
   uint8_t v = static_cast<uint8_t>((*b)[0]);
   return isControlCode(v) ? 0 : v;
@@ -168,8 +121,8 @@ bool buildTranslation(const CharsetDef& def, int screenCp, Translation& out,
     return fail(error, "the screen code page must be 437 or 866, not " + std::to_string(screenCp));
   }
   const std::string screen = screenSetName(screenCp);
-  Converter setToUnicode(kUnicode, def.iconvName), unicodeToSet(def.iconvName, kUnicode);
-  Converter screenToUnicode(kUnicode, screen), unicodeToScreen(screen, kUnicode);
+  IconvConverter setToUnicode(kUnicode, def.iconvName), unicodeToSet(def.iconvName, kUnicode);
+  IconvConverter screenToUnicode(kUnicode, screen), unicodeToScreen(screen, kUnicode);
   if (!setToUnicode.ok() || !unicodeToSet.ok()) {
     return fail(error, "the C library's iconv does not know the character set \"" +
                            def.iconvName + "\" (iconv -l lists the ones it knows)");

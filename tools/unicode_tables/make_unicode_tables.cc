@@ -6,7 +6,6 @@
 //   make_unicode_tables OUTPUT.cc
 //
 // Exits 1 with a message when iconv lacks a set or the C.UTF-8 locale is missing.
-#include <iconv.h>
 #include <wchar.h>
 #include <wctype.h>
 
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/iconv_converter.h"
 #include "translate/charset_names.h"
 #include "translate/unicode_tables.h"
 
@@ -28,52 +28,6 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool isSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
-
-// One iconv conversion descriptor; each call converts one whole piece, state reset before.
-class Converter {
- public:
-  Converter(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The converted bytes; nothing when the input has no exact counterpart (unless the
-  // descriptor transliterates, when inexact conversions count too).
-  std::optional<std::string> convert(const std::string& in, bool inexactOk = false) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string input(in);
-    char out[64];
-    char* inPtr = input.data();
-    size_t inLeft = input.size();
-    char* outPtr = out;
-    size_t outLeft = sizeof out;
-    size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (r == static_cast<size_t>(-1) || inLeft != 0 || (r != 0 && !inexactOk)) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-      return std::nullopt;
-    }
-    return std::string(out, static_cast<size_t>(outPtr - out));
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::string utf32(char32_t cp) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((cp >> (8 * i)) & 0xFF);
-  return s;
-}
-
-char32_t fromUtf32(const std::string& s) {
-  char32_t cp = 0;
-  for (int i = 3; i >= 0; --i) cp = (cp << 8) | static_cast<uint8_t>(s[static_cast<size_t>(i)]);
-  return cp;
-}
 
 std::string hex(char32_t cp) {
   char buf[16];
@@ -91,7 +45,8 @@ bool writeCharsets(std::ostream& out) {
   std::ostringstream encodeArrays;
   for (size_t s = 0; s < kavel::kCharsetCount; ++s) {
     const std::string name(kavel::kCharsetNames[s].iconvName);
-    Converter toUnicode("UTF-32LE", name), fromUnicode(name, "UTF-32LE");
+    kavel::IconvConverter toUnicode(kavel::kIconvUnicode, name);
+    kavel::IconvConverter fromUnicode(name, kavel::kIconvUnicode);
     if (!toUnicode.ok() || !fromUnicode.ok()) {
       return fail("the C library's iconv does not know " + name +
                   " (are the gconv modules installed?)");
@@ -99,7 +54,7 @@ bool writeCharsets(std::ostream& out) {
     out << "  {  // " << kavel::kCharsetNames[s].name << "\n   ";
     for (int b = 0; b < 256; ++b) {
       std::optional<std::string> u = toUnicode.convert(std::string(1, static_cast<char>(b)));
-      char32_t cp = u && u->size() == 4 ? fromUtf32(*u) : kReplacement;
+      char32_t cp = u && u->size() == 4 ? kavel::fromUtf32le(*u) : kReplacement;
       out << " " << hex(cp) << ",";
       if (b % 12 == 11) out << "\n   ";
     }
@@ -110,7 +65,7 @@ bool writeCharsets(std::ostream& out) {
     size_t count = 0;
     for (char32_t cp = 0; cp <= 0xFFFF; ++cp) {
       if (isSurrogate(cp)) continue;
-      std::optional<std::string> b = fromUnicode.convert(utf32(cp));
+      std::optional<std::string> b = fromUnicode.convert(kavel::toUtf32le(cp));
       if (!b || b->size() != 1) continue;
       encodeArrays << "  {" << hex(cp) << ", " << static_cast<unsigned>(static_cast<uint8_t>((*b)[0]))
                    << "},\n";
@@ -213,14 +168,14 @@ bool writeFolds(std::ostream& out) {
 }
 
 bool writeBaseLetters(std::ostream& out) {
-  Converter toAscii("ASCII//TRANSLIT", "UTF-32LE");
+  kavel::IconvConverter toAscii("ASCII//TRANSLIT", kavel::kIconvUnicode);
   if (!toAscii.ok()) return fail("iconv cannot transliterate to ASCII");
   out << "const BaseLetter kBaseLetters[] = {\n";
   const char32_t ranges[][2] = {{0x00C0, 0x024F}, {0x1E00, 0x1EFF}};
   for (const auto& r : ranges) {
     for (char32_t cp = r[0]; cp <= r[1]; ++cp) {
       if (!iswalpha(static_cast<wint_t>(cp))) continue;
-      std::optional<std::string> a = toAscii.convert(utf32(cp), true);
+      std::optional<std::string> a = toAscii.convert(kavel::toUtf32le(cp), true);
       if (!a || a->empty() || a->size() > 2) continue;
       bool letters = true;
       for (char c : *a) letters = letters && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
