@@ -173,6 +173,19 @@ std::optional<uint8_t> encodeChar(char32_t cp, Charset cs) {
   return static_cast<uint8_t>(b);
 }
 
+size_t cutToBytes(std::u32string_view text, Charset cs, size_t maxBytes) {
+  if (!cs.isUtf8() && cs.id < kCharsetCount) return std::min(text.size(), maxBytes);
+  size_t used = 0, i = 0;
+  std::string one;
+  for (; i < text.size(); ++i) {
+    one.clear();
+    appendUtf8(text[i], one);
+    if (used + one.size() > maxBytes) break;
+    used += one.size();
+  }
+  return i;
+}
+
 Encoded encodeText(std::u32string_view text, Charset cs) {
   Encoded out;
   if (!cs.isUtf8() && cs.id < kCharsetCount) {

@@ -44,6 +44,10 @@ std::u32string decodeText(std::string_view bytes, Charset cs);
 // The byte a single-byte set gives a code point; nothing when the set cannot hold it.
 std::optional<uint8_t> encodeChar(char32_t cp, Charset cs);
 
+// How many code points of the text fit in maxBytes once encoded in the set, in whole
+// characters (a UTF-8 sequence is never cut): for a header field of fixed size.
+size_t cutToBytes(std::u32string_view text, Charset cs, size_t maxBytes);
+
 constexpr size_t kNoFailure = static_cast<size_t>(-1);
 
 // Code points encoded into a set. Each one the set cannot hold is written as '?' and counted;

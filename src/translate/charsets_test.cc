@@ -110,6 +110,29 @@ TEST(Charsets, UnicodeTextEncodesIntoUtf8WholeAndOnlyNonCharactersFail) {
   EXPECT_EQ(e.bytes, "a?b");
 }
 
+TEST(Charsets, FieldsAreCutToTheirBytesInWholeCharacters) {
+  struct Case {
+    std::u32string_view text;
+    std::string_view set;
+    size_t maxBytes;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {U"Иван Петров", "CP866", 4, 4},   {U"Иван Петров", "UTF-8", 4, 2},
+      {U"Иван Петров", "UTF-8", 5, 2},   {U"Иван Петров", "UTF-8", 9, 5},
+      {U"a😀b", "UTF-8", 4, 1},          {U"a😀b", "UTF-8", 5, 2},
+      {U"short", "UTF-8", 36, 5},        {U"short", "LATIN-1", 36, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(encodeUtf8(c.text) + " in " + std::string(c.set) + " " +
+                 std::to_string(c.maxBytes));
+    const Charset cs = *charsetByName(c.set);
+    const size_t kept = cutToBytes(c.text, cs, c.maxBytes);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_LE(encodeText(c.text.substr(0, kept), cs).bytes.size(), c.maxBytes);
+  }
+}
+
 TEST(Charsets, NamesAliasesAndIconvNamesFindTheirSet) {
   struct Case {
     std::string_view name;
