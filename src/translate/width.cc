@@ -50,6 +50,12 @@ inline char32_t glyphOf(char32_t cp) {
   return cp;
 }
 
+// Latin and Cyrillic letters, digits and marks of one column that show as themselves: the bulk
+// of most messages. None is a combining mark.
+inline bool plainNarrow(char32_t cp) {
+  return (cp - 0x20 < 0x5F) || (cp - 0xA0 < 0x300 - 0xA0) || (cp - 0x400 < 0x483 - 0x400);
+}
+
 inline int widthOf(char32_t cp) {
   if (cp < 0x10000) return (t::kBmpWidths[cp >> 2] >> (2 * (cp & 3))) & 3;
   return cp <= kLastCodePoint ? tableWidth(cp) : 1;
@@ -69,6 +75,27 @@ size_t layoutLine(std::u32string_view text, size_t start, size_t columns,
   const size_t n = text.size();
   int w = i < n ? widthOf(text[i]) : 1;  // the width of text[i]
   while (i < n) {
+    // A run of plain narrow characters, one cell each. The last of the run is left to the
+    // general path below when a character that is not plain follows: a mark may go with it.
+    const size_t room = columns - cells.size();
+    const size_t limit = std::min(n, i + room + 1);
+    size_t end = i;
+    while (end < limit && plainNarrow(text[end])) ++end;
+    if (end < limit && end > i) --end;
+    const size_t run = std::min(end - i, room);
+    if (run > 0) {
+      const size_t first = cells.size();
+      cells.resize(first + run);
+      for (size_t k = 0; k < run; ++k) {
+        ScreenCell& cell = cells[first + k];
+        cell.chars[0] = text[i + k];
+        cell.count = 1;
+        cell.source = i + k;
+      }
+      i += run;
+      if (i == n) break;
+      w = widthOf(text[i]);
+    }
     char32_t shown;
     uint8_t width = 1;
     if (w == 0) {

@@ -74,6 +74,8 @@ std::vector<size_t> layoutAll(std::u32string_view text, size_t columns,
 }
 
 TEST(Width, LinesOfWideCharactersNeverPassTheEdgeNorSplitOne) {
+  // Narrow letters fill each line to its last column.
+  EXPECT_EQ(layoutAll(std::u32string(200, U'ж'), 80), (std::vector<size_t>{80, 80, 40}));
   // 2 000 wide characters: 40 to a line of 80.
   EXPECT_EQ(layoutAll(std::u32string(2000, U'中'), 80), std::vector<size_t>(50, 80));
   // One narrow character first: the 40th wide one does not fit column 80 and goes on.
