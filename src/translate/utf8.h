@@ -61,27 +61,8 @@ std::string encodeUtf8(std::u32string_view text);
 
 namespace utf8_detail {
 
-// The length of the sequence a lead byte starts and the range its second byte must lie in
-// (the narrower ranges rule out over-long forms, surrogates and values beyond U+10FFFF).
-// Length 0: the byte starts no sequence.
-struct Lead {
-  uint8_t length;
-  uint8_t low;
-  uint8_t high;
-};
-
-constexpr Lead leadOf(uint8_t b) {
-  if (b < 0x80) return {1, 0, 0};
-  if (b < 0xC2) return {0, 0, 0};  // continuation byte, or over-long lead C0/C1
-  if (b < 0xE0) return {2, 0x80, 0xBF};
-  if (b == 0xE0) return {3, 0xA0, 0xBF};
-  if (b == 0xED) return {3, 0x80, 0x9F};
-  if (b < 0xF0) return {3, 0x80, 0xBF};
-  if (b == 0xF0) return {4, 0x90, 0xBF};
-  if (b < 0xF4) return {4, 0x80, 0xBF};
-  if (b == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
+// Sequences of three and four bytes and bad bytes (utf8.cc).
+char32_t decodeUtf8Long(std::string_view bytes, size_t& at);
 
 }  // namespace utf8_detail
 
@@ -91,24 +72,15 @@ inline char32_t decodeUtf8At(std::string_view bytes, size_t& at) {
     ++at;
     return b;
   }
-  const utf8_detail::Lead lead = utf8_detail::leadOf(b);
-  const size_t left = bytes.size() - at;
-  char32_t value = b & (0x7F >> lead.length);
-  for (size_t k = 1; k < lead.length; ++k) {
-    const uint8_t c = k < left ? static_cast<uint8_t>(bytes[at + k]) : 0;
-    const uint8_t low = k == 1 ? lead.low : 0x80, high = k == 1 ? lead.high : 0xBF;
-    if (c < low || c > high) {
-      ++at;
-      return kReplacementChar;
+  if (b >= 0xC2 && b <= 0xDF && bytes.size() - at >= 2) {
+    // Two bytes, the form of Latin, Greek and Cyrillic letters.
+    const uint8_t c = static_cast<uint8_t>(bytes[at + 1]);
+    if ((c & 0xC0) == 0x80) {
+      at += 2;
+      return (static_cast<char32_t>(b & 0x1F) << 6) | (c & 0x3F);
     }
-    value = (value << 6) | (c & 0x3F);
   }
-  if (lead.length == 0) {
-    ++at;
-    return kReplacementChar;
-  }
-  at += lead.length;
-  return value;
+  return utf8_detail::decodeUtf8Long(bytes, at);
 }
 
 }  // namespace kavel
