@@ -16,7 +16,7 @@ namespace kavel {
 // A set text can be in: a single-byte set (its index in kCharsetNames) or UTF-8.
 struct Charset {
   static constexpr uint8_t kUtf8Id = 0xFF;
-  uint8_t id = kUtf8Id;
+  uint8_t id = kUtf8Id;  // a Charset made without a set is UTF-8
 
   static Charset utf8() { return Charset{kUtf8Id}; }
   bool isUtf8() const { return id == kUtf8Id; }
@@ -33,7 +33,7 @@ std::string_view charsetName(Charset cs);
 std::vector<Charset> singleByteCharsets();
 
 // What each byte of a single-byte set stands for (U+FFFD where the set defines nothing;
-// control bytes stand for themselves). Must not be called for UTF-8.
+// control bytes stand for themselves). UTF-8 has none: asked for it, this gives CP437's.
 const std::array<char32_t, 256>& byteTable(Charset cs);
 
 // Text of a set decoded (appended to out). A byte the set leaves undefined, and each byte of

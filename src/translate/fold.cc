@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "translate/unicode_tables.h"
 #include "translate/utf8.h"
