@@ -315,6 +315,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"terminal_keys", runTerminalKeys},
       {"macros", runMacros},
       {"decrypt", runDecrypt},
+      {"unicode_text", runUnicodeText},
   };
   return targets;
 }

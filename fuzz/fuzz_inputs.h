@@ -84,6 +84,10 @@ void runMacros(const uint8_t* data, size_t size);
 // markers encrypted and decrypted with the password comes back as it was.
 void runDecrypt(const uint8_t* data, size_t size);
 
+// Option bytes (a single-byte set, a line width, a read size), then text decoded as UTF-8 and
+// in that set, encoded back, laid out in lines, searched and folded.
+void runUnicodeText(const uint8_t* data, size_t size);
+
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);
 

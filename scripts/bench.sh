@@ -6,7 +6,7 @@
 # memory of a session), then the benchmarks of the other subsystems beside it in bench/ (Delete
 # Messages against rm, Alt-F9 against grep, export of echomail and of netmail with a 40 000-entry
 # nodelist against cat in CPU time, the peak memory of exporting 65 535 messages, the editor's
-# keystroke and re-flow, the reply flow).
+# keystroke and re-flow, the reply flow, decoding and laying out a message in CP866 and UTF-8).
 # Generated areas go to a temporary directory ($TMPDIR or /tmp, about 2.5 GB for the full
 # sizes) and are removed afterwards, unless --dir keeps them for the next run.
 #
@@ -55,7 +55,9 @@ run output_bench "${quickArg[@]}"
 if [ $quick -eq 1 ]; then
   run kavel_editor_bench --keys 200
   run kavel_reply_bench --rounds 20
+  run kavel_unicode_bench --rounds 5
 else
   run kavel_editor_bench
   run kavel_reply_bench
+  run kavel_unicode_bench
 fi

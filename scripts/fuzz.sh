@@ -22,7 +22,8 @@ shift || true
 all=(message_file message_body kavel_cfg binkley_cfg areas_bbs command_line lastread tlt_file
      help_file help_source raw_nodelist nodelist_files user_list editor_keys import quote
      list_lines area_settings crashmail_prefs links
-     text terminal_keys macros decrypt)
+     text terminal_keys macros decrypt
+     unicode_text)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -35,4 +35,10 @@ uint8_t charsetKludgeTranslation(std::string_view line) {
   return findTranslation(name);
 }
 
+std::optional<Charset> charsetKludgeSet(std::string_view line) {
+  std::string_view name = charsetKludgeName(line);
+  if (name.empty()) return std::nullopt;
+  return charsetByName(name);
+}
+
 }  // namespace kavel

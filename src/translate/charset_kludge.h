@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "translate/charsets.h"
 
 namespace kavel {
 
@@ -17,5 +20,8 @@ std::string_view charsetKludgeName(std::string_view line);
 // The loaded translation the line names (see findTranslation), kTranslationNotFound when it
 // names none, or is no CHARSET or CHRS line.
 uint8_t charsetKludgeTranslation(std::string_view line);
+// The set of charsets.h the line names (by name, alias or iconv's name, without regard to
+// case); nothing when it names none KAVEL knows, or is no CHARSET or CHRS line.
+std::optional<Charset> charsetKludgeSet(std::string_view line);
 
 }  // namespace kavel

@@ -1,6 +1,5 @@
 #include "tools/tlt/tlt_builder.h"
 
-#include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,107 +7,52 @@
 
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tools/common/iconv_converter.h"
 #include "tools/common/tool_cli.h"
+#include "translate/charset_names.h"
 #include "translate/tlt_file.h"
 
 namespace kavel {
 
 namespace {
 
-constexpr std::string_view kUnicode = "UTF-32LE";
+constexpr std::string_view kUnicode = kIconvUnicode;
 constexpr std::string_view kDefaultOutput = "KAVEL.TLT";
-constexpr std::string_view kIbmPcName = "IBMPC";
-constexpr std::string_view kPc8Name = "PC-8";
+// The identity records after record 0 carry the other names of CP437.
+constexpr std::string_view kIbmPcName = kCharsetAliases[0].alias;
+constexpr std::string_view kPc8Name = kCharsetAliases[1].alias;
+static_assert(kIbmPcName == "IBMPC" && kPc8Name == "PC-8");
 constexpr int kDefaultScreen = 437;
 
-const std::vector<CharsetDef> kKnown = {
-    // The default sets, in the order a default file holds them.
-    {"CP437", "CP437", "IBM PC (CP437)"},
-    {"LATIN-1", "ISO-8859-1", "ISO 8859-1 (Latin-1)"},
-    {"CP850", "CP850", "DOS Latin-1 (CP850)"},
-    {"CP866", "CP866", "DOS Cyrillic (CP866)"},
-    {"KOI8-R", "KOI8-R", "Cyrillic (KOI8-R)"},
-    {"CP1251", "CP1251", "Windows Cyrillic"},
-    // Known by name, built when asked for.
-    {"LATIN-2", "ISO-8859-2", "ISO 8859-2 (Latin-2)"},
-    {"LATIN-5", "ISO-8859-9", "ISO 8859-9 (Latin-5)"},
-    {"LATIN-9", "ISO-8859-15", "ISO 8859-15 Latin-9"},
-    {"CP852", "CP852", "DOS Latin-2 (CP852)"},
-    {"CP865", "CP865", "DOS Nordic (CP865)"},
-    {"CP1250", "CP1250", "Windows Latin-2"},
-    {"CP1252", "CP1252", "Windows Latin-1"},
-    {"KOI8-U", "KOI8-U", "Ukrainian (KOI8-U)"},
-    {"MAC", "MACINTOSH", "Macintosh Roman"},
-};
-constexpr size_t kDefaultCount = 6;
+// The sets known by name, the default ones first.
+const std::vector<CharsetDef> kKnown = [] {
+  std::vector<CharsetDef> known;
+  for (const CharsetName& n : kCharsetNames)
+    known.push_back({std::string(n.name), std::string(n.iconvName), std::string(n.description)});
+  return known;
+}();
+constexpr size_t kDefaultCount = kDefaultCharsetCount;
 
 std::string screenSetName(int screenCp) { return "CP" + std::to_string(screenCp); }
-
-// One iconv conversion descriptor, closed when it goes.
-class Converter {
- public:
-  Converter(std::string_view to, std::string_view from)
-      : cd_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts in whole, state reset before and flushed after. Gives the bytes, nothing when
-  // the input has no exact counterpart.
-  std::optional<std::string> convert(std::string_view in) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string input(in);
-    char outBuf[32];
-    char* inPtr = input.data();
-    size_t inLeft = input.size();
-    char* outPtr = outBuf;
-    size_t outLeft = sizeof outBuf;
-    size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    // A positive result counts conversions that were not exact.
-    if (r != 0 || inLeft != 0) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-      return std::nullopt;
-    }
-    return std::string(outBuf, static_cast<size_t>(outPtr - outBuf));
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::string utf32(char32_t cp) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((cp >> (8 * i)) & 0xFF);
-  return s;
-}
-
-char32_t fromUtf32(std::string_view s) {
-  char32_t cp = 0;
-  for (int i = 3; i >= 0; --i) cp = (cp << 8) | static_cast<uint8_t>(s[static_cast<size_t>(i)]);
-  return cp;
-}
 
 // What each byte of a set stands for.
 struct Decoded {
   std::array<std::optional<char32_t>, 256> cp;
 };
 
-Decoded decodeAll(Converter& toUnicode) {
+Decoded decodeAll(IconvConverter& toUnicode) {
   Decoded d;
   for (int b = 0; b < 256; ++b) {
     std::optional<std::string> u = toUnicode.convert(std::string(1, static_cast<char>(b)));
-    if (u && u->size() == 4) d.cp[static_cast<size_t>(b)] = fromUtf32(*u);
+    if (u && u->size() == 4) d.cp[static_cast<size_t>(b)] = fromUtf32le(*u);
   }
   return d;
 }
 
 // The byte a code point has in a single-byte set, 0 when none (or only a control code).
-uint8_t encodeOne(Converter& fromUnicode, std::optional<char32_t> cp) {
+uint8_t encodeOne(IconvConverter& fromUnicode, std::optional<char32_t> cp) {
   if (!cp) return 0;
-  std::optional<std::string> b = fromUnicode.convert(utf32(*cp));
+  std::optional<std::string> b = fromUnicode.convert(toUtf32le(*cp));
   if (!b || b->size() != 1) return 0;
   uint8_t v = static_cast<uint8_t>((*b)[0]);
   return isControlCode(v) ? 0 : v;
@@ -177,8 +121,8 @@ bool buildTranslation(const CharsetDef& def, int screenCp, Translation& out,
     return fail(error, "the screen code page must be 437 or 866, not " + std::to_string(screenCp));
   }
   const std::string screen = screenSetName(screenCp);
-  Converter setToUnicode(kUnicode, def.iconvName), unicodeToSet(def.iconvName, kUnicode);
-  Converter screenToUnicode(kUnicode, screen), unicodeToScreen(screen, kUnicode);
+  IconvConverter setToUnicode(kUnicode, def.iconvName), unicodeToSet(def.iconvName, kUnicode);
+  IconvConverter screenToUnicode(kUnicode, screen), unicodeToScreen(screen, kUnicode);
   if (!setToUnicode.ok() || !unicodeToSet.ok()) {
     return fail(error, "the C library's iconv does not know the character set \"" +
                            def.iconvName + "\" (iconv -l lists the ones it knows)");
