@@ -90,7 +90,8 @@ uint8_t askNotFound(std::string_view question) {
   return AskDialog({question}, {kUseItButton, kReEnterButton, kAbortButton});
 }
 
-// Step 3. *addressSet: the user list gave the destination, so the address is not asked.
+// The addressee's name, with the user-list look-up when there is a list. *addressSet: the user
+// list gave the destination too, so the address is not asked.
 bool enterToName(MsgHeader& h, const EntryOptions& opts, bool* sysop, bool* addressSet) {
   for (;;) {
     drawEntry(h);
@@ -139,7 +140,7 @@ bool enterToName(MsgHeader& h, const EntryOptions& opts, bool* sysop, bool* addr
   }
 }
 
-// Step 4, the destination: typed, or chosen in the node browser.
+// The addressee's address (netmail only): typed, or chosen in the node browser.
 bool enterAddress(MsgHeader& h, bool sysop) {
   for (;;) {
     drawEntry(h);

@@ -45,7 +45,8 @@ void clearShownMessage() {
   clearMsgLines();
 }
 
-// Step 1 of a pass: save the area left, scan this one and put it on its last-read message.
+// On entering an area: the last-read pointer of the area left is saved, this one is scanned
+// and the reader put on its last-read message.
 void enterCurrentArea() {
   ReaderState& s = readerState;
   s.direction = Direction::forward;
@@ -76,7 +77,8 @@ void reportMissing(uint16_t number) {
   }
 }
 
-// Step 3 of a pass: position on an existing message and, when it changed, load and draw it.
+// Before each key: the reader is put on a message that exists and, when that is not the one
+// shown, it is read and drawn.
 void loadCurrentMessage() {
   ReaderState& s = readerState;
   SnapToMessage(s.currentMsg, s.direction == Direction::forward, s.currentArea);
