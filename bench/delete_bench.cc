@@ -29,7 +29,7 @@
 #include "core/header.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msg_list.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
 #include "ui/headless.h"
@@ -85,7 +85,7 @@ void freshState(const std::string& dir, AreaPos& area) {
   resetAllState();
   HeadlessStart();
   console.clear();
-  setConsoleCapture(&console);
+  platformOverrides.consoleCapture = &console;
   config.sysopName = "Bench Sysop";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   area = addArea(dir, "Bench", kAreaLocal);

@@ -47,12 +47,12 @@
 #include "app/wiring.h"
 #include "core/area_table.h"
 #include "startup/area_sources.h"
-#include "platform/console.h"
 #include "translate/tlt_file.h"
 #include "translate/translate.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 #include "bench/raw_nodelist.h"
+#include "platform/overrides.h"
 
 namespace kavel::bench {
 namespace {
@@ -200,7 +200,7 @@ void freshState() {
   resetAllState();
   HeadlessStart();
   console.clear();
-  setConsoleCapture(&console);
+  platformOverrides.consoleCapture = &console;
   config.sysopName = kSysop;
   config.systemName = "Bench System";
   config.mainAddress = NetAddress{2, 280, 1, 0};

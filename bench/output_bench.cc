@@ -38,7 +38,7 @@
 #include "output/export_commands.h"
 #include "output/export_options.h"
 #include "output/string_search.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
 #include "tools/nodelist/nodelist_compiler.h"
@@ -197,7 +197,7 @@ AreaPos freshArea(const std::string& dir, AreaKind kind = kAreaEcho) {
   static std::string console;
   resetAllState();
   HeadlessStart();
-  setConsoleCapture(&console);
+  platformOverrides.consoleCapture = &console;
   config.sysopName = "Bench Sysop";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);

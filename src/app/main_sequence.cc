@@ -245,7 +245,7 @@ int runKavel(const std::vector<std::string>& args) {
     return kExitStartupFailed;
   }
 
-  resetAllState();
+  resetProgramState();
   installProgramHooks();
 
   printLine(kBannerLine1);

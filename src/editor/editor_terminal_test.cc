@@ -18,6 +18,7 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/recovery.h"
+#include "platform/overrides.h"
 #include "support/test_support.h"
 #include "ui/terminal.h"
 
@@ -55,7 +56,7 @@ Child startEditor(const std::string& programDir) {
     unsetenv("ESCDELAY");
     testing::resetProgram();
     resetEditorState();
-    recoveryState.programDirOverride = programDir;
+    platformOverrides.recoveryDir = programDir;
     if (!TerminalStart()) _exit(2);
     setEmergencyHandler(saveOnEmergency);
     ssize_t n = write(fds[1], "ready\n", 6);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include "support/test_support.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -44,8 +45,8 @@ struct CountingHandler {
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetProcessState(); }
-  void TearDown() override { resetProcessState(); }
+  void SetUp() override { platformOverrides.process = nullptr; }
+  void TearDown() override { platformOverrides.process = nullptr; }
 };
 
 TEST_F(ProcessTest, ReportsHowTheProgramEnded) {
@@ -194,17 +195,17 @@ TEST_F(ProcessTest, TheUsersShellAndTheOverride) {
   }
 
   std::vector<std::string> seen;
-  setProcessOverride([&](const std::string& program, const std::vector<std::string>& args) {
+  platformOverrides.process = [&](const std::string& program, const std::vector<std::string>& args) {
     seen.push_back(program);
     seen.insert(seen.end(), args.begin(), args.end());
     ProcessOutcome r;
     r.started = true;
     r.exitCode = 7;
     return r;
-  });
+  };
   EXPECT_EQ(runForeground("/bin/false", {"-x"}).exitCode, 7);
   EXPECT_EQ(seen, (std::vector<std::string>{"/bin/false", "-x"}));
-  resetProcessState();
+  platformOverrides.process = nullptr;
   EXPECT_EQ(runForeground("/bin/sh", {"-c", "exit 5"}).exitCode, 5);
 }
 
