@@ -28,6 +28,7 @@
 #include "startup/macros.h"
 #include "translate/tlt_file.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
@@ -44,7 +45,6 @@ constexpr std::string_view kVersion = "3.00";
 constexpr uint32_t kStartupMemory = kHeapReserve + 25500;
 constexpr int kScreenSlot = 1;
 
-constexpr std::string_view kOkButton = "    Ok    ";
 
 // One line on standard error, after the screen is given back.
 void errorLine(std::string_view text) {

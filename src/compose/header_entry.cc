@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/file_picker.h"
@@ -32,10 +33,6 @@ constexpr int kNoticeTop = 21, kNoticeBottom = 23;
 
 constexpr std::string_view kSysop = "SYSOP";
 constexpr std::string_view kEveryFile = "*.*";  // the picker's mask: the current directory
-constexpr std::string_view kOkButton = "    Ok    ";
-constexpr std::string_view kUseItButton = "  Use it  ";
-constexpr std::string_view kReEnterButton = " Re-Enter ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 
 // The answers of the "isn't found" questions.
 constexpr uint8_t kUseIt = 1, kReEnter = 2;

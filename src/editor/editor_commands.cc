@@ -18,6 +18,7 @@
 #include "reader/translation_commands.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/help_viewer.h"
@@ -30,7 +31,6 @@ namespace kavel {
 namespace {
 
 constexpr uint8_t kCtrlQByte = 17, kCtrlKByte = 11, kCtrlPByte = 16;
-constexpr std::string_view kNoticeOk = "    Ok    ";
 
 EditorState& st() { return editorState; }
 MsgLines& text() { return msgLines; }
@@ -326,9 +326,9 @@ void refuseCommand(std::string_view why) {
   flushEditorView(st(), text());
   if (leftOut > 0) {
     AskDialog({why, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") + " of the paste left out"},
-              {kNoticeOk});
+              {kOkButton});
   } else {
-    AskDialog({why}, {kNoticeOk});
+    AskDialog({why}, {kOkButton});
   }
 }
 

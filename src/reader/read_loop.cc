@@ -18,6 +18,7 @@
 #include "reader/reader_commands.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/keys.h"
@@ -212,7 +213,7 @@ void showStartNotice(ReaderState& s) {
   }
   s.startNotice.clear();
   for (size_t i = 0; i < kLines; ++i) setDialogText(static_cast<int>(i + 1), i < lines.size() ? lines[i] : "");
-  setDialogButton(1, "    Ok    ");
+  setDialogButton(1, kOkButton);
   setDialogButton(2, "");
   DialogBox();
 }
