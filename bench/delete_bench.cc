@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/wiring.h"
+#include "bench/bench_util.h"
 #include "compose/kill_delete.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -38,7 +39,6 @@ namespace kavel::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 struct Options {
   bool quick = false;
@@ -46,13 +46,6 @@ struct Options {
   int rounds = 5;
   std::string dir;
 };
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A message of about 1.2 KB as a tosser leaves it.
 std::string messageBytes(uint32_t n) {
@@ -81,13 +74,7 @@ void writeMessage(const std::string& dir, uint32_t n) {
 }
 
 void freshState(const std::string& dir, AreaPos& area) {
-  static std::string console;
-  resetAllState();
-  HeadlessStart();
-  console.clear();
-  platformOverrides.consoleCapture = &console;
-  config.sysopName = "Bench Sysop";
-  config.mainAddress = NetAddress{2, 280, 1, 0};
+  resetForBench();
   area = addArea(dir, "Bench", kAreaLocal);
 }
 

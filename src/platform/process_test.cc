@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "support/pty_run.h"
 #include "support/test_support.h"
 #include "platform/overrides.h"
 
@@ -132,35 +133,16 @@ TEST_F(ProcessTest, AHangUpIsPassedOnAndRaisedAgainAfterwards) {
 
 TEST_F(ProcessTest, TheForegroundComesBackFromAKilledInteractiveShell) {
   if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash here";
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
-  if (pid == 0) {
+  testing::PtyRun run = testing::startInPty(80, 25, [](int) {
     // An interactive shell takes the terminal's foreground for itself; killed, it cannot give
     // it back.
     ::setenv("HISTFILE", "/dev/null", 1);
     ProcessOutcome r = runForeground("/bin/bash", {"--norc", "--noprofile", "-i", "-c", "kill -9 $$"});
     bool back = ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
     ::_exit(!r.started ? 3 : r.signal != SIGKILL ? 4 : back ? 0 : 1);
-  }
-  // Drain the terminal until the child ends (it never waits on us; the limit only guards
-  // against a hang).
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  for (;;) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    struct pollfd p {master, POLLIN, 0};
-    if (::poll(&p, 1, 100) > 0) {
-      char buf[512];
-      if (::read(master, buf, sizeof buf) <= 0) ::usleep(10000);
-    }
-  }
-  ::close(master);
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  const int status = testing::finish(run);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the foreground stayed with the dead shell; "
                                        "3: not started; 4: not killed";
