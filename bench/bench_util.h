@@ -21,6 +21,7 @@
 #include "app/wiring.h"
 #include "core/area_table.h"
 #include "core/config.h"
+#include "core/header.h"
 #include "platform/overrides.h"
 #include "ui/headless.h"
 
@@ -85,15 +86,31 @@ inline std::string makeScratchDir(const std::string& prefix, const std::string& 
   return pattern + "/";
 }
 
+constexpr const char* kSysop = "Bench Sysop";
+
+// The header of generated message n, from one of 97 writers to one of 89 readers, or to the
+// sysop at 2:280/1.
+inline MsgHeader benchHeader(uint32_t n, bool toSysop = false) {
+  MsgHeader h;
+  h.fromName = "Writer " + std::to_string(n % 97);
+  h.toName = toSysop ? kSysop : "Reader " + std::to_string(n % 89);
+  h.subject = "Subject of message " + std::to_string(n);
+  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
+  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
+  h.destAddr = toSysop ? NetAddress{2, 280, 1, 0} : NetAddress{2, 280, 2, 0};
+  h.routeTo = h.destAddr;
+  return h;
+}
+
 // The program as a fresh process has it, on the headless screen, its console lines kept from
-// the figures, with a sysop "Bench Sysop" of "Bench System" at 2:280/1.
+// the figures, with a sysop kSysop of "Bench System" at 2:280/1.
 inline void resetForBench() {
   static std::string console;
   resetAllState();
   HeadlessStart();
   console.clear();
   platformOverrides.consoleCapture = &console;
-  config.sysopName = "Bench Sysop";
+  config.sysopName = kSysop;
   config.systemName = "Bench System";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);

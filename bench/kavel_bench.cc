@@ -60,8 +60,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSysop = "Bench Sysop";
-
 struct Options {
   bool quick = false;
   bool keep = false;
@@ -87,22 +85,12 @@ void report(const std::string& what, double op, const std::string& refName, doub
 
 // ---- Generated message bases ----------------------------------------------------------------
 
-MsgHeader benchHeader(uint32_t n, bool toSysop) {
-  MsgHeader h;
-  h.fromName = "Writer " + std::to_string(n % 97);
-  h.toName = toSysop ? kSysop : "Reader " + std::to_string(n % 89);
-  h.subject = "Subject of message " + std::to_string(n);
-  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
-  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
-  h.destAddr = toSysop ? NetAddress{2, 280, 1, 0} : NetAddress{2, 280, 2, 0};
-  h.routeTo = h.destAddr;
-  h.replyTo = static_cast<uint16_t>(n > 1 ? n - 1 : 0);
-  return h;
-}
-
-// A message of about 1.2 KB as a tosser leaves it: kludges, a quote, text, tear and origin.
+// A message of about 1.2 KB as a tosser leaves it: kludges, a quote, text, tear and origin;
+// each answers the one before it.
 std::string messageBytes(uint32_t n, bool toSysop) {
-  std::string s(storedHeaderBytes(storeHeader(benchHeader(n, toSysop))));
+  MsgHeader h = benchHeader(n, toSysop);
+  h.replyTo = static_cast<uint16_t>(n > 1 ? n - 1 : 0);
+  std::string s(storedHeaderBytes(storeHeader(h)));
   s += "\x01MSGID: 2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
   s += "\x01PID: Bench 1.0\r";
   s += "Hello Reader,\r\r";

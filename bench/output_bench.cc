@@ -125,15 +125,7 @@ void report(const std::string& what, double op, const std::string& refName, doub
 // A message of about 1.2 KB as a tosser leaves it; every hundredth holds the needle near
 // its end, so both searches read nearly every byte.
 std::string messageBytes(uint32_t n) {
-  MsgHeader h;
-  h.fromName = "Writer " + std::to_string(n % 97);
-  h.toName = "Reader " + std::to_string(n % 89);
-  h.subject = "Subject of message " + std::to_string(n);
-  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
-  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
-  h.destAddr = NetAddress{2, 280, 2, 0};
-  h.routeTo = h.destAddr;
-  std::string s(storedHeaderBytes(storeHeader(h)));
+  std::string s(storedHeaderBytes(storeHeader(benchHeader(n))));
   s += "\x01MSGID: 2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
   s += "\x01PID: Bench 1.0\rHello Reader,\r\r";
   for (int i = 0; i < 12; ++i) {
