@@ -224,6 +224,8 @@ constexpr EditorCommand kEditorCommands[] = {
     {nullptr, F::kPlain, kCtrlBackspace, kCtrlBackspace, deleteWordLeftKey},
     {nullptr, F::kPlain, kSpace, '~', typeKey},
     {nullptr, F::kPlain, 128, 255, typeKey},
+
+    // Extended keys.
     {nullptr, F::kExtended, scanF(3), scanF(3), insertRowKey},
     {nullptr, F::kExtended, scanF(4), scanF(4), deleteRowKey},
     {nullptr, F::kExtended, scanF(7), scanF(7), findKey},
@@ -256,12 +258,16 @@ constexpr EditorCommand kEditorCommands[] = {
     {nullptr, F::kExtended, altLetterScan('a'), altLetterScan('l'), macroKey},
     {nullptr, F::kExtended, altLetterScan('z'), altLetterScan('m'), macroKey},
     {nullptr, F::kExtended, kScanAlt1, kScanAltEquals, macroKey},
+
+    // ^Q commands.
     {nullptr, F::kCtrlQ, kCtrlBackspace, kCtrlBackspace, deleteToStartKey},
     {nullptr, F::kCtrlQ, 'R', 'R', textTopKey},
     {nullptr, F::kCtrlQ, 'C', 'C', textEndFifteenKey},
     {nullptr, F::kCtrlQ, 'E', 'E', windowTopKey},
     {nullptr, F::kCtrlQ, 'X', 'X', rowFifteenKey},
     {nullptr, F::kCtrlQ, 'Y', 'Y', deleteToEndKey},
+
+    // ^K commands.
     {nullptr, F::kCtrlK, 'R', 'R', importKey},
 };
 
