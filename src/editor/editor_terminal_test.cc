@@ -2,15 +2,12 @@
 // itself (^S ^Q ^Z ^C ^V ^Y) reach it, and a hang-up or terminate signal while editing leaves
 // the text in the recovery file.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <string>
 #include <thread>
 
