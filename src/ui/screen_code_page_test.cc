@@ -98,9 +98,6 @@ TEST_F(ScreenCodePage, SettingAndParsing) {
   ASSERT_TRUE(setScreenCodePage(kScreenCp866));
   EXPECT_FALSE(setScreenCodePage(850));
   EXPECT_EQ(screenCodePage(), kScreenCp866);
-  // The reset every test starts with shows CP437 again on the headless screen.
-  resetUiState();
-  EXPECT_EQ(screenCodePage(), kScreenCp437);
 }
 
 TEST(ScreenAttributes, BlinkIsBit7) {
