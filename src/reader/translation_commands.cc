@@ -126,8 +126,8 @@ void ChangeTranslation() {
 void StampTranslation() {
   if (!translationsAvailable() || areaAt(readerState.currentArea) == nullptr) return;
   std::string name = trimBlanks(translateState.currentTranslation.name);
-  if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kAbortButtonRight}) !=
-      1) {
+  if (AskDialog({std::string(kStampText1) + name, kStampText2},
+                {kStampOk, kAbortButtonRight}) != 1) {
     return;
   }
   // The user asked for it: a stamp that could not be written says so.
