@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "app/wiring.h"
+#include "bench/bench_util.h"
 #include "compose/kill_delete.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msg_list.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
 #include "ui/headless.h"
@@ -38,7 +39,6 @@ namespace kavel::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 struct Options {
   bool quick = false;
@@ -47,24 +47,9 @@ struct Options {
   std::string dir;
 };
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // A message of about 1.2 KB as a tosser leaves it.
 std::string messageBytes(uint32_t n) {
-  MsgHeader h;
-  h.fromName = "Writer " + std::to_string(n % 97);
-  h.toName = "Reader " + std::to_string(n % 89);
-  h.subject = "Subject of message " + std::to_string(n);
-  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
-  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
-  h.destAddr = NetAddress{2, 280, 2, 0};
-  h.routeTo = h.destAddr;
-  std::string s(storedHeaderBytes(storeHeader(h)));
+  std::string s(storedHeaderBytes(storeHeader(benchHeader(n))));
   s += "\x01MSGID: 2:280/1 " + std::to_string(100000 + n) + "\r";
   for (int i = 0; i < 14; ++i) {
     s += "Line " + std::to_string(i) + " of message " + std::to_string(n) +
@@ -81,13 +66,7 @@ void writeMessage(const std::string& dir, uint32_t n) {
 }
 
 void freshState(const std::string& dir, AreaPos& area) {
-  static std::string console;
-  resetAllState();
-  HeadlessStart();
-  console.clear();
-  setConsoleCapture(&console);
-  config.sysopName = "Bench Sysop";
-  config.mainAddress = NetAddress{2, 280, 1, 0};
+  resetForBench();
   area = addArea(dir, "Bench", kAreaLocal);
 }
 

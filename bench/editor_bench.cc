@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "core/msgtext.h"
 #include "editor/editing.h"
 #include "editor/editor_state.h"
@@ -21,12 +22,6 @@
 
 namespace kavel::bench {
 namespace {
-
-double cpuNow() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // 300 lines of one paragraph: every line soft-ended but the last, each 76 characters of words
 // (so a character typed anywhere carries a word on through every line below it).
@@ -71,11 +66,6 @@ void placeCursor(int line, int column) {
   drawEditWindow(s);
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 int run(int keys) {
   HeadlessStart();
   // 1. Typing in the middle of the message: line 150, inside a word, with the drawing.
@@ -86,12 +76,12 @@ int run(int keys) {
     placeCursor(150, 30);
     for (int i = 0; i < 20 && done < keys; ++i, ++done) {
       std::vector<Cell> before = screenCells();
-      double t0 = cpuNow();
+      double t0 = cpuSeconds();
       Redraw r = typeCharacter(msgLines, editorState, 'q');
       noteRedraw(r, editorState.line);
       if (settleWindow(editorState, msgLines)) noteRedraw(Redraw::kWindow, editorState.line);
       flushEditorView(editorState, msgLines);
-      double t1 = cpuNow();
+      double t1 = cpuSeconds();
       bool wrapped = r == Redraw::kWindow;
       (wrapped ? reflowKey : plainKey).push_back(t1 - t0);
       (wrapped ? reflowCells : plainCells).push_back(changedCells(before, screenCells()));
@@ -115,9 +105,9 @@ int run(int keys) {
   for (int i = 0; i < std::max(keys / 20, 20); ++i) {
     fillParagraph(77);
     placeCursor(1, 1);
-    double t0 = cpuNow();
+    double t0 = cpuSeconds();
     typeCharacter(msgLines, editorState, 'q');
-    double t1 = cpuNow();
+    double t1 = cpuSeconds();
     reflow.push_back(t1 - t0);
   }
   std::printf("re-flow of a 300-line paragraph from its first line (%zu runs):\n", reflow.size());

@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -37,6 +36,7 @@
 #include "core/msgtext.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/last_read.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "reader/navigation.h"
@@ -47,20 +47,18 @@
 #include "app/wiring.h"
 #include "core/area_table.h"
 #include "startup/area_sources.h"
-#include "platform/console.h"
 #include "translate/tlt_file.h"
 #include "translate/translate.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
-#include "bench/raw_nodelist.h"
+#include "bench/bench_util.h"
+#include "support/pty_run.h"
+#include "platform/overrides.h"
 
 namespace kavel::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr const char* kSysop = "Bench Sysop";
 
 struct Options {
   bool quick = false;
@@ -70,41 +68,6 @@ struct Options {
   std::set<std::string> only;
   bool wants(const std::string& name) const { return only.empty() || only.count(name) != 0; }
 };
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The operation and its reference run alternately, so both see the same cache and load; the
-// median of each is reported.
-struct Pair {
-  double op = 0;
-  double ref = 0;
-};
-Pair measure(int rounds, const std::function<void()>& op, const std::function<void()>& ref) {
-  std::vector<double> a, b;
-  op();  // warm the page cache and the allocator
-  ref();
-  for (int i = 0; i < rounds; ++i) {
-    auto t0 = Clock::now();
-    op();
-    auto t1 = Clock::now();
-    ref();
-    auto t2 = Clock::now();
-    a.push_back(seconds(t1 - t0));
-    b.push_back(seconds(t2 - t1));
-  }
-  return {median(a), median(b)};
-}
 
 std::string ms(double s) {
   char buf[32];
@@ -122,22 +85,12 @@ void report(const std::string& what, double op, const std::string& refName, doub
 
 // ---- Generated message bases ----------------------------------------------------------------
 
-MsgHeader benchHeader(uint32_t n, bool toSysop) {
-  MsgHeader h;
-  h.fromName = "Writer " + std::to_string(n % 97);
-  h.toName = toSysop ? kSysop : "Reader " + std::to_string(n % 89);
-  h.subject = "Subject of message " + std::to_string(n);
-  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
-  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
-  h.destAddr = toSysop ? NetAddress{2, 280, 1, 0} : NetAddress{2, 280, 2, 0};
-  h.routeTo = h.destAddr;
-  h.replyTo = static_cast<uint16_t>(n > 1 ? n - 1 : 0);
-  return h;
-}
-
-// A message of about 1.2 KB as a tosser leaves it: kludges, a quote, text, tear and origin.
+// A message of about 1.2 KB as a tosser leaves it: kludges, a quote, text, tear and origin;
+// each answers the one before it.
 std::string messageBytes(uint32_t n, bool toSysop) {
-  std::string s(storedHeaderBytes(storeHeader(benchHeader(n, toSysop))));
+  MsgHeader h = benchHeader(n, toSysop);
+  h.replyTo = static_cast<uint16_t>(n > 1 ? n - 1 : 0);
+  std::string s(storedHeaderBytes(storeHeader(h)));
   s += "\x01MSGID: 2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
   s += "\x01PID: Bench 1.0\r";
   s += "Hello Reader,\r\r";
@@ -151,25 +104,13 @@ std::string messageBytes(uint32_t n, bool toSysop) {
   return s;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    std::exit(1);
-  }
-  ::close(fd);
-}
-
 // An area of messages 1..count, the last addressed to the sysop, with a last-read file.
 void makeArea(const std::string& dir, uint32_t count, uint16_t lastRead) {
   fs::create_directories(dir);
   for (uint32_t n = 1; n <= count; ++n) {
     writeFile(dir + std::to_string(n) + ".msg", messageBytes(n, n == count));
   }
-  std::string lr;
-  lr += static_cast<char>(lastRead & 0xFF);
-  lr += static_cast<char>(lastRead >> 8);
-  writeFile(dir + "lastread", lr);
+  writeFile(dir + "lastread", lastReadBytes(lastRead));
 }
 
 // The physical reference of a scan: every entry of the directory, nothing else.
@@ -193,18 +134,6 @@ size_t plainRead(const std::string& path, size_t max) {
   }
   ::close(fd);
   return got;
-}
-
-void freshState() {
-  static std::string console;
-  resetAllState();
-  HeadlessStart();
-  console.clear();
-  setConsoleCapture(&console);
-  config.sysopName = kSysop;
-  config.systemName = "Bench System";
-  config.mainAddress = NetAddress{2, 280, 1, 0};
-  addOwnAddress(config.mainAddress);
 }
 
 // What entering an area costs the reader: the full scan with its list, the last-read file,
@@ -235,7 +164,7 @@ struct Bases {
 
 void benchEnter(const Bases& b) {
   for (const auto& [count, dir] : b.single) {
-    freshState();
+    resetForBench();
     AreaPos area = addArea(dir, "Bench", kAreaNetmail);
     int rounds = count > 20000 ? 9 : 21;
     Pair p = measure(rounds, [&] { enterArea(area); }, [&] { bareReaddir(dir); });
@@ -246,7 +175,7 @@ void benchEnter(const Bases& b) {
 
 void benchRead(const Bases& b) {
   const std::string& dir = b.single.front().second;
-  freshState();
+  resetForBench();
   AreaPos area = addArea(dir, "Bench", kAreaEcho);
   ScanArea(area, true);
   const std::string file = dir + "5.msg";
@@ -274,7 +203,7 @@ void benchNext(const Bases& b) {
   const auto& [count, dir] = b.single.back();
   const uint32_t steps = std::min<uint32_t>(count - 1, 5000);
   auto run = [&](uint32_t rights) {
-    freshState();
+    resetForBench();
     AreaPos area = addArea(dir, "Bench", kAreaNetmail);
     config.netmailArea = area;
     writeFile(dir + "lastread", std::string(2, '\0'));
@@ -297,7 +226,7 @@ void benchNext(const Bases& b) {
 }
 
 void benchScanAll(const Bases& b) {
-  freshState();
+  resetForBench();
   for (const std::string& d : b.many) addArea(d, "Echo", kAreaEcho);
   Pair p = measure(
       5, [&] { ScanAllAreas(); },
@@ -337,7 +266,7 @@ void benchStartup(const Bases& b) {
   const std::string netmail = b.single.front().second;
   const std::string cfg = writeConfig(b, netmail, true);
   auto op = [&] {
-    freshState();
+    resetForBench();
     if (Startup({"-C" + cfg}) != 0) {
       std::fprintf(stderr, "start-up failed\n");
       std::exit(1);
@@ -359,7 +288,7 @@ void benchStartup(const Bases& b) {
 
 void benchSysop(const Bases& b) {
   const auto& [count, dir] = b.single.back();
-  freshState();
+  resetForBench();
   AreaPos area = addArea(dir, "Bench", kAreaNetmail);
   config.netmailArea = area;
   ScanArea(area, true);
@@ -422,7 +351,7 @@ void benchTranslate(const Bases& b, const Options& o) {
   const std::string dir = b.root + "latin1/";
   fs::create_directories(dir);
   writeFile(dir + "1.msg", latinMessageBytes());
-  freshState();
+  resetForBench();
   AreaPos area = addArea(dir, "Latin", kAreaEcho);
   ScanArea(area, true);
   const Translation latin = latinTranslation(o);
@@ -543,7 +472,7 @@ void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
            median(compile), "LC_ALL=C sort CPU", median(sort), "<= 1.5x");
   }
 
-  freshState();
+  resetForBench();
   config.mainAddress = NetAddress{1, 1000, 1, 0};
   config.nodelistPath = n.compiled;
   if (openNodelist() != 0 || loadNodelistIndex() != 0) {
@@ -581,35 +510,31 @@ void benchNodelist(const Bases& b, const Options& o, const NodelistFiles& n) {
 
 // build/kavel on a pseudo-terminal: the time to its first drawn screen, then `rights` Right keys
 // and Alt-X; the peak resident memory comes from wait4.
-struct PtyRun {
+struct KavelOnPty {
   double firstScreen = -1;
   double afterKeys = -1;  // from sending `keys` to the last byte of the screen showing `marker`
   double maxRssMb = 0;
   std::string lastRead;
 };
 
-PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string& netmailDir,
+KavelOnPty runKavelOnPty(const Options& o, const std::string& cfg, const std::string& netmailDir,
                      int rights, const std::string& keys = {}, const std::string& marker = {}) {
-  PtyRun result;
+  KavelOnPty result;
   std::string keptLastRead;
   readWholeFile(netmailDir + "lastread", keptLastRead);
   writeFile(netmailDir + "lastread", std::string(2, '\0'));
-  int master = -1;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
+  const std::string opt = "-C" + cfg;
   auto t0 = Clock::now();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    std::string opt = "-C" + cfg;
+  testing::PtyRun child = testing::startInPty(80, 25, [&](int) {
     execl(o.kavel.c_str(), o.kavel.c_str(), opt.c_str(), static_cast<char*>(nullptr));
     _exit(127);
-  }
-  if (pid < 0) {
+  });
+  if (child.pid < 0) {
     std::perror("forkpty");
     return result;
   }
+  const pid_t pid = child.pid;
+  const int master = child.master;
   std::string seen;
   // Reads what the terminal gets until it has been quiet for quietMs; the time of the last
   // byte is kept, so the quiet wait itself is never counted.
@@ -666,6 +591,7 @@ PtyRun runKavelOnPty(const Options& o, const std::string& cfg, const std::string
     std::printf("kavel did not quit on Alt-X; killed\n");
   }
   close(master);
+  close(child.results);
   result.maxRssMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   int lrFd = ::open((netmailDir + "lastread").c_str(), O_RDONLY);
   char lrBytes[2] = {0, 0};
@@ -689,7 +615,7 @@ void benchPty(const Bases& b, const Options& o) {
   // Nine of each, alternately: a start-up takes a fifth of a second, and other work on the
   // machine moves single runs by tens of milliseconds.
   for (int i = 0; i < 9; ++i) {
-    PtyRun r = runKavelOnPty(o, cfg, dir, 0);
+    KavelOnPty r = runKavelOnPty(o, cfg, dir, 0);
     if (r.firstScreen < 0) {
       std::printf("kavel never showed its first screen\n");
       return;
@@ -715,7 +641,7 @@ void benchPtySysop(const Bases& b, const Options& o) {
   std::vector<double> op, ref;
   for (int i = 0; i < 5; ++i) {
     // Alt-F8 and F1 as xterm sends them.
-    PtyRun r = runKavelOnPty(o, cfg, dir, 0, "\x1b[19;3~\x1bOP", "Available Commands");
+    KavelOnPty r = runKavelOnPty(o, cfg, dir, 0, "\x1b[19;3~\x1bOP", "Available Commands");
     if (r.afterKeys < 0 || r.lastRead != std::to_string(count)) {
       std::printf("kavel did not reach message %u with Alt-F8 (left at %s)\n", count,
                   r.lastRead.c_str());
@@ -735,7 +661,7 @@ void benchPtySysop(const Bases& b, const Options& o) {
 void benchRss(const Bases& b, const Options& o, const NodelistFiles& n) {
   const auto& [count, dir] = b.single.back();
   const std::string cfg = writeConfig(b, dir, true, n.ok ? n.compiled : std::string());
-  PtyRun r = runKavelOnPty(o, cfg, dir, 20);
+  KavelOnPty r = runKavelOnPty(o, cfg, dir, 20);
   std::printf("kavel read messages 1 to %s with 20 Right keys, quit with Alt-X\n",
               r.lastRead.empty() ? "?" : r.lastRead.c_str());
   std::printf("%-44s %7.2f MB   (area of %u messages, %zu areas, %s; goal under 10 MB)\n",
@@ -746,12 +672,11 @@ void benchRss(const Bases& b, const Options& o, const NodelistFiles& n) {
 int run(const Options& o) {
   Bases b;
   if (o.dir.empty()) {
-    std::string tmpl = (fs::temp_directory_path() / "kavel-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) {
+    b.root = makeScratchDir("kavel-bench-");
+    if (b.root.empty()) {
       std::perror("mkdtemp");
       return 1;
     }
-    b.root = tmpl + "/";
   } else {
     b.root = (fs::absolute(o.dir) / (o.quick ? "quick" : "full")).string() + "/";
     fs::create_directories(b.root);

@@ -28,7 +28,7 @@
 
 #include "address/nodelist.h"
 #include "app/wiring.h"
-#include "bench/raw_nodelist.h"
+#include "bench/bench_util.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
@@ -38,7 +38,7 @@
 #include "output/export_commands.h"
 #include "output/export_options.h"
 #include "output/string_search.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
 #include "tools/nodelist/nodelist_compiler.h"
@@ -48,22 +48,8 @@ namespace kavel::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kNeedle = "Needle Of The Bench";
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double rusageSeconds(const rusage& ru) {
   return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
@@ -116,8 +102,7 @@ Child runChild(const std::vector<std::string>& argv, const std::string& outPath)
 
 // The CPU time of the operation (this process) and of its reference (a program run), run
 // alternately so both see the same cache; the medians.
-std::pair<double, double> measureCpu(int rounds, const std::function<void()>& op,
-                                     const std::function<double()>& ref) {
+Pair measureCpu(int rounds, const std::function<void()>& op, const std::function<double()>& ref) {
   std::vector<double> a, b;
   op();
   ref();
@@ -126,24 +111,6 @@ std::pair<double, double> measureCpu(int rounds, const std::function<void()>& op
     op();
     a.push_back(cpuSeconds() - c0);
     b.push_back(ref());
-  }
-  return {median(a), median(b)};
-}
-
-// The operation and its reference alternately, so both see the same cache; the medians.
-std::pair<double, double> measure(int rounds, const std::function<void()>& op,
-                                  const std::function<void()>& ref) {
-  std::vector<double> a, b;
-  op();
-  ref();
-  for (int i = 0; i < rounds; ++i) {
-    auto t0 = Clock::now();
-    op();
-    auto t1 = Clock::now();
-    ref();
-    auto t2 = Clock::now();
-    a.push_back(seconds(t1 - t0));
-    b.push_back(seconds(t2 - t1));
   }
   return {median(a), median(b)};
 }
@@ -158,15 +125,7 @@ void report(const std::string& what, double op, const std::string& refName, doub
 // A message of about 1.2 KB as a tosser leaves it; every hundredth holds the needle near
 // its end, so both searches read nearly every byte.
 std::string messageBytes(uint32_t n) {
-  MsgHeader h;
-  h.fromName = "Writer " + std::to_string(n % 97);
-  h.toName = "Reader " + std::to_string(n % 89);
-  h.subject = "Subject of message " + std::to_string(n);
-  h.dateText = dateText(2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, n % 60);
-  h.origAddr = NetAddress{2, 280, static_cast<int16_t>(1 + n % 500), 0};
-  h.destAddr = NetAddress{2, 280, 2, 0};
-  h.routeTo = h.destAddr;
-  std::string s(storedHeaderBytes(storeHeader(h)));
+  std::string s(storedHeaderBytes(storeHeader(benchHeader(n))));
   s += "\x01MSGID: 2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
   s += "\x01PID: Bench 1.0\rHello Reader,\r\r";
   for (int i = 0; i < 12; ++i) {
@@ -179,28 +138,13 @@ std::string messageBytes(uint32_t n) {
   return s;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    std::exit(1);
-  }
-  ::close(fd);
-}
-
 void makeArea(const std::string& dir, uint32_t count) {
   fs::create_directories(dir);
   for (uint32_t n = 1; n <= count; ++n) writeFile(dir + std::to_string(n) + ".msg", messageBytes(n));
 }
 
 AreaPos freshArea(const std::string& dir, AreaKind kind = kAreaEcho) {
-  static std::string console;
-  resetAllState();
-  HeadlessStart();
-  setConsoleCapture(&console);
-  config.sysopName = "Bench Sysop";
-  config.mainAddress = NetAddress{2, 280, 1, 0};
-  addOwnAddress(config.mainAddress);
+  resetForBench();
   AreaPos area = addArea(dir, "Bench", kind);
   ScanArea(area, true);
   readerState.currentArea = area;
@@ -236,7 +180,7 @@ void benchSearch(const std::string& dir, uint32_t count) {
       },
       [&] { run(grep); });
   report("Alt-F9 over " + std::to_string(count) + " messages (" + std::to_string(found) + " hits)",
-         p.first, "LC_ALL=C grep -rFil", p.second, "<= 1.0x");
+         p.op, "LC_ALL=C grep -rFil", p.ref, "<= 1.0x");
 }
 
 // Netmail between systems of the generated nodelist (each address is looked up for the From
@@ -286,8 +230,8 @@ void benchExport(const std::string& dir, const std::string& outDir, AreaKind kin
         }
       },
       [&] { return runChild(cat, outDir + "cat.txt").cpu; });
-  report("export of 1000 marked " + what + " CPU", p.first, "cat of the files into one CPU",
-         p.second, "<= 2.0x");
+  report("export of 1000 marked " + what + " CPU", p.op, "cat of the files into one CPU",
+         p.ref, "<= 2.0x");
   std::printf("  (export file %ju bytes, cat file %ju bytes)\n",
               static_cast<uintmax_t>(fs::file_size(out)),
               static_cast<uintmax_t>(fs::file_size(outDir + "cat.txt")));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/wiring.h"
+#include "bench/bench_util.h"
 #include "compose/compose_state.h"
 #include "compose/quote.h"
 #include "compose/reply_flows.h"
@@ -40,18 +41,6 @@ namespace kavel::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double cpuNow() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A message file as a tosser leaves it, lines ended by CR.
 std::string messageFile(const std::string& from, const std::string& subject, uint16_t replyTo,
@@ -117,15 +106,12 @@ int run(int rounds, const std::string& dir) {
   config.useMsgId = true;
   addOwnAddress(config.mainAddress);
 
-  char tmpl[] = "/kavel-reply-bench.XXXXXX";
-  std::string base = (dir.empty() ? (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") : dir);
-  std::string pattern = base + tmpl;
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  Bench b;
+  b.root = makeScratchDir("kavel-reply-bench.", dir);
+  if (b.root.empty()) {
     std::perror("kavel_reply_bench: mkdtemp");
     return 1;
   }
-  Bench b;
-  b.root = pattern + "/";
   fs::create_directories(b.root + "echo");
   AreaRecord r;
   r.number = 1;
@@ -148,9 +134,9 @@ int run(int rounds, const std::string& dir) {
     scriptText("P<Enter>N<Esc>S");
     ComposeOutcome outcome;
     const auto w0 = Clock::now();
-    const double t0 = cpuNow();
+    const double t0 = cpuSeconds();
     ReplyMessage(kComposeReply, b.echo, 2, &outcome);
-    const double t1 = cpuNow();
+    const double t1 = cpuSeconds();
     const auto w1 = Clock::now();
     if (!outcome.saved || scriptRemaining() != 0) {
       std::fprintf(stderr, "kavel_reply_bench: the reply was not saved (round %d)\n", i + 1);
@@ -160,9 +146,9 @@ int run(int rounds, const std::string& dir) {
     flowWall.push_back(std::chrono::duration<double>(w1 - w0).count());
 
     readMessage(b.echo, 2);
-    const double q0 = cpuNow();
+    const double q0 = cpuSeconds();
     QuoteText(false);
-    quoteCpu.push_back(cpuNow() - q0);
+    quoteCpu.push_back(cpuSeconds() - q0);
   }
   std::string reply;
   readWholeFile(b.path(5), reply);  // the thread is 2, 3, 4: the reply is 5

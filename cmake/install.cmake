@@ -3,16 +3,11 @@
 #   share/kavel/         KAVEL.HLP and the default KAVEL.TLT (kavel finds its data files in its
 #                        own directory first, then in ../share/kavel/)
 #   share/man/man1/      kavel.1
-# Included last from the top CMakeLists.txt, when every target that can exist does.
+# Included last from the top CMakeLists.txt, when every program is defined.
 include(GNUInstallDirs)
 
-set(_kavel_programs)
-foreach(program kavel kavel-demo kavel-tlt kavel-nodelist kavel-hlp kavel-setup)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    list(APPEND _kavel_programs ${program})
-  endif()
-endforeach()
+set(_kavel_programs kavel kavel-demo kavel-tlt kavel-nodelist kavel-hlp kavel-setup)
+install(TARGETS ${_kavel_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The data files the build writes beside build/kavel; each is installed when the build made it.
 foreach(data KAVEL.HLP KAVEL.TLT)
@@ -22,13 +17,11 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/doc/kavel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Installing into a temporary prefix leaves everything in its place (label "install").
-if(TARGET kavel)
-  add_test(NAME install_prefix
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/doc/kavel.1 ${_kavel_programs})
-  # cmake --install and cpack both rewrite build/install_manifest.txt: one at a time.
-  set_tests_properties(install_prefix PROPERTIES LABELS install TIMEOUT 120
-                       RESOURCE_LOCK kavel_install_manifest)
-endif()
+add_test(NAME install_prefix
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
+                 ${CMAKE_SOURCE_DIR}/doc/kavel.1 ${_kavel_programs})
+# cmake --install and cpack both rewrite build/install_manifest.txt: one at a time.
+set_tests_properties(install_prefix PROPERTIES LABELS install TIMEOUT 120
+                     RESOURCE_LOCK kavel_install_manifest)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -24,10 +24,8 @@ include(CPack)
 
 # The package is built into a scratch directory, listed, unpacked into a scratch root, and the
 # kavel there runs and shows its help (label "package").
-if(TARGET kavel)
-  add_test(NAME package_deb
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
-                   ${_kavel_programs})
-  set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 180
-                       RESOURCE_LOCK kavel_install_manifest)
-endif()
+add_test(NAME package_deb
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR}
+                 ${_kavel_programs})
+set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 180
+                     RESOURCE_LOCK kavel_install_manifest)

@@ -19,6 +19,7 @@
 #include "editor/text_roundtrip_testing.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/overrides.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
@@ -53,9 +54,9 @@ void containOutsideEffects() {
     return true;
   }();
   (void)once;
-  setProcessOverride([](const std::string&, const std::vector<std::string>&) {
+  platformOverrides.process = [](const std::string&, const std::vector<std::string>&) {
     return ProcessOutcome{true, 0, 0, 0};
-  });
+  };
 }
 
 // A body from the front of the input: a 16-bit length, then that many bytes.

@@ -18,6 +18,7 @@
 #include "core/header.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/overrides.h"
 #include "platform/text.h"
 #include "reader/reader_screen.h"
 #include "startup/area_sources.h"
@@ -172,13 +173,13 @@ void runHelpFile(const uint8_t* data, size_t size) {
   // The viewer on the file, under keys taken from the bytes after the last whole page.
   const std::string path = scratchPath("KAVEL.HLP");
   writeFileOrDie(path, data, size);
-  setHelpFilePath(path);
+  platformOverrides.helpPath = path;
   const std::string behind = paintBackground();
   std::vector<KeyCode> keys = keysFromBytes(bytes.substr(pages.size() * kHelpPageBytes, 64));
   withKeys(keys, 3, [] { ShowHelp(); }, "the help viewer ends on Esc");
   require(OpenWindowCount() == 0, "the viewer closes its window");
   require(ScreenDump() == behind, "the viewer leaves the screen as it was");
-  setHelpFilePath("");
+  platformOverrides.helpPath.clear();
 }
 
 void runHelpSource(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/wiring.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 
 namespace kavel::fuzz {
 
@@ -88,7 +88,7 @@ void writeFileOrDie(const std::string& path, std::string_view bytes) {
 void resetAll() {
   resetAllState();
   gConsole.clear();
-  setConsoleCapture(&gConsole);
+  platformOverrides.consoleCapture = &gConsole;
   unsetenv("BINKLEY");
 }
 

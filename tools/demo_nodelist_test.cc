@@ -8,7 +8,7 @@
 #include "address/nodelist.h"
 #include "address/user_list.h"
 #include "core/config.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "startup/config_reader.h"
 #include "support/test_support.h"
 #include "tools/demo_system.h"
@@ -22,7 +22,7 @@ TEST(DemoNodelist, StartUpFindsItAndNamesTheDemoSenders) {
   resetAddressState();
   HeadlessStart();
   std::string console;
-  setConsoleCapture(&console);
+  platformOverrides.consoleCapture = &console;
   char tmpl[] = "/tmp/kavel-demo-nl-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   const std::string root = tmpl;
@@ -67,7 +67,7 @@ TEST(DemoNodelist, StartUpFindsItAndNamesTheDemoSenders) {
   EXPECT_EQ(formatAddress(a), "2:280/1");
 
   resetAddressState();
-  setConsoleCapture(nullptr);
+  platformOverrides.consoleCapture = nullptr;
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "msgbase/last_read.h"
 #include "platform/text.h"
 #include "platform/platform.h"
 #include "tools/common/tool_cli.h"
@@ -1192,11 +1193,7 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
     if (!write(m.path, std::string(storedHeaderBytes(storeHeader(m.stored))) + m.body)) return false;
   }
   for (const DemoArea& a : s.areas) {
-    std::string lr;
-    if (a.lastReadKind == DemoLastRead::kWord) {
-      lr += static_cast<char>(a.lastRead & 0xFF);
-      lr += static_cast<char>(a.lastRead >> 8);
-    }
+    const std::string lr = a.lastReadKind == DemoLastRead::kWord ? lastReadBytes(a.lastRead) : "";
     if (a.lastReadKind != DemoLastRead::kNone && !write(a.dir + lastReadName(a), lr)) return false;
     if (a.key == "linux" && !write(a.dir + "ORIGIN", std::string(kLinuxOriginLine) + "\r\n")) {
       return false;

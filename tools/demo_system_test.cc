@@ -22,7 +22,7 @@
 #include "msgbase/activity_log.h"
 #include "core/area_table.h"
 #include "startup/config_reader.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "translate/charset_kludge.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
@@ -77,7 +77,7 @@ class DemoSystemTest : public ::testing::Test {
     resetProgram(&console_);
     root_ = tmp_.path.substr(0, tmp_.path.size() - 1);
   }
-  void TearDown() override { setConsoleCapture(nullptr); }
+  void TearDown() override { platformOverrides.consoleCapture = nullptr; }
 
   // Reads the demo's KAVEL.CFG the way start-up does.
   void loadConfiguration(const DemoSystem& demo) {

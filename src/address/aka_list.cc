@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "platform/text.h"
 #include "startup/config_reader.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/keys.h"
@@ -34,7 +35,7 @@ void chooseSystemName(const NetAddress& aka) {
   const uint8_t answer =
       AskDialog({"Choose System Name", cutTo("Config: " + configSystemName, kDialogLineMax),
                  cutTo("Nodelist: " + listed, kDialogLineMax)},
-                {"  Config  ", " Nodelist ", " Type In  ", "  Abort   "});
+                {"  Config  ", " Nodelist ", " Type In  ", kAbortButton});
   switch (answer) {
     case 1:
       setMainAddressInForce(aka);

@@ -11,7 +11,7 @@
 #include "address/address_test_util.h"
 #include "address/point_net.h"
 #include "address/user_list.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -26,7 +26,7 @@ class NodelistTest : public ::testing::Test {
   void SetUp() override { testing::resetAddressTest(); }
   void TearDown() override {
     resetAddressState();
-    setConsoleCapture(nullptr);
+    platformOverrides.consoleCapture = nullptr;
   }
 };
 
@@ -196,7 +196,7 @@ class NodelistFilesTest : public NodelistTest {
     tmp_ = std::make_unique<testing::TempDir>("kavel-nl");
     dir_ = tmp_->path;
     config.nodelistPath = dir_;
-    setConsoleCapture(&console_);
+    platformOverrides.consoleCapture = &console_;
   }
   void TearDown() override {
     NodelistTest::TearDown();
@@ -222,9 +222,9 @@ TEST_F(NodelistFilesTest, StartUpStepsGiveTheirCodes) {
   ASSERT_EQ(openNodelist(), 0);
   EXPECT_TRUE(nodelistState.present);
 
-  setFreeMemoryOverride(static_cast<int64_t>(index.size()) + kNodelistReserve);
+  platformOverrides.freeMemory = static_cast<int64_t>(index.size()) + kNodelistReserve;
   EXPECT_EQ(loadNodelistIndex(), 4);
-  setFreeMemoryOverride(-1);
+  platformOverrides.freeMemory = -1;
   console_.clear();
   ASSERT_EQ(loadNodelistIndex(), 0);
   EXPECT_EQ(console_, "Reading \"" + dir_ + "Nodelist.idx\"\n");

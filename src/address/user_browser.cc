@@ -5,6 +5,7 @@
 #include "address/nodelist.h"
 #include "address/user_list.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/keys.h"
@@ -93,7 +94,7 @@ void ChooseNameAndNode(std::string& name, NetAddress& address, uint16_t& escaped
         }
       }
       if (seeking && !stopped) {
-        AskDialog({kNoMatch}, {"    Ok    "});
+        AskDialog({kNoMatch}, {kOkButton});
       } else if (!seeking) {
         current = hit;
       }

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/status_box.h"
 #include "ui/keys.h"
@@ -233,7 +234,7 @@ bool SearchUserByName(std::string& name, NetAddress& address) {
     StatusBox(kFoundMatch);
     UserEntry e = parseUserRecord(rec, list);
     uint8_t answer = AskDialog({e.name, "On " + formatAddress(e.address)},
-                               {"    Ok    ", "  Search  ", "  Abort   "});
+                               {kOkButton, "  Search  ", kAbortButton});
     if (answer == 1) {
       name = e.name;
       address = e.address;

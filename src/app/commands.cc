@@ -19,9 +19,7 @@ namespace kavel {
 
 namespace {
 
-constexpr KeyCode kAltX = 173;
-
-// Rows with a null command belong to subsystems still to come: their keys do nothing yet.
+// The menu's rows in its order (a row without a command is a heading), then the further keys.
 const ReaderCommand kReaderCommands[] = {
     {" Help System      CtrlF1 ", kCtrlF1, ShowHelp},
     {" Quit               ALTX ", kAltX, QuitCommand},

@@ -28,6 +28,7 @@
 #include "startup/macros.h"
 #include "translate/tlt_file.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
 #include "ui/terminal.h"
@@ -44,7 +45,6 @@ constexpr std::string_view kVersion = "3.00";
 constexpr uint32_t kStartupMemory = kHeapReserve + 25500;
 constexpr int kScreenSlot = 1;
 
-constexpr std::string_view kOkButton = "    Ok    ";
 
 // One line on standard error, after the screen is given back.
 void errorLine(std::string_view text) {
@@ -78,42 +78,41 @@ void printLine(std::string_view text) { consoleLine(text); }
 }  // namespace
 
 uint8_t Startup(const std::vector<std::string>& args) {
-  // 1. Settings and both headers cleared.
+  // A run starts from nothing: default settings, empty headers.
   resetConfig();
   resetHeaderState();
-  // 2. Program directory; no areas.
+  // The data files and the default configuration are looked for beside the program.
   mainState.programDir = programDirectory();
   resetAreaState();
-  // 3. Memory for the text buffer (the buffer itself is static).
+  // Refused before anything is read when the text buffer and its reserve would not fit.
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
   clearMsgLines();
-  // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
+  // The command line may name another configuration than KAVEL.CFG beside the program.
   configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);
-  // 5. Colours for the display found.
+  // Default colours first: COLORS lines in the configuration change them.
   SetDefaultColors();
-  // 6. KAVEL.TLT, read once: a switch later never fails half-way. Without one, the identity
-  // tables named "none".
+  // KAVEL.TLT is read once, here, so that a switch later never fails half-way. Without one,
+  // the identity tables named "none" are all there is.
   loadTranslations(findDataFile(kTranslationFileName));
   setCurrentTranslation(identityTranslation());
-  // 7. KAVEL.CFG, BINKLEY.CFG, AREAS.BBS.
+  // KAVEL.CFG, and the BINKLEY.CFG and AREAS.BBS it names (or BINKLEY.CFG alone).
   if (uint8_t code = readConfiguration()) return code;
-  // 8. The checks.
+  // What a run cannot do without (a sysop, a system name, an address, a point's net, the
+  // netmail area, a translation that exists); each has its own exit code.
   if (uint8_t check = checkConfiguration()) return static_cast<uint8_t>(check + kCheckCodeOffset);
-  // 9. The nodelist data file.
+  // The nodelist, the user list and the nodelist index; the index is held in memory whole.
   if (uint8_t code = openNodelist()) return code;
-  // 10. The user list.
   if (uint8_t code = checkUserListAtStartup()) return code;
-  // 11. The nodelist index, held in memory whole.
   if (uint8_t code = loadNodelistIndex()) return code;
-  // 12. The log.
+  // The log opens last: a start that failed above leaves no entry.
   if (!OpenLog()) return kErrLogFile;
-  // 13. The configured translation in force.
+  // The configured translation in force (0, the identity, when none is loaded).
   if (config.translation > translateState.lastTranslation) config.translation = 0;
   switchTranslation(config.translation);
   translateState.activeIndex = config.translation;
   translateState.areaIndex = config.translation;
-  // 14.
+  // The SYSTEM name as configured, which the AKA list offers back after a switch.
   configSystemName = config.systemName;
   return 0;
 }
@@ -246,7 +245,7 @@ int runKavel(const std::vector<std::string>& args) {
     return kExitStartupFailed;
   }
 
-  resetAllState();
+  resetProgramState();
   installProgramHooks();
 
   printLine(kBannerLine1);

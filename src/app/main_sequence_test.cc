@@ -21,6 +21,7 @@
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
 #include "core/header.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -36,11 +37,11 @@ class MainSequenceTest : public ::testing::Test {
   void SetUp() override {
     resetAllState();
     HeadlessStart();
-    setConsoleCapture(&console);
+    platformOverrides.consoleCapture = &console;
   }
   void TearDown() override {
     resetAllState();
-    setConsoleCapture(nullptr);
+    platformOverrides.consoleCapture = nullptr;
   }
   // A configuration that passes every check, plus the given lines.
   std::vector<std::string> configWith(const std::string& extra) {
@@ -190,7 +191,7 @@ TEST_F(MainSequenceTest, StartupErrors) {
     uint8_t code;
     const char* text;
   } cases[] = {
-      {"memory", "", [](const TempDir&) { setFreeMemoryOverride(55500); }, 5, "Not enough memory"},
+      {"memory", "", [](const TempDir&) { platformOverrides.freeMemory = 55500; }, 5, "Not enough memory"},
       {"nodelist directory without files", "NODELIST " + dir.path + "nl\n",
        [](const TempDir& d) { testing::makeDir(d / "nl"); }, 2, "No Nodelist file found"},
       {"nodelist without its data file", "NODELIST " + dir.path + "nl\n",
@@ -200,7 +201,7 @@ TEST_F(MainSequenceTest, StartupErrors) {
        [](const TempDir& d) {
          writeBytes(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
          writeBytes(d / "nl/NODELIST.DAT", "");
-         setFreeMemoryOverride(60000);
+         platformOverrides.freeMemory = 60000;
        },
        4, "Can't load Nodelist.idx into memory"},
       {"named user list missing", "FIDOUSERS " + dir.path + "nouser.lst\n", nullptr, 3,
@@ -211,7 +212,7 @@ TEST_F(MainSequenceTest, StartupErrors) {
        [](const TempDir& d) {
          writeBytes(d / "nl/NODELIST.IDX", std::string(40000, '\0'));
          writeBytes(d / "nl/NODELIST.DAT", "");
-         setFreeMemoryOverride(60000);
+         platformOverrides.freeMemory = 60000;
        },
        3, "No Fidouserlist file found"},
       {"log file cannot be opened", "LOGFILE " + dir.path + "no/dir/kavel.log\n", nullptr, 6,
@@ -222,7 +223,7 @@ TEST_F(MainSequenceTest, StartupErrors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetAllState();
-    setConsoleCapture(&console);
+    platformOverrides.consoleCapture = &console;
     std::filesystem::remove_all(dir / "nl");
     std::vector<std::string> args = configWith(c.extra);
     if (c.prepare) c.prepare(dir);
@@ -304,7 +305,7 @@ TEST_F(MainSequenceTest, ExitCodeOfAFailedStart) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(runKavel(c.args), kExitStartupFailed);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    setConsoleCapture(&console);
+    platformOverrides.consoleCapture = &console;
     if (*c.console == '\0') {
       EXPECT_EQ(console, "");
     } else {

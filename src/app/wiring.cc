@@ -13,9 +13,8 @@
 #include "msgbase/msgfile.h"
 #include "output/export_options.h"
 #include "platform/console.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/process.h"
 #include "reader/read_loop.h"
 #include "reader/reader_state.h"
 #include "reader/translation_commands.h"
@@ -44,11 +43,8 @@ AreaPos readerArea() { return readerState.currentArea; }
 
 }  // namespace
 
-void resetAllState() {
+void resetProgramState() {
   mainState = MainState{};
-  resetPlatformState();
-  resetProcessState();
-  resetPrinterState();
   resetCoreState();
   resetTranslateState();
   resetUiState();
@@ -65,6 +61,11 @@ void resetAllState() {
   resetOutputState();
   resetComposeState();
   resetEditorState();
+}
+
+void resetAllState() {
+  resetPlatformOverrides();
+  resetProgramState();
 }
 
 void installProgramHooks() {

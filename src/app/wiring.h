@@ -6,6 +6,9 @@
 namespace kavel {
 
 // Every subsystem's state back to start-up values (the hooks are left as they are: wiring).
+// What a test put in place of the machine (platform/overrides.h) stays: a run keeps it.
+void resetProgramState();
+// resetProgramState, and every test override cleared: the reset between tests.
 void resetAllState();
 // The hooks as the running program has them.
 void installProgramHooks();

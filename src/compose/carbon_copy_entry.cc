@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/line_input.h"
@@ -24,9 +25,7 @@ constexpr int kTop = 11, kBottom = 13, kRow = 12;
 constexpr int kLabelColumn = 3, kNameColumn = 9, kAddressColumn = 48;
 constexpr int kNameWidth = 36, kAddressWidth = 20;
 
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kSkipButton = "   Skip   ";
-constexpr std::string_view kReEnterButton = " Re-Enter ";
 
 bool field(int column, int width, bool translate, std::string& text) {
   return LineInput(column, kRow, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
@@ -52,7 +51,7 @@ bool enterName(CarbonCopy& cc) {
     cc.address = address;
     return true;
   }
-  return AskDialog({kNameNotFound}, {"  Use it  ", "  Abort   "}) == 1;
+  return AskDialog({kNameNotFound}, {kUseItButton, kAbortButton}) == 1;
 }
 
 bool enterAddress(CarbonCopy& cc) {

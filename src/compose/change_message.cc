@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr std::string_view kStatus = "Change Message";
 constexpr std::string_view kTooLong = "Message too long to change";
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kSentSet = "The \"Sent\" flag is set!";
 constexpr std::string_view kResetQuestion = "Do you wanna reset it?";
 constexpr std::string_view kResetButton = "  Reset   ";

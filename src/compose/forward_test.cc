@@ -14,6 +14,7 @@
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "reader/reader_testing.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
@@ -33,7 +34,7 @@ class ForwardTest : public ReaderFixture {
 
   void SetUp() override {
     ReaderFixture::SetUp();
-    setClockOverride(&kClock);
+    platformOverrides.clock = kClock;
     net = addTestArea("Net", kAreaNetmail);
     echo = addTestArea("Echo", kAreaEcho, -1, "FIDO.TEST");
     local = addTestArea("Local", kAreaLocal);
@@ -53,7 +54,7 @@ class ForwardTest : public ReaderFixture {
   void TearDown() override {
     CloseLog();
     setReadingAreaFn(nullptr);
-    setClockOverride(nullptr);
+    platformOverrides.clock.reset();
     ReaderFixture::TearDown();
   }
 

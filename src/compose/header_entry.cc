@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/file_picker.h"
@@ -32,10 +33,6 @@ constexpr int kNoticeTop = 21, kNoticeBottom = 23;
 
 constexpr std::string_view kSysop = "SYSOP";
 constexpr std::string_view kEveryFile = "*.*";  // the picker's mask: the current directory
-constexpr std::string_view kOkButton = "    Ok    ";
-constexpr std::string_view kUseItButton = "  Use it  ";
-constexpr std::string_view kReEnterButton = " Re-Enter ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 
 // The answers of the "isn't found" questions.
 constexpr uint8_t kUseIt = 1, kReEnter = 2;
@@ -90,7 +87,8 @@ uint8_t askNotFound(std::string_view question) {
   return AskDialog({question}, {kUseItButton, kReEnterButton, kAbortButton});
 }
 
-// Step 3. *addressSet: the user list gave the destination, so the address is not asked.
+// The addressee's name, with the user-list look-up when there is a list. *addressSet: the user
+// list gave the destination too, so the address is not asked.
 bool enterToName(MsgHeader& h, const EntryOptions& opts, bool* sysop, bool* addressSet) {
   for (;;) {
     drawEntry(h);
@@ -139,7 +137,7 @@ bool enterToName(MsgHeader& h, const EntryOptions& opts, bool* sysop, bool* addr
   }
 }
 
-// Step 4, the destination: typed, or chosen in the node browser.
+// The addressee's address (netmail only): typed, or chosen in the node browser.
 bool enterAddress(MsgHeader& h, bool sysop) {
   for (;;) {
     drawEntry(h);

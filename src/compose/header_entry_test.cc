@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "platform/text.h"
 #include "reader/reader_testing.h"
 #include "ui/headless.h"
@@ -362,7 +363,7 @@ TEST_F(AttachEntryTest, RefusedAttaches) {
 // is the routing node, the kludges carry the real destination and origin.
 TEST_F(HeaderEntryTest, RoutingAnswersInTheSavedMessage) {
   const LocalTime clock{2024, 5, 6, 7, 8, 9, 1};
-  setClockOverride(&clock);
+  platformOverrides.clock = clock;
   AreaPos net = addTestArea("net", kAreaNetmail);
   struct Case {
     NetAddress main;
@@ -409,7 +410,7 @@ TEST_F(HeaderEntryTest, RoutingAnswersInTheSavedMessage) {
     EXPECT_EQ(storedText(s, kOffDateTime, 20), "06 May 24 07:08:09");
     EXPECT_EQ(bytes.substr(kStoredHeaderSize), c.kludges + "Hello\r\n"s + '\0') << c.keys;
   }
-  setClockOverride(nullptr);
+  platformOverrides.clock.reset();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "address/user_list.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/line_input.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::string_view kNameLabel = "Name:";
 constexpr std::string_view kNameNotFound = "Name not found!";
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kSenderNode = " From Node:";
 constexpr std::string_view kAddresseeNode = "   To Node:";
 constexpr std::string_view kSenderRoute = "Route From:";

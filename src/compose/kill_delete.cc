@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr std::string_view kKillStatus = "Kill Message";
 constexpr std::string_view kDeleteStatus = "Delete Messages";
-constexpr std::string_view kYesButton = "   Yes    ";
-constexpr std::string_view kNoButton = "    No    ";
-constexpr std::string_view kOkButton = "    Ok    ";
-constexpr std::string_view kContinueButton = " Continue ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 
 constexpr int kFieldWidth = 5;  // message numbers reach 65 535
 
@@ -258,7 +254,7 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
   StatusText(kDeleteStatus);
   const uint8_t answer = AskDialog(
       {"Delete Messages in area", a->name + " ?"},
-      {"   X->Y   ", " First->X ", "  Keep #  ", "  Marked  ", " UnMarked ", kAbortButton});
+      {"   X->Y   ", " First->X ", "  Keep #  ", kMarkedButton, kUnMarkedButton, kAbortButton});
   if (answer < 1 || answer > 5) return false;
 
   Selection sel;

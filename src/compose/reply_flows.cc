@@ -25,6 +25,7 @@
 #include "reader/area_list.h"
 #include "reader/reader_screen.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/status_box.h"
@@ -46,14 +47,11 @@ constexpr std::string_view kPublicLine = "\"Public\"  = Echomail";
 constexpr std::string_view kPrivateLine = "\"Private\" = Matrix  ";
 constexpr std::string_view kPublicButton = "  Public  ";
 constexpr std::string_view kPrivateButton = " Private  ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 
 constexpr std::string_view kHowToQuote = "How to quote?";
 constexpr std::string_view kNormalButton = "  Normal  ";
 constexpr std::string_view kTechnicalButton = "Technical ";
-constexpr std::string_view kDontButton = "  Don't   ";
 
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kCarbonCopyTo = "Carbon Copy to ";
 
 // Entries of the CP: and CC: lines that give no copy, so the user knows they went nowhere.

@@ -14,6 +14,7 @@
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "reader/reader_testing.h"
 #include "translate/translate.h"
 #include "ui/keys.h"
@@ -44,7 +45,7 @@ class ReplyFlowTest : public ReaderFixture {
     when.hour = 9;
     when.minute = 7;
     when.second = 3;
-    setClockOverride(&when);
+    platformOverrides.clock = when;
     config.useMsgId = true;
     setTrailerLineHook(TrailerLine);
     net = addTestArea("net", kAreaNetmail);
@@ -59,7 +60,7 @@ class ReplyFlowTest : public ReaderFixture {
   }
   void TearDown() override {
     CloseLog();
-    setClockOverride(nullptr);
+    platformOverrides.clock.reset();
     ReaderFixture::TearDown();
   }
 

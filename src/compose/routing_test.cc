@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgbase_test_util.h"
+#include "platform/overrides.h"
 #include "translate/translate.h"
 
 namespace kavel::testing {
@@ -23,10 +24,10 @@ class RoutingTest : public MsgbaseTest {
     t.month = 3;
     t.day = 5;
     t.hour = 9;
-    setClockOverride(&t);
+    platformOverrides.clock = t;
   }
   void TearDown() override {
-    setClockOverride(nullptr);
+    platformOverrides.clock.reset();
     MsgbaseTest::TearDown();
   }
   MsgHeader netmailFrom(NetAddress orig, NetAddress dest) {

@@ -6,6 +6,7 @@
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 
@@ -14,7 +15,6 @@ namespace kavel {
 namespace {
 
 constexpr std::string_view kDosErrorTitle = "DOS ERROR";
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kWrittenLabel = "Written: ";
 constexpr std::string_view kNotWrittenLabel = "Not written: ";
 constexpr std::string_view kContinued = "  ";

@@ -10,6 +10,7 @@
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -164,7 +165,7 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
 
   bool written = false;
   if (changed && AskDialog({"Message head is changed.", "Do you wanna save?"},
-                           {"   Save   ", "Don't Save"}) == 1) {
+                           {kSaveButton, kDontSaveButton}) == 1) {
     if (int rc = writeMessageHeader(area, number, h); rc != 0) {
       ShowDosError(rc);
     } else {

@@ -5,6 +5,7 @@
 #include "core/msgtext.h"
 #include "platform/platform.h"
 #include "core/header.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -13,7 +14,7 @@ class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { resetCoreState(); }
   void TearDown() override {
-    setFreeMemoryOverride(-1);
+    platformOverrides.freeMemory = -1;
     resetCoreState();
   }
 };
@@ -53,9 +54,9 @@ TEST_F(ConfigTest, OwnAddressListIsBounded) {
   ASSERT_EQ(ownAddresses.size(), kOwnAddressMax);
   EXPECT_EQ(ownAddresses.back(), (NetAddress{2, 280, 20, 0}));
   ownAddresses.clear();
-  setFreeMemoryOverride(200);
+  platformOverrides.freeMemory = 200;
   EXPECT_FALSE(addOwnAddress({2, 280, 1, 0}));
-  setFreeMemoryOverride(201);
+  platformOverrides.freeMemory = 201;
   EXPECT_TRUE(addOwnAddress({2, 280, 1, 0}));
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/config.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
 
 namespace kavel {
@@ -18,7 +19,7 @@ class HeaderTest : public ::testing::Test {
     resetCoreState();
     config.mainAddress = {2, 280, 1, 0};
   }
-  void TearDown() override { setClockOverride(nullptr); }
+  void TearDown() override { platformOverrides.clock.reset(); }
 };
 
 // Reads a fixture of hex byte pairs; "#" comments to the end of the line.
@@ -200,7 +201,7 @@ TEST_F(HeaderTest, ValidDosStamps) {
 TEST_F(HeaderTest, DateTextNowUsesTheClock) {
   using namespace std::string_literals;
   LocalTime t{2001, 3, 5, 9, 7, 3, 1};
-  setClockOverride(&t);
+  platformOverrides.clock = t;
   EXPECT_EQ(dateTextNow(), "05 Mar 01 09:07:03\0\0"s);
 }
 
@@ -219,7 +220,7 @@ TEST_F(HeaderTest, SecondsCountLikeUnixTimeWithoutZone) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(secondsAt(c.t), c.want) << c.t.year << "-" << c.t.month;
-    setClockOverride(&c.t);
+    platformOverrides.clock = c.t;
     EXPECT_EQ(secondsNow(), c.want);
   }
 }

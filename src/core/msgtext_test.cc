@@ -12,6 +12,7 @@
 #include "translate/translate.h"
 #include "platform/platform.h"
 #include "core/header.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -26,8 +27,8 @@ class MsgTextTest : public ::testing::Test {
     config.mainAddress = {2, 280, 1, 0};
   }
   void TearDown() override {
-    setClockOverride(nullptr);
-    setFreeMemoryOverride(-1);
+    platformOverrides.clock.reset();
+    platformOverrides.freeMemory = -1;
     resetTranslateState();
   }
   // Every line 1..n as a list, to compare with an expectation in one go.
@@ -293,7 +294,7 @@ TEST_F(MsgTextTest, QueueForNetmailFromPoint) {
 
 TEST_F(MsgTextTest, QueueOrderThenNotes) {
   LocalTime t{2001, 3, 5, 9, 7, 3, 1};
-  setClockOverride(&t);
+  platformOverrides.clock = t;
   setTranslationList({"IBMPC", "LATIN-1"}, {});
   Translation latin = identityTranslation();
   latin.name = "LATIN-1";
@@ -337,7 +338,7 @@ TEST_F(MsgTextTest, QueueOrderThenNotes) {
 
 TEST_F(MsgTextTest, MsgIdSerialsAreUniqueWithinARun) {
   LocalTime t{2001, 3, 5, 9, 7, 3, 1};
-  setClockOverride(&t);
+  platformOverrides.clock = t;
   uint32_t s1 = nextMsgIdSerial();
   uint32_t s2 = nextMsgIdSerial();
   uint32_t s3 = nextMsgIdSerial();
@@ -345,10 +346,10 @@ TEST_F(MsgTextTest, MsgIdSerialsAreUniqueWithinARun) {
   EXPECT_EQ(s2, s1 + 1);
   EXPECT_EQ(s3, s1 + 2);
   t.minute = 8;  // the clock moves past the last serial: it is used again
-  setClockOverride(&t);
+  platformOverrides.clock = t;
   EXPECT_EQ(nextMsgIdSerial(), secondsNow());
   t.minute = 0;  // the clock goes back: serials still grow
-  setClockOverride(&t);
+  platformOverrides.clock = t;
   uint32_t before = secondsAt({2001, 3, 5, 9, 8, 3, 1});
   EXPECT_EQ(nextMsgIdSerial(), before + 1);
 }
@@ -363,12 +364,12 @@ TEST_F(MsgTextTest, ListLimits) {
   EXPECT_TRUE(addNoteLine(std::string(100, 'n')));
   EXPECT_EQ(noteLines[0].size(), kLineMax);
   clearNoteLines();
-  setFreeMemoryOverride(200);  // 200 bytes or less: refused without a word
+  platformOverrides.freeMemory = 200;  // 200 bytes or less: refused without a word
   EXPECT_FALSE(addNoteLine("x"));
   config.useMsgId = true;
   queueKludgesForSave(MsgHeader{}, kAreaEcho, false);
   EXPECT_TRUE(kludgeQueue.empty());
-  setFreeMemoryOverride(201);
+  platformOverrides.freeMemory = 201;
   EXPECT_TRUE(addNoteLine("x"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "editor/line_ops.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/screen.h"
 #include "ui/status_box.h"
@@ -15,8 +16,6 @@ namespace kavel {
 namespace {
 
 constexpr std::string_view kFormatQuestion = "Format Mark Block";
-constexpr std::string_view kFormatContinue = " Continue ";
-constexpr std::string_view kFormatAbort = "  Abort   ";
 constexpr std::string_view kFormattingText = "Formatting marked block";
 constexpr int kJustifyBlanksMax = 40;
 
@@ -188,7 +187,7 @@ void formatLines(MsgLines& t, int first, int last) {
 
 Redraw formatBlock(MsgLines& t, EditorState& s) {
   if (s.blockEnd - 1 < s.blockBegin) return Redraw::kNothing;
-  if (AskDialog({kFormatQuestion}, {kFormatContinue, kFormatAbort}) != 1) return Redraw::kNothing;
+  if (AskDialog({kFormatQuestion}, {kContinueButton, kAbortButton}) != 1) return Redraw::kNothing;
   OpenWindow(1, 10, 80, 12, 0, 7, kFrameDoubleTop);
   StatusBox(kFormattingText);
   formatLines(t, s.blockBegin, s.blockEnd);

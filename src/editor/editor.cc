@@ -9,6 +9,7 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
@@ -19,9 +20,6 @@ namespace kavel {
 namespace {
 
 constexpr std::string_view kQuitQuestion = "Quit edit";
-constexpr std::string_view kSaveButton = "   Save   ";
-constexpr std::string_view kDontSaveButton = "Don't Save";
-constexpr std::string_view kAbortButton = "   Abort  ";
 constexpr std::string_view kQuitOnlyQuestion = "Quit edit?";
 constexpr std::string_view kQuitButton = "   Quit   ";
 constexpr std::string_view kEditButton = "   Edit   ";
@@ -49,7 +47,7 @@ void askQuit(EditorState& s) {
   if (s.quitOnly) {
     if (AskDialog({kQuitOnlyQuestion}, {kQuitButton, kEditButton}) == 1) s.finished = true;
   } else {
-    uint8_t answer = AskDialog({kQuitQuestion}, {kSaveButton, kDontSaveButton, kAbortButton});
+    uint8_t answer = AskDialog({kQuitQuestion}, {kSaveButton, kDontSaveButton, kAbortButtonRight});
     if (answer == 1 || answer == 2) {
       s.finished = true;
       s.result = answer == 1;

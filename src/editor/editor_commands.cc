@@ -18,9 +18,11 @@
 #include "reader/translation_commands.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/help_viewer.h"
+#include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/shell.h"
 
@@ -29,7 +31,6 @@ namespace kavel {
 namespace {
 
 constexpr uint8_t kCtrlQByte = 17, kCtrlKByte = 11, kCtrlPByte = 16;
-constexpr std::string_view kNoticeOk = "    Ok    ";
 
 EditorState& st() { return editorState; }
 MsgLines& text() { return msgLines; }
@@ -166,15 +167,15 @@ using F = KeyFamily;
 // The F1 menu's 36 rows first, in its order; then every other key of the same commands and
 // the keys that have no menu row.
 constexpr EditorCommand kEditorCommands[] = {
-    {" Help System      CtrlF1 ", F::kExtended, 94, 94, helpKey},
-    {" Quit Edit           ESC ", F::kPlain, 27, 27, quitKey},
-    {" This Menu            F1 ", F::kExtended, 59, 59, menuKey},
-    {" Dos Shell      ShiftF10 ", F::kExtended, 93, 93, shellKey},
+    {" Help System      CtrlF1 ", F::kExtended, scanCtrlF(1), scanCtrlF(1), helpKey},
+    {" Quit Edit           ESC ", F::kPlain, kEsc, kEsc, quitKey},
+    {" This Menu            F1 ", F::kExtended, scanF(1), scanF(1), menuKey},
+    {" Dos Shell      ShiftF10 ", F::kExtended, scanShiftF(10), scanShiftF(10), shellKey},
     {" ---- Insert/Delete ---- ", F::kSeparator, 0, 0, nullptr},
-    {" Insert A Row      F3/^N ", F::kPlain, 14, 14, insertRowKey},
-    {" Delete Row        F4/^Y ", F::kPlain, 25, 25, deleteRowKey},
-    {" Delete Row Above     F5 ", F::kExtended, 63, 63, deleteAboveKey},
-    {" Del Line Start  ^Q[Del] ", F::kCtrlQExtended, 83, 83, deleteToStartKey},
+    {" Insert A Row      F3/^N ", F::kPlain, ctrlKey('n'), ctrlKey('n'), insertRowKey},
+    {" Delete Row        F4/^Y ", F::kPlain, ctrlKey('y'), ctrlKey('y'), deleteRowKey},
+    {" Delete Row Above     F5 ", F::kExtended, scanF(5), scanF(5), deleteAboveKey},
+    {" Del Line Start  ^Q[Del] ", F::kCtrlQExtended, kScanDel, kScanDel, deleteToStartKey},
     {" Restore Del Lines   ^QL ", F::kCtrlQ, 'L', 'L', restoreKey},
     {" Enter Ctrl Char      ^P ", F::kPlain, kCtrlPByte, kCtrlPByte, controlChar},
     {" --- Block Commands ---- ", F::kSeparator, 0, 0, nullptr},
@@ -184,82 +185,82 @@ constexpr EditorCommand kEditorCommands[] = {
     {" Block Move    AltF6/^KV ", F::kCtrlK, 'V', 'V', moveKey},
     {" Block Delete  AltF7/^KY ", F::kCtrlK, 'Y', 'Y', deleteBlockKey},
     {" Block Transl. SftF9/^KT ", F::kCtrlK, 'T', 'T', retranslateKey},
-    {" Format Block      AltF8 ", F::kExtended, 111, 111, formatKey},
+    {" Format Block      AltF8 ", F::kExtended, scanAltF(8), scanAltF(8), formatKey},
     {" Move Block Left     ^KU ", F::kCtrlK, 'U', 'U', shiftLeftKey},
     {" Move Block Right    ^KI ", F::kCtrlK, 'I', 'I', shiftRightKey},
     {" ---- Import/Export -----", F::kSeparator, 0, 0, nullptr},
     {" Print Block         ^KP ", F::kCtrlK, 'P', 'P', printKey},
     {" Export Block        ^KW ", F::kCtrlK, 'W', 'W', exportKey},
-    {" Import File          F2 ", F::kExtended, 60, 60, importKey},
+    {" Import File          F2 ", F::kExtended, scanF(2), scanF(2), importKey},
     {" ------ Cryption ------- ", F::kSeparator, 0, 0, nullptr},
     {" Encrypt Block AltF9/^KE ", F::kCtrlK, 'E', 'E', encryptKey},
     {" Decrypt Message     ^KD ", F::kCtrlK, 'D', 'D', decryptKey},
     {" -------- Find --------- ", F::kSeparator, 0, 0, nullptr},
     {" Find String      F7/^QF ", F::kCtrlQ, 'F', 'F', findKey},
-    {" Find Again           ^L ", F::kPlain, 12, 12, findAgainKey},
+    {" Find Again           ^L ", F::kPlain, ctrlKey('l'), ctrlKey('l'), findAgainKey},
     {" ---- Miscellanous ----- ", F::kSeparator, 0, 0, nullptr},
-    {" List Macro        AltF2 ", F::kExtended, 105, 105, macroListKey},
-    {" Toggle Case Word     F6 ", F::kExtended, 64, 64, toggleCaseKey},
-    {" Toggle Quote Kind    F8 ", F::kExtended, 66, 66, quoteKindKey},
+    {" List Macro        AltF2 ", F::kExtended, scanAltF(2), scanAltF(2), macroListKey},
+    {" Toggle Case Word     F6 ", F::kExtended, scanF(6), scanF(6), toggleCaseKey},
+    {" Toggle Quote Kind    F8 ", F::kExtended, scanF(8), scanF(8), quoteKindKey},
     {" Toggle Indent Mode  ^QI ", F::kCtrlQ, 'I', 'I', indentModeKey},
 
     // One-key commands.
-    {nullptr, F::kPlain, 1, 1, wordLeftKey},          // ^A
-    {nullptr, F::kPlain, 3, 3, pageDown},             // ^C
-    {nullptr, F::kPlain, 4, 4, right},                // ^D
-    {nullptr, F::kPlain, 5, 5, up},                   // ^E
-    {nullptr, F::kPlain, 6, 6, wordRightKey},         // ^F
-    {nullptr, F::kPlain, 7, 7, deleteCharKey},        // ^G
-    {nullptr, F::kPlain, 8, 8, backspaceKey},         // Backspace
-    {nullptr, F::kPlain, 9, 9, tabKey},               // Tab
-    {nullptr, F::kPlain, 13, 13, enterKey},           // Enter
-    {nullptr, F::kPlain, 18, 18, pageUp},             // ^R
-    {nullptr, F::kPlain, 19, 19, left},               // ^S
-    {nullptr, F::kPlain, 20, 20, deleteWordRightKey}, // ^T
-    {nullptr, F::kPlain, 22, 22, insertModeKey},      // ^V
-    {nullptr, F::kPlain, 23, 23, scrollDownKey},      // ^W
-    {nullptr, F::kPlain, 24, 24, down},               // ^X
-    {nullptr, F::kPlain, 26, 26, scrollUpKey},        // ^Z
-    {nullptr, F::kPlain, 127, 127, deleteWordLeftKey},  // Ctrl-Backspace
-    {nullptr, F::kPlain, 32, 126, typeKey},
+    {nullptr, F::kPlain, ctrlKey('a'), ctrlKey('a'), wordLeftKey},
+    {nullptr, F::kPlain, ctrlKey('c'), ctrlKey('c'), pageDown},
+    {nullptr, F::kPlain, ctrlKey('d'), ctrlKey('d'), right},
+    {nullptr, F::kPlain, ctrlKey('e'), ctrlKey('e'), up},
+    {nullptr, F::kPlain, ctrlKey('f'), ctrlKey('f'), wordRightKey},
+    {nullptr, F::kPlain, ctrlKey('g'), ctrlKey('g'), deleteCharKey},
+    {nullptr, F::kPlain, kBackspace, kBackspace, backspaceKey},
+    {nullptr, F::kPlain, kTab, kTab, tabKey},
+    {nullptr, F::kPlain, kEnter, kEnter, enterKey},
+    {nullptr, F::kPlain, ctrlKey('r'), ctrlKey('r'), pageUp},
+    {nullptr, F::kPlain, ctrlKey('s'), ctrlKey('s'), left},
+    {nullptr, F::kPlain, ctrlKey('t'), ctrlKey('t'), deleteWordRightKey},
+    {nullptr, F::kPlain, ctrlKey('v'), ctrlKey('v'), insertModeKey},
+    {nullptr, F::kPlain, ctrlKey('w'), ctrlKey('w'), scrollDownKey},
+    {nullptr, F::kPlain, ctrlKey('x'), ctrlKey('x'), down},
+    {nullptr, F::kPlain, ctrlKey('z'), ctrlKey('z'), scrollUpKey},
+    {nullptr, F::kPlain, kCtrlBackspace, kCtrlBackspace, deleteWordLeftKey},
+    {nullptr, F::kPlain, kSpace, '~', typeKey},
     {nullptr, F::kPlain, 128, 255, typeKey},
 
     // Extended keys.
-    {nullptr, F::kExtended, 61, 61, insertRowKey},    // F3
-    {nullptr, F::kExtended, 62, 62, deleteRowKey},    // F4
-    {nullptr, F::kExtended, 65, 65, findKey},         // F7
-    {nullptr, F::kExtended, 68, 68, quitKey},         // F10
-    {nullptr, F::kExtended, 71, 71, home},
-    {nullptr, F::kExtended, 72, 72, up},
-    {nullptr, F::kExtended, 73, 73, pageUp},
-    {nullptr, F::kExtended, 75, 75, left},
-    {nullptr, F::kExtended, 77, 77, right},
-    {nullptr, F::kExtended, 79, 79, end},
-    {nullptr, F::kExtended, 80, 80, down},
-    {nullptr, F::kExtended, 81, 81, pageDown},
-    {nullptr, F::kExtended, 82, 82, insertModeKey},   // Ins
-    {nullptr, F::kExtended, 83, 83, deleteCharKey},   // Del
-    {nullptr, F::kExtended, 115, 115, wordLeftKey},   // Ctrl-Left
-    {nullptr, F::kExtended, 116, 116, wordRightKey},  // Ctrl-Right
-    {nullptr, F::kExtended, 119, 119, windowTopKey},  // Ctrl-Home
-    {nullptr, F::kExtended, 117, 117, windowBottomKey},  // Ctrl-End
-    {nullptr, F::kExtended, 132, 132, textTopKey},    // Ctrl-PgUp
-    {nullptr, F::kExtended, 118, 118, textEndKey},    // Ctrl-PgDn
-    {nullptr, F::kExtended, 92, 92, retranslateKey},  // Shift-F9
-    {nullptr, F::kExtended, 106, 106, blockBeginKey}, // Alt-F3
-    {nullptr, F::kExtended, 107, 107, blockEndKey},   // Alt-F4
-    {nullptr, F::kExtended, 108, 108, copyKey},       // Alt-F5
-    {nullptr, F::kExtended, 109, 109, moveKey},       // Alt-F6
-    {nullptr, F::kExtended, 110, 110, deleteBlockKey},  // Alt-F7
-    {nullptr, F::kExtended, 112, 112, encryptKey},    // Alt-F9
+    {nullptr, F::kExtended, scanF(3), scanF(3), insertRowKey},
+    {nullptr, F::kExtended, scanF(4), scanF(4), deleteRowKey},
+    {nullptr, F::kExtended, scanF(7), scanF(7), findKey},
+    {nullptr, F::kExtended, scanF(10), scanF(10), quitKey},
+    {nullptr, F::kExtended, kScanHome, kScanHome, home},
+    {nullptr, F::kExtended, kScanUp, kScanUp, up},
+    {nullptr, F::kExtended, kScanPgUp, kScanPgUp, pageUp},
+    {nullptr, F::kExtended, kScanLeft, kScanLeft, left},
+    {nullptr, F::kExtended, kScanRight, kScanRight, right},
+    {nullptr, F::kExtended, kScanEnd, kScanEnd, end},
+    {nullptr, F::kExtended, kScanDown, kScanDown, down},
+    {nullptr, F::kExtended, kScanPgDn, kScanPgDn, pageDown},
+    {nullptr, F::kExtended, kScanIns, kScanIns, insertModeKey},
+    {nullptr, F::kExtended, kScanDel, kScanDel, deleteCharKey},
+    {nullptr, F::kExtended, kScanCtrlLeft, kScanCtrlLeft, wordLeftKey},
+    {nullptr, F::kExtended, kScanCtrlRight, kScanCtrlRight, wordRightKey},
+    {nullptr, F::kExtended, kScanCtrlHome, kScanCtrlHome, windowTopKey},
+    {nullptr, F::kExtended, kScanCtrlEnd, kScanCtrlEnd, windowBottomKey},
+    {nullptr, F::kExtended, kScanCtrlPgUp, kScanCtrlPgUp, textTopKey},
+    {nullptr, F::kExtended, kScanCtrlPgDn, kScanCtrlPgDn, textEndKey},
+    {nullptr, F::kExtended, scanShiftF(9), scanShiftF(9), retranslateKey},
+    {nullptr, F::kExtended, scanAltF(3), scanAltF(3), blockBeginKey},
+    {nullptr, F::kExtended, scanAltF(4), scanAltF(4), blockEndKey},
+    {nullptr, F::kExtended, scanAltF(5), scanAltF(5), copyKey},
+    {nullptr, F::kExtended, scanAltF(6), scanAltF(6), moveKey},
+    {nullptr, F::kExtended, scanAltF(7), scanAltF(7), deleteBlockKey},
+    {nullptr, F::kExtended, scanAltF(9), scanAltF(9), encryptKey},
     // Alt-letters, Alt-digits, Alt-minus, Alt-equals: the macros.
-    {nullptr, F::kExtended, 16, 25, macroKey},
-    {nullptr, F::kExtended, 30, 38, macroKey},
-    {nullptr, F::kExtended, 44, 50, macroKey},
-    {nullptr, F::kExtended, 120, 131, macroKey},
+    {nullptr, F::kExtended, altLetterScan('q'), altLetterScan('p'), macroKey},
+    {nullptr, F::kExtended, altLetterScan('a'), altLetterScan('l'), macroKey},
+    {nullptr, F::kExtended, altLetterScan('z'), altLetterScan('m'), macroKey},
+    {nullptr, F::kExtended, kScanAlt1, kScanAltEquals, macroKey},
 
     // ^Q commands.
-    {nullptr, F::kCtrlQ, 127, 127, deleteToStartKey}, // ^Q Ctrl-Backspace
+    {nullptr, F::kCtrlQ, kCtrlBackspace, kCtrlBackspace, deleteToStartKey},
     {nullptr, F::kCtrlQ, 'R', 'R', textTopKey},
     {nullptr, F::kCtrlQ, 'C', 'C', textEndFifteenKey},
     {nullptr, F::kCtrlQ, 'E', 'E', windowTopKey},
@@ -331,9 +332,9 @@ void refuseCommand(std::string_view why) {
   flushEditorView(st(), text());
   if (leftOut > 0) {
     AskDialog({why, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") + " of the paste left out"},
-              {kNoticeOk});
+              {kOkButton});
   } else {
-    AskDialog({why}, {kNoticeOk});
+    AskDialog({why}, {kOkButton});
   }
 }
 

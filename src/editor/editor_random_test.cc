@@ -12,6 +12,7 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_testing.h"
 #include "editor/editing.h"
+#include "platform/overrides.h"
 #include "platform/process.h"
 #include "startup/macros.h"
 #include "ui/headless.h"
@@ -53,7 +54,7 @@ class EditorInvariants : public testing::EditorFixture {
     gCommands = 0;
     editorHooks.afterCommand = checkInvariants;
     // Shift-F10 is among them too: no real shell.
-    setProcessOverride([](const std::string&, const std::vector<std::string>&) { return ProcessOutcome{true, 0, 0, 0}; });
+    platformOverrides.process = [](const std::string&, const std::vector<std::string>&) { return ProcessOutcome{true, 0, 0, 0}; };
     // A file named as the import field's mask: Enter there imports it.
     std::string importable;
     for (int i = 0; i < 40; ++i) importable += "imported line " + std::to_string(i) + "\r\n\t\x8d\n";
@@ -66,7 +67,7 @@ class EditorInvariants : public testing::EditorFixture {
     addMacro('1', "typed by a macro ");
   }
   void TearDown() override {
-    setProcessOverride(nullptr);
+    platformOverrides.process = nullptr;
     EditorFixture::TearDown();
   }
 };

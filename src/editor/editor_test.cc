@@ -9,6 +9,7 @@
 #include "editor/deleted_lines.h"
 #include "editor/editor_testing.h"
 #include "editor/editor_view.h"
+#include "platform/overrides.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
@@ -257,19 +258,19 @@ TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {
   page.title = "Editor";
   page.items[0] = {"Editor keys, page one", kHelpItemText, 0, 3, 3};
   testing::writeBytes(dir / "KAVEL.HLP", encodeHelpPage(page));
-  setHelpFilePath(dir / "KAVEL.HLP");
+  platformOverrides.helpPath = dir / "KAVEL.HLP";
   runUntilKeysRunOut("<Ctrl-F1>");
   EXPECT_NE(ScreenDump().find("Editor keys, page one"), std::string::npos) << ScreenDump();
-  setHelpFilePath("");
+  platformOverrides.helpPath.clear();
   while (OpenWindowCount() > 0) CloseWindow();
   // Shift-F10: the user's shell, the cursor shown afterwards.
   int shells = 0;
-  setProcessOverride([&](const std::string&, const std::vector<std::string>&) {
+  platformOverrides.process = [&](const std::string&, const std::vector<std::string>&) {
     ++shells;
     return ProcessOutcome{true, 0, 0, 0};
-  });
+  };
   runUntilKeysRunOut("<Shift-F10>");
-  setProcessOverride(nullptr);
+  platformOverrides.process = nullptr;
   EXPECT_EQ(shells, 1);
   EXPECT_TRUE(CursorVisible());
   while (OpenWindowCount() > 0) CloseWindow();

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/file_picker.h"
@@ -29,13 +30,10 @@ constexpr std::string_view kMaskPrompt = "Enter Mask : ";
 constexpr std::string_view kReadingText = "Reading ";
 constexpr std::string_view kCantOpenText = "Can't open the file";
 constexpr std::string_view kDosErrorText = "Dos Error : ";
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr std::string_view kAllFiles = "*.*";
 constexpr std::string_view kTranslationQuestion[] = {
     "You're using translation.", "If the file to import is in PC-8,", "it needs to be translated."};
 constexpr std::string_view kTranslateButton = "Translate ";
-constexpr std::string_view kDontButton = "  Don't   ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr size_t kReadBlock = 16384;
 constexpr size_t kScanMax = 32u << 20;  // how far a file is read only to decide or count
 

@@ -8,6 +8,7 @@
 #include "core/msgtext.h"
 #include "editor/editor_state.h"
 #include "editor/line_ops.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
 #include "ui/terminal.h"
@@ -26,8 +27,8 @@ std::string twoDigits(int n) {
 }
 
 std::string programDir() {
-  return recoveryState.programDirOverride.empty() ? programDirectory()
-                                                  : withTrailingSeparator(recoveryState.programDirOverride);
+  const std::string& fixed = platformOverrides.recoveryDir;
+  return fixed.empty() ? programDirectory() : withTrailingSeparator(fixed);
 }
 
 std::string recoveryText(std::string_view areaName, std::string_view toName, std::string_view subject) {

@@ -17,7 +17,6 @@ constexpr std::string_view kRecoveryFileName = "KAVEL.REC";
 constexpr std::string_view kRecoveredNotice = "Recovered text in ";
 
 struct RecoveryState {
-  std::string programDirOverride;  // tests; empty = the program's own directory
   AreaPos area;                       // setRecoveryTarget; none = the area being read
   const MsgHeader* header = nullptr;  // none = the compose header
   bool textHeld = false;              // a HeldText is alive

@@ -8,6 +8,7 @@
 #include "core/header.h"
 #include "platform/platform.h"
 #include "editor/editor_testing.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -18,7 +19,7 @@ class Recovery : public testing::EditorFixture {
   testing::TempDir areaDir{"kavel-area"};
   void SetUp() override {
     EditorFixture::SetUp();
-    recoveryState.programDirOverride = programDir.path;
+    platformOverrides.recoveryDir = programDir.path;
   }
 };
 
@@ -60,7 +61,7 @@ TEST_F(Recovery, TheTextIsAppendedSoNoEarlierOneIsLost) {
 
 TEST_F(Recovery, AnEntryNamesItsMessageAndGivesEachParagraphOnOneLine) {
   const LocalTime when{2027, 1, 2, 3, 4, 5, 0};
-  setClockOverride(&when);
+  platformOverrides.clock = when;
   editorState.active = true;
   testing::appendArea(areaDir.path, kAreaNetmail, "Netmail");
   MsgHeader h;
@@ -70,7 +71,7 @@ TEST_F(Recovery, AnEntryNamesItsMessageAndGivesEachParagraphOnOneLine) {
   // A paragraph wrapped between words, a URL wrapped inside itself, a hard line.
   setText({"The quick brown fox ~", "jumps over.", "see https://example.org/aaaa~", "aaaa/index", "--- tear"});
   const std::string path = saveRecoveryText(areaDir.path);
-  setClockOverride(nullptr);
+  platformOverrides.clock.reset();
   EXPECT_EQ(testing::readBytes(path),
             "=== KAVEL: text being edited, saved 02 Jan 27  03:04:05 ===\n"
             "Area:    Fido chat\n"
@@ -85,7 +86,7 @@ TEST_F(Recovery, AnEntryNamesItsMessageAndGivesEachParagraphOnOneLine) {
 
 TEST_F(Recovery, TheAreasDirectoryTakesItWhenTheProgramsCannot) {
   editorState.active = true;
-  recoveryState.programDirOverride = programDir / "missing";
+  platformOverrides.recoveryDir = programDir / "missing";
   setText({"text"});
   EXPECT_EQ(saveRecoveryText(areaDir.path), areaDir / "KAVEL.REC");
   EXPECT_EQ(saveRecoveryText(""), "");  // no directory at all: nothing, and no crash

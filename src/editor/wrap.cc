@@ -90,13 +90,14 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
   if (len <= kWrapWidth) return;
   TextCursor cur{s.line, s.column};
 
-  // 1-2. Break before the last word that starts at least two characters from the end.
+  // The break goes before the last word that starts at least two characters from the end, so
+  // the word being typed moves on whole; a line of one word is cut at the long-word column.
   int w = lastWordStart(line, len - 2) - 1;
   if (w <= 1) w = kLongWordCut;
   std::string carry = line.substr(static_cast<size_t>(std::min(w, len)));
   line.resize(static_cast<size_t>(std::min(w, len)));
 
-  // 3. The cursor goes with the carried text.
+  // The cursor goes with the carried text.
   bool moved = false;
   if (cur.line == k && cur.column > w) {
     cur.line = k + 1;
@@ -111,7 +112,7 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
     cur.column = std::min(cur.column, static_cast<int>(line.size()) + 1);
   } else if (int indent = indentationOf(line);
              s.indentMode && indent > 0 && indent + static_cast<int>(carry.size()) <= kWrapWidth) {
-    // 4. Indent mode: the carry starts a new line with the same indentation. When the
+    // Indent mode: the carry starts a new line with the same indentation. When the
     // indentation leaves no room for it, the carry takes the normal way below instead of
     // being cut.
     openLineAfter(t, s, k);
@@ -119,12 +120,12 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
     flagRef(t, k) = kHardBreak;
     if (moved) cur.column += indent;
   } else if (flagRef(t, k) == kHardBreak) {
-    // 5. The end of a paragraph: the carry gets a new line, which ends the paragraph now.
+    // The end of a paragraph: the carry gets a new line, which ends the paragraph now.
     openLineAfter(t, s, k);
     lineRef(t, k + 1) = std::move(carry);
     flagRef(t, k) = kSoftBreak;
   } else {
-    // 6. Inside a paragraph: the rest of it is re-flowed, the carry ending in a blank that
+    // Inside a paragraph: the rest of it is re-flowed, the carry ending in a blank that
     // keeps it apart from the text it goes in front of. (A carry on a line of its own gets no
     // blank: the word being typed would end in two.)
     if (w <= kWrapWidth) endWithBlank(carry);

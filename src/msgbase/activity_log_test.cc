@@ -5,7 +5,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "startup/startup_test_util.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
 
 namespace kavel {
@@ -31,12 +31,12 @@ class ActivityLogTest : public ::testing::Test {
   void TearDown() override {
     resetActivityLogState();
     setReadingAreaFn(nullptr);
-    setClockOverride(nullptr);
-    setConsoleCapture(nullptr);
+    platformOverrides.clock.reset();
+    platformOverrides.consoleCapture = nullptr;
   }
   void setClock(int y, int mo, int d, int h, int mi, int s) {
     clock = LocalTime{y, mo, d, h, mi, s, 0};
-    setClockOverride(&clock);
+    platformOverrides.clock = clock;
   }
   std::string log() { return readFile(dir / "kavel.log").value_or("<missing>"); }
 

@@ -24,6 +24,10 @@ uint16_t lastReadFromFile(const std::string& path) {
                                (static_cast<uint8_t>(data[1]) << 8));
 }
 
+std::string lastReadBytes(uint16_t number) {
+  return {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8)};
+}
+
 uint16_t ReadLastRead(AreaPos area) {
   if (areaAt(area) == nullptr) return 0;
   return lastReadFromFile(perAreaFile(area, lastreadFileName));
@@ -47,10 +51,7 @@ int WriteLastRead(AreaPos area) {
     tail.clear();
   }
   std::string data;
-  if (a->lastRead != 0 || !tail.empty()) {
-    data += static_cast<char>(a->lastRead & 0xFF);
-    data += static_cast<char>(a->lastRead >> 8);
-  }
+  if (a->lastRead != 0 || !tail.empty()) data = lastReadBytes(a->lastRead);
   data += tail;
   const int rc = writeFileAtomic(dir + name, data);
   if (rc == 0) {

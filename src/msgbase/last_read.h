@@ -34,5 +34,7 @@ void resetLastReadState();
 
 // The pointer in a last-read file at path (0 when missing, short or not a regular file).
 uint16_t lastReadFromFile(const std::string& path);
+// The first word of a last-read file: the pointer, little-endian.
+std::string lastReadBytes(uint16_t number);
 
 }  // namespace kavel

@@ -1,5 +1,5 @@
-// Test scaffolding shared by the message-base tests: a clean state and a temporary directory
-// with areas in it.
+// Test scaffolding shared by the message-base tests: the area fixture, and the files of
+// tests/fixtures/msgbase.
 #pragma once
 
 #include <dirent.h>
@@ -23,6 +23,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
+#include "support/area_fixture.h"
 #include "support/test_support.h"
 #include "msgbase/activity_log.h"
 #include "core/area_table.h"
@@ -36,19 +37,16 @@ inline std::string fixture(const std::string& name) {
   return readBytes(std::string(KAVEL_SOURCE_DIR) + "/tests/fixtures/msgbase/" + name);
 }
 
-class MsgbaseTest : public ::testing::Test {
+// The area fixture as the message-base tests name its parts.
+class MsgbaseTest : public AreaFixture {
  protected:
   void SetUp() override {
-    resetProgram();
-    root_ = tmp_.path.substr(0, tmp_.path.size() - 1);
-    config.sysopName = "Joe Sysop";
-    config.systemName = "Test System";
-    config.mainAddress = NetAddress{2, 280, 1, 0};
-    addOwnAddress(config.mainAddress);
+    AreaFixture::SetUp();
+    root_ = tmp->dir();
   }
-  void TearDown() override { CloseLog(); }
 
-  // A new area directory under the temporary root; gives its table position.
+  // A new area directory under the scratch root, named `name` (else after its directory); an
+  // echo area's tag is its name. Gives its table position.
   AreaPos addTestArea(const std::string& dirName, AreaKind kind, const std::string& name = "") {
     std::string dir = root_ + "/" + dirName;
     ::mkdir(dir.c_str(), 0755);
@@ -59,7 +57,7 @@ class MsgbaseTest : public ::testing::Test {
   }
   std::string dirOf(AreaPos area) { return areaAt(area)->path; }
   void put(AreaPos area, const std::string& name, std::string_view bytes) {
-    writeBytes(dirOf(area) + name, bytes);
+    writeRaw(area, name, bytes);
   }
   void putMessages(AreaPos area, std::initializer_list<int> numbers) {
     for (int n : numbers) {
@@ -72,7 +70,6 @@ class MsgbaseTest : public ::testing::Test {
     return v;
   }
 
-  TempDir tmp_{"kavel-msgbase"};
   std::string root_;  // the scratch directory, without its trailing '/'
 };
 

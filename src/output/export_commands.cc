@@ -13,6 +13,7 @@
 #include "output/translation_batch.h"
 #include "platform/printer.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -31,9 +32,6 @@ constexpr std::string_view kPrintBlockStatus = "Print Block";
 constexpr std::string_view kExportTitle = "- Export Message -";
 constexpr std::string_view kPrintTitle = "- Print Message -";
 constexpr std::string_view kMarkedOrCurrent = "Marked messages or current?";
-constexpr std::string_view kCurrentButton = " Current  ";
-constexpr std::string_view kMarkedButton = "  Marked  ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr std::string_view kMessagePrompt = "Enter filename to write exported message to.";
 constexpr std::string_view kBlockPrompt = "Enter filename to write exported block to.";
 constexpr std::string_view kExistsQuestion = "The file does already exist?";

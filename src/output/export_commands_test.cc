@@ -9,6 +9,7 @@
 #include "output/message_text.h"
 #include "output/output_target.h"
 #include "output/output_testing.h"
+#include "platform/overrides.h"
 #include "ui/colors.h"
 #include "ui/keys.h"
 
@@ -173,10 +174,10 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   std::string printed;
   static std::string* sink;
   sink = &printed;
-  setPrintOverride([](int, std::string_view text) {
+  platformOverrides.printer = [](int, std::string_view text) {
     *sink = std::string(text);
     return PrintResult{};
-  });
+  };
   ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
   scriptText("<Enter><Enter>");
   PrintCommand();
@@ -323,7 +324,7 @@ PrintResult capture(int port, std::string_view text) {
 }
 
 TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
-  setPrintOverride(capture);
+  platformOverrides.printer = capture;
   gCaptured = PrintResult{};
   scriptText("<Right><Enter><Enter>");
   PrintCommand();
@@ -343,7 +344,7 @@ TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
   EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
   // Abort at the port question prints nothing.
   SetUp();
-  setPrintOverride(capture);
+  platformOverrides.printer = capture;
   gCapturedPort = 0;
   scriptText("<Esc>");
   PrintCommand();

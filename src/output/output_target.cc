@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/printer.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/cp437.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr size_t kNameFieldWidth = 76;
 constexpr std::string_view kPrintErrorTitle = "PRINT ERROR";
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr size_t kMessageLines = 4;  // of a command's words, below the title
 
 int writeError(int err) {

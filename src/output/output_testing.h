@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/export_options.h"
+#include "platform/overrides.h"
 #include "platform/printer.h"
 #include "reader/reader_testing.h"
 #include "ui/dialog_box.h"
@@ -22,14 +23,14 @@ class OutputFixture : public ReaderFixture {
     cwd.reset();
     ReaderFixture::SetUp();
     resetOutputState();
-    resetPrinterState();
+    platformOverrides.printer = nullptr;
     cwdPath = (root / "cwd").string();
     makeDir(cwdPath);
     cwd = std::make_unique<ScopedCwd>(cwdPath);
   }
   void TearDown() override {
     cwd.reset();
-    resetPrinterState();
+    platformOverrides.printer = nullptr;
     ReaderFixture::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "output/output_target.h"
 #include "output/translation_batch.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/status_box.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr std::string_view kStoreStatus = "Store Message";
 constexpr std::string_view kStoreTitle = "- Store Message -";
 constexpr std::string_view kMarkedOrCurrent = "Marked messages or current?";
-constexpr std::string_view kCurrentButton = " Current  ";
-constexpr std::string_view kMarkedButton = "  Marked  ";
-constexpr std::string_view kUnmarkedButton = " UnMarked ";
-constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr std::string_view kStoringText = "Storing message # ";
 constexpr std::string_view kOriginalArea = " * Original Area : (";
 
@@ -93,7 +90,7 @@ void StoreCommand() {
     rc = storeCurrentMessage();
   } else {
     switch (AskDialog({kStoreTitle, kMarkedOrCurrent},
-                      {kCurrentButton, kMarkedButton, kUnmarkedButton, kAbortButton})) {
+                      {kCurrentButton, kMarkedButton, kUnMarkedButton, kAbortButton})) {
       case 1: rc = storeCurrentMessage(); break;
       case 2: rc = storeBatch(true, unread); break;
       case 3: rc = storeBatch(false, unread); break;

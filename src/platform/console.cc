@@ -6,19 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "platform/overrides.h"
+
 namespace kavel {
 
 namespace {
-std::string* gCapture = nullptr;
 FatalCleanupFn gFatalCleanup = nullptr;
 }  // namespace
 
-void setConsoleCapture(std::string* capture) { gCapture = capture; }
-
 void consoleLine(std::string_view text) {
-  if (gCapture) {
-    gCapture->append(text);
-    gCapture->push_back('\n');
+  if (std::string* capture = platformOverrides.consoleCapture) {
+    capture->append(text);
+    capture->push_back('\n');
     return;
   }
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||

@@ -1,5 +1,5 @@
 // Console lines written before the screen is taken over ("Reading ...", "ERROR: ...").
-// They go to standard output; tests capture them instead.
+// They go to standard output; tests capture them instead (platform/overrides.h).
 #pragma once
 
 #include <string>
@@ -7,10 +7,9 @@
 
 namespace kavel {
 
-// Writes text and a line end. A failed write to standard output is fatal.
+// Writes text and a line end. A failed write to standard output is fatal. While a test
+// captures the console, the text and "\n" are appended to its string instead.
 void consoleLine(std::string_view text);
-// While capture is set, console lines are appended to it (each followed by "\n") instead.
-void setConsoleCapture(std::string* capture);
 
 }  // namespace kavel
 

@@ -16,13 +16,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/overrides.h"
+
 namespace kavel {
 
 namespace {
 
-bool gClockFixed = false;
-LocalTime gFixedClock;
-int64_t gFreeMemoryOverride = -1;
 std::atomic<unsigned> gTempCounter{0};
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -51,7 +50,7 @@ int dosWriteError(int err) { return err == EIO ? kDosDiskWriteError : dosErrorFr
 // ---- Clock -------------------------------------------------------------------------------
 
 LocalTime localNow() {
-  if (gClockFixed) return gFixedClock;
+  if (platformOverrides.clock) return *platformOverrides.clock;
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -66,22 +65,14 @@ LocalTime localNow() {
   return t;
 }
 
-void setClockOverride(const LocalTime* fixed) {
-  gClockFixed = fixed != nullptr;
-  if (fixed) gFixedClock = *fixed;
-}
-
 // ---- Memory ------------------------------------------------------------------------------
 
 uint32_t freeMemoryBytes() {
-  if (gFreeMemoryOverride >= 0) {
-    return gFreeMemoryOverride > UINT32_MAX ? UINT32_MAX
-                                            : static_cast<uint32_t>(gFreeMemoryOverride);
+  if (const int64_t fixed = platformOverrides.freeMemory; fixed >= 0) {
+    return fixed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(fixed);
   }
   return 64u << 20;  // the DOS limits never bind here
 }
-
-void setFreeMemoryOverride(int64_t bytes) { gFreeMemoryOverride = bytes; }
 
 // ---- Errors ------------------------------------------------------------------------------
 
@@ -789,11 +780,6 @@ int patchFile(const std::string& path, uint64_t offset, std::string_view data) {
 int removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return dosErrorFromErrno(errno);
   return 0;
-}
-
-void resetPlatformState() {
-  gClockFixed = false;
-  gFreeMemoryOverride = -1;
 }
 
 }  // namespace kavel

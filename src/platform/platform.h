@@ -25,17 +25,15 @@ struct LocalTime {
   int weekday = 0;  // 0 = Sunday
 };
 
-// The local date and time (no time zone arithmetic beyond what localtime does).
+// The local date and time (no time zone arithmetic beyond what localtime does), or the clock a
+// test fixed (platform/overrides.h).
 LocalTime localNow();
-// Tests fix the clock with this; nullptr goes back to the real one.
-void setClockOverride(const LocalTime* fixed);
 
 // ---- Memory ------------------------------------------------------------------------------
 
 // What the DOS heap checks ask for. On Linux memory is plentiful, so this is a large constant
-// unless a test lowers it to reach the refusal paths.
+// unless a test lowers it to reach the refusal paths (platform/overrides.h).
 uint32_t freeMemoryBytes();
-void setFreeMemoryOverride(int64_t bytes);  // negative restores the default
 
 // ---- Errors ------------------------------------------------------------------------------
 
@@ -218,7 +216,5 @@ int removeFile(const std::string& path);
 // Lower-case ASCII copy (DOS names compare without regard to case).
 std::string lowerAscii(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
-
-void resetPlatformState();
 
 }  // namespace kavel

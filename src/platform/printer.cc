@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/overrides.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -24,7 +25,6 @@ constexpr const char* kShell = "/bin/sh";
 constexpr std::string_view kNotAllTaken = "The print command did not take the whole text";
 constexpr std::string_view kNotFinished = "The print command did not finish";
 
-PrintOverride gPrintOverride = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -272,12 +272,8 @@ PrintResult printToSetting(std::string_view setting, std::string_view text, int 
 }
 
 PrintResult printText(int port, std::string_view text, int codePage) {
-  if (gPrintOverride != nullptr) return gPrintOverride(port, text);
+  if (platformOverrides.printer != nullptr) return platformOverrides.printer(port, text);
   return printToSetting(printerSetting(port), text, codePage);
 }
-
-void setPrintOverride(PrintOverride fn) { gPrintOverride = fn; }
-
-void resetPrinterState() { gPrintOverride = nullptr; }
 
 }  // namespace kavel

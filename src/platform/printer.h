@@ -51,10 +51,7 @@ PrintResult runPrintCommand(const std::string& command, std::string_view input,
 // 0x80 stay as they are, so line ends and the form feed pass unchanged.
 std::string codePageToUtf8(std::string_view text, int codePage);
 
-// Tests take the text a port would get instead of printing it.
+// What a test takes the text a port would get with, instead of printing it.
 using PrintOverride = PrintResult (*)(int port, std::string_view text);
-void setPrintOverride(PrintOverride fn);
-
-void resetPrinterState();
 
 }  // namespace kavel

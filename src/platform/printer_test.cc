@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -149,9 +150,9 @@ TEST(PrintText, PortSettingOrOverride) {
   ScopedEnv two("KAVEL_LPT2", ("|cat > " + quoted(dir / "lpt2")).c_str());
   EXPECT_TRUE(printText(2, "\xC9", 437).ok());
   EXPECT_EQ(testing::readBytes(dir / "lpt2"), "\u2554");
-  setPrintOverride(captured);
+  platformOverrides.printer = captured;
   EXPECT_EQ(printText(1, "abc", 437).message, "1:abc");
-  resetPrinterState();
+  platformOverrides.printer = nullptr;
   EXPECT_TRUE(printText(2, "d", 437).ok());
   EXPECT_EQ(testing::readBytes(dir / "lpt2"), "d");
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/overrides.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -19,11 +20,6 @@ namespace kavel {
 namespace {
 
 constexpr const char* kDefaultShell = "/bin/sh";
-
-struct ProcessState {
-  ProcessRunner runner;  // tests
-};
-ProcessState processState;
 
 // The terminal we run on, if any: the one whose foreground we must keep.
 int terminalFd() {
@@ -135,11 +131,9 @@ std::string userShell() {
 }
 
 ProcessOutcome runForeground(const std::string& program, const std::vector<std::string>& args) {
-  if (processState.runner) return processState.runner(program, args);
+  if (platformOverrides.process) return platformOverrides.process(program, args);
   return runReal(program, args);
 }
-
-void setProcessOverride(ProcessRunner runner) { processState.runner = std::move(runner); }
 
 uint64_t residentMemoryBytes() {
   // statm: total program size, then the resident set, both in pages.
@@ -152,7 +146,5 @@ uint64_t residentMemoryBytes() {
   if (n != 2 || page <= 0) return 0;
   return resident * static_cast<uint64_t>(page);
 }
-
-void resetProcessState() { processState = ProcessState{}; }
 
 }  // namespace kavel

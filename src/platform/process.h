@@ -1,5 +1,5 @@
 // Running another program in the foreground (the shell escape) and the memory figure shown
-// before it. Tests replace the run with an override; resetProcessState removes it.
+// before it. Tests replace the run with a ProcessRunner (platform/overrides.h).
 #pragma once
 
 #include <cstdint>
@@ -31,16 +31,11 @@ std::string userShell();
 ProcessOutcome runForeground(const std::string& program,
                              const std::vector<std::string>& args = {});
 
+// What a test runs in place of starting a program.
 using ProcessRunner =
     std::function<ProcessOutcome(const std::string& program, const std::vector<std::string>& args)>;
-// Tests: runForeground calls runner instead of starting anything; an empty one restores the
-// real run.
-void setProcessOverride(ProcessRunner runner);
 
 // The resident size of this process in bytes; 0 when the system does not tell.
 uint64_t residentMemoryBytes();
-
-// No override.
-void resetProcessState();
 
 }  // namespace kavel

@@ -4,8 +4,6 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +13,13 @@
 #include <memory>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "support/pty_run.h"
 #include "support/test_support.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -44,8 +43,8 @@ struct CountingHandler {
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetProcessState(); }
-  void TearDown() override { resetProcessState(); }
+  void SetUp() override { platformOverrides.process = nullptr; }
+  void TearDown() override { platformOverrides.process = nullptr; }
 };
 
 TEST_F(ProcessTest, ReportsHowTheProgramEnded) {
@@ -131,35 +130,16 @@ TEST_F(ProcessTest, AHangUpIsPassedOnAndRaisedAgainAfterwards) {
 
 TEST_F(ProcessTest, TheForegroundComesBackFromAKilledInteractiveShell) {
   if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash here";
-  int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
-  if (pid == 0) {
+  testing::PtyRun run = testing::startInPty(80, 25, [](int) {
     // An interactive shell takes the terminal's foreground for itself; killed, it cannot give
     // it back.
     ::setenv("HISTFILE", "/dev/null", 1);
     ProcessOutcome r = runForeground("/bin/bash", {"--norc", "--noprofile", "-i", "-c", "kill -9 $$"});
     bool back = ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
     ::_exit(!r.started ? 3 : r.signal != SIGKILL ? 4 : back ? 0 : 1);
-  }
-  // Drain the terminal until the child ends (it never waits on us; the limit only guards
-  // against a hang).
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  for (;;) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    struct pollfd p {master, POLLIN, 0};
-    if (::poll(&p, 1, 100) > 0) {
-      char buf[512];
-      if (::read(master, buf, sizeof buf) <= 0) ::usleep(10000);
-    }
-  }
-  ::close(master);
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  const int status = testing::finish(run);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the foreground stayed with the dead shell; "
                                        "3: not started; 4: not killed";
@@ -194,17 +174,17 @@ TEST_F(ProcessTest, TheUsersShellAndTheOverride) {
   }
 
   std::vector<std::string> seen;
-  setProcessOverride([&](const std::string& program, const std::vector<std::string>& args) {
+  platformOverrides.process = [&](const std::string& program, const std::vector<std::string>& args) {
     seen.push_back(program);
     seen.insert(seen.end(), args.begin(), args.end());
     ProcessOutcome r;
     r.started = true;
     r.exitCode = 7;
     return r;
-  });
+  };
   EXPECT_EQ(runForeground("/bin/false", {"-x"}).exitCode, 7);
   EXPECT_EQ(seen, (std::vector<std::string>{"/bin/false", "-x"}));
-  resetProcessState();
+  platformOverrides.process = nullptr;
   EXPECT_EQ(runForeground("/bin/sh", {"-c", "exit 5"}).exitCode, 5);
 }
 

@@ -7,6 +7,7 @@
 #include "msgbase/msg_list.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/keys.h"
@@ -21,7 +22,6 @@ constexpr std::string_view kGroupMarkQuestion = "Mark or UnMark messages?";
 constexpr std::string_view kButtonMark = "   Mark   ";
 constexpr std::string_view kButtonUnMark = "  UnMark  ";
 constexpr std::string_view kButtonInvert = "  Invert  ";
-constexpr std::string_view kButtonAbort = "  Abort   ";
 constexpr std::string_view kFirstLabel = "First";
 constexpr std::string_view kLastLabel = "Last";
 constexpr std::string_view kEnterFirst = " Enter FIRST Message To ";
@@ -124,7 +124,7 @@ void GroupMark(AreaPos area) {
   if (a == nullptr || a->total == 0) return;
 
   uint8_t choice = AskDialog({kGroupMarkQuestion},
-                             {kButtonMark, kButtonUnMark, kButtonInvert, kButtonAbort});
+                             {kButtonMark, kButtonUnMark, kButtonInvert, kAbortButton});
   GroupMarkAction action;
   switch (choice) {
     case 1: action = GroupMarkAction::Mark; break;

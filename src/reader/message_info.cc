@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/keys.h"
@@ -96,11 +97,11 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
 
   uint8_t answer;
   if (kind == kAreaNetmail) {
-    answer = AskDialog({}, {" Continue ", " ViaInfo "});
+    answer = AskDialog({}, {kContinueButton, " ViaInfo "});
   } else if (kind == kAreaEcho) {
-    answer = AskDialog({}, {" Continue ", " PathInfo "});
+    answer = AskDialog({}, {kContinueButton, " PathInfo "});
   } else {
-    answer = AskDialog({}, {" Continue "});
+    answer = AskDialog({}, {kContinueButton});
   }
   if (answer == 2) {
     if (kind == kAreaEcho) {

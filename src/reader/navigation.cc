@@ -17,6 +17,7 @@
 #include "reader/reader_state.h"
 #include "core/area_table.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/status_box.h"
@@ -36,8 +37,6 @@ constexpr std::string_view kNoToYouInArea = "No more messages to you in area";
 constexpr std::string_view kNoToYou = "No more messages to you";
 constexpr std::string_view kChangeArea = "Change to next area?";
 constexpr std::string_view kInLastArea = "found in last area.";
-constexpr std::string_view kButtonYes = "   Yes    ";
-constexpr std::string_view kButtonNo = "    No    ";
 constexpr std::string_view kButtonOk = "   Ok    ";
 constexpr std::string_view kSearchingText = "Searching message # ";
 constexpr std::string_view kSysopWord = "SYSOP";
@@ -212,7 +211,7 @@ void NextUnread() {
     moveToMessage(a, Direction::forward);
     return;
   }
-  if (AskDialog({kNoUnreadInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
+  if (AskDialog({kNoUnreadInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
 
   // The search starts with the current area itself: it may still count unread messages.
   const uint16_t count = areaCount();
@@ -251,7 +250,7 @@ void NextToSysop() {
     }
   }
   CloseStatusBox();
-  if (AskDialog({kNoToYouInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
+  if (AskDialog({kNoToYouInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
   if (static_cast<uint32_t>(here.value) + 1 > areaCount()) {
     AskDialog({kNoToYou, kInLastArea}, {kButtonOk});
     return;

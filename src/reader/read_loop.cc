@@ -18,6 +18,7 @@
 #include "reader/reader_commands.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/keys.h"
@@ -45,7 +46,8 @@ void clearShownMessage() {
   clearMsgLines();
 }
 
-// Step 1 of a pass: save the area left, scan this one and put it on its last-read message.
+// On entering an area: the last-read pointer of the area left is saved, this one is scanned
+// and the reader put on its last-read message.
 void enterCurrentArea() {
   ReaderState& s = readerState;
   s.direction = Direction::forward;
@@ -76,7 +78,8 @@ void reportMissing(uint16_t number) {
   }
 }
 
-// Step 3 of a pass: position on an existing message and, when it changed, load and draw it.
+// Before each key: the reader is put on a message that exists and, when that is not the one
+// shown, it is read and drawn.
 void loadCurrentMessage() {
   ReaderState& s = readerState;
   SnapToMessage(s.currentMsg, s.direction == Direction::forward, s.currentArea);
@@ -210,7 +213,7 @@ void showStartNotice(ReaderState& s) {
   }
   s.startNotice.clear();
   for (size_t i = 0; i < kLines; ++i) setDialogText(static_cast<int>(i + 1), i < lines.size() ? lines[i] : "");
-  setDialogButton(1, "    Ok    ");
+  setDialogButton(1, kOkButton);
   setDialogButton(2, "");
   DialogBox();
 }

@@ -13,6 +13,7 @@
 #include "reader/navigation.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 
 namespace kavel {
@@ -20,12 +21,9 @@ namespace kavel {
 namespace {
 
 constexpr std::string_view kQuitQuestion = "Quit KAVEL?";
-constexpr std::string_view kYesButton = "   Yes    ";
-constexpr std::string_view kNoButton = "    No    ";
 constexpr std::string_view kScanQuestion = "Scan the areas?";
 constexpr std::string_view kAllAreasButton = " All Areas";
 constexpr std::string_view kThisAreaButton = " This Area";
-constexpr std::string_view kAbortButton = "   Abort  ";
 
 constexpr int kScrollMax = 300;  // topLine never leaves 1..300
 constexpr int kPageStep = 11;
@@ -148,7 +146,7 @@ void ChangeAreaCommand() {
 
 void ScanAreasCommand() {
   uint8_t answer =
-      AskDialog({kScanQuestion}, {kAllAreasButton, kThisAreaButton, kAbortButton});
+      AskDialog({kScanQuestion}, {kAllAreasButton, kThisAreaButton, kAbortButtonRight});
   if (answer == 1) {
     // The count scan re-reads the pointer from the file, so the one in memory goes there first.
     WriteLastRead(readerState.currentArea);

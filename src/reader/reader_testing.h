@@ -17,9 +17,11 @@
 #include "platform/text.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/last_read.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
+#include "support/area_fixture.h"
 #include "support/test_support.h"
 #include "translate/translate.h"
 #include "ui/status_box.h"
@@ -28,29 +30,10 @@
 
 namespace kavel::testing {
 
-class ReaderFixture : public ::testing::Test {
+// The area fixture with what reader tests add: default headers, numbered messages and lines,
+// the reader put into an area.
+class ReaderFixture : public AreaFixture {
  protected:
-  std::unique_ptr<TempDir> tmp;
-  std::filesystem::path root;
-
-  // A fresh directory each time: a test may run SetUp and TearDown again between its cases.
-  void SetUp() override {
-    resetEverything();
-    tmp = std::make_unique<TempDir>("kavel-reader");
-    root = tmp->path;
-  }
-  void TearDown() override { tmp.reset(); }
-
-  // A new area in the directory `name` under the temporary root; its configured number
-  // defaults to its position. Gives the table position.
-  AreaPos addTestArea(const std::string& name, AreaKind kind = kAreaNetmail, int number = -1,
-                      const std::string& tag = "", bool makeDirectory = true) {
-    std::filesystem::path dir = root / name;
-    if (makeDirectory) std::filesystem::create_directories(dir);
-    return appendArea(dir.string() + "/", kind, name, tag, number);
-  }
-  std::filesystem::path areaDir(AreaPos area) { return areaAt(area)->path; }
-
   static MsgHeader header(const std::string& subject) {
     MsgHeader h;
     h.fromName = "Alice Sender";
@@ -71,14 +54,7 @@ class ReaderFixture : public ::testing::Test {
     return h;
   }
 
-  void writeRaw(AreaPos area, const std::string& fileName, const std::string& bytes) {
-    writeBytes((areaDir(area) / fileName).string(), bytes);
-  }
-
-  void writeMessage(AreaPos area, uint16_t number, const MsgHeader& h,
-                    const std::vector<std::string>& lines) {
-    writeRaw(area, std::to_string(number) + ".msg", messageFileBytes(h, lines));
-  }
+  using AreaFixture::writeMessage;
   // With the default header for "Subject <number>" and the one line "Text of <number>".
   void writeMessage(AreaPos area, uint16_t number, const std::vector<std::string>& lines = {}) {
     writeMessage(area, number, header("Subject " + std::to_string(number)),
@@ -93,31 +69,6 @@ class ReaderFixture : public ::testing::Test {
   }
   void removeMessage(AreaPos area, uint16_t number) {
     std::filesystem::remove(areaDir(area) / (std::to_string(number) + ".msg"));
-  }
-
-  // The last-read file and the area's pointer in memory (a rescan of the area being read
-  // saves the one in memory first).
-  void setLastRead(AreaPos area, uint16_t value) {
-    std::string word{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-    writeRaw(area, "lastread", word);
-    areaAt(area)->lastRead = value;
-  }
-
-  // The word in the last-read file; -1 when it is missing, 0 for fewer than 2 bytes.
-  int lastReadFileValue(AreaPos area) {
-    for (const auto& e : std::filesystem::directory_iterator(areaDir(area))) {
-      if (equalsNoCase(e.path().filename().string(), "LASTREAD")) {
-        std::string bytes = readBytes(e.path().string());
-        if (bytes.size() < 2) return 0;
-        return static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8);
-      }
-    }
-    return -1;
-  }
-
-  void removeLastReadFile(AreaPos area) {
-    for (const auto& e : std::filesystem::directory_iterator(areaDir(area)))
-      if (equalsNoCase(e.path().filename().string(), "LASTREAD")) std::filesystem::remove(e.path());
   }
 
   // Numbered lines "Line 1", "Line 2", ...

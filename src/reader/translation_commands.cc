@@ -11,6 +11,7 @@
 #include "reader/reader_state.h"
 #include "core/area_table.h"
 #include "translate/translate.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -36,7 +37,6 @@ constexpr int kMenuPage = 5;
 constexpr std::string_view kStampText1 = "Wanna stamp the ";
 constexpr std::string_view kStampText2 = "translation into this area?";
 constexpr std::string_view kStampOk = "    OK    ";
-constexpr std::string_view kStampAbort = "   Abort  ";
 
 constexpr std::string_view kUsesText = "This message uses  :";
 constexpr std::string_view kUsingText = "And you are using :";
@@ -126,7 +126,8 @@ void ChangeTranslation() {
 void StampTranslation() {
   if (!translationsAvailable() || areaAt(readerState.currentArea) == nullptr) return;
   std::string name = trimBlanks(translateState.currentTranslation.name);
-  if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kStampAbort}) != 1) {
+  if (AskDialog({std::string(kStampText1) + name, kStampText2},
+                {kStampOk, kAbortButtonRight}) != 1) {
     return;
   }
   // The user asked for it: a stamp that could not be written says so.

@@ -7,9 +7,9 @@
 
 #include "core/config.h"
 #include "startup/startup_test_util.h"
-#include "platform/console.h"
 #include "platform/platform.h"
 #include "core/header.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -22,7 +22,7 @@ using testing::TempDir;
 class AreasTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::resetStartupForTest(&console); }
-  void TearDown() override { setConsoleCapture(nullptr); }
+  void TearDown() override { platformOverrides.consoleCapture = nullptr; }
   std::string console;
   ScopedEnv noDriveC{"KAVEL_DRIVE_C", nullptr};
   ScopedEnv noDriveD{"KAVEL_DRIVE_D", nullptr};
@@ -108,11 +108,11 @@ TEST_F(AreasTest, TableIsNotCappedAt500) {
 }
 
 TEST_F(AreasTest, AreasRefusedWhenMemoryRunsLow) {
-  setFreeMemoryOverride(30000);
+  platformOverrides.freeMemory = 30000;
   EXPECT_EQ(addArea("/x", "X", kAreaEcho), 0);
   applyLines({"AREA 1,E,x,X,/x"});
   EXPECT_EQ(areaCount(), 0);
-  setFreeMemoryOverride(30001);
+  platformOverrides.freeMemory = 30001;
   EXPECT_EQ(addArea("/x", "X", kAreaEcho), 1);
 }
 

@@ -11,10 +11,10 @@
 #include "core/area_table.h"
 #include "ui/colors.h"
 #include "translate/translate.h"
-#include "platform/console.h"
 #include "startup/macros.h"
 #include "platform/platform.h"
 #include "core/header.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -29,7 +29,7 @@ using testing::TempDir;
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::resetStartupForTest(&console); }
-  void TearDown() override { setConsoleCapture(nullptr); }
+  void TearDown() override { platformOverrides.consoleCapture = nullptr; }
   std::string console;
 };
 
@@ -235,11 +235,11 @@ TEST_F(ConfigTest, MacroTableLimits) {
   ASSERT_EQ(macroTable.size(), 20u);
   EXPECT_EQ(macroTable[0].text.size(), 50u);
   resetMacroState();
-  setFreeMemoryOverride(200);
+  platformOverrides.freeMemory = 200;
   applyLines({"MACRO AltA \"x\""});
   EXPECT_TRUE(macroTable.empty());
   // A run of carets acts as one caret (and costs one pass, however long).
-  setFreeMemoryOverride(-1);
+  platformOverrides.freeMemory = -1;
   addMacro('B', std::string(100000, '^') + "m");
   EXPECT_EQ(macroFor(48), "\r");
 }

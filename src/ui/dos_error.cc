@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "ui/buttons.h"
 #include "ui/dialog_box.h"
 
 namespace kavel {
 
 namespace {
 constexpr std::string_view kDosErrorTitle = "DOS ERROR";
-constexpr std::string_view kOkButton = "    Ok    ";
 }  // namespace
 
 void ShowDosError(int code) {

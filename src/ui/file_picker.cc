@@ -10,6 +10,7 @@
 #include "platform/directory_list.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/keys.h"
@@ -30,7 +31,6 @@ constexpr std::string_view kDirText = "<DIR>";
 constexpr std::string_view kEveryFile = "*.*";
 constexpr std::string_view kParent = "..";
 constexpr std::string_view kUnreadableText = "Cannot read that directory:";
-constexpr std::string_view kOkButton = "    Ok    ";
 constexpr const char* kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
                                      "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
 

@@ -30,6 +30,7 @@
 #include "ui/screen.h"
 #include "ui/screen_names.h"
 #include "support/test_support.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -88,7 +89,7 @@ class PickerTest : public ::testing::Test {
   void TearDown() override {
     closeLeftOver();
     ::chdir(oldCwd_.c_str());
-    setFreeMemoryOverride(-1);
+    platformOverrides.freeMemory = -1;
     // Give every directory its permissions back so that the tree can go.
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::end(it); it.increment(ec))
@@ -338,11 +339,11 @@ TEST_F(PickerTest, ResultCodesOfTheEmptyTheMissingAndTheUnknown) {
   // Not enough memory for the screen, or for the list.
   makeDir("five");
   for (int i = 0; i < 5; ++i) makeFile("five/f" + std::to_string(i));
-  setFreeMemoryOverride(25 * 160 - 1);
+  platformOverrides.freeMemory = 25 * 160 - 1;
   EXPECT_EQ(pick(path("five/*.*"), "").code, kPickFileNoMemory);
-  setFreeMemoryOverride(25 * 160 + 3 * 32);  // the saved screen, then three of the six entries
+  platformOverrides.freeMemory = 25 * 160 + 3 * 32;  // the saved screen, then three of the six entries
   EXPECT_EQ(pick(path("five/*.*"), "").code, kPickFileNoMemory);
-  setFreeMemoryOverride(-1);
+  platformOverrides.freeMemory = -1;
   EXPECT_EQ(pick(path("five/*.*"), "<Esc>").code, kPickFileEscaped);
 
   // The current directory is gone: code 99.

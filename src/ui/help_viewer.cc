@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data_files.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
 #include "ui/colors.h"
 #include "ui/keys.h"
@@ -139,10 +140,9 @@ void turnTo(int target) {
 
 }  // namespace
 
-void setHelpFilePath(std::string path) { hv.pathOverride = std::move(path); }
-
 std::string helpFilePath() {
-  if (!hv.pathOverride.empty()) return fileExists(hv.pathOverride) ? hv.pathOverride : "";
+  const std::string& fixed = platformOverrides.helpPath;
+  if (!fixed.empty()) return fileExists(fixed) ? fixed : "";
   return findDataFile(kHelpFileName);
 }
 

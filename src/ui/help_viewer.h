@@ -12,7 +12,6 @@
 namespace kavel {
 
 struct HelpViewerState {
-  std::string pathOverride;  // tests; empty = KAVEL.HLP found beside the program
   // Alive during one showing:
   std::string path;
   int page = 0;              // the page shown
@@ -28,10 +27,9 @@ extern HelpViewerState helpViewerState;
 // when there is no help file (nor one with a whole page in it).
 void ShowHelp();
 
-// The help file the viewer reads; empty goes back to looking for KAVEL.HLP beside the program
-// (then in ../share/kavel/) at each showing, so a file put there while KAVEL runs is found.
-void setHelpFilePath(std::string path);
-// The help file a showing would read now, "" when there is none.
+// The help file a showing would read now, "" when there is none: KAVEL.HLP beside the program
+// (then in ../share/kavel/), looked for at each showing so that a file put there while KAVEL
+// runs is found, unless a test named another (platform/overrides.h).
 std::string helpFilePath();
 
 void resetHelpViewerState();

@@ -12,6 +12,7 @@
 #include "ui/line_input.h"
 #include "ui/screen.h"
 #include "support/test_support.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -43,6 +44,7 @@ class HelpViewerTest : public ::testing::Test {
   }
   void TearDown() override {
     resetHelpViewerState();
+    platformOverrides.helpPath.clear();
     setHelpHook(nullptr);
     fs::remove_all(dir_);
   }
@@ -51,7 +53,7 @@ class HelpViewerTest : public ::testing::Test {
     std::string bytes;
     for (const HelpPage& p : pages) bytes += encodeHelpPage(p);
     std::ofstream(dir_ + "KAVEL.HLP", std::ios::binary) << bytes << tail;
-    setHelpFilePath(dir_ + "KAVEL.HLP");
+    platformOverrides.helpPath = dir_ + "KAVEL.HLP";
   }
 
   // Two pages: the index with two links and a PgDn to page 2; page 2 with a link back, a
@@ -99,12 +101,12 @@ class HelpViewerTest : public ::testing::Test {
 };
 
 TEST_F(HelpViewerTest, NoHelpFileOrNoWholePageDoesNothing) {
-  setHelpFilePath(dir_ + "KAVEL.HLP");  // not there
+  platformOverrides.helpPath = dir_ + "KAVEL.HLP";  // not there
   run("");
   std::ofstream(dir_ + "KAVEL.HLP") << std::string(1020, 'x');
   run("");
   EXPECT_EQ(helpFilePath(), dir_ + "KAVEL.HLP");
-  setHelpFilePath(dir_ + "NONE.HLP");
+  platformOverrides.helpPath = dir_ + "NONE.HLP";
   EXPECT_EQ(helpFilePath(), "");
 }
 
@@ -160,7 +162,7 @@ TEST_F(HelpViewerTest, KeysOnTwoPages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     resetHelpViewerState();
-    setHelpFilePath(dir_ + "KAVEL.HLP");
+    platformOverrides.helpPath = dir_ + "KAVEL.HLP";
     clearScript();
     scriptText(c.keys);
     if (c.closed) {
@@ -234,7 +236,7 @@ TEST_F(HelpViewerTest, DamagedPagesStayInsideTheWindow) {
   std::string bytes = encodeHelpPage(bad);
   bytes[0] = static_cast<char>(255);  // title length past its field
   std::ofstream(dir_ + "KAVEL.HLP", std::ios::binary) << bytes << bytes << "partial";
-  setHelpFilePath(dir_ + "KAVEL.HLP");
+  platformOverrides.helpPath = dir_ + "KAVEL.HLP";
   runUntilLastKey("");
   EXPECT_EQ(helpViewerState.pageCount, 2);
   EXPECT_EQ(TextAt(20, 7, 40), std::string(40, 'T'));
@@ -280,7 +282,7 @@ TEST_F(HelpViewerTest, RandomFilesAndKeys) {
     std::string bytes(rng() % (4 * kHelpPageBytes), '\0');
     for (char& b : bytes) b = static_cast<char>(rng() % 4 == 0 ? rng() % 256 : rng() % 24);
     std::ofstream(dir_ + "KAVEL.HLP", std::ios::binary | std::ios::trunc) << bytes;
-    setHelpFilePath(dir_ + "KAVEL.HLP");
+    platformOverrides.helpPath = dir_ + "KAVEL.HLP";
     std::string script;
     for (int k = 0; k < 30; ++k) script += keys[rng() % keys.size()];
     clearScript();

@@ -6,21 +6,9 @@ namespace kavel {
 
 namespace {
 
-// Scan codes of Alt-A .. Alt-Z (the keyboard's letter rows).
-constexpr uint8_t kAltLetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 bool inRange(int s, int lo, int hi) { return s >= lo && s <= hi; }
 
 }  // namespace
-
-uint8_t altLetterScan(char letter) {
-  char l = static_cast<char>(letter | 0x20);
-  if (l < 'a' || l > 'z') return 0;
-  return kAltLetterScans[l - 'a'];
-}
-
-KeyCode altLetter(char letter) { return static_cast<KeyCode>(altLetterScan(letter) + 128); }
 
 int keyCodeOf(KeyEvent e) {
   switch (e.kind) {

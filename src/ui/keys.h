@@ -52,8 +52,6 @@ constexpr KeyCode kAlt9 = 134, kAlt0 = 135, kAltMinus = 136, kAltEquals = 137, k
                   kF11 = 139, kF12 = 140, kShiftF11 = 141, kShiftF12 = 142, kCtrlF11 = 143,
                   kCtrlF12 = 144, kAltF11 = 145, kAltF12 = 146;
 
-// Alt and a letter a..z (either case): the KeyCode of its scan code (Alt-X 173).
-KeyCode altLetter(char letter);
 
 // ---- Scan codes (what the editor's raw reader gives after a 0 byte) ----
 constexpr uint8_t kScanF1 = 59;          // F1..F10 = 59..68
@@ -71,10 +69,27 @@ constexpr uint8_t kScanCtrlUp = 141, kScanCtrlDown = 145, kScanCtrlIns = 146, kS
 constexpr uint8_t kScanAltHome = 151, kScanAltUp = 152, kScanAltPgUp = 153, kScanAltLeft = 155,
                   kScanAltRight = 157, kScanAltEnd = 159, kScanAltDown = 160, kScanAltPgDn = 161,
                   kScanAltIns = 162, kScanAltDel = 163;
-constexpr uint8_t kScanAlt1 = 120;       // Alt-1..Alt-9, Alt-0 = 120..129; Alt-- 130, Alt-= 131
+constexpr uint8_t kScanAlt1 = 120;       // Alt-1..Alt-9, Alt-0 = 120..129
+constexpr uint8_t kScanAltMinus = 130, kScanAltEquals = 131;
 constexpr uint8_t kScanCtrl2 = 3;        // Ctrl-2 / Ctrl-@ (a NUL from the terminal)
-// Scan code of Alt and a letter a..z (either case); 0 for anything else.
-uint8_t altLetterScan(char letter);
+// The scan code of F<n>, Shift-F<n>, Ctrl-F<n> and Alt-F<n>, n in 1..10.
+constexpr uint8_t scanF(int n) { return static_cast<uint8_t>(kScanF1 + n - 1); }
+constexpr uint8_t scanShiftF(int n) { return static_cast<uint8_t>(kScanShiftF1 + n - 1); }
+constexpr uint8_t scanCtrlF(int n) { return static_cast<uint8_t>(kScanCtrlF1 + n - 1); }
+constexpr uint8_t scanAltF(int n) { return static_cast<uint8_t>(kScanAltF1 + n - 1); }
+// Scan code of Alt and a letter a..z (either case); 0 for anything else. The letters lie on
+// the keyboard's three rows: Alt-Q..Alt-P are 16..25, Alt-A..Alt-L 30..38, Alt-Z..Alt-M 44..50.
+constexpr uint8_t altLetterScan(char letter) {
+  constexpr uint8_t kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  const char l = static_cast<char>(letter | 0x20);
+  return l < 'a' || l > 'z' ? 0 : kScans[l - 'a'];
+}
+// Alt and a letter a..z (either case): the KeyCode of its scan code.
+constexpr KeyCode altLetter(char letter) {
+  return static_cast<KeyCode>(altLetterScan(letter) + 128);
+}
+constexpr KeyCode kAltX = altLetter('x');  // 173: the reader's Quit
 
 // ---- Key events ----
 struct KeyEvent {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/cp437.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_state.h"
 
@@ -289,8 +290,9 @@ void resetUiState() {
   if (keep == nullptr || keep == headlessBackend()) {
     uiState.backend = headlessBackend();
     resetHeadless(kNormalRows, true);
+    setScreenCodePage(kScreenCp437);
   } else {
-    // A live terminal keeps its size; the screen follows the largest mode it shows.
+    // A live terminal keeps its size and glyphs; the screen follows the largest mode it shows.
     int can = keep->maxRows();
     setScreenRowsInternal(can >= kVgaRows ? kVgaRows : can >= kEgaRows ? kEgaRows : kNormalRows);
   }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "ui/headless.h"
@@ -27,8 +27,8 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     HeadlessStart();
     resetUiState();
-    resetProcessState();
-    setConsoleCapture(&console_);
+    platformOverrides.process = nullptr;
+    platformOverrides.consoleCapture = &console_;
     char buf[PATH_MAX];
     ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
     cwd_ = buf;
@@ -44,8 +44,8 @@ class ShellTest : public ::testing::Test {
     before_ = ScreenDump();
   }
   void TearDown() override {
-    resetProcessState();
-    setConsoleCapture(nullptr);
+    platformOverrides.process = nullptr;
+    platformOverrides.consoleCapture = nullptr;
     ::chdir(cwd_.c_str());
     if (hadShell_) {
       ::setenv("SHELL", oldShell_.c_str(), 1);
@@ -65,7 +65,7 @@ class ShellTest : public ::testing::Test {
     bool cursorVisible = false;
   };
   void fakeShell(Seen& seen, ProcessOutcome outcome, const char* wanderTo = nullptr) {
-    setProcessOverride([&seen, outcome, wanderTo](const std::string& program,
+    platformOverrides.process = [&seen, outcome, wanderTo](const std::string& program,
                                                   const std::vector<std::string>& args) {
       ++seen.runs;
       seen.program = program;
@@ -81,7 +81,7 @@ class ShellTest : public ::testing::Test {
       seen.cursorVisible = CursorVisible();
       if (wanderTo) ::chdir(wanderTo);  // as if something had moved us meanwhile
       return outcome;
-    });
+    };
   }
 
   std::string console_, cwd_, oldShell_, before_;

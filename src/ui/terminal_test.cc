@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,114 +18,19 @@
 
 #include <sys/ioctl.h>
 
+#include "support/pty_run.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace kavel {
 namespace {
 
-struct PtyRun {
-  pid_t pid = -1;
-  int master = -1;
-  int results = -1;     // what the child reports
-  std::string output;   // what the child sent to the terminal
-  std::string reported;
-};
-
-// Runs body in a child process on a new pseudo-terminal of cols x rows.
-PtyRun startInPty(int cols, int rows, const std::function<void(int report)>& body) {
-  PtyRun run;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return run;
-  struct winsize ws {};
-  ws.ws_col = static_cast<unsigned short>(cols);
-  ws.ws_row = static_cast<unsigned short>(rows);
-  run.pid = forkpty(&run.master, nullptr, nullptr, &ws);
-  if (run.pid < 0) {
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    return run;
-  }
-  if (run.pid == 0) {
-    close(pipeFds[0]);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    setenv("KAVEL_NOMOUSE", "1", 1);
-    unsetenv("ESCDELAY");
-    resetUiState();
-    body(pipeFds[1]);
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  run.results = pipeFds[0];
-  return run;
-}
-
-void report(int fd, const std::string& s) {
-  ssize_t n = write(fd, s.data(), s.size());
-  (void)n;
-}
-
-// Collects output and reports until cond holds; false after a generous time (never hangs).
-bool waitUntil(PtyRun& run, const std::function<bool()>& cond) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    struct pollfd fds[2] = {{run.master, POLLIN, 0}, {run.results, POLLIN, 0}};
-    if (poll(fds, 2, 100) <= 0) continue;
-    char buf[4096];
-    if (fds[0].revents & POLLIN) {
-      ssize_t n = read(run.master, buf, sizeof buf);
-      if (n > 0) run.output.append(buf, static_cast<size_t>(n));
-    }
-    if (fds[1].revents & POLLIN) {
-      ssize_t n = read(run.results, buf, sizeof buf);
-      if (n > 0) run.reported.append(buf, static_cast<size_t>(n));
-    }
-    if ((fds[0].revents & (POLLHUP | POLLERR)) && (fds[1].revents & POLLHUP) && !(fds[1].revents & POLLIN))
-      return cond();
-  }
-  return true;
-}
-
-void send(PtyRun& run, std::string_view bytes) {
-  ssize_t n = write(run.master, bytes.data(), bytes.size());
-  (void)n;
-}
-
-// Waits for the child's end; gives its wait status (killed if it does not end).
-int finish(PtyRun& run) {
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    waitUntil(run, [] { return true; });
-    char buf[4096];
-    struct pollfd p{run.master, POLLIN, 0};
-    while (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(run.master, buf, sizeof buf);
-      if (n <= 0) break;
-      run.output.append(buf, static_cast<size_t>(n));
-    }
-    pid_t r = waitpid(run.pid, &status, WNOHANG);
-    if (r == run.pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(run.pid, SIGKILL);
-      waitpid(run.pid, &status, 0);
-      break;
-    }
-  }
-  struct pollfd p{run.results, POLLIN, 0};
-  char buf[256];
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-    ssize_t n = read(run.results, buf, sizeof buf);
-    if (n <= 0) break;
-    run.reported.append(buf, static_cast<size_t>(n));
-  }
-  close(run.master);
-  close(run.results);
-  return status;
-}
+using testing::finish;
+using testing::PtyRun;
+using testing::report;
+using testing::send;
+using testing::startInPty;
+using testing::waitUntil;
 
 bool contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 

@@ -16,6 +16,7 @@
 #include "core/area_table.h"
 #include "core/config.h"
 #include "msgbase/area_scan.h"
+#include "platform/overrides.h"
 #include "platform/platform.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   installProgramHooks();
   HeadlessStart();
   static const LocalTime kClock{2024, 5, 6, 7, 8, 9, 1};
-  setClockOverride(&kClock);
+  platformOverrides.clock = kClock;
   config.sysopName = "Fault Sysop";
   config.systemName = "Fault System";
   config.mainAddress = NetAddress{2, 280, 1, 0};

@@ -11,7 +11,7 @@
 #include "app/wiring.h"
 #include "core/area_table.h"
 #include "core/config.h"
-#include "platform/console.h"
+#include "platform/overrides.h"
 #include "ui/headless.h"
 
 namespace kavel::testing {
@@ -116,7 +116,7 @@ ScopedEnv::~ScopedEnv() {
 void resetProgram(std::string* console) {
   resetAllState();
   removeAllHooks();
-  setConsoleCapture(console);
+  platformOverrides.consoleCapture = console;
 }
 
 void resetEverything(int rows, int maxRows) {

@@ -15,6 +15,7 @@
 #include "ui/help_viewer.h"
 #include "ui/screen.h"
 #include "support/test_support.h"
+#include "platform/overrides.h"
 
 namespace kavel {
 namespace {
@@ -207,7 +208,7 @@ TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   ASSERT_EQ(writeFileAtomic(dir + "/KAVEL.HLP", helpFileBytes(r.pages)), 0);
   HeadlessStart();
   resetHelpViewerState();
-  setHelpFilePath(dir + "/KAVEL.HLP");
+  platformOverrides.helpPath = dir + "/KAVEL.HLP";
   scriptText("<Right>");
   EXPECT_THROW(ShowHelp(), ScriptExhausted);
   EXPECT_EQ(TextAt(18, 9, 24), "Welcome. Choose a topic:");
@@ -216,6 +217,7 @@ TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   EXPECT_EQ(helpViewerState.selected, 3);  // Right went from Reading to Areas
   while (OpenWindowCount() > 0) CloseWindow();
   resetHelpViewerState();
+  platformOverrides.helpPath.clear();
   fs::remove_all(dir);
 }
 

@@ -17,6 +17,7 @@
 
 #include "address/nodelist.h"
 #include "address/user_list.h"
+#include "bench/bench_util.h"
 #include "core/config.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -25,45 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A nodelist shaped like the world's: zones of regions of nets of nodes, hubs and the odd
-// Pvt/Hold/Down entry, lines of the usual length with flags.
-std::string generate(int entries) {
-  std::string t = ";A Generated nodelist for kavel-nodelist-bench\r\n";
-  const char* kw[] = {"", "", "", "", "", "", "", "Pvt", "Hold", "Down"};
-  int made = 0, zone = 0, region = 0;
-  unsigned seed = 12345;
-  auto rnd = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-  while (made < entries) {
-    ++zone;
-    t += "Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
-         "_Coordinator,Somewhere,Zone_Coord,1-555-0000,33600,CM,XA,IBN\r\n";
-    ++made;
-    for (int r = 0; r < 40 && made < entries; ++r) {
-      ++region;
-      t += "Region," + std::to_string(10 * zone + r + 1) + ",Region_" + std::to_string(region) +
-           ",A_Country,Region_Coord,1-555-1000,33600,CM,IBN\r\n";
-      ++made;
-      for (int n = 0; n < 8 && made < entries; ++n) {
-        const int net = 100 * zone + 20 * r + n + 1000;
-        t += "Host," + std::to_string(net) + ",Net_" + std::to_string(net) +
-             "_Coordinator,A_City,Net_Host,1-555-2000,33600,CM,XA,IBN,ITN\r\n";
-        ++made;
-        const int nodes = 10 + static_cast<int>(rnd() % 40);
-        for (int f = 1; f <= nodes && made < entries; ++f) {
-          std::string k = f % 25 == 1 ? "Hub" : kw[rnd() % 10];
-          t += k + "," + std::to_string(f) + ",Some_Bulletin_Board_" + std::to_string(made) +
-               ",A_Town_Nearby,Firstname_Lastname" + std::to_string(rnd()) +
-               ",1-555-" + std::to_string(1000 + rnd() % 9000) + ",33600,CM,XA,V34,IBN,INA:bbs" +
-               std::to_string(made) + ".example.org\r\n";
-          ++made;
-        }
-      }
-    }
-  }
-  return t + "\x1A";
-}
+using kavel::bench::Clock;
+using kavel::bench::median;
 
 double runSeconds(const std::string& command) {
   auto start = Clock::now();
@@ -71,11 +35,6 @@ double runSeconds(const std::string& command) {
   double s = std::chrono::duration<double>(Clock::now() - start).count();
   if (rc != 0) std::fprintf(stderr, "command failed (%d): %s\n", rc, command.c_str());
   return s;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -109,11 +68,11 @@ int main(int argc, char** argv) {
     return code;
   const std::string tool = cl.value("--tool", kavel::programDirectory() + "kavel-nodelist");
   const int entries = static_cast<int>(entryCount), runs = static_cast<int>(runCount);
-  char tmpl[] = "/tmp/kavel-nl-bench-XXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) return 1;
-  const std::string dir = tmpl;
+  std::string dir = kavel::bench::makeScratchDir("kavel-nl-bench-", "/tmp");
+  if (dir.empty()) return 1;
+  dir.pop_back();  // the paths below add their own '/'
   const std::string raw = dir + "/NODELIST.001";
-  const std::string text = generate(entries);
+  const std::string text = kavel::bench::generateRawNodelist(entries);
   kavel::writeFileAtomic(raw, text);
   std::printf("nodelist: %d entries, %zu bytes\n", entries, text.size());
 
