@@ -309,6 +309,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"list_lines", runListLines},
       {"area_settings", runAreaSettings},
       {"crashmail_prefs", runCrashmailPrefs},
+      {"jam_base", runJamBase},
   };
   return targets;
 }

@@ -66,6 +66,9 @@ void runListLines(const uint8_t* data, size_t size);
 // An option byte (which files exist, the case of their names, the stamp written), the ORIGIN
 // file, NUL, the CHARSET file; read as on entering an area and saving an echomail message.
 void runAreaSettings(const uint8_t* data, size_t size);
+// A JAM base: .jhr, .jdx and .jlr (each after its 2-byte length), then the .jdt; walked as the
+// reader walks it, then appended to and read back when it reads whole.
+void runJamBase(const uint8_t* data, size_t size);
 
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);

@@ -21,7 +21,7 @@ limit=${1:-25}
 shift || true
 all=(message_file message_body kavel_cfg binkley_cfg areas_bbs command_line lastread tlt_file
      help_file help_source raw_nodelist nodelist_files user_list editor_keys import quote
-     list_lines area_settings crashmail_prefs)
+     list_lines area_settings crashmail_prefs jam_base)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
