@@ -181,7 +181,7 @@ Status Base::open(std::string_view basePath) {
   return load();
 }
 
-Status Base::headerAt(uint32_t offset, MessageHeader& out, uint64_t* size) const {
+Status Base::headerAt(uint32_t offset, MessageHeader& out, bool subfields) const {
   if (offset < kBaseHeaderSize || offset + uint64_t{kFixedHeaderSize} > jhrSize_)
     return fail(Error::indexOutside, offset);
   const uint64_t windowEnd = windowStart_ + window_.size();
@@ -220,17 +220,18 @@ Status Base::headerAt(uint32_t offset, MessageHeader& out, uint64_t* size) const
       }
     }
   }
-  Error e = parseMessageHeader(window_, windowStart_, offset, out, size);
+  Error e = parseMessageHeader(window_, windowStart_, offset, out, nullptr, subfields);
   if (e != Error::none) return fail(e, offset);
   return {};
 }
 
-Status Base::forEach(const std::function<bool(uint32_t, const MessageHeader&)>& each) const {
+Status Base::forEach(const std::function<bool(uint32_t, const MessageHeader&)>& each,
+                     bool subfields) const {
   MessageHeader h;
   for (size_t i = 0; i < index_.size(); ++i) {
     if (index_[i].empty()) continue;
     const uint32_t number = base_.baseMsgNum + static_cast<uint32_t>(i);
-    Status s = headerAt(index_[i].headerOffset, h);
+    Status s = headerAt(index_[i].headerOffset, h, subfields);
     if (!s.ok()) {
       s.where = number;
       return s;
@@ -243,10 +244,12 @@ Status Base::forEach(const std::function<bool(uint32_t, const MessageHeader&)>& 
 
 Status Base::numbers(std::vector<uint32_t>& out) const {
   out.clear();
-  return forEach([&](uint32_t n, const MessageHeader&) {
-    out.push_back(n);
-    return true;
-  });
+  return forEach(
+      [&](uint32_t n, const MessageHeader&) {
+        out.push_back(n);
+        return true;
+      },
+      false);
 }
 
 Status Base::readHeader(uint32_t number, MessageHeader& out, bool includeDeleted) const {

@@ -75,7 +75,9 @@ class Base {
 
   // Every message that is not deleted, in number order, until each gives false. Headers are
   // read in large windows, so a walk over a whole base costs about one read of the .jhr.
-  Status forEach(const std::function<bool(uint32_t number, const MessageHeader&)>& each) const;
+  // Without subfields the headers come without them (what counts and flags need), cheaper.
+  Status forEach(const std::function<bool(uint32_t number, const MessageHeader&)>& each,
+                 bool subfields = true) const;
   // The numbers of the messages that are not deleted.
   Status numbers(std::vector<uint32_t>& out) const;
   // The header of message `number`; Error::noSuchMessage for a number outside the base, an
@@ -90,7 +92,7 @@ class Base {
  protected:
   Status openFiles(std::string_view basePath, bool forWriting);
   Status load();
-  Status headerAt(uint32_t offset, MessageHeader& out, uint64_t* size = nullptr) const;
+  Status headerAt(uint32_t offset, MessageHeader& out, bool subfields = true) const;
   void closeFiles();
 
   Paths paths_;

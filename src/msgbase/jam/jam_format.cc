@@ -131,7 +131,7 @@ uint64_t MessageHeader::subfieldBytes() const {
 }
 
 Error parseMessageHeader(std::string_view jhr, uint64_t windowStart, uint64_t offset,
-                         MessageHeader& out, uint64_t* size) {
+                         MessageHeader& out, uint64_t* size, bool subfields) {
   if (offset < windowStart) return Error::headerTruncated;
   const uint64_t at = offset - windowStart;
   if (at > jhr.size() || jhr.size() - at < kFixedHeaderSize) return Error::headerTruncated;
@@ -159,20 +159,33 @@ Error parseMessageHeader(std::string_view jhr, uint64_t windowStart, uint64_t of
   out.cost = le32(h, 72);
   if (h.size() - kFixedHeaderSize < subfieldLen) return Error::headerTruncated;
   std::string_view sub = h.substr(kFixedHeaderSize, subfieldLen);
-  out.subfields.clear();
-  size_t pos = 0;
+  if (!subfields) {
+    out.subfields.clear();
+    if (size) *size = kFixedHeaderSize + subfieldLen;
+    return Error::none;
+  }
+  // The subfields go into the elements the header has already (a walk over a base reuses one
+  // header, so its strings are allocated once).
+  size_t pos = 0, count = 0;
   while (pos < sub.size()) {
-    if (sub.size() - pos < kSubfieldHeadSize) return Error::subfieldPastEnd;
-    Subfield f;
+    if (sub.size() - pos < kSubfieldHeadSize) {
+      out.subfields.resize(count);
+      return Error::subfieldPastEnd;
+    }
+    const uint32_t len = le32(sub, pos + 4);
+    if (sub.size() - pos - kSubfieldHeadSize < len) {
+      out.subfields.resize(count);
+      return Error::subfieldPastEnd;
+    }
+    if (count == out.subfields.size()) out.subfields.emplace_back();
+    Subfield& f = out.subfields[count++];
     f.loId = le16(sub, pos);
     f.hiId = le16(sub, pos + 2);
-    const uint32_t len = le32(sub, pos + 4);
     pos += kSubfieldHeadSize;
-    if (sub.size() - pos < len) return Error::subfieldPastEnd;
     f.data.assign(sub.substr(pos, len));
     pos += len;
-    out.subfields.push_back(std::move(f));
   }
+  out.subfields.resize(count);
   if (size) *size = kFixedHeaderSize + subfieldLen;
   return Error::none;
 }

@@ -195,8 +195,10 @@ std::string encodeBaseHeader(const BaseHeader& h);
 // The header at `offset` of the .jhr bytes given (a window may start at windowStart of the
 // file: offsets are file offsets). `*size` gets the bytes it takes. Error::headerTruncated
 // means the bytes given end before the header does; a caller reading in windows reads more.
+// Without subfields only the fixed part is taken (out.subfields is left empty) and the
+// subfields are only checked to lie inside the bytes given.
 Error parseMessageHeader(std::string_view jhr, uint64_t windowStart, uint64_t offset,
-                         MessageHeader& out, uint64_t* size = nullptr);
+                         MessageHeader& out, uint64_t* size = nullptr, bool subfields = true);
 // The fixed part with SubfieldLen computed from the subfields, then the subfields.
 std::string encodeMessageHeader(const MessageHeader& h);
 
