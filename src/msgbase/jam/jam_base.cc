@@ -65,11 +65,19 @@ int64_t sizeOf(int fd) {
   return st.st_size;
 }
 
+// Opens (or creates) a file of the base; a pipe or device under its name is refused with
+// EACCES, never waited on.
 int openFile(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
   return fd;
 }
 
@@ -138,8 +146,6 @@ Status Base::openFiles(std::string_view basePath, bool forWriting) {
   if (jdt_ < 0) return openError();
   jdx_ = openFile(paths_.jdx, flags);
   if (jdx_ < 0) return openError();
-  struct stat st;
-  if (::fstat(jhr_, &st) != 0 || !S_ISREG(st.st_mode)) return fail(Error::cannotOpen, 0, kDosAccessDenied);
   return {};
 }
 

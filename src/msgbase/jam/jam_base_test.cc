@@ -1,6 +1,7 @@
 // JAM bases read and written by this program alone: the CRC, the conversions, the writers and
 // what they leave in the four files, damaged bases, and a lock held by another process.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -337,10 +338,14 @@ TEST_F(JamBaseTest, DamagedBasesGiveTheirErrorAndAreNeverWritten) {
     EXPECT_EQ(w.writeLastRead({1, 1, 1, 1}).error, Error::lastReadSize);
   }
   EXPECT_EQ(file(".jlr"), "12345");
-  // A base without its index is missing, not empty.
+  // A base without its index is missing, not empty; a pipe in its place is never waited on.
   ::unlink((base_ + ".jdx").c_str());
   Base b;
   EXPECT_EQ(b.open(base_).error, Error::missing);
+  ASSERT_EQ(::mkfifo((base_ + ".jdx").c_str(), 0644), 0);
+  EXPECT_EQ(b.open(base_).error, Error::cannotOpen);
+  Writer w;
+  EXPECT_EQ(w.open(base_).error, Error::cannotOpen);
   EXPECT_EQ(createBase(base_, 1, 0).error, Error::cannotOpen);  // never over an existing base
 }
 
