@@ -1,10 +1,12 @@
 // JAM bases read and written by this program alone: the CRC, the conversions, the writers and
 // what they leave in the four files, damaged bases, and a lock held by another process.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 
 #include "msgbase/jam/jam_testing.h"
@@ -246,6 +248,38 @@ TEST_F(JamBaseTest, RewriteLinksDateAndLastRead) {
   ASSERT_TRUE(readLastRead(base_, "Joe Sysop", r, &found).ok());
   EXPECT_TRUE(found);
   EXPECT_EQ(r, (LastRead{crc32Lower("joe sysop"), 7, 2, 2}));
+}
+
+// A file-size limit makes the disk "full" at a chosen offset: the text fails, or the header
+// after the text went in. Either way the base is left as it was and says why.
+TEST_F(JamBaseTest, AnAppendThatFailsPartWayLeavesTheBaseAsItWas) {
+  appendOne(base_, messageFrom("A", "B", "there before"), std::string(100, 't'));
+  const std::string jhr = file(".jhr"), jdx = file(".jdx"), jdt = file(".jdt");
+  ASSERT_LT(jdt.size() + 200, jhr.size());
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  for (size_t limit : {jdt.size() + 10, jhr.size() + 10}) {
+    SCOPED_TRACE(limit);
+    Writer w;
+    ASSERT_TRUE(w.open(base_).ok());
+    rlimit lim = old;
+    lim.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+    Status s = w.append(messageFrom("A", "B", "too much"), std::string(150, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(s.error, Error::writeFailed);
+    EXPECT_NE(s.dosError, 0);
+    EXPECT_EQ(file(".jhr"), jhr);
+    EXPECT_EQ(file(".jdx"), jdx);
+    EXPECT_EQ(file(".jdt"), jdt);
+    // And the same writer goes on once there is room.
+    EXPECT_TRUE(w.append(messageFrom("A", "B", "fits"), "n\r").ok());
+    writeBytes(base_ + ".jhr", jhr);
+    writeBytes(base_ + ".jdx", jdx);
+    writeBytes(base_ + ".jdt", jdt);
+  }
+  ::signal(SIGXFSZ, oldSignal);
 }
 
 // ---- Damaged bases --------------------------------------------------------------------------
