@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <thread>
@@ -188,7 +189,7 @@ TEST_F(CrashmailJamTest, PackAfterDeletionLeavesAReadableBase) {
 }
 
 TEST_F(CrashmailJamTest, TosserAndWriterAtOnceLoseNothing) {
-  // A base to start from, then a packet of many messages tossed while 100 are appended.
+  // A base to start from, then a packet of 1000 messages tossed while 100 are appended.
   PacketMessage seed;
   seed.to = "All";
   seed.from = "Bob Uplink";
@@ -196,7 +197,7 @@ TEST_F(CrashmailJamTest, TosserAndWriterAtOnceLoseNothing) {
   seed.body = "AREA:FIDO.TEST\rseed\r";
   ASSERT_EQ(toss(packet({seed})), 0) << output();
   std::vector<PacketMessage> many;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     PacketMessage m = seed;
     m.subject = "tossed " + std::to_string(i);
     m.body = "AREA:FIDO.TEST\r\x01MSGID: 2:280/2 " + std::to_string(10000000 + i) + "\rbody\r";
@@ -205,6 +206,9 @@ TEST_F(CrashmailJamTest, TosserAndWriterAtOnceLoseNothing) {
   writeBytes(root_ + "/toss/00000002.pkt", packet(many));
 
   std::thread tosser([&] { EXPECT_EQ(run("crashmail", "TOSSDIR " + root_ + "/toss NOSECURITY"), 0); });
+  // The appends start once the tosser has begun (at most a minute later).
+  for (int i = 0; i < 6000 && readBytes(echo_ + ".jdx").size() < 2 * kIndexRecordSize; ++i)
+    ::usleep(10000);
   LockOptions patient;
   patient.timeoutMs = 60000;
   patient.retryMs = 1;
@@ -218,13 +222,22 @@ TEST_F(CrashmailJamTest, TosserAndWriterAtOnceLoseNothing) {
   tosser.join();
 
   std::set<std::string> subjects;
-  for (const Shown& m : readAll(echo_)) subjects.insert(m.header.first(kSubject));
-  EXPECT_EQ(subjects.size(), 401u) << output();
+  int turns = 0;  // how often the writer of the next message changes: the two took turns
+  std::string previous;
+  for (const Shown& m : readAll(echo_)) {
+    const std::string subject = m.header.first(kSubject);
+    subjects.insert(subject);
+    if (!previous.empty() && previous[0] != subject[0]) ++turns;
+    previous = subject;
+  }
+  EXPECT_EQ(subjects.size(), 1101u) << output();
   for (int i = 0; i < 100; ++i) EXPECT_TRUE(subjects.count("written " + std::to_string(i))) << i;
-  for (int i = 0; i < 300; ++i) EXPECT_TRUE(subjects.count("tossed " + std::to_string(i))) << i;
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(subjects.count("tossed " + std::to_string(i))) << i;
   Base b;
   ASSERT_TRUE(b.open(echo_).ok());
-  EXPECT_EQ(b.index().size(), 401u);
+  EXPECT_EQ(b.index().size(), 1101u);
+  RecordProperty("turns", turns);
+  std::printf("tosser and writer took %d turns\n", turns);
   // (ActiveMsgs is not checked: crashmail reads it back garbled once it passes 127.)
 }
 
