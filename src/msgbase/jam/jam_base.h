@@ -54,7 +54,8 @@ struct LockOptions {
 // that exists already is left alone: Error::cannotOpen with the DOS code of "access denied".
 Status createBase(std::string_view basePath, uint32_t baseMsgNum, uint32_t dateCreated);
 
-// A base as read: its base header and index, and the four files open for reading.
+// A base as read: its base header and index, and its .jhr, .jdt and .jdx open for reading
+// (the .jlr is read by readLastRead and written by the Writer).
 class Base {
  public:
   Base() = default;
@@ -69,7 +70,8 @@ class Base {
   const BaseHeader& baseHeader() const { return base_; }
   const std::vector<IndexRecord>& index() const { return index_; }
   const Paths& paths() const { return paths_; }
-  // The number of index position pos, and the highest number (firstNumber - 1 when empty).
+  // The lowest number the base can hold (BaseMsgNum) and the highest (firstNumber - 1 when
+  // the index is empty).
   uint32_t firstNumber() const { return base_.baseMsgNum; }
   uint32_t lastNumber() const { return base_.baseMsgNum + static_cast<uint32_t>(index_.size()) - 1; }
 
