@@ -282,6 +282,51 @@ TEST_F(JamBaseTest, AnAppendThatFailsPartWayLeavesTheBaseAsItWas) {
   ::signal(SIGXFSZ, oldSignal);
 }
 
+// A writer killed in the middle of its saves: every message it finished is there, the base
+// reads whole, and the next writer carries on.
+TEST_F(JamBaseTest, AWriterKilledDuringItsSavesLosesOnlyTheSaveUnderWay) {
+  int acks[2];
+  ASSERT_EQ(::pipe(acks), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(acks[0]);
+    for (uint32_t i = 0; i < 100000; ++i) {
+      Writer w;
+      if (!w.open(base_).ok() ||
+          !w.append(messageFrom("A", "B", "saved " + std::to_string(i)), std::string(64, 'x')).ok())
+        ::_exit(1);
+      if (::write(acks[1], &i, sizeof i) != sizeof i) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::close(acks[1]);
+  uint32_t done = 0, last = 0;
+  while (done < 50 && ::read(acks[0], &last, sizeof last) == sizeof last) done = last + 1;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  while (::read(acks[0], &last, sizeof last) == sizeof last) done = last + 1;
+  ::close(acks[0]);
+  ASSERT_GE(done, 50u);
+
+  Base b;
+  ASSERT_TRUE(b.open(base_).ok());
+  ASSERT_TRUE(b.verify().ok()) << b.verify().text();
+  std::vector<std::string> subjects;
+  ASSERT_TRUE(b.forEach([&](uint32_t, const MessageHeader& h) {
+                 subjects.push_back(h.first(kSubject));
+                 return true;
+               }).ok());
+  ASSERT_GE(subjects.size(), done);
+  ASSERT_LE(subjects.size(), done + 1u);  // the save under way, when it got as far as its index
+  for (uint32_t i = 0; i < done; ++i) EXPECT_EQ(subjects[i], "saved " + std::to_string(i));
+  const uint32_t n = appendOne(base_, messageFrom("A", "B", "after"), "after\r");
+  MessageHeader h;
+  ASSERT_TRUE(b.open(base_).ok());
+  ASSERT_TRUE(b.readHeader(n, h).ok());
+  EXPECT_EQ(h.first(kSubject), "after");
+}
+
 // ---- Damaged bases --------------------------------------------------------------------------
 
 TEST_F(JamBaseTest, DamagedBasesGiveTheirErrorAndAreNeverWritten) {
