@@ -87,26 +87,34 @@ int main(int argc, char** argv) {
   }
   std::vector<double> jam, fixedOnly, cat;
   size_t seen = 0;
+  // Each round repeats every measurement ten times: a CPU clock ticks too coarsely for one.
+  constexpr int kRepeat = 10;
   for (int r = 0; r < rounds; ++r) {
     double t0 = cpuSeconds();
-    Base b;
-    if (!b.open(base).ok()) return 1;
-    size_t listed = 0;
-    b.forEach([&](uint32_t, const MessageHeader& h) {
-      listed += !h.subfields.empty();
-      return true;
-    });
-    seen = listed;
-    jam.push_back(cpuSeconds() - t0);
+    for (int k = 0; k < kRepeat; ++k) {
+      Base b;
+      if (!b.open(base).ok()) return 1;
+      size_t listed = 0;
+      b.forEach([&](uint32_t, const MessageHeader& h) {
+        listed += !h.subfields.empty();
+        return true;
+      });
+      seen = listed;
+    }
+    jam.push_back((cpuSeconds() - t0) / kRepeat);
     t0 = cpuSeconds();
-    Base numbersOnly;
-    std::vector<uint32_t> numbers;
-    if (!numbersOnly.open(base).ok() || !numbersOnly.numbers(numbers).ok()) return 1;
-    fixedOnly.push_back(cpuSeconds() - t0);
+    for (int k = 0; k < kRepeat; ++k) {
+      Base numbersOnly;
+      std::vector<uint32_t> numbers;
+      if (!numbersOnly.open(base).ok() || !numbersOnly.numbers(numbers).ok()) return 1;
+    }
+    fixedOnly.push_back((cpuSeconds() - t0) / kRepeat);
     t0 = cpuSeconds();
-    readThrough(base + ".jdx");
-    readThrough(base + ".jhr");
-    cat.push_back(cpuSeconds() - t0);
+    for (int k = 0; k < kRepeat; ++k) {
+      readThrough(base + ".jdx");
+      readThrough(base + ".jhr");
+    }
+    cat.push_back((cpuSeconds() - t0) / kRepeat);
   }
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

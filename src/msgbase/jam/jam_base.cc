@@ -133,7 +133,6 @@ void Base::closeFiles() {
     *fd = -1;
   }
   window_.clear();
-  windowStart_ = 0;
 }
 
 Status Base::openFiles(std::string_view basePath, bool forWriting) {
@@ -151,7 +150,6 @@ Status Base::openFiles(std::string_view basePath, bool forWriting) {
 
 Status Base::load() {
   window_.clear();
-  windowStart_ = 0;
   std::string head(kBaseHeaderSize, '\0');
   ssize_t got = readAt(jhr_, head.data(), head.size(), 0);
   if (got < 0) return failErrno(Error::readFailed);
@@ -187,46 +185,40 @@ Status Base::open(std::string_view basePath) {
   return load();
 }
 
+char* Base::Window::room(size_t n) {
+  if (n > capacity) {
+    bytes.reset(new char[n]);
+    capacity = n;
+  }
+  return bytes.get();
+}
+
 Status Base::headerAt(uint32_t offset, MessageHeader& out, bool subfields) const {
   if (offset < kBaseHeaderSize || offset + uint64_t{kFixedHeaderSize} > jhrSize_)
     return fail(Error::indexOutside, offset);
-  const uint64_t windowEnd = windowStart_ + window_.size();
+  // The header's fixed part and subfields, from the window when it holds them, else from a new
+  // window that starts at the header (one large enough for it when it is larger than a window).
+  auto holds = [&](uint64_t from, uint64_t n) {
+    return from >= window_.start && from + n <= window_.start + window_.size;
+  };
   uint64_t need = kFixedHeaderSize;
-  if (offset >= windowStart_ && offset + need <= windowEnd) {
-    const uint32_t subLen = le32(window_, static_cast<size_t>(offset - windowStart_) + 8);
-    need += subLen;
-  }
-  if (offset < windowStart_ || offset + need > windowEnd) {
-    // A new window from the header on, large enough for its fixed part and subfields.
-    size_t want = kWindow;
-    if (need > want) {
-      if (offset + need > jhrSize_) return fail(Error::headerTruncated, offset);
-      want = static_cast<size_t>(need);
-    }
-    want = static_cast<size_t>(std::min<uint64_t>(want, jhrSize_ - offset));
-    window_.resize(want);
-    ssize_t got = readAt(jhr_, window_.data(), want, offset);
-    if (got < 0) {
+  if (holds(offset, need)) need += le32(window_.view(), static_cast<size_t>(offset - window_.start) + 8);
+  if (!holds(offset, need)) {
+    if (need > jhrSize_ - offset) return fail(Error::headerTruncated, offset);
+    size_t want = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(kWindow, need), jhrSize_ - offset));
+    for (int pass = 0; pass < 2; ++pass) {
       window_.clear();
-      return failErrno(Error::readFailed, offset);
-    }
-    window_.resize(static_cast<size_t>(got));
-    windowStart_ = offset;
-    if (window_.size() >= kFixedHeaderSize) {
-      const uint64_t full = kFixedHeaderSize + uint64_t{le32(window_, 8)};
-      if (full > window_.size() && full <= jhrSize_ - offset) {
-        // The header is larger than the window: read it whole.
-        window_.resize(static_cast<size_t>(full));
-        got = readAt(jhr_, window_.data(), window_.size(), offset);
-        if (got < 0) {
-          window_.clear();
-          return failErrno(Error::readFailed, offset);
-        }
-        window_.resize(static_cast<size_t>(got));
-      }
+      ssize_t got = readAt(jhr_, window_.room(want), want, offset);
+      if (got < 0) return failErrno(Error::readFailed, offset);
+      window_.size = static_cast<size_t>(got);
+      window_.start = offset;
+      if (window_.size < kFixedHeaderSize) break;
+      const uint64_t full = kFixedHeaderSize + uint64_t{le32(window_.view(), 8)};
+      if (full <= window_.size || full > jhrSize_ - offset) break;
+      want = static_cast<size_t>(full);  // larger than a window: read it whole
     }
   }
-  Error e = parseMessageHeader(window_, windowStart_, offset, out, nullptr, subfields);
+  Error e = parseMessageHeader(window_.view(), window_.start, offset, out, nullptr, subfields);
   if (e != Error::none) return fail(e, offset);
   return {};
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,9 +103,17 @@ class Base {
   BaseHeader base_;
   std::vector<IndexRecord> index_;
   uint64_t jhrSize_ = 0, jdtSize_ = 0;
-  // The window of the .jhr the last header read came from.
-  mutable std::string window_;
-  mutable uint64_t windowStart_ = 0;
+  // The window of the .jhr the last header read came from (not zero-filled before a read: a
+  // walk over a base reads every byte of the .jhr into it once).
+  struct Window {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0, size = 0;
+    uint64_t start = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+    char* room(size_t n);
+    void clear() { size = 0, start = 0; }
+  };
+  mutable Window window_;
 };
 
 // A base open for writing: the lock is taken by open and kept until the object goes. open
