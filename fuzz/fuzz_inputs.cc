@@ -316,6 +316,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"macros", runMacros},
       {"decrypt", runDecrypt},
       {"unicode_text", runUnicodeText},
+      {"jam_base", runJamBase},
   };
   return targets;
 }

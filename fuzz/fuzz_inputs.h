@@ -88,6 +88,10 @@ void runDecrypt(const uint8_t* data, size_t size);
 // in that set, encoded back, laid out in lines, searched and folded.
 void runUnicodeText(const uint8_t* data, size_t size);
 
+// A JAM base: .jhr, .jdx and .jlr (each after its 2-byte length), then the .jdt; walked as the
+// reader walks it, then appended to and read back when it reads whole.
+void runJamBase(const uint8_t* data, size_t size);
+
 const std::vector<FuzzTarget>& fuzzTargets();
 const FuzzTarget* findFuzzTarget(std::string_view name);
 

@@ -52,6 +52,7 @@ run() {
 }
 run delete_bench "${quickArg[@]}"
 run output_bench "${quickArg[@]}"
+run jam_bench "${quickArg[@]}"
 if [ $quick -eq 1 ]; then
   run kavel_editor_bench --keys 200
   run kavel_reply_bench --rounds 20
