@@ -70,18 +70,21 @@ void mendEdges(int x1, int y1, int x2, int y2) {
 
 void writeScreenBytes(int column, int row, int left, int right, int attr, std::string_view text) {
   if (row < 1 || row > uiState.rows) return;
-  left = std::max(left, 1);
-  right = std::min(right, kScreenColumns);
+  // The columns written: only a wide character cut at either end has a half outside them.
+  const int64_t first = std::max<int64_t>({left, 1, column});
+  const int64_t last = std::min<int64_t>({right, kScreenColumns, int64_t{column} + static_cast<int64_t>(text.size()) - 1});
+  if (first > last) return;
+  const int c1 = static_cast<int>(first), c2 = static_cast<int>(last);
+  ownCell(c1, row);
+  ownCell(c2, row);
   const std::array<char32_t, 256>& glyphs = screenGlyphs();
-  int c = column;
-  for (size_t i = 0; i < text.size(); ++i, ++c) {
-    if (c < left) continue;
-    if (c > right) break;
-    Cell& cell = ownCell(c, row);
-    cell.ch = glyphs[static_cast<uint8_t>(text[i])];
-    cell.width = 1;
-    cell.marks = {};
-    if (attr >= 0) cell.attr = static_cast<uint8_t>(attr);
+  const char* bytes = text.data() + (c1 - column);
+  Cell* cell = &cellRef(c1, row);
+  for (int c = c1; c <= c2; ++c, ++cell, ++bytes) {
+    cell->ch = glyphs[static_cast<uint8_t>(*bytes)];
+    cell->width = 1;
+    cell->marks = {};
+    if (attr >= 0) cell->attr = static_cast<uint8_t>(attr);
   }
   touched();
 }
@@ -208,8 +211,11 @@ void SetAttributes(int x1, int y1, int x2, int y2, int fg, int bg) {
 void FillRect(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch) {
   if (!clipRect(x1, y1, x2, y2)) return;
   Cell cell{screenToUnicode(ch), makeAttr(fg, bg)};
-  for (int r = y1; r <= y2; ++r)
-    for (int c = x1; c <= x2; ++c) ownCell(c, r) = cell;
+  for (int r = y1; r <= y2; ++r) {
+    ownCell(x1, r);
+    ownCell(x2, r);
+    std::fill_n(&cellRef(x1, r), x2 - x1 + 1, cell);
+  }
   touched();
 }
 
