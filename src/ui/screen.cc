@@ -172,11 +172,12 @@ void WriteUnicode(int column, int row, int fg, int bg, std::u32string_view text)
     const int at = c;
     c += 1;
     if (at < 1) continue;
+    if (sc.width == 0 && at > 1) continue;  // written with its left half
     Cell& cell = ownCell(at, row);
     cell.attr = attr;
     cell.marks = {};
     if (sc.width == 0) {  // the right half of a character that starts before column 1
-      if (at == 1) blankHalf(cell);
+      blankHalf(cell);
       continue;
     }
     cell.ch = sc.count == 0 ? U' ' : sc.chars[0];
