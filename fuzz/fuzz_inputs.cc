@@ -316,6 +316,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"macros", runMacros},
       {"decrypt", runDecrypt},
       {"unicode_text", runUnicodeText},
+      {"screen_text", runScreenText},
   };
   return targets;
 }
