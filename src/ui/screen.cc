@@ -360,9 +360,9 @@ std::string TextAt(int column, int row, int len) {
 }
 std::string RowText(int row) { return TextAt(1, row, kScreenColumns); }
 
-std::string RowUtf8(int row) {
+std::string Utf8At(int column, int row, int len) {
   std::string s;
-  for (int c = 1; c <= kScreenColumns; ++c) {
+  for (int c = column; c < column + len; ++c) {
     const Cell cell = CellAt(c, row);
     if (cell.width == 0) continue;
     appendUtf8(cell.ch, s);
@@ -371,6 +371,7 @@ std::string RowUtf8(int row) {
   }
   return s;
 }
+std::string RowUtf8(int row) { return Utf8At(1, row, kScreenColumns); }
 
 std::string ScreenDump() {
   std::string s;

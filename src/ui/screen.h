@@ -115,8 +115,10 @@ uint8_t AttrAt(int column, int row);
 // The characters of a row as bytes of the screen code page, as CharAt gives them (80 bytes),
 // or len of them from column.
 std::string RowText(int row);
-// The row as UTF-8: every character with its marks, a wide one once.
+// The row as UTF-8: every character with its marks, a wide one once; or the cells of len
+// columns from column.
 std::string RowUtf8(int row);
+std::string Utf8At(int column, int row, int len);
 std::string TextAt(int column, int row, int len);
 // Every row, each ended by '\n', trailing blanks kept (for test failure messages).
 std::string ScreenDump();
