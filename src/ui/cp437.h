@@ -1,7 +1,8 @@
-// The screen's character set: the code page of the bytes in screen memory and the Unicode
-// glyphs that show them. CP437 is the default; CP866 (KAVEL_SCREEN_CP=866) shows Cyrillic.
-// Both have the same frames, shades, arrows and markers at the same bytes, so every window
-// looks the same in both; they differ in the letters from 0x80 on.
+// The screen's code page: the bytes the program draws with (frames, arrows, markers, texts)
+// and the Unicode glyphs they become in screen memory. CP437 is the default; CP866
+// (KAVEL_SCREEN_CP=866) shows Cyrillic. Both have the same frames, shades, arrows and markers
+// at the same bytes, so every window looks the same in both; they differ in the letters from
+// 0x80 on. The glyphs come from the generated tables of translate/charsets.h.
 #pragma once
 
 #include <array>
