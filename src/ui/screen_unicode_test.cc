@@ -22,6 +22,11 @@ class ScreenUnicode : public ::testing::Test {
 
 std::string row(int r) { return RowUtf8(r); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
+std::string blanksThen(size_t n, std::string_view tail) {
+  std::string s(n, ' ');
+  s += tail;
+  return s;
+}
 
 // Every row of the screen holds whole characters only: each left half is followed by its
 // right half and each right half follows its left half; no cell holds a control code.
@@ -95,8 +100,8 @@ TEST_F(ScreenUnicode, WideCharactersTakeTwoCellsAndNeverPassColumn80) {
   EXPECT_EQ(CellAt(79, 2).width, 2);
   WriteUnicode(80, 3, 7, 0, U"漢");  // alone in one column: the replacement character
   WriteUnicode(79, 4, 7, 0, U"a漢b");  // 漢 would take 80..81
-  EXPECT_EQ(row(3), blanks(79) + "\uFFFD");
-  EXPECT_EQ(row(4), blanks(78) + "a ");
+  EXPECT_EQ(row(3), blanksThen(79, "\uFFFD"));
+  EXPECT_EQ(row(4), blanksThen(78, "a "));
   // Starting before column 1: what falls before it is dropped, half a character is a blank.
   WriteUnicode(0, 5, 7, 0, U"漢字");
   EXPECT_EQ(row(5), " 字" + blanks(77));
