@@ -317,6 +317,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"decrypt", runDecrypt},
       {"unicode_text", runUnicodeText},
       {"jam_base", runJamBase},
+      {"screen_text", runScreenText},
   };
   return targets;
 }

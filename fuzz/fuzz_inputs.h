@@ -87,6 +87,10 @@ void runDecrypt(const uint8_t* data, size_t size);
 // Option bytes (a single-byte set, a line width, a read size), then text decoded as UTF-8 and
 // in that set, encoded back, laid out in lines, searched and folded.
 void runUnicodeText(const uint8_t* data, size_t size);
+// A screen code page, then writes (code points from UTF-8, code-page bytes, fills, scrolls,
+// windows), each as operation, column, row, length and text: whole characters in every row, no
+// control code in a cell, a closed window gives back what it covered.
+void runScreenText(const uint8_t* data, size_t size);
 
 // A JAM base: .jhr, .jdx and .jlr (each after its 2-byte length), then the .jdt; walked as the
 // reader walks it, then appended to and read back when it reads whole.

@@ -23,7 +23,7 @@ all=(message_file message_body kavel_cfg binkley_cfg areas_bbs command_line last
      help_file help_source raw_nodelist nodelist_files user_list editor_keys import quote
      list_lines area_settings crashmail_prefs links
      text terminal_keys macros decrypt
-     unicode_text jam_base)
+     unicode_text jam_base screen_text)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -1,9 +1,11 @@
-// The screen's character set: the code page of the bytes in screen memory and the Unicode
-// glyphs that show them. CP437 is the default; CP866 (KAVEL_SCREEN_CP=866) shows Cyrillic.
-// Both have the same frames, shades, arrows and markers at the same bytes, so every window
-// looks the same in both; they differ in the letters from 0x80 on.
+// The screen's code page: the bytes the program draws with (frames, arrows, markers, texts)
+// and the Unicode glyphs they become in screen memory. CP437 is the default; CP866
+// (KAVEL_SCREEN_CP=866) shows Cyrillic. Both have the same frames, shades, arrows and markers
+// at the same bytes, so every window looks the same in both; they differ in the letters from
+// 0x80 on. The glyphs come from the generated tables of translate/charsets.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +31,11 @@ int screenCodePage();
 bool setScreenCodePage(int cp);
 char32_t screenToUnicode(uint8_t byte);
 int unicodeToScreen(char32_t ch);
+// The glyph of every byte of the screen code page (what screenToUnicode gives).
+const std::array<char32_t, 256>& screenGlyphs();
+// The byte of the screen code page that shows a glyph, control bytes included (the blank is
+// 0x20, not NUL); -1 when the page has none.
+int screenByteOfGlyph(char32_t glyph);
 
 // The value of KAVEL_SCREEN_CP: empty gives 437, otherwise "437" or "866" (blanks around
 // allowed); false for anything else.

@@ -174,8 +174,8 @@ TEST_F(DialogTest, StatusBoxCutsAt60AndIsSixtySevenWide) {
   std::string before = ScreenDump();
   StatusBox(std::string(60, 'a') + std::string(20, 'b'));
   EXPECT_TRUE(StatusBoxOpen());
-  EXPECT_EQ(CharAt(1, 5), 0xDA);
-  EXPECT_EQ(CharAt(67, 5), 0xBF);
+  EXPECT_EQ(CellChar(1, 5), U'┌');
+  EXPECT_EQ(CellChar(67, 5), U'┐');
   EXPECT_EQ(CharAt(68, 5), '.');
   EXPECT_EQ(TextAt(3, 6, 60), std::string(60, 'a'));
   EXPECT_EQ(CharAt(63, 6), ' ');
@@ -183,7 +183,7 @@ TEST_F(DialogTest, StatusBoxCutsAt60AndIsSixtySevenWide) {
   EXPECT_EQ(AttrAt(1, 5), makeAttr(colorSlot(2), colorSlot(3)));
   EXPECT_EQ(OpenWindowCount(), 0);  // not on the window stack
   StatusBox("short");                // the next box replaces it
-  EXPECT_EQ(CharAt(12, 5), 0xBF);
+  EXPECT_EQ(CellChar(12, 5), U'┐');
   EXPECT_EQ(CharAt(13, 5), '.');
   CloseStatusBox();
   EXPECT_FALSE(StatusBoxOpen());

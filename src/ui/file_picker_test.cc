@@ -425,7 +425,7 @@ TEST_F(PickerTest, EntryLinesShowSizeDateTimeAndCutLongNames) {
   EXPECT_EQ(TextAt(14, 13, 52), " huge.iso    5242880K    Jan 01,2024     0:00       ");
   EXPECT_EQ(TextAt(14, 14, 52), " report.txt      1234    Mar 05,2023     7:08       ");
   // The frame and its hint.
-  EXPECT_EQ(CharAt(13, 9), 0xDA);
+  EXPECT_EQ(CellChar(13, 9), U'┌');
   EXPECT_EQ(TextAt(26, 20, 28), "Press F1 to change file mask");  // centred in the bottom line
 
   // The long name comes back whole.
@@ -460,7 +460,7 @@ TEST_F(PickerTest, NamesWithControlBytesOrInvalidUtf8ShowAsGlyphsAndComeBackRaw)
   makeDir("caf\xe9");
   makeFile("caf\xe9/menu.txt");
   namesAfter(path("caf\xe9/*.*"), "<F1>");
-  EXPECT_EQ(TextAt(14, 22, 4), "*.*\xB0");
+  EXPECT_EQ(Utf8At(14, 22, 4), "*.*░");
   EXPECT_EQ(namesAfter(path("caf\xe9/*.*"), "<F1><End><Backspace>txt<Enter>"),
             (Names{"..", "menu.txt"}));
   EXPECT_EQ(title_, nameToScreen(path("caf\xe9/*.txt")));

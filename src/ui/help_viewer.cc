@@ -38,14 +38,8 @@ int firstLink() {
 // bytes from anywhere, and a cell written outside the window would stay on the screen after
 // the window closes.
 void writeInside(int column, int row, uint8_t attr, std::string_view text) {
-  if (row < kHelpInsideTop || row > kHelpInsideBottom || row > ScreenRows()) return;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int c = column + static_cast<int>(i);
-    if (c < kHelpInsideLeft) continue;
-    if (c > kHelpInsideRight) break;
-    cellRef(c, row) = Cell{static_cast<uint8_t>(text[i]), attr};
-  }
-  ++uiState.generation;
+  if (row < kHelpInsideTop || row > kHelpInsideBottom) return;
+  writeScreenBytes(column, row, kHelpInsideLeft, kHelpInsideRight, attr, text);
 }
 
 void clearInside() {

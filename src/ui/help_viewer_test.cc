@@ -113,8 +113,8 @@ TEST_F(HelpViewerTest, NoHelpFileOrNoWholePageDoesNothing) {
 TEST_F(HelpViewerTest, FirstPageAsDrawn) {
   installTwoPages();
   runUntilLastKey("");
-  EXPECT_EQ(CharAt(15, 6), 0xDA);
-  EXPECT_EQ(CharAt(65, 22), 0xD9);
+  EXPECT_EQ(CellChar(15, 6), U'┌');
+  EXPECT_EQ(CellChar(65, 22), U'┘');
   EXPECT_EQ(TextAt(37, 6, 6), " Help ");
   EXPECT_EQ(TextAt(38, 7, 5), "Index");
   EXPECT_EQ(TextAt(18, 9, 20), "Welcome to the help.");
@@ -125,7 +125,7 @@ TEST_F(HelpViewerTest, FirstPageAsDrawn) {
   EXPECT_EQ(TextAt(17, 12, 9), " Nowhere ");
   EXPECT_EQ(AttrAt(20, 12), attr(colorSlot(6), colorSlot(5)));
   // PgDn on the bottom frame, plain frame where PgUp would stand.
-  EXPECT_EQ(TextAt(53, 22, 10), "\xC4\xC4\xC4\xC4\xC4PgDn\xC4");
+  EXPECT_EQ(Utf8At(53, 22, 10), "─────PgDn─");
   EXPECT_EQ(AttrAt(58, 22), attr(colorSlot(4), colorSlot(5)));
   EXPECT_FALSE(CursorVisible());
 }
@@ -198,7 +198,7 @@ TEST_F(HelpViewerTest, SecondPageAndTheLinkThatCloses) {
   runUntilLastKey("<PgDn><Down>");
   EXPECT_EQ(TextAt(38, 7, 5), "Keys ");   // the longer title of page 1 is gone
   EXPECT_EQ(TextAt(20, 10, 20), "Left and Right move.");
-  EXPECT_EQ(TextAt(53, 22, 10), "PgUp\xC4PgDn\xC4");
+  EXPECT_EQ(Utf8At(53, 22, 10), "PgUp─PgDn─");
   // Close leads nowhere: drawn with the background bit, here while selected, and Back without.
   EXPECT_EQ(TextAt(27, 12, 7), " Close ");
   EXPECT_EQ(AttrAt(27, 12), attr(colorSlot(8), colorSlot(9)) | 0x80);
@@ -217,7 +217,7 @@ TEST_F(HelpViewerTest, PageWithoutLinksOrTurns) {
   EXPECT_EQ(helpViewerState.page, 1);
   EXPECT_EQ(helpViewerState.selected, 0);
   EXPECT_EQ(TextAt(18, 9, 15), "Only text here.");
-  EXPECT_EQ(TextAt(53, 22, 10), std::string(10, '\xC4'));
+  EXPECT_EQ(Utf8At(53, 22, 10), "──────────");
   closeLeftWindows();
   run("<Enter><Esc>");
 }
@@ -241,7 +241,7 @@ TEST_F(HelpViewerTest, DamagedPagesStayInsideTheWindow) {
   EXPECT_EQ(helpViewerState.pageCount, 2);
   EXPECT_EQ(TextAt(20, 7, 40), std::string(40, 'T'));
   EXPECT_EQ(TextAt(58, 9, 7), "cut at ");
-  EXPECT_EQ(CharAt(65, 9), 0xB3);  // the frame stands
+  EXPECT_EQ(CellChar(65, 9), U'│');  // the frame stands
   EXPECT_EQ(TextAt(61, 14, 4), " Lin");
   closeLeftWindows();
   // The link that reaches row 14 is selected first; following it and turning pages works, and

@@ -133,7 +133,7 @@ TEST_F(LineInputTest, DrawingFillAndFinalPadding) {
     LineInput(10, 5, 6, 14, 1, false, false, text);
   } catch (const ScriptExhausted&) {
   }
-  EXPECT_EQ(TextAt(10, 5, 6), "ab\xb0\xb0\xb0\xb0");
+  EXPECT_EQ(Utf8At(10, 5, 6), "ab░░░░");
   EXPECT_EQ(AttrAt(15, 5), makeAttr(14, 1));
   EXPECT_EQ(CursorColumn(), 12);
   EXPECT_EQ(CursorRow(), 5);

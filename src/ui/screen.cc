@@ -1,7 +1,10 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "translate/utf8.h"
+#include "translate/width.h"
 #include "ui/cp437.h"
 #include "ui/dialog_box.h"
 #include "ui/ui_state.h"
@@ -27,7 +30,64 @@ bool clipRect(int& x1, int& y1, int& x2, int& y2) {
 
 void touched() { ++uiState.generation; }
 
+// A half of a wide character left alone becomes a blank in its colours.
+void blankHalf(Cell& cell) {
+  cell.ch = ' ';
+  cell.width = 1;
+  cell.marks = {};
+}
+
+// Makes (column, row) a cell of its own: when it holds half of a wide character, the other
+// half is blanked.
+inline Cell& ownCell(int column, int row) {
+  Cell& cell = cellRef(column, row);
+  if (cell.width == 2) {
+    if (column < kScreenColumns) blankHalf(cellRef(column + 1, row));
+  } else if (cell.width == 0) {
+    if (column > 1) blankHalf(cellRef(column - 1, row));
+  }
+  return cell;
+}
+
+// The boundary between column - 1 and column of a row: a wide character cut there loses its
+// remaining half.
+void mendBoundary(int column, int row) {
+  Cell* left = column > 1 ? &cellRef(column - 1, row) : nullptr;
+  Cell* right = column <= kScreenColumns ? &cellRef(column, row) : nullptr;
+  const bool opens = left != nullptr && left->width == 2;
+  const bool closes = right != nullptr && right->width == 0;
+  if (opens && !closes) blankHalf(*left);
+  if (closes && !opens) blankHalf(*right);
+}
+
 }  // namespace
+
+void mendEdges(int x1, int y1, int x2, int y2) {
+  if (!clipRect(x1, y1, x2, y2)) return;
+  for (int r = y1; r <= y2; ++r)
+    for (int c = x1; c <= x2 + 1; ++c) mendBoundary(c, r);
+}
+
+void writeScreenBytes(int column, int row, int left, int right, int attr, std::string_view text) {
+  if (row < 1 || row > uiState.rows) return;
+  // The columns written: only a wide character cut at either end has a half outside them.
+  const int64_t first = std::max<int64_t>({left, 1, column});
+  const int64_t last = std::min<int64_t>({right, kScreenColumns, int64_t{column} + static_cast<int64_t>(text.size()) - 1});
+  if (first > last) return;
+  const int c1 = static_cast<int>(first), c2 = static_cast<int>(last);
+  ownCell(c1, row);
+  ownCell(c2, row);
+  const std::array<char32_t, 256>& glyphs = screenGlyphs();
+  const char* bytes = text.data() + (c1 - column);
+  Cell* cell = &cellRef(c1, row);
+  for (int c = c1; c <= c2; ++c, ++cell, ++bytes) {
+    cell->ch = glyphs[static_cast<uint8_t>(*bytes)];
+    cell->width = 1;
+    cell->marks = {};
+    if (attr >= 0) cell->attr = static_cast<uint8_t>(attr);
+  }
+  touched();
+}
 
 const UiBackend& activeBackend() {
   if (uiState.backend == nullptr) uiState.backend = headlessBackend();
@@ -52,6 +112,10 @@ SavedArea saveArea(int x1, int y1, int x2, int y2) {
   a.cursorRow = uiState.cursorRow;
   a.cursorVisible = uiState.cursorVisible;
   if (!clipRect(x1, y1, x2, y2)) return a;
+  for (int r = y1; r <= y2; ++r) {
+    if (cellRef(x1, r).width == 0 && x1 > 1) --x1;
+    if (cellRef(x2, r).width == 2 && x2 < kScreenColumns) ++x2;
+  }
   a.x1 = x1;
   a.y1 = y1;
   a.x2 = x2;
@@ -67,6 +131,7 @@ void restoreArea(const SavedArea& a) {
   for (int r = a.y1; r <= a.y2; ++r)
     for (int c = a.x1; c <= a.x2; ++c, ++i)
       if (inScreen(c, r)) cellRef(c, r) = a.cells[i];  // rows may have shrunk since
+  mendEdges(a.x1, a.y1, a.x2, a.y2);
   uiState.cursorColumn = a.cursorColumn;
   uiState.cursorRow = std::min(a.cursorRow, uiState.rows);
   uiState.cursorVisible = a.cursorVisible;
@@ -91,13 +156,39 @@ void SetNormalLines() { setScreenRowsInternal(kNormalRows); }
 // ---- Drawing ----
 
 void WriteText(int column, int row, int fg, int bg, std::string_view text) {
-  if (row < 1 || row > uiState.rows) return;
-  uint8_t attr = makeAttr(fg, bg);
+  // At most 80 bytes of the text, as many as a row has.
+  writeScreenBytes(column, row, 1, column + kScreenColumns - 1, makeAttr(fg, bg), text);
+}
+
+void WriteUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
+  if (row < 1 || row > uiState.rows || column > kScreenColumns) return;
+  const uint8_t attr = makeAttr(fg, bg);
+  static std::vector<ScreenCell> laid;
+  // Columns from `column` to the right edge; the ones before column 1 are laid out and dropped.
+  const size_t columns = static_cast<size_t>(int64_t{kScreenColumns} - column + 1);
+  layoutLine(text, 0, columns, laid);
   int c = column;
-  for (size_t i = 0; i < text.size() && i < static_cast<size_t>(kScreenColumns); ++i, ++c) {
-    if (c < 1) continue;
-    if (c > kScreenColumns) break;
-    cellRef(c, row) = Cell{static_cast<uint8_t>(text[i]), attr};
+  for (const ScreenCell& sc : laid) {
+    const int at = c;
+    c += 1;
+    if (at < 1) continue;
+    if (sc.width == 0 && at > 1) continue;  // written with its left half
+    Cell& cell = ownCell(at, row);
+    cell.attr = attr;
+    cell.marks = {};
+    if (sc.width == 0) {  // the right half of a character that starts before column 1
+      blankHalf(cell);
+      continue;
+    }
+    cell.ch = sc.count == 0 ? U' ' : sc.chars[0];
+    cell.width = sc.width;
+    size_t kept = 0;
+    for (size_t m = 1; m < sc.count && kept < kCellMarks; ++m)
+      if (visibleGlyph(sc.chars[m]) == sc.chars[m]) cell.marks[kept++] = sc.chars[m];
+    if (sc.width == 2) {
+      Cell& half = ownCell(at + 1, row);
+      half = Cell{0, attr, 0, {}};
+    }
   }
   touched();
 }
@@ -107,14 +198,7 @@ void WriteCentred(int row, int fg, int bg, std::string_view text) {
 }
 
 void WriteChars(int column, int row, std::string_view text) {
-  if (row < 1 || row > uiState.rows) return;
-  int c = column;
-  for (size_t i = 0; i < text.size() && i < static_cast<size_t>(kScreenColumns); ++i, ++c) {
-    if (c < 1) continue;
-    if (c > kScreenColumns) break;
-    cellRef(c, row).ch = static_cast<uint8_t>(text[i]);
-  }
-  touched();
+  writeScreenBytes(column, row, 1, column + kScreenColumns - 1, -1, text);
 }
 
 void SetAttributes(int x1, int y1, int x2, int y2, int fg, int bg) {
@@ -127,9 +211,12 @@ void SetAttributes(int x1, int y1, int x2, int y2, int fg, int bg) {
 
 void FillRect(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch) {
   if (!clipRect(x1, y1, x2, y2)) return;
-  Cell cell{ch, makeAttr(fg, bg)};
-  for (int r = y1; r <= y2; ++r)
-    for (int c = x1; c <= x2; ++c) cellRef(c, r) = cell;
+  Cell cell{screenToUnicode(ch), makeAttr(fg, bg)};
+  for (int r = y1; r <= y2; ++r) {
+    ownCell(x1, r);
+    ownCell(x2, r);
+    std::fill_n(&cellRef(x1, r), x2 - x1 + 1, cell);
+  }
   touched();
 }
 
@@ -146,7 +233,8 @@ void ScrollRect(int direction, int x1, int y1, int x2, int y2) {
     for (int r = y2; r > y1; --r) copyRow(r - 1, r);
     vacated = y1;
   }
-  for (int c = x1; c <= x2; ++c) cellRef(c, vacated).ch = ' ';
+  for (int c = x1; c <= x2; ++c) blankHalf(cellRef(c, vacated));
+  mendEdges(x1, y1, x2, y2);
   touched();
 }
 
@@ -169,7 +257,7 @@ FrameChars frameChars(int frame) {
 }
 
 void put(int column, int row, uint8_t ch, uint8_t attr) {
-  if (inScreen(column, row)) cellRef(column, row) = Cell{ch, attr};
+  if (inScreen(column, row)) ownCell(column, row) = Cell{screenToUnicode(ch), attr};
 }
 
 }  // namespace
@@ -256,7 +344,13 @@ bool CursorVisible() { return uiState.cursorVisible; }
 // ---- Reading ----
 
 Cell CellAt(int column, int row) { return inScreen(column, row) ? cellRef(column, row) : Cell{}; }
-uint8_t CharAt(int column, int row) { return CellAt(column, row).ch; }
+
+uint8_t CharAt(int column, int row) {
+  const int b = screenByteOfGlyph(CellAt(column, row).ch);
+  return b < 0 ? '?' : static_cast<uint8_t>(b);
+}
+
+char32_t CellChar(int column, int row) { return CellAt(column, row).ch; }
 uint8_t AttrAt(int column, int row) { return CellAt(column, row).attr; }
 
 std::string TextAt(int column, int row, int len) {
@@ -265,6 +359,19 @@ std::string TextAt(int column, int row, int len) {
   return s;
 }
 std::string RowText(int row) { return TextAt(1, row, kScreenColumns); }
+
+std::string Utf8At(int column, int row, int len) {
+  std::string s;
+  for (int c = column; c < column + len; ++c) {
+    const Cell cell = CellAt(c, row);
+    if (cell.width == 0) continue;
+    appendUtf8(cell.ch, s);
+    for (char32_t m : cell.marks)
+      if (m != 0) appendUtf8(m, s);
+  }
+  return s;
+}
+std::string RowUtf8(int row) { return Utf8At(1, row, kScreenColumns); }
 
 std::string ScreenDump() {
   std::string s;

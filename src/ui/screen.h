@@ -1,9 +1,17 @@
-// The screen as memory: 80 columns by ScreenRows rows of cells, each a CP437 character byte and
-// a colour attribute (foreground + 16 x background). Every drawing operation writes cells here
-// and nothing else; the backend mirrors the cells to the terminal before each key read.
-// Columns and rows count from 1; (1,1) is top left. Writes outside the screen are clipped.
+// The screen as memory: 80 columns by ScreenRows rows of cells, each a Unicode character (with
+// up to two combining marks) and a colour attribute (foreground + 16 x background). Every
+// drawing operation writes cells here and nothing else; the backend mirrors the cells to the
+// terminal before each key read. Columns and rows count from 1; (1,1) is top left. Writes
+// outside the screen are clipped.
+//
+// The program's own texts (WriteText, WriteChars, FillRect, frames) are bytes of the screen
+// code page (CP437, or CP866): each byte becomes its glyph as it is written. WriteUnicode
+// writes code points. A wide character takes two cells, the second marked as its right half;
+// writing over either half blanks the other, so nothing on a row ever moves.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,9 +35,13 @@ constexpr int attrForeground(uint8_t attr) { return attr & 15; }
 constexpr int attrBackground(uint8_t attr) { return (attr >> 4) & 7; }
 constexpr bool attrBlink(uint8_t attr) { return (attr & 0x80) != 0; }
 
+constexpr size_t kCellMarks = 2;  // combining marks a cell keeps on its character
+
 struct Cell {
-  uint8_t ch = ' ';
+  char32_t ch = ' ';  // always a visible glyph, never a control; U+0000 in a right half
   uint8_t attr = makeAttr(7, 0);
+  uint8_t width = 1;  // 1; 2 for the left half of a wide character, 0 for its right half
+  std::array<char32_t, kCellMarks> marks{};  // on ch, in order; 0 where none
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -52,6 +64,11 @@ void SetNormalLines();
 // ---- Drawing ----
 // Up to 80 characters from (column, row), no wrap, cursor unmoved.
 void WriteText(int column, int row, int fg, int bg, std::string_view text);
+// Code points from (column, row) laid out by their columns (layoutLine): a wide character
+// takes two cells and one that would pass column 80 ends the text (alone in column 80 it
+// shows as U+FFFD), combining marks go on their character, every character shows by its
+// visible glyph. No wrap, cursor unmoved.
+void WriteUnicode(int column, int row, int fg, int bg, std::u32string_view text);
 // At column 40 - length div 2.
 void WriteCentred(int row, int fg, int bg, std::string_view text);
 // Characters only; the attributes on the screen are kept.
@@ -90,10 +107,18 @@ bool CursorVisible();
 
 // ---- Reading the picture (tests, and the few places that look at what is shown) ----
 Cell CellAt(int column, int row);        // a blank grey cell outside the screen
+// The screen code page's byte of the cell's glyph ('?' when the page has none).
 uint8_t CharAt(int column, int row);
+// The character of the cell (U+0000 for the right half of a wide character).
+char32_t CellChar(int column, int row);
 uint8_t AttrAt(int column, int row);
-// The characters of a row (80 bytes), or len of them from column.
+// The characters of a row as bytes of the screen code page, as CharAt gives them (80 bytes),
+// or len of them from column.
 std::string RowText(int row);
+// The row as UTF-8: every character with its marks, a wide one once; or the cells of len
+// columns from column.
+std::string RowUtf8(int row);
+std::string Utf8At(int column, int row, int len);
 std::string TextAt(int column, int row, int len);
 // Every row, each ended by '\n', trailing blanks kept (for test failure messages).
 std::string ScreenDump();

@@ -45,8 +45,8 @@ TEST_F(ScreenTest, ControlBytesAreStoredAsCells) {
 TEST_F(ScreenTest, FillAndSetAttributesCoverTheRectangleOnly) {
   FillRect(3, 3, 5, 4, 2, 1, 0xB0);
   SetAttributes(4, 3, 6, 3, 15, 7);
-  EXPECT_EQ(CharAt(3, 3), 0xB0);
-  EXPECT_EQ(CharAt(5, 4), 0xB0);
+  EXPECT_EQ(CellChar(3, 3), U'░');
+  EXPECT_EQ(CellChar(5, 4), U'░');
   EXPECT_EQ(CharAt(6, 4), ' ');
   EXPECT_EQ(AttrAt(3, 3), makeAttr(2, 1));
   EXPECT_EQ(AttrAt(4, 3), makeAttr(15, 7));
@@ -151,7 +151,7 @@ TEST_F(ScreenTest, WindowPartlyOffScreenIsClippedAndRestored) {
   WriteText(70, 24, 7, 0, "0123456789");
   std::string before = ScreenDump();
   OpenWindow(75, 23, 90, 30, 7, 1, kFrameSingle);
-  EXPECT_EQ(CharAt(75, 23), 0xDA);
+  EXPECT_EQ(CellChar(75, 23), U'┌');
   CloseWindow();
   EXPECT_EQ(ScreenDump(), before);
 }

@@ -92,6 +92,7 @@ void CloseStatusBox() {
       for (int c = a.x1; c <= a.x2; ++c, ++i)
         if (r >= u.y1 && r <= u.y2 && c >= u.x1 && c <= u.x2) mend(c, r, a.cells[i]);
   }
+  mendEdges(u.x1, u.y1, u.x2, u.y2);
   ++uiState.generation;
 }
 

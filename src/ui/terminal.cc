@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "translate/width.h"
 #include "ui/cp437.h"
 #include "ui/keymap.h"
 #include "ui/screen.h"
@@ -39,6 +41,7 @@ constexpr int kEscDelayMs = 50;          // Esc alone answers at once; Esc + let
 constexpr auto kSoonInterval = std::chrono::milliseconds(100);  // progress boxes over ssh
 constexpr std::string_view kTooSmallText = "KAVEL needs a terminal of at least 80 x ";
 constexpr std::string_view kRowToggleHint = "Ctrl-F3 switches to 25 rows.";
+constexpr size_t kWidthCacheSize = 0x2600;  // Latin, Cyrillic, Greek, frames and shades
 
 enum class ColourMode { kSixteen, kEightBold, kMono };
 
@@ -57,8 +60,7 @@ struct TerminalState {
   int shownCursor = -2;          // curs_set state sent last
   uint64_t shownGeneration = ~0ull;
   Clock::time_point lastUpdate{};
-  wchar_t glyph[256]{};          // per CP437 byte; 0 = use the fallback below
-  chtype fallback[256]{};        // ACS or ASCII stand-ins when the locale is not UTF-8
+  std::array<int8_t, kWidthCacheSize> widths{};  // the locale's wcwidth + 2; 0 = not asked yet
   bool handlersInstalled = false;
   bool inEmergency = false;
   long cellsWritten = 0;
@@ -166,16 +168,42 @@ chtype asciiStandIn(char32_t u) {
   }
 }
 
-void setupGlyphs() {
-  for (int b = 0; b < 256; ++b) {
-    char32_t u = screenToUnicode(static_cast<uint8_t>(b));
-    term.glyph[b] = 0;
-    term.fallback[b] = asciiStandIn(u);
-    if (!term.utf8) continue;
-    if (u == 0xA0) u = ' ';
-    // A glyph the locale cannot show in one column would shift the row: use the stand-in.
-    if (wcwidth(static_cast<wchar_t>(u)) == 1) term.glyph[b] = static_cast<wchar_t>(u);
+// The columns the terminal's locale gives a character (wcwidth: -1 for one it cannot show).
+int localeWidth(char32_t u) {
+  if (u >= 0x20 && u < 0x7F) return 1;
+  if (u >= kWidthCacheSize) return wcwidth(static_cast<wchar_t>(u));
+  int8_t& known = term.widths[u];
+  if (known == 0) known = static_cast<int8_t>(wcwidth(static_cast<wchar_t>(u)) + 2);
+  return known - 2;
+}
+
+// One cell sent to the terminal (a wide one covers the next column too). The character goes
+// through visibleGlyph once more, so that no control code can reach the terminal whatever the
+// cell holds; one the locale cannot show in the cell's columns (which would shift the row)
+// is sent as its stand-in.
+void sendCell(int y, int x, const Cell& cell) {
+  attr_t attrs;
+  short pair;
+  attrFor(cell.attr, attrs, pair);
+  char32_t u = visibleGlyph(cell.ch);
+  if (u == 0xA0) u = ' ';
+  const int columns = cell.width == 2 ? 2 : 1;
+  if (term.utf8 && localeWidth(u) == columns) {
+    wchar_t text[kCellMarks + 2] = {static_cast<wchar_t>(u)};
+    size_t n = 1;
+    for (char32_t m : cell.marks)
+      if (m != 0 && visibleGlyph(m) == m && localeWidth(m) == 0) text[n++] = static_cast<wchar_t>(m);
+    text[n] = 0;
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvadd_wch(y, x, &cc);
+    return;
   }
+  // The pair through the window attributes: COLOR_PAIR() has room for 255 pairs only.
+  attr_set(attrs, pair, nullptr);
+  mvaddch(y, x, asciiStandIn(u));
+  if (columns == 2) mvaddch(y, x + 1, ' ');
+  attr_set(A_NORMAL, 0, nullptr);
 }
 
 // ---- Size ----
@@ -250,21 +278,7 @@ void mirror(bool force) {
       if (cell == old) continue;
       old = cell;
       ++term.cellsWritten;
-      attr_t attrs;
-      short pair;
-      attrFor(cell.attr, attrs, pair);
-      wchar_t g = term.glyph[cell.ch];
-      if (g != 0) {
-        wchar_t text[2] = {g, 0};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, pair, nullptr);
-        mvadd_wch(r - 1, c - 1, &cc);
-      } else {
-        // The pair through the window attributes: COLOR_PAIR() has room for 255 pairs only.
-        attr_set(attrs, pair, nullptr);
-        mvaddch(r - 1, c - 1, term.fallback[cell.ch]);
-        attr_set(A_NORMAL, 0, nullptr);
-      }
+      if (cell.width != 0) sendCell(r - 1, c - 1, cell);  // a right half goes with its left
     }
   }
   term.shownRows = uiState.rows;
@@ -589,7 +603,7 @@ bool TerminalStart(std::string* error) {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   setupColours();
-  setupGlyphs();
+  term.widths = {};
   term.mouse = false;
   const char* noMouse = std::getenv("KAVEL_NOMOUSE");
   if (noMouse == nullptr || *noMouse == '\0') {

@@ -116,6 +116,38 @@ TEST(TerminalBackend, ControlBytesReachTheTerminalAsGlyphsOnly) {
   }
 }
 
+TEST(TerminalBackend, UnicodeTextReachesTheTerminalAsGlyphsWithWideCharactersWhole) {
+  PtyRun run = startInPty(80, 25, [](int out) {
+    if (!TerminalStart()) return;
+    FillRect(1, 1, 80, 25, 7, 0, ' ');
+    // Controls of every kind as code points, then wide characters and a letter with a mark.
+    WriteUnicode(1, 3, 7, 0, std::u32string{0x1B, U'Q', U'Z', 0x9B, 0x85, 0x07, 0x202E, 0x7F, U'|'});
+    WriteUnicode(1, 4, 7, 0, U"漢字|e\u0301|");
+    UpdateScreen();
+    long before = TerminalCellsWritten();
+    WriteUnicode(20, 10, 7, 0, U"字");  // two cells change
+    UpdateScreen();
+    long wide = TerminalCellsWritten() - before;
+    WriteText(21, 10, 7, 0, "x");  // the right half: both cells change
+    UpdateScreen();
+    long half = TerminalCellsWritten() - before - wide;
+    report(out, std::to_string(wide) + " " + std::to_string(half) + "\n");
+    ReadKeyCode();
+    TerminalStop();
+  });
+  if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
+  ASSERT_TRUE(waitUntil(run, [&] { return contains(run.output, "字"); }));
+  send(run, "\r");
+  finish(run);
+  EXPECT_EQ(run.reported, "2 2\n");
+  const std::string& o = run.output;
+  EXPECT_TRUE(contains(o, "←QZ▯▯•▯⌂|"));
+  EXPECT_TRUE(contains(o, "漢字|e\u0301|"));
+  for (std::string_view raw : {"\x1bQZ", "\xc2\x9b", "\xc2\x85", "\x07", "\xe2\x80\xae", "\x7f"})
+    EXPECT_FALSE(contains(o, raw)) << "sent raw: " << ::testing::PrintToString(std::string(raw));
+}
+
 int emergencyReport = -1;
 int emergencyCode = -1;
 int onEmergency() {

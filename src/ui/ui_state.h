@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "ui/keys.h"
@@ -65,8 +66,16 @@ void setScreenRowsInternal(int rows);
 inline Cell& cellRef(int column, int row) {
   return uiState.cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
 }
+// The area with the cells inside it, widened by a column where its edge cuts a wide character
+// (so that restoring it gives the whole character back).
 SavedArea saveArea(int x1, int y1, int x2, int y2);
 void restoreArea(const SavedArea& area);
+// Blanks each half of a wide character whose other half is gone, in the rectangle and at its
+// edges (after cells were copied into it).
+void mendEdges(int x1, int y1, int x2, int y2);
+// Bytes of the screen code page from (column, row), as their glyphs, only into the columns
+// left..right of the screen; attr < 0 keeps the attributes there.
+void writeScreenBytes(int column, int row, int left, int right, int attr, std::string_view text);
 
 // The headless backend's settings (reset with the UI state).
 void resetHeadless(int maxRows, bool colour);
