@@ -214,9 +214,9 @@ void enterArea(AreaPos area) {
   ScanArea(area, true);
   uint16_t n = areaAt(area)->lastRead;
   SnapToMessage(n, true, area);
-  readMessage(area, n);
+  readMessage(area, n, readerState.shown);
   MarkRead(area, n);
-  DrawHeader(currentHeader, area, n);
+  DrawHeader(readerState.shown.header, area, n);
   int16_t top = 1;
   DrawBody(top);
   DrawCounters();
@@ -255,8 +255,8 @@ void benchRead(const Bases& b) {
       9,
       [&] {
         for (int i = 0; i < kEach; ++i) {
-          readMessage(area, 5);
-          DrawHeader(currentHeader, area, 5);
+          readMessage(area, 5, readerState.shown);
+          DrawHeader(readerState.shown.header, area, 5);
           int16_t top = 1;
           DrawBody(top);
           UpdateScreen();
@@ -430,8 +430,8 @@ void benchTranslate(const Bases& b, const Options& o) {
   const int kEach = 2000;
   auto show = [&] {
     for (int i = 0; i < kEach; ++i) {
-      readMessage(area, 1);
-      DrawHeader(currentHeader, area, 1);
+      readMessage(area, 1, readerState.shown);
+      DrawHeader(readerState.shown.header, area, 1);
       int16_t top = 1;
       DrawBody(top);
       UpdateScreen();

@@ -101,7 +101,7 @@ struct Bench {
     ScanArea(echo, true);
     readerState.currentArea = echo;
     readerState.currentMsg = 2;
-    readMessage(echo, 2);
+    readMessage(echo, 2, readerState.shown);
   }
 };
 
@@ -144,7 +144,7 @@ int run(int rounds, const std::string& dir) {
   int lines = 0;
   for (int i = 0; i < rounds; ++i) {
     b.rebuild();
-    lines = lastLine();
+    lines = lastLine(readerState.shown.text);
     scriptText("P<Enter>N<Esc>S");
     ComposeOutcome outcome;
     const auto w0 = Clock::now();
@@ -159,9 +159,9 @@ int run(int rounds, const std::string& dir) {
     flowCpu.push_back(t1 - t0);
     flowWall.push_back(std::chrono::duration<double>(w1 - w0).count());
 
-    readMessage(b.echo, 2);
+    readMessage(b.echo, 2, readerState.shown);
     const double q0 = cpuNow();
-    QuoteText(false);
+    QuoteText(readerState.shown.text, false);
     quoteCpu.push_back(cpuNow() - q0);
   }
   std::string reply;

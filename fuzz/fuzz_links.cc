@@ -172,10 +172,10 @@ MsgHeader newHeader(uint16_t serial) {
 void save(const Area& a, uint16_t serial, uint16_t answered) {
   MsgHeader h = newHeader(serial);
   h.replyTo = answered;
-  clearMsgLines();
-  msgLines.lines[1] = "Text " + std::to_string(serial);
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = "Text " + std::to_string(serial);
   uint16_t n = 0;
-  if (saveNewMessage(h, a.pos, answered != 0 ? kLogReply : kLogNew, false, true, &n) != 0) return;
+  if (saveNewMessage(h, readerState.shown.text, a.pos, answered != 0 ? kLogReply : kLogNew, {}, true, &n) != 0) return;
   if (answered != 0) {
     uint16_t end = answered;
     require(linkReply(a.pos, end, n) == 0 || a.damaged, "a reply is linked");

@@ -86,7 +86,7 @@ uint8_t Startup(const std::vector<std::string>& args) {
   resetAreaState();
   // 3. Memory for the text buffer (the buffer itself is static).
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
-  clearMsgLines();
+  clearMessage(readerState.shown);
   // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
   configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);

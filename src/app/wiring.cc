@@ -72,7 +72,6 @@ void installProgramHooks() {
   setReadingAreaFn(readerArea);
   // The reader's switch, with its notice window, for an area's CHARSET file.
   setSwitchTranslationHook(switchTranslation);
-  setTranslationCheckHook(checkMessageTranslation);
   setTrailerLineHook(TrailerLine);
 }
 
@@ -84,7 +83,6 @@ void removeAllHooks() {
   setHelpHook(nullptr);
   clearEditorHooks();
   setTrailerLineHook(nullptr);
-  setTranslationCheckHook(nullptr);
   setSwitchTranslationHook(nullptr);
 }
 

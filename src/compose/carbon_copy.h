@@ -9,6 +9,7 @@
 
 #include "compose/compose_state.h"
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -37,7 +38,7 @@ struct CarbonCopyResult {
 
 // Fills composeState.carbonCopies and the note lines from the "CC:" lines of the text; the
 // lines stay in the text. `header` is the compose header (its To name goes into the note).
-CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& header,
+CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& header, MsgLines& t,
                                         CarbonCopyLookupFn lookup);
 
 }  // namespace kavel

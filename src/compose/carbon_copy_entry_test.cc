@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/carbon_copy_entry.h"
 
 #include <gtest/gtest.h>
@@ -142,11 +143,11 @@ TEST_F(CarbonCopyEntryTest, CarbonCopyLinesWithTheLookup) {
   for (const Case& c : cases) {
     config.userListPath.clear();
     if (c.userList) useUserList();
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
     clearNoteLines();
-    msgLines.lines[1] = c.line;
+    readerState.shown.text.lines[1] = c.line;
     run(c.keys);
-    CarbonCopyResult r = ProcessCarbonCopyLines(net, h, LookUpCarbonCopyName);
+    CarbonCopyResult r = ProcessCarbonCopyLines(net, h, readerState.shown.text, LookUpCarbonCopyName);
     expectAllKeysUsed(c.keys);
     EXPECT_FALSE(r.refused);
     std::vector<std::string> got;

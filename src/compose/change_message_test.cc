@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/change_message.h"
 
 #include <gtest/gtest.h>
@@ -304,19 +305,19 @@ TEST_F(ChangeMessageTest, AMessageThatFillsTheBufferIsChanged) {
 
 TEST_F(ChangeMessageTest, TheTextDecryptedOnScreenIsNeverSaved) {
   const Lines plain{"Meet me at noon", "under the clock"};
-  clearMsgLines();
-  msgLines.lines[1] = plain[0];
-  msgLines.lines[2] = plain[1];
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = plain[0];
+  readerState.shown.text.lines[2] = plain[1];
   setPassword("Secret");
-  ASSERT_TRUE(encryptLines(msgLines, 1, 2));
+  ASSERT_TRUE(encryptLines(readerState.shown.text, 1, 2));
   Lines stored;
-  for (int i = 1; i <= lastLine(); ++i) stored.push_back(msgLines.lines[static_cast<size_t>(i)]);
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) stored.push_back(readerState.shown.text.lines[static_cast<size_t>(i)]);
   put(stored);
   resetCipherState();
-  ASSERT_EQ(readMessage(net_, 5), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 5, readerState.shown), ReadResult::ok);
   scriptText("Secret<Enter>");
   DecryptMessageCommand();  // Alt-F1: the reader now shows the plain text
-  ASSERT_EQ(msgLines.lines[1], plain[0]);
+  ASSERT_EQ(readerState.shown.text.lines[1], plain[0]);
 
   scriptText(kSave);
   EXPECT_TRUE(ChangeMessage(net_, 5));

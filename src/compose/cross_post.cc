@@ -8,15 +8,15 @@
 
 namespace kavel {
 
-CrossPostResult ProcessCrossPostLines(AreaPos writtenIn) {
+CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, MsgLines& t) {
   CrossPostResult result;
   CrossPostList& list = composeState.crossPosts;
   list.areas.clear();
   const AreaRecord* from = areaAt(writtenIn);
   if (from == nullptr) return result;
   bool noted = false;
-  for (int i = 1; i <= lastLine();) {
-    if (!isListLine(msgLines.lines[i], kCrossPostKey)) {
+  for (int i = 1; i <= lastLine(t);) {
+    if (!isListLine(t.lines[i], kCrossPostKey)) {
       ++i;
       continue;
     }
@@ -25,8 +25,8 @@ CrossPostResult ProcessCrossPostLines(AreaPos writtenIn) {
       return result;
     }
     int span = 1;
-    std::string text = listLineText(i, kCrossPostKey, &span);
-    for (int k = 0; k < span; ++k) bufferDeleteLine(i);
+    std::string text = listLineText(t, i, kCrossPostKey, &span);
+    for (int k = 0; k < span; ++k) bufferDeleteLine(t, i);
     for (const std::string& tag : listEntries(text)) {
       AreaPos area = findAreaByTag(tag);
       if (!area) {

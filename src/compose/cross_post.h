@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
@@ -23,6 +24,6 @@ struct CrossPostResult {
 // Fills composeState.crossPosts and the note lines from the "CP:" lines of the text, and
 // removes those lines. `writtenIn` is the area the message is written in. A tag naming that
 // area, or an area already listed, makes no further copy and no further note.
-CrossPostResult ProcessCrossPostLines(AreaPos writtenIn);
+CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, MsgLines& t);
 
 }  // namespace kavel

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/cross_post.h"
 
 #include <string>
@@ -23,16 +24,16 @@ class CrossPostTest : public MsgbaseTest {
     clearNoteLines();
   }
   void setText(const std::vector<std::pair<std::string, bool>>& lines) {
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
     int i = 1;
     for (const auto& [text, soft] : lines) {
-      msgLines.lines[i] = text;
-      msgLines.lineFlags[i++] = soft ? kSoftBreak : kHardBreak;
+      readerState.shown.text.lines[i] = text;
+      readerState.shown.text.lineFlags[i++] = soft ? kSoftBreak : kHardBreak;
     }
   }
   std::vector<std::string> text() {
     std::vector<std::string> v;
-    for (int i = 1; i <= lastLine(); ++i) v.push_back(msgLines.lines[i]);
+    for (int i = 1; i <= lastLine(readerState.shown.text); ++i) v.push_back(readerState.shown.text.lines[i]);
     return v;
   }
   // The areas in the order the saves take them (last added first).
@@ -46,7 +47,7 @@ class CrossPostTest : public MsgbaseTest {
 
 TEST_F(CrossPostTest, KnownTagsGetACopyEachTheLineLeavesTheText) {
   setText({{"Hello all", false}, {"CP: LINUX, NOSUCH.ECHO, cooking", false}, {"Bye", false}});
-  CrossPostResult r = ProcessCrossPostLines(test);
+  CrossPostResult r = ProcessCrossPostLines(test, readerState.shown.text);
   EXPECT_FALSE(r.refused);
   EXPECT_EQ(r.unknownTags, (std::vector<std::string>{"NOSUCH.ECHO"}));
   EXPECT_EQ(text(), (std::vector<std::string>{"Hello all", "Bye"}));
@@ -58,7 +59,7 @@ TEST_F(CrossPostTest, KnownTagsGetACopyEachTheLineLeavesTheText) {
 
 TEST_F(CrossPostTest, TheAreaWrittenInAndRepeatsMakeNoSecondCopy) {
   setText({{"cp: fido.test, LINUX", false}, {"Text", false}, {"Cp: linux,,  , Linux", false}});
-  CrossPostResult r = ProcessCrossPostLines(test);
+  CrossPostResult r = ProcessCrossPostLines(test, readerState.shown.text);
   EXPECT_TRUE(r.unknownTags.empty());  // empty entries name nothing (not even a tagless area)
   EXPECT_EQ(text(), (std::vector<std::string>{"Text"}));
   EXPECT_EQ(noteLines, (std::vector<std::string>{"* A Crosspost from area FIDO.TEST",
@@ -68,7 +69,7 @@ TEST_F(CrossPostTest, TheAreaWrittenInAndRepeatsMakeNoSecondCopy) {
 
 TEST_F(CrossPostTest, WrappedLineIsOneListAndGoesWhole) {
   setText({{"CP: LINUX, ", true}, {"COOKING", false}, {"Text", false}});
-  ProcessCrossPostLines(test);
+  ProcessCrossPostLines(test, readerState.shown.text);
   EXPECT_EQ(text(), (std::vector<std::string>{"Text"}));
   EXPECT_EQ(takeAll(), (std::vector<AreaPos>{cooking, linuxEcho}));
 }
@@ -77,7 +78,7 @@ TEST_F(CrossPostTest, RefusedOutsideEchoAreasTextKept) {
   for (AreaPos a : {net, addTestArea("local", kAreaLocal, "Local")}) {
     clearNoteLines();
     setText({{"Text", false}, {"CP: LINUX", false}});
-    CrossPostResult r = ProcessCrossPostLines(a);
+    CrossPostResult r = ProcessCrossPostLines(a, readerState.shown.text);
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(text(), (std::vector<std::string>{"Text", "CP: LINUX"}));
     EXPECT_TRUE(noteLines.empty());
@@ -93,7 +94,7 @@ TEST_F(CrossPostTest, AtMostTwentyAreas) {
     line += tag + ",";
   }
   setText({{line, false}});
-  ProcessCrossPostLines(test);
+  ProcessCrossPostLines(test, readerState.shown.text);
   EXPECT_EQ(takeAll().size(), kCrossPostMax);
   EXPECT_EQ(noteLines.size(), kNoteLinesMax);  // the note lines hold 20: the rest is dropped
 }

@@ -45,10 +45,10 @@ std::string on(const std::string& name, const NetAddress& a) {
   return address.empty() ? name : name + " On " + address;
 }
 
-// The compose header from the message on screen: a new message of ours, not a copy of the
+// The header of the copy from the message on screen: a new message of ours, not a copy of the
 // old file's bookkeeping (its routing, reply links, arrival and the sent bits).
-void prepareHeader(MsgHeader& h) {
-  h = currentHeader;
+void prepareHeader(MsgHeader& h, const MsgHeader& original) {
+  h = original;
   h.routeTo = NetAddress{};
   h.routeFrom = NetAddress{};
   h.attributes = static_cast<uint16_t>((h.attributes | kAttrLocal) & ~(kAttrReceived | kAttrSent));
@@ -108,17 +108,19 @@ bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
   const AreaRecord* source = areaAt(area);
   if (source == nullptr || source->total == 0) return false;
   const uint16_t number = readerState.currentMsg;
+  // The copy saved: the message on screen, stripped of its control lines; the screen keeps it.
+  Message copy = readerState.shown;
 
   clearNoteLines();
   EntryOptions& opts = composeState.options;
   opts = EntryOptions{};
   composeState.sameArea = true;
-  MsgHeader& h = composeHeader;
-  prepareHeader(h);
+  MsgHeader& h = copy.header;
+  prepareHeader(h, readerState.shown.header);
   // The subject of a received message names no file of ours, whatever it says: a received
   // attach ("../../etc/passwd" is ours, too) goes on as no attach, as a reply does, unless
   // the user names a file anew.
-  if ((currentHeader.attributes & kAttrLocal) == 0) {
+  if ((readerState.shown.header.attributes & kAttrLocal) == 0) {
     h.attributes &= static_cast<uint16_t>(~kAttrFileAttached);
     opts.foreignSubject = true;
   }
@@ -151,11 +153,11 @@ bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
   // The text without its control and trailer lines, and all of it: a copy cut at the
   // reader's 297 lines would lose the rest of the original for good once it is killed.
   std::string tail;
-  int rc = prepareWholeText(area, number, tail);
+  int rc = prepareWholeText(copy, area, number, tail);
   if (rc == 0) {
     addNoteLine("");
-    rc = saveNewMessage(h, target, logActionFor(kind), false, composeState.sameArea, nullptr,
-                        tail);
+    rc = saveNewMessage(h, copy.text, target, logActionFor(kind), {}, composeState.sameArea,
+                        nullptr, tail);
   }
   if (rc != 0) {
     ShowDosError(rc);

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/forward.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ class ForwardTest : public ReaderFixture {
   // Message n of area on screen, as the read loop shows it.
   void show(AreaPos area, uint16_t n) {
     enter(area, n);
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n, readerState.shown), ReadResult::ok);
   }
   // Runs f with exactly these keys.
   template <class F>
@@ -296,7 +297,7 @@ TEST_F(ForwardTest, LongMessageIsCopiedWhole) {
   lines.push_back(" * Origin: Somewhere (2:280/5)");
   writeMessage(net, 5, header("Subject"), lines);
   show(net, 5);
-  ASSERT_EQ(lastLine(), kLoadLineLimit);
+  ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);
   bool saved = false;
   ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>", &saved));
   EXPECT_TRUE(saved);
@@ -356,7 +357,7 @@ TEST_F(ForwardTest, GivenUpOrRefused) {
   EXPECT_EQ(dirNames(areaDir(net)), before);
   EXPECT_EQ(dirNames(areaDir(echo)).size(), 0u);
   // The text on screen is untouched by a flow given up.
-  EXPECT_EQ(msgLines.lines[1], original()[0]);
+  EXPECT_EQ(readerState.shown.text.lines[1], original()[0]);
   // An empty area has nothing to forward.
   enter(local, 0);
   bool done = true;

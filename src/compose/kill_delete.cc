@@ -236,8 +236,8 @@ bool KillMessage(AreaPos area, uint16_t number) {
   if (!links.known[number] && area == readerState.currentArea &&
       number == readerState.currentMsg) {
     links.known[number] = true;
-    links.replyTo[number] = currentHeader.replyTo;
-    links.nextReply[number] = currentHeader.nextReply;
+    links.replyTo[number] = readerState.shown.header.replyTo;
+    links.nextReply[number] = readerState.shown.header.nextReply;
   }
 
   if (int rc = deleteMessageFile(area, number); rc != 0) {

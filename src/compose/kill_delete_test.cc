@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/kill_delete.h"
 
 #include <gtest/gtest.h>
@@ -485,14 +486,14 @@ TEST_F(KillDeleteTest, ANumberTakenAgainAfterAKillOrADeleteInheritsNoLink) {
     scriptText(keys);
     EXPECT_TRUE(keys[0] == 'Y' ? KillMessage(area_, 4) : DeleteMessages(area_, 4));
     ScanArea(area_, true);
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
     uint16_t fresh = 0;
-    ASSERT_EQ(saveNewMessage(header("New"), area_, kLogNew, false, true, &fresh), 0);
+    ASSERT_EQ(saveNewMessage(header("New"), readerState.shown.text, area_, kLogNew, {}, true, &fresh), 0);
     EXPECT_EQ(fresh, 4);
     MsgHeader reply = header("Re: 2");
     reply.replyTo = 2;
     uint16_t answer = 0;
-    ASSERT_EQ(saveNewMessage(reply, area_, kLogReply, false, true, &answer), 0);
+    ASSERT_EQ(saveNewMessage(reply, readerState.shown.text, area_, kLogReply, {}, true, &answer), 0);
     uint16_t end = 2;
     EXPECT_EQ(linkReply(area_, end, answer), 0);
     EXPECT_EQ(end, 2);

@@ -37,7 +37,7 @@ void OfferKillAfterReply() {
 
 void OfferKillAfterCopy() {
   ReaderState& s = readerState;
-  DrawHeader(currentHeader, s.currentArea, s.currentMsg);
+  DrawHeader(readerState.shown.header, s.currentArea, s.currentMsg);
   const bool killed = KillMessage(s.currentArea, s.currentMsg);
   requestReload();
   if (!killed) s.lastShown = 0;

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/reply_flows.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ class ReplyFlowTest : public ReaderFixture {
   // The message shown as the read loop leaves it.
   void show(AreaPos area, uint16_t n) {
     enter(area, n);
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n, readerState.shown), ReadResult::ok);
     readerState.lastShown = n;
   }
 
@@ -321,13 +322,15 @@ TEST_F(ReplyFlowTest, ReplyHeaderPrefill) {
     h.attributes = c.attributes;
     writeMessage(area, 2, h, area == echo ? echoText(" * Origin: A (2:280/5)") : aliceText());
     show(area, 2);
-    EXPECT_FALSE(withKeys(c.keys, [&] { return ReplyMessage(kComposeReply, area, 2); }));
-    EXPECT_EQ(composeHeader.subject, c.expectedSubject);
-    EXPECT_EQ(composeHeader.attributes, c.expectedAttributes);
-    EXPECT_EQ(composeHeader.toName, std::string(36, 'N'));
-    EXPECT_EQ(composeHeader.fromName, "Joe Sysop");
-    EXPECT_EQ(composeHeader.replyTo, 2);
-    EXPECT_EQ(composeHeader.dateText, date());
+    ComposeOutcome outcome;
+    EXPECT_FALSE(withKeys(c.keys, [&] { return ReplyMessage(kComposeReply, area, 2, &outcome); }));
+    const MsgHeader& composed = outcome.draft.header;
+    EXPECT_EQ(composed.subject, c.expectedSubject);
+    EXPECT_EQ(composed.attributes, c.expectedAttributes);
+    EXPECT_EQ(composed.toName, std::string(36, 'N'));
+    EXPECT_EQ(composed.fromName, "Joe Sysop");
+    EXPECT_EQ(composed.replyTo, 2);
+    EXPECT_EQ(composed.dateText, date());
     EXPECT_FALSE(exists(area, 3));
   }
 }
@@ -721,9 +724,10 @@ TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {
   EXPECT_NE(ScreenDump().find("And the area is specified for : LATIN-1"), std::string::npos);
 
   show(echo, 2);
-  ASSERT_TRUE(withKeys("LP<Enter>A", [&] { return ReplyMessage(kComposeReply, echo, 2); }) ==
-              false);
-  EXPECT_EQ(msgLines.lines[1], "K\xe4se");
+  ComposeOutcome outcome;
+  ASSERT_TRUE(withKeys("LP<Enter>A",
+                       [&] { return ReplyMessage(kComposeReply, echo, 2, &outcome); }) == false);
+  EXPECT_EQ(outcome.draft.text.lines[1], "K\xe4se");
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
 }

@@ -59,16 +59,17 @@ std::vector<std::string> packList(std::string_view label, const std::vector<std:
 
 }  // namespace
 
-int saveInSeries(SaveSeries& series, AreaPos area, LogAction action, bool isReply,
-                 bool isCurrent) {
+int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
+                 std::string_view replyToId, bool isCurrent) {
   uint16_t number = 0;
-  const int rc = saveNewMessage(composeHeader, area, action, isReply, isCurrent, &number);
+  const int rc =
+      saveNewMessage(draft.header, draft.text, area, action, replyToId, isCurrent, &number);
   if (rc != 0) {
     series.error = rc;
     return rc;
   }
   series.written.push_back(
-      SavedMessage{area, number, action, composeHeader.toName, composeHeader.destAddr});
+      SavedMessage{area, number, action, draft.header.toName, draft.header.destAddr});
   return 0;
 }
 

@@ -136,7 +136,7 @@ bool decryptText(MsgLines& t) {
 
 void DecryptMessageCommand() {
   if (readerState.currentMsg == 0) return;
-  if (decryptText(msgLines)) readerState.redrawBody = true;
+  if (decryptText(readerState.shown.text)) readerState.redrawBody = true;
 }
 
 void resetCipherState() { cipherState = CipherState{}; }

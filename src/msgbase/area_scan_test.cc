@@ -449,7 +449,6 @@ TEST_F(AreaScanTest, CharsetFilesActOnlyWithTranslationsLoaded) {
   put(a, "charset", "KOI8\r\n");
   LoadAreaCharset(a);
   EXPECT_EQ(translateState.areaIndex, 0);
-  EXPECT_EQ(msgCharset, kTranslationNotFound);
   EXPECT_EQ(translateState.activeIndex, 0);
 }
 

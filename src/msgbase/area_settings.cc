@@ -82,7 +82,6 @@ void LoadAreaCharset(AreaPos area) {
   if (firstLine(charsetFileToRead(area), line)) {
     std::string cut = cutTo(line, kCharsetLineMax);
     uint8_t found = findTranslation(wordAt(cut, 1));
-    msgCharset = found;
     if (found != kTranslationNotFound) t.areaIndex = found;
   }
   if (t.activeIndex != t.areaIndex) {

@@ -38,7 +38,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr uint16_t kHighestNumber = 65535;
 
 TrailerLineFn gTrailerLine = nullptr;
-TranslationCheckFn gTranslationCheck = nullptr;
 
 // A directory, a pipe or a device is no message file, and a pipe named 5.MSG must not hang
 // the reader; a link another user put into the area leads nowhere.
@@ -211,9 +210,7 @@ bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
   return got == static_cast<ssize_t>(kStoredHeaderSize);
 }
 
-BodyReadStop lastBodyStop;
-
-int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
+int loadBody(int fd, Message& m, BodyReadStop* stop) {
   const off_t bodyStart = ::lseek(fd, 0, SEEK_CUR);
   char block[kBodyBlockSize];
   ssize_t n;
@@ -224,7 +221,7 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
   const bool lfEndsLines =
       n <= 0 || (std::memchr(block, '\x0D', static_cast<size_t>(n)) == nullptr &&
                  (static_cast<size_t>(n) < sizeof block || restWithoutCr(fd)));
-  BodyParser parser(h, lfEndsLines);
+  BodyParser parser(m, lfEndsLines);
   int result = 0;
   for (;;) {
     if (n < 0) {
@@ -252,7 +249,6 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
 }
 
 void setTrailerLineHook(TrailerLineFn fn) { gTrailerLine = fn; }
-void setTranslationCheckHook(TranslationCheckFn fn) { gTranslationCheck = fn; }
 
 std::string messageFileName(AreaPos area, uint16_t number) {
   const std::string& dir = areaDirectory(area);
@@ -270,7 +266,7 @@ std::string messageFileName(AreaPos area, uint16_t number) {
   return name;
 }
 
-ReadResult readMessage(AreaPos area, uint16_t number) {
+ReadResult readMessage(AreaPos area, uint16_t number, Message& out) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return ReadResult::cannotOpen;
   if (a->total == 0) return ReadResult::ok;
@@ -286,18 +282,19 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
     return ReadResult::shortHeader;
   }
 
-  msgIdText.clear();
-  replyIdText.clear();
-  msgCharset = translateState.areaIndex;
-  MsgHeader h = loadHeader(stored);
+  out.msgId.clear();
+  out.replyId.clear();
+  out.charset = translateState.areaIndex;
+  out.header = loadHeader(stored);
+  MsgHeader& h = out.header;
   BodyReadStop stop;
   stop.area = area;
   stop.number = number;
   struct stat st;
   if (::fstat(fd, &st) == 0) stop.fileSize = st.st_size;
-  loadBody(fd, h, &stop);  // a read error part-way keeps what was read: the header is good
+  loadBody(fd, out, &stop);  // a read error part-way keeps what was read: the header is good
   ::close(fd);
-  lastBodyStop = stop;
+  out.stop = stop;
 
   const std::string to = upperCase(h.toName);
   if (((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
@@ -308,15 +305,14 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
     if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
     if (h.destAddr.zone == 0) h.destAddr.zone = config.mainAddress.zone;
   } else if (a->kind == kAreaEcho) {
-    h.origAddr = parseAddress(originAddressText(), false);
+    h.origAddr = parseAddress(originAddressText(out.text), false);
   }
-  currentHeader = h;
-  if (gTranslationCheck != nullptr) gTranslationCheck();
   return ReadResult::ok;
 }
 
-int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
-                   bool isCurrent, uint16_t* savedNumber, std::string_view bodyTail) {
+int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAction action,
+                   std::string_view replyToId, bool isCurrent, uint16_t* savedNumber,
+                   std::string_view bodyTail) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   MsgHeader copy = header;
@@ -332,13 +328,13 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
     copy.attributes |= kAttrInTransit;
   }
   if (a->kind == kAreaEcho) LoadAreaOrigin(area);
-  queueKludgesForSave(copy, a->kind, isReply);
+  queueKludgesForSave(copy, a->kind, replyToId);
 
   // The whole file is built first: it appears under its number complete or not at all.
   std::string content(storedHeaderBytes(storeHeader(copy)));
   writeQueuedLines(content);
   kludgeQueue.clear();
-  writeBody(content, false);
+  writeBody(text, content, false);
   content += bodyTail;
   if (a->kind == kAreaEcho && gTrailerLine != nullptr) {
     for (int i = 1; i <= 4; ++i) {
@@ -431,8 +427,7 @@ int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
   // Another program rewrote it since it was read: the offset names nothing any more.
   if (stop.fileSize < 0 || fileSize(messageFileName(stop.area, stop.number)) != stop.fileSize)
     return kDosDiskReadError;
-  MsgHeader unused;
-  BodyParser parser(unused, stop.lfEndsLines, each);
+  BodyParser parser(stop.lfEndsLines, each);
   uint64_t at = 0;  // file offset of the block
   char block[64 * 1024];
   int rc = readMessageBlocks(stop.area, stop.number, block, sizeof block, [&](std::string_view b) {
@@ -447,11 +442,11 @@ int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
   return 0;
 }
 
-int saveCurrentMessage(AreaPos area, uint16_t number) {
+int saveCurrentMessage(AreaPos area, uint16_t number, const MsgHeader& header, MsgLines& text) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   StatusBox(withNumber(kSavingText, number));
-  std::string content(storedHeaderBytes(storeHeader(currentHeader)));
-  writeBody(content, true);
+  std::string content(storedHeaderBytes(storeHeader(header)));
+  writeBody(text, content, true);
   std::string name = messageFileName(area, number);
   if (name.empty()) return kDosPathNotFound;
   // The rename would replace a read-only file as easily as any other.

@@ -13,6 +13,7 @@
 #include "output/translation_batch.h"
 #include "platform/printer.h"
 #include "reader/reader_state.h"
+#include "reader/translation_commands.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -104,17 +105,18 @@ Placing askPlacing(const std::string& path) {
   }
 }
 
-// Message `number` of `area` as readMessage read it last (the global header, msgLines and, for
-// a text longer than msgLines, the rest from its file) into w. Gives 0, or the DOS code of a
-// rest that could not be read (what came before it is written).
-int writeReadMessage(OutputWriter& w, uint16_t number, AreaPos area, std::string& text) {
+// Message `number` of `area` as it was read into m (and, for a text longer than 300 lines, the
+// rest from the message base) into w. Gives 0, or the DOS code of a rest that could not be
+// read (what came before it is written).
+int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos area,
+                     std::string& text) {
   text.clear();
-  appendMessageHeading(text, currentHeader, number, area, exportOptions);
+  appendMessageHeading(text, m, number, area, exportOptions);
   MessageLineWriter lines(text, exportOptions);
-  const BodyReadStop& stop = lastBodyStop;
+  const BodyReadStop& stop = m.stop;
   const bool cut = stop.cut && stop.area == area && stop.number == number;
-  const int held = cut ? stop.keepLines : lastLine();
-  for (int i = 1; i <= held; ++i) lines.add(msgLines.lines[static_cast<size_t>(i)]);
+  const int held = cut ? stop.keepLines : lastLine(m.text);
+  for (int i = 1; i <= held; ++i) lines.add(m.text.lines[static_cast<size_t>(i)]);
   int rc = 0;
   if (cut) {
     rc = readRestLines(stop, [&](std::string_view line, bool) {
@@ -135,26 +137,25 @@ int writeReadMessage(OutputWriter& w, uint16_t number, AreaPos area, std::string
 // Gives how many were written.
 size_t writeMarked(OutputWriter& w, std::vector<uint16_t>& unread) {
   const AreaPos area = readerState.currentArea;
-  const uint16_t saved = readerState.currentMsg;
   std::string text;
   size_t written = 0;
+  Message m;  // each marked message in turn: what the reader shows stays
   {
     TranslationBatch batch;
     // By index: reading a message never changes the list, and its numbers stay in order.
     for (size_t i = 1; i < msgList.entries.size() && !w.failed(); ++i) {
       if (!msgList.entries[i].markedFlag) continue;
       const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n) != ReadResult::ok) {
+      if (readMessage(area, n, m) != ReadResult::ok) {
         unread.push_back(n);
         continue;
       }
+      checkMessageTranslation(m.charset);
       StatusBox(std::string(kExportingText) + std::to_string(n));
-      readerState.currentMsg = n;
-      if (writeReadMessage(w, n, area, text) != 0) unread.push_back(n);
+      if (writeReadMessage(w, m, n, area, text) != 0) unread.push_back(n);
       ++written;
     }
   }
-  readerState.currentMsg = saved;
   return written;
 }
 
@@ -170,7 +171,8 @@ Written writeChosen(Which which, const std::string& target, bool append) {
     r.result = w.finish();  // the file cannot be written: no message is read for it
   } else if (which == Which::current) {
     std::string text;
-    if (writeReadMessage(w, readerState.currentMsg, readerState.currentArea, text) != 0)
+    if (writeReadMessage(w, readerState.shown, readerState.currentMsg, readerState.currentArea,
+                         text) != 0)
       r.unread.push_back(readerState.currentMsg);
   } else if (writeMarked(w, r.unread) == 0 && !w.failed()) {
     return r;  // nothing could be read: the file stays as it was
@@ -184,8 +186,8 @@ void reportWritten(const Written& r, std::string_view title) {
   reportUnread(title, r.unread);
 }
 
-// Marked export and print read other messages into the globals: the reader reads the
-// current one again.
+// The reader reads the current message again after export and print (a marked batch may have
+// put another translation in force), as it always did.
 void afterOutput() { requestFreshLoad(); }
 
 }  // namespace
@@ -198,9 +200,9 @@ int writeMarkedMessages(const std::string& target, bool append) {
   return writeChosen(Which::marked, target, append).result.dosError;
 }
 
-int writeLines(const std::string& target, bool append, int first, int last) {
+int writeLines(const std::string& target, bool append, const MsgLines& t, int first, int last) {
   std::string text;
-  appendBlockText(text, first, last);
+  appendBlockText(text, t, first, last);
   return writeOutput(target, text, append).dosError;
 }
 
@@ -241,16 +243,16 @@ void PrintCommand() {
   reportWritten(r, kPrintTitle);
 }
 
-void printBlockCommand(int first, int last) {
+void printBlockCommand(const MsgLines& t, int first, int last) {
   StatusText(kPrintBlockStatus);
   std::string port = choosePrinter(kPrintBlockTo);
   if (port.empty()) return;
   std::string text;
-  appendBlockText(text, first, last);
+  appendBlockText(text, t, first, last);
   reportOutputError(writeOutput(port, text, false));
 }
 
-void exportBlockCommand(int first, int last) {
+void exportBlockCommand(const MsgLines& t, int first, int last) {
   StatusText(kExportBlockStatus);
   std::string path = askFileName(kBlockPrompt, proposedName(kBlockName));
   if (path.empty()) return;
@@ -258,7 +260,7 @@ void exportBlockCommand(int first, int last) {
   CloseWindow();
   if (placing == Placing::stop) return;
   std::string text;
-  appendBlockText(text, first, last);
+  appendBlockText(text, t, first, last);
   reportOutputError(writeOutput(path, text, placing == Placing::append));
 }
 

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "output/export_commands.h"
 
 #include <sys/stat.h>
@@ -25,12 +26,12 @@ class ExportTest : public OutputFixture {
     net_ = addTestArea("Net");
     writeMessages(net_, {2, 5, 7, 9});
     enter(net_, 7);
-    ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+    ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   }
   std::string textOf(uint16_t n, const ExportOptions& o = ExportOptions{}) {
-    EXPECT_EQ(readMessage(net_, n), ReadResult::ok);
+    EXPECT_EQ(readMessage(net_, n, readerState.shown), ReadResult::ok);
     std::string s;
-    appendMessageText(s, currentHeader, n, net_, o);
+    appendMessageText(s, readerState.shown, n, net_, o);
     return s;
   }
   std::string cwdFile(const std::string& name) { return cwdPath + "/" + name; }
@@ -91,7 +92,7 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   mark({9, 2, 5});
   removeMessage(net_, 5);  // marked but gone: left out
   const std::string expected = textOf(2) + textOf(9);
-  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   // Marked, the proposed name A_<area>.TXT, no such file, options Ok; the message that could
   // not be read is named.
   scriptText("M<Enter><Enter><Enter>");
@@ -107,7 +108,7 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   ExportCommand();
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected + expected);
   // "Current" with marks present takes the message shown.
-  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("C<Enter><Enter>");
   ExportCommand();
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
@@ -155,11 +156,10 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   }
   writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));
   enter(net_, 9);
-  ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
-  ASSERT_TRUE(lastBodyStop.cut);
+  ASSERT_EQ(readMessage(net_, 9, readerState.shown), ReadResult::ok);
+  ASSERT_TRUE(readerState.shown.stop.cut);
   std::string lines;
-  MsgHeader unused;
-  BodyParser whole(unused, false, [&](std::string_view l, bool) { lines += std::string(l) + "\r\n"; });
+  BodyParser whole(false, [&](std::string_view l, bool) { lines += std::string(l) + "\r\n"; });
   whole.feed(body);
   whole.finish();
   ASSERT_NE(lines.find("Line 400\r\n"), std::string::npos);
@@ -177,7 +177,7 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
     *sink = std::string(text);
     return PrintResult{};
   });
-  ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 9, readerState.shown), ReadResult::ok);
   scriptText("<Enter><Enter>");
   PrintCommand();
   EXPECT_EQ(printed, file);
@@ -297,9 +297,9 @@ TEST_F(ExportTest, PrintToACommandAndItsFailure) {
   const std::string out = (root / "printed").string();
   ScopedEnv lpt1("KAVEL_LPT1", ("|cat > '" + out + "'").c_str());
   ScopedEnv lpt2("KAVEL_LPT2", "|cat > /dev/null; echo 'lpr: The printer or class does not exist.' >&2; exit 1");
-  msgLines.lines[3] = "M\x81ller";  // CP437 u umlaut
+  readerState.shown.text.lines[3] = "M\x81ller";  // CP437 u umlaut
   std::string expected;
-  appendMessageText(expected, currentHeader, 7, net_, ExportOptions{});
+  appendMessageText(expected, readerState.shown, 7, net_, ExportOptions{});
   scriptText("<Enter><Enter>");  // LPT1, options Ok
   PrintCommand();
   EXPECT_EQ(scriptRemaining(), 0u);
@@ -331,7 +331,7 @@ TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
   EXPECT_EQ(gCapturedText, textOf(7));
   // "LPT1" typed as the export file prints; it is never asked about as an existing file.
   gCapturedPort = 0;
-  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("<CtrlBackspace>lpt1<Enter><Enter>");
   ExportCommand();
   EXPECT_EQ(gCapturedPort, 1);
@@ -364,13 +364,13 @@ class BlockTest : public OutputFixture {
  protected:
   void SetUp() override {
     OutputFixture::SetUp();
-    clearMsgLines();
-    for (int i = 1; i <= 5; ++i) msgLines.lines[static_cast<size_t>(i)] = "Line " + std::to_string(i);
+    clearMsgLines(readerState.shown.text);
+    for (int i = 1; i <= 5; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "Line " + std::to_string(i);
   }
 };
 
 TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
-  runUntilKeysRunOut([] { exportBlockCommand(2, 3); });
+  runUntilKeysRunOut([] { exportBlockCommand(readerState.shown.text, 2, 3); });
   EXPECT_EQ(TextAt(2, 6, 12), "Export Block");
   EXPECT_EQ(trimBlanks(TextAt(2, 11, 78)), "Enter filename to write exported block to.");
   EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdPath.size() + 9)), cwdPath + "/TEMP.TXT");
@@ -378,16 +378,16 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
   SetUp();
   const std::string file = cwdPath + "/TEMP.TXT";
   scriptText("<Enter>");
-  exportBlockCommand(2, 3);
+  exportBlockCommand(readerState.shown.text, 2, 3);
   EXPECT_EQ(readBytes(file), "Line 2\r\nLine 3\r\n");
   scriptText("<Enter>A");
-  exportBlockCommand(5, 5);
+  exportBlockCommand(readerState.shown.text, 5, 5);
   EXPECT_EQ(readBytes(file), "Line 2\r\nLine 3\r\nLine 5\r\n");
   scriptText("<Enter>O");
-  exportBlockCommand(1, 1);
+  exportBlockCommand(readerState.shown.text, 1, 1);
   EXPECT_EQ(readBytes(file), "Line 1\r\n");
   scriptText("<Enter><Esc>");
-  exportBlockCommand(1, 5);
+  exportBlockCommand(readerState.shown.text, 1, 5);
   EXPECT_EQ(readBytes(file), "Line 1\r\n");
   EXPECT_EQ(OpenWindowCount(), 0);
   EXPECT_EQ(scriptRemaining(), 0u);
@@ -396,15 +396,15 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
 TEST_F(BlockTest, PrintToAPortAndTheFailure) {
   const std::string printer = (root / "lp0").string();
   ScopedEnv lpt2("KAVEL_LPT2", printer.c_str());  // a path gets the exact bytes
-  msgLines.lines[4] = "M\x81ller";
+  readerState.shown.text.lines[4] = "M\x81ller";
   scriptText("<Right><Enter>");
-  printBlockCommand(3, 4);
+  printBlockCommand(readerState.shown.text, 3, 4);
   EXPECT_EQ(dialogLines(), "Print block to?");
   EXPECT_EQ(TextAt(2, 6, 11), "Print Block");
   EXPECT_EQ(readBytes(printer), "Line 3\r\nM\x81ller\r\n");
   ScopedEnv lpt1("KAVEL_LPT1", (root / "no/such/dir/lp").c_str());
   scriptText("<Enter>");
-  runUntilKeysRunOut([] { printBlockCommand(1, 2); });
+  runUntilKeysRunOut([] { printBlockCommand(readerState.shown.text, 1, 2); });
   EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
 }
 

@@ -13,6 +13,7 @@
 #include "output/output_target.h"
 #include "output/translation_batch.h"
 #include "reader/reader_state.h"
+#include "reader/translation_commands.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/status_box.h"
@@ -31,35 +32,8 @@ constexpr std::string_view kAbortButton = "  Abort   ";
 constexpr std::string_view kStoringText = "Storing message # ";
 constexpr std::string_view kOriginalArea = " * Original Area : (";
 
-// Every message of the list whose mark is `marked`, each read, made current and stored; the
-// first failure ends it. Gives 0 or that failure's code; the messages that could not be read
-// go to unread.
-int storeBatch(bool marked, std::vector<uint16_t>& unread) {
-  const AreaPos area = readerState.currentArea;
-  const uint16_t saved = readerState.currentMsg;
-  int rc = 0;
-  {
-    TranslationBatch batch;
-    for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
-      if (msgList.entries[i].markedFlag != marked) continue;
-      const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n) != ReadResult::ok) {
-        unread.push_back(n);
-        continue;
-      }
-      readerState.currentMsg = n;
-      rc = storeCurrentMessage();
-    }
-  }
-  readerState.currentMsg = saved;
-  requestFreshLoad();  // the globals hold the last message stored
-  return rc;
-}
-
-}  // namespace
-
-int storeCurrentMessage() {
-  const AreaPos area = readerState.currentArea;
+// Message `number` of `area` (header h, the body from the message base) into the store area.
+int storeMessage(AreaPos area, uint16_t number, const MsgHeader& h) {
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || !config.storeArea) return kDosPathNotFound;
   std::string content(kOriginalArea);
@@ -70,12 +44,40 @@ int storeCurrentMessage() {
   // The body comes from the file, never from the screen: that may be cut at 297 lines, or show
   // an error text in place of a message whose file went away or is damaged.
   std::string body;
-  if (int rc = readMessageBody(area, readerState.currentMsg, body); rc != 0) return rc;
+  if (int rc = readMessageBody(area, number, body); rc != 0) return rc;
   content += body;
   // A body without its closing NUL gets one, so the copy is a well-formed message.
   if (content.back() != '\0') content += '\0';
-  return saveNewMessageBytes(currentHeader, content, config.storeArea, kLogStoring, false,
-                             kStoringText);
+  return saveNewMessageBytes(h, content, config.storeArea, kLogStoring, false, kStoringText);
+}
+
+// Every message of the list whose mark is `marked`, each read and stored; the first failure
+// ends it. Gives 0 or that failure's code; the messages that could not be read go to unread.
+int storeBatch(bool marked, std::vector<uint16_t>& unread) {
+  const AreaPos area = readerState.currentArea;
+  int rc = 0;
+  Message m;  // each message in turn: what the reader shows stays
+  {
+    TranslationBatch batch;
+    for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
+      if (msgList.entries[i].markedFlag != marked) continue;
+      const uint16_t n = msgList.entries[i].number;
+      if (readMessage(area, n, m) != ReadResult::ok) {
+        unread.push_back(n);
+        continue;
+      }
+      checkMessageTranslation(m.charset);
+      rc = storeMessage(area, n, m.header);
+    }
+  }
+  requestFreshLoad();  // as after every batch: the current message is read again
+  return rc;
+}
+
+}  // namespace
+
+int storeCurrentMessage() {
+  return storeMessage(readerState.currentArea, readerState.currentMsg, readerState.shown.header);
 }
 
 void StoreCommand() {

@@ -10,9 +10,9 @@ namespace kavel {
 // A failed store is shown, and ends a batch.
 void StoreCommand();
 
-// Stores the current message (the global header, the body from its file) as a new message of
-// the store area. Gives 0 or the DOS code (also when the message's file cannot be read: then
-// nothing is stored).
+// Stores the current message (the header the reader shows, the body from the message base) as
+// a new message of the store area. Gives 0 or the DOS code (also when the message's body cannot
+// be read: then nothing is stored).
 int storeCurrentMessage();
 
 }  // namespace kavel

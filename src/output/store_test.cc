@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "output/store.h"
 
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ class StoreTest : public OutputFixture {
   // Reads message n of area as the reader shows it.
   void show(AreaPos area, uint16_t n) {
     enter(area, n);
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n, readerState.shown), ReadResult::ok);
   }
   static std::string stored(const MsgHeader& h) { return std::string(storedHeaderBytes(storeHeader(h))); }
 };
@@ -58,7 +59,7 @@ TEST_F(StoreTest, ShortEchoMessageWithItsOriginalAreaLine) {
   writeRaw(echo_, "4.msg", messageFileBytes(header("Stored one"), body));
   show(echo_, 4);
   StoreCommand();
-  EXPECT_EQ(storeFile(1), stored(currentHeader) + " * Original Area : (ECHO) FIDOCHAT\r\n" + body);
+  EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (ECHO) FIDOCHAT\r\n" + body);
   EXPECT_EQ(TextAt(3, 6, 19), "Storing message # 1");
   const AreaRecord* s = areaAt(store_);
   EXPECT_TRUE(s->written);  // the exit code's bit for local areas
@@ -75,10 +76,10 @@ TEST_F(StoreTest, LongMessageStoredWholeWithItsNul) {
   for (int i = 1; i <= 400; ++i) body += "Line " + std::to_string(i) + " of a long message\r\n";
   writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));  // no closing NUL
   show(net_, 9);
-  ASSERT_EQ(lastLine(), kLoadLineLimit);  // the reader holds 297 lines of it
+  ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);  // the reader holds 297 lines of it
   StoreCommand();
   std::string f = storeFile(1);
-  EXPECT_EQ(f, stored(currentHeader) + " * Original Area : (MATRIX) Netmail\r\n" + body + '\0');
+  EXPECT_EQ(f, stored(readerState.shown.header) + " * Original Area : (MATRIX) Netmail\r\n" + body + '\0');
   EXPECT_NE(f.find("Line 400 of a long message\r\n"), std::string::npos);
 }
 
@@ -86,7 +87,7 @@ TEST_F(StoreTest, LocalAreaNamedWhenItHasNoTag) {
   writeMessage(local_, 3, header("Local"), {"Local text"});
   show(local_, 3);
   StoreCommand();
-  EXPECT_EQ(storeFile(1), stored(currentHeader) + " * Original Area : (LOCAL) Local Area\r\nLocal text\r\0"s);
+  EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (LOCAL) Local Area\r\nLocal text\r\0"s);
 }
 
 // What the screen shows of a message whose file went away or is damaged is no message: the
@@ -137,7 +138,7 @@ TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
   StoreCommand();
   EXPECT_NE(storeFile(3).find("Text of 2\r"), std::string::npos);
   EXPECT_NE(storeFile(4).find("Text of 4\r"), std::string::npos);
-  ASSERT_EQ(readMessage(echo_, 2), ReadResult::ok);
+  ASSERT_EQ(readMessage(echo_, 2, readerState.shown), ReadResult::ok);
   scriptText("C");
   StoreCommand();
   EXPECT_NE(storeFile(5).find("Text of 2\r"), std::string::npos);
@@ -210,7 +211,6 @@ TEST_F(StoreTest, TheTranslationQuestionOnceForABatch) {
   ASSERT_EQ(switchTranslation(0), 0);
   config.readCharset = true;
   resetTranslationCommands();
-  setTranslationCheckHook(checkMessageTranslation);
   for (uint16_t n : {1, 2, 3}) writeMessage(echo_, n, header("Latin"), {"\x01" "CHARSET: LATIN-1", "Text"});
   enter(echo_, 1);
   for (uint16_t n : {1, 2, 3}) {
@@ -221,7 +221,6 @@ TEST_F(StoreTest, TheTranslationQuestionOnceForABatch) {
   StoreCommand();
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(areaAt(store_)->total, 3);
-  setTranslationCheckHook(nullptr);
 }
 
 }  // namespace

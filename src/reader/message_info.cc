@@ -74,7 +74,7 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
   const MsgHeader header = shown;
   const AreaRecord* a = areaAt(area);
   const uint8_t kind = a != nullptr ? a->kind : kAreaLocal;
-  const bool hasMsgId = !msgIdText.empty(), hasReply = !replyIdText.empty();
+  const bool hasMsgId = !readerState.shown.msgId.empty(), hasReply = !readerState.shown.replyId.empty();
   const int height = 8 + (hasMsgId ? 2 : 0) + (hasReply ? 2 : 0);
 
   OpenWindow(2, 2, 79, height + 3, slot(4), slot(5), kFrameSingle);
@@ -89,10 +89,10 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
   labelled(10, "Arrived   :", stampText(header.arrivedStamp));
   int row = 11;
   if (hasMsgId) {
-    idRows(row, "MSGID", msgIdText);
+    idRows(row, "MSGID", readerState.shown.msgId);
     row += 2;
   }
-  if (hasReply) idRows(row, "REPLY", replyIdText);
+  if (hasReply) idRows(row, "REPLY", readerState.shown.replyId);
 
   uint8_t answer;
   if (kind == kAreaNetmail) {
@@ -114,13 +114,13 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
 
 void MessageInfoCommand() {
   if (readerState.currentMsg == 0) return;
-  MessageInfo(currentHeader, readerState.currentArea);
+  MessageInfo(readerState.shown.header, readerState.currentArea);
 }
 
 std::vector<std::string> pathEntries() {
   std::vector<std::string> entries;
   for (int i = 1; i <= kMaxLines; ++i) {
-    const std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    const std::string& line = readerState.shown.text.lines[static_cast<size_t>(i)];
     if (!kludgeLine(line, "PATH")) continue;
     const size_t words = wordCount(line);
     for (size_t w = 2; w <= words && entries.size() < kRouteEntriesMax; ++w)
@@ -132,7 +132,7 @@ std::vector<std::string> pathEntries() {
 std::vector<std::string> viaEntries() {
   std::vector<std::string> entries;
   for (int i = 1; i <= kMaxLines && entries.size() < kRouteEntriesMax; ++i) {
-    const std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    const std::string& line = readerState.shown.text.lines[static_cast<size_t>(i)];
     if (!kludgeLine(line, "Via")) continue;
     // The address is the second word, or the third or fourth after a program name.
     std::string_view word = wordAt(line, 2);

@@ -20,7 +20,7 @@ void MessageInfo(const MsgHeader& header, AreaPos area);
 // Alt-F5 in the read loop: MessageInfo for the message on screen; nothing in an empty area.
 void MessageInfoCommand();
 
-// The entries of the PATH lines (echomail) and Via lines (netmail) of the text buffer, at most
+// The entries of the PATH lines (echomail) and Via lines (netmail) of the message shown, at most
 // 16 of at most 20 characters.
 std::vector<std::string> pathEntries();
 std::vector<std::string> viaEntries();

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "reader/message_info.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ class MessageInfoTest : public testing::ReaderFixture {
     ReaderFixture::TearDown();
   }
 
-  // A header and a body read as the reader reads them (kludges applied, lines in msgLines).
+  // A header and a body read as the reader reads them (kludges applied, lines in readerState.shown.text).
   MsgHeader load(const std::string& body) {
     MsgHeader h = header("Info");
     h.origAddr = {2, 280, 5, 0};
@@ -34,10 +35,11 @@ class MessageInfoTest : public testing::ReaderFixture {
     h.routeTo = {0, 280, 1, 0};
     h.attributes = kAttrPrivate | kAttrLocal;
     h.writtenStamp = (21u << 9 | 3u << 5 | 5u) << 16 | (9u << 11 | 7u << 5 | 1u);
-    msgIdText.clear();
-    replyIdText.clear();
-    loadBodyFromBytes(body, h);
-    return h;
+    readerState.shown.msgId.clear();
+    readerState.shown.replyId.clear();
+    readerState.shown.header = h;
+    loadBodyFromBytes(body, readerState.shown);
+    return readerState.shown.header;
   }
 
   // Runs MessageInfo with keys that run out while a window waits.
@@ -209,7 +211,7 @@ TEST_F(MessageInfoTest, TheCommandNeedsAMessage) {
   clearScript();
   MessageInfoCommand();
   EXPECT_EQ(OpenWindowCount(), 0);
-  currentHeader = load("Hi\r");
+  readerState.shown.header = load("Hi\r");
   readerState.currentMsg = 1;
   clearScript();
   scriptText("<Esc>");

@@ -179,14 +179,14 @@ uint16_t parseNumberField(std::string_view text) {
 int messageListPageSize() { return (ScreenRows() - 4) / 3; }
 
 void ReadOriginal() {
-  uint16_t n = currentHeader.replyTo;
+  uint16_t n = readerState.shown.header.replyTo;
   if (n == 0) return;
   SnapToMessage(n, false, readerState.currentArea);
   if (n != readerState.currentMsg) moveToMessage(n, Direction::backward);
 }
 
 void ReadReply() {
-  uint16_t n = currentHeader.nextReply;
+  uint16_t n = readerState.shown.header.nextReply;
   if (n == 0) return;
   SnapToMessage(n, true, readerState.currentArea);
   if (n != readerState.currentMsg) moveToMessage(n, Direction::forward);

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "app/commands.h"
 #include "reader/navigation.h"
 
@@ -93,9 +94,9 @@ TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
   for (const Case& c : cases) {
     enter(a, c.current);
     readerState.direction = Direction::forward;
-    currentHeader = MsgHeader{};
-    currentHeader.replyTo = c.replyTo;
-    currentHeader.nextReply = c.nextReply;
+    readerState.shown.header = MsgHeader{};
+    readerState.shown.header.replyTo = c.replyTo;
+    readerState.shown.header.nextReply = c.nextReply;
     if (c.original) ReadOriginal(); else ReadReply();
     SCOPED_TRACE(::testing::Message() << "current " << c.current << " replyTo " << c.replyTo
                                     << " nextReply " << c.nextReply);

@@ -18,6 +18,7 @@
 #include "reader/reader_commands.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "reader/translation_commands.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/keys.h"
@@ -40,9 +41,11 @@ constexpr std::string_view kMissingText = "Error: Missing Message";
 constexpr std::string_view kAccessDeniedText = "Error: File access denied";
 constexpr std::string_view kMenuTitle = "Available Commands";
 
+void (*gAfterRead)() = nullptr;
+
 void clearShownMessage() {
-  currentHeader = MsgHeader{};
-  clearMsgLines();
+  readerState.shown.header = MsgHeader{};
+  clearMsgLines(readerState.shown.text);
 }
 
 // Step 1 of a pass: save the area left, scan this one and put it on its last-read message.
@@ -72,7 +75,7 @@ void reportMissing(uint16_t number) {
     readerState.enterArea = true;
     readerState.pendingKey = kSpace;  // runs the next pass at once, which re-enters the area
   } else if (answer == 2) {
-    msgLines.lines[1] = std::string(kMissingText);
+    readerState.shown.text.lines[1] = std::string(kMissingText);
   }
 }
 
@@ -81,27 +84,31 @@ void loadCurrentMessage() {
   ReaderState& s = readerState;
   SnapToMessage(s.currentMsg, s.direction == Direction::forward, s.currentArea);
   if (s.currentMsg == 0) {
-    DrawHeader(currentHeader, s.currentArea, 0);
+    DrawHeader(readerState.shown.header, s.currentArea, 0);
     DrawBody(s.topLine);
   }
   if (s.currentMsg != s.lastShown) {
     s.topLine = 1;
-    ReadResult result = readMessage(s.currentArea, s.currentMsg);
+    ReadResult result = readMessage(s.currentArea, s.currentMsg, s.shown);
+    if (result == ReadResult::ok && s.currentMsg != 0) {
+      checkMessageTranslation(s.shown.charset);
+      if (gAfterRead != nullptr) gAfterRead();
+    }
     if (result != ReadResult::ok) {
       clearShownMessage();
       if (result == ReadResult::shortHeader) {
-        msgLines.lines[1] = std::string(kShortHeadText);
+        readerState.shown.text.lines[1] = std::string(kShortHeadText);
       } else if (int rc = messageOpenError(s.currentArea, s.currentMsg); rc == kDosAccessDenied) {
         // There, but not ours to read (a link another user put into the area): no rescan
         // would change that.
         ShowDosError(rc);
-        msgLines.lines[1] = std::string(kAccessDeniedText);
+        readerState.shown.text.lines[1] = std::string(kAccessDeniedText);
       } else {
         reportMissing(s.currentMsg);
       }
     }
     MarkRead(s.currentArea, s.currentMsg);
-    DrawHeader(currentHeader, s.currentArea, s.currentMsg);
+    DrawHeader(readerState.shown.header, s.currentArea, s.currentMsg);
     SkipHiddenUp(s.topLine);
     DrawBody(s.topLine);
     DrawCounters();
@@ -121,7 +128,7 @@ void applyRedrawRequests() {
       DrawCounters();
       DrawMarkedIndicator(s.currentMsg);
     }
-    if (s.redrawHeader) DrawHeader(currentHeader, s.currentArea, s.currentMsg);
+    if (s.redrawHeader) DrawHeader(readerState.shown.header, s.currentArea, s.currentMsg);
     if (s.redrawBody) DrawBody(s.topLine);
   }
   s.redrawScreen = s.redrawHeader = s.redrawBody = s.redrawCounters = s.redrawBottomBar = false;
@@ -136,6 +143,8 @@ std::vector<const ReaderCommand*> menuRows(CommandTable commands) {
 }
 
 }  // namespace
+
+void setAfterReadHook(void (*fn)()) { gAfterRead = fn; }
 
 int commandMenuRows(CommandTable commands) { return static_cast<int>(menuRows(commands).size()); }
 

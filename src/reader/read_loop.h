@@ -26,6 +26,10 @@ using CommandTable = std::span<const ReaderCommand>;
 // the area it was in before returning.
 void ReadLoop(CommandTable commands);
 
+// What tests look at from outside the loop: called after each message file read successfully,
+// before the message is marked read. None by default.
+void setAfterReadHook(void (*fn)());
+
 // The Available Commands menu (F1), built from the labelled rows: gives the KeyCode of the
 // chosen row, 0 without a choice.
 uint8_t CommandsMenu(CommandTable commands);

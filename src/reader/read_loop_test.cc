@@ -41,14 +41,14 @@ class ReadLoopTest : public testing::ReaderFixture {
     config.netmailArea = net;  // the area the loop starts in
   }
   void TearDown() override {
-    setTranslationCheckHook(nullptr);
+    setAfterReadHook(nullptr);
     gAfterRead = nullptr;
     ReaderFixture::TearDown();
   }
   // Runs action after each message file that is read successfully (between the keys).
   void afterRead(std::function<void()> action) {
     gAfterRead = std::move(action);
-    setTranslationCheckHook(callAfterRead);
+    setAfterReadHook(callAfterRead);
   }
 
   // Runs the loop over a key script that ends it.

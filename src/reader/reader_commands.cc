@@ -103,11 +103,11 @@ void LastMessageCommand() {
 }
 
 void ReadOriginalCommand() {
-  if (currentHeader.replyTo > 0) ReadOriginal();
+  if (readerState.shown.header.replyTo > 0) ReadOriginal();
 }
 
 void ReadReplyCommand() {
-  if (currentHeader.nextReply > 0) ReadReply();
+  if (readerState.shown.header.nextReply > 0) ReadReply();
 }
 
 void GotoCommand() {

@@ -214,9 +214,10 @@ void DrawMarkedIndicator(uint16_t number) {
   }
 }
 
-void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeColour) {
+void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int blockLast,
+                  bool kludgeColour) {
   if (line < 1 || line > kMaxLines) return;
-  const std::string& text = msgLines.lines[static_cast<size_t>(line)];
+  const std::string& text = t.lines[static_cast<size_t>(line)];
   int fg = slot(kSlotMessageText), bg = slot(kSlotMessageBack);
   if (blockFirst <= line && line <= blockLast) {
     fg = slot(kSlotBlockText);
@@ -228,12 +229,14 @@ void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeC
     fg = slot(kSlotQuoteText);
   }
   WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
-  if (msgLines.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
+  if (t.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
     WriteText(kScreenColumns, row, fg, bg, std::string(1, static_cast<char>(kWrapArrow)));
   }
 }
 
-void DrawBody(int16_t& topLine) {
+void DrawBody(int16_t& topLine) { DrawBody(readerState.shown.text, topLine); }
+
+void DrawBody(const MsgLines& t, int16_t& topLine) {
   CloseStatusBox();
   const int v = BodyRows();
   const int lastTextRow = ScreenRows() - 1;
@@ -247,8 +250,8 @@ void DrawBody(int16_t& topLine) {
   }
   int row = kFirstTextRow;
   for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
-    if (!readerState.showKludges && IsHiddenLine(line)) continue;
-    DrawTextLine(line, row, 0, 0, readerState.showKludges);
+    if (!readerState.showKludges && IsHiddenLine(t, line)) continue;
+    DrawTextLine(t, line, row, 0, 0, readerState.showKludges);
     ++row;
   }
   // Rows left over when hidden lines ran the walk into line 300 would keep an older text.
@@ -260,33 +263,33 @@ void DrawBody(int16_t& topLine) {
 void RedrawReaderScreen() {
   DrawFrame();
   DrawCounters();
-  DrawHeader(currentHeader, readerState.currentArea, readerState.currentMsg);
+  DrawHeader(readerState.shown.header, readerState.currentArea, readerState.currentMsg);
   DrawBody(readerState.topLine);
 }
 
-bool IsHiddenLine(int line) {
+bool IsHiddenLine(const MsgLines& t, int line) {
   if (line < 1 || line > kMaxLines) return false;
-  const std::string& text = msgLines.lines[static_cast<size_t>(line)];
+  const std::string& text = t.lines[static_cast<size_t>(line)];
   return !text.empty() && text[0] == kKludgeChar;
 }
 
 void SkipHiddenDown(int16_t& topLine) {
   if (readerState.showKludges) return;
   int line = topLine;
-  while (line <= kMaxLines && IsHiddenLine(line)) ++line;
+  while (line <= kMaxLines && IsHiddenLine(readerState.shown.text, line)) ++line;
   if (line <= kMaxLines) topLine = static_cast<int16_t>(line);
 }
 
 void SkipHiddenUp(int16_t& topLine) {
   if (readerState.showKludges) return;
   int line = topLine;
-  while (line >= 1 && IsHiddenLine(line)) --line;
+  while (line >= 1 && IsHiddenLine(readerState.shown.text, line)) --line;
   if (line >= 1) {
     topLine = static_cast<int16_t>(line);
     return;
   }
   line = topLine;
-  while (line < kMaxLines && IsHiddenLine(line)) ++line;
+  while (line < kMaxLines && IsHiddenLine(readerState.shown.text, line)) ++line;
   topLine = static_cast<int16_t>(line);
 }
 

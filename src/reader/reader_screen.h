@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
@@ -24,11 +25,13 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number);
 // "*MARKED*" on row 2 when the message with that number is marked in the message list.
 void DrawMarkedIndicator(uint16_t number);
 // The body view from topLine on (clamped to 1..300 - text rows); the empty-area text when the
-// current area has no message.
+// current area has no message. The message shown, or text t (Change Message's own copy).
 void DrawBody(int16_t& topLine);
+void DrawBody(const MsgLines& t, int16_t& topLine);
 // One text line of MsgLines on a screen row; lines blockFirst..blockLast in the block colour,
 // kludge lines in the kludge colour when kludgeColour is set.
-void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeColour);
+void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int blockLast,
+                  bool kludgeColour);
 
 // Number of text rows of the body view (ScreenRows - 7).
 int BodyRows();
@@ -36,7 +39,7 @@ int BodyRows();
 void RedrawReaderScreen();
 
 // A hidden line: non-empty and beginning with 0x01, shown only with kludges on.
-bool IsHiddenLine(int line);
+bool IsHiddenLine(const MsgLines& t, int line);
 // Steps topLine over hidden lines downwards; stays put if every line below is hidden.
 void SkipHiddenDown(int16_t& topLine);
 // Steps topLine over hidden lines upwards; if all above are hidden, downwards instead.

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "reader/reader_screen.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ class ReaderScreenTest : public testing::ReaderFixture {
 
   // Puts lines into the text buffer as a loaded message would have them.
   static void setLines(const std::vector<std::string>& lines) {
-    clearMsgLines();
-    for (size_t i = 0; i < lines.size(); ++i) msgLines.lines[i + 1] = lines[i];
+    clearMsgLines(readerState.shown.text);
+    for (size_t i = 0; i < lines.size(); ++i) readerState.shown.text.lines[i + 1] = lines[i];
   }
 };
 
@@ -199,24 +200,24 @@ TEST_F(ReaderScreenTest, TextLineColours) {
   DrawFrame();
   for (const Case& c : cases) {
     setLines({c.line});
-    DrawTextLine(1, 7, 0, 0, true);
+    DrawTextLine(readerState.shown.text, 1, 7, 0, 0, true);
     EXPECT_EQ(AttrAt(1, 7), slotAttr(c.fg, c.bg)) << c.line;
     EXPECT_EQ(AttrAt(80, 7), slotAttr(c.fg, c.bg)) << "the colour runs to column 80";
   }
   // Without the kludge colour a kludge line is ordinary text; inside a block the block colour.
   setLines({"\x01PID: x", ">q"});
-  DrawTextLine(1, 7, 0, 0, false);
+  DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
   EXPECT_EQ(AttrAt(1, 7), slotAttr(10, 12));
-  DrawTextLine(2, 8, 1, 2, true);
+  DrawTextLine(readerState.shown.text, 2, 8, 1, 2, true);
   EXPECT_EQ(AttrAt(1, 8), slotAttr(15, 16));
 }
 
 TEST_F(ReaderScreenTest, WrappedLinesEndInADownArrowAndControlBytesStayBytes) {
   DrawFrame();
   setLines({"soft broken line ", "\x1b[2J\x07\x0d tail"});
-  msgLines.lineFlags[1] = kSoftBreak;
-  DrawTextLine(1, 7, 0, 0, false);
-  DrawTextLine(2, 8, 0, 0, false);
+  readerState.shown.text.lineFlags[1] = kSoftBreak;
+  DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
+  DrawTextLine(readerState.shown.text, 2, 8, 0, 0, false);
   EXPECT_EQ(CharAt(80, 7), 0x19);
   EXPECT_EQ(CharAt(80, 8), ' ');
   // The bytes land in their own cells (shown as CP437 glyphs), nothing is interpreted.
@@ -311,15 +312,15 @@ TEST_F(ReaderScreenTest, HiddenLineSkip) {
       {{}, 7, true, 7},
   };
   for (const Case& c : cases) {
-    clearMsgLines();
-    for (int i = 1; i <= 20; ++i) msgLines.lines[static_cast<size_t>(i)] = "text";
-    for (int h : c.hidden) msgLines.lines[static_cast<size_t>(h)] = "\x01K";
+    clearMsgLines(readerState.shown.text);
+    for (int i = 1; i <= 20; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "text";
+    for (int h : c.hidden) readerState.shown.text.lines[static_cast<size_t>(h)] = "\x01K";
     int16_t top = static_cast<int16_t>(c.from);
     if (c.up) SkipHiddenUp(top); else SkipHiddenDown(top);
     EXPECT_EQ(top, c.to) << c.from << (c.up ? " up" : " down");
   }
   // Every line hidden: moving down stays where it was.
-  for (int i = 1; i <= kMaxLines; ++i) msgLines.lines[static_cast<size_t>(i)] = "\x01K";
+  for (int i = 1; i <= kMaxLines; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "\x01K";
   int16_t top = 10;
   SkipHiddenDown(top);
   EXPECT_EQ(top, 10);
@@ -343,7 +344,7 @@ TEST_F(ReaderScreenTest, NamesAndSubjectGoThroughTheDisplayTranslation) {
   EXPECT_EQ(TextAt(11, 3, 3), " A ");
   EXPECT_EQ(TextAt(70, 1, 4), "Test");
   setLines({"abc"});
-  DrawTextLine(1, 7, 0, 0, false);
+  DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
   EXPECT_EQ(TextAt(1, 7, 3), "A c");
 }
 

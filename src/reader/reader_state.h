@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
@@ -17,6 +18,7 @@ enum class Direction : uint8_t { forward, backward };
 struct ReaderState {
   AreaPos currentArea;        // the area being read
   uint16_t currentMsg = 0;    // number of the message shown; 0 = the area is empty
+  Message shown;              // the message shown: only the read loop reads into it
   int16_t topLine = 1;        // first text line shown in the body view, 1..300
   uint16_t lastShown = 0;     // number last loaded; 0 forces the next reload to read the file
   AreaPos prevArea;           // area whose last-read pointer is saved when the loop leaves it

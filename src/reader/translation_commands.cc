@@ -137,10 +137,9 @@ void StampTranslation() {
   translateState.areaIndex = translateState.activeIndex;
 }
 
-void checkMessageTranslation() {
+void checkMessageTranslation(uint8_t wanted) {
   if (!translationsAvailable()) return;
   TranslateState& st = translateState;
-  const uint8_t wanted = msgCharset;
   if (wanted == kNoCharset || wanted == st.activeIndex || !hasTranslation(wanted)) return;
   if (config.readCharsetForce) {
     useTranslation(wanted, true);
@@ -164,7 +163,7 @@ void BeginTranslationBatch() {
 
 void EndTranslationBatch() { state = TranslationCommandState{}; }
 
-void retranslateLines(int first, int last) {
+void retranslateLines(MsgLines& t, int first, int last) {
   if (!translationsAvailable()) return;
   first = std::max(first, 1);
   last = std::min(last, kMaxLines);
@@ -173,7 +172,7 @@ void retranslateLines(int first, int last) {
   uint8_t readAs = st.areaIndex;
   if (!translationMenu(readAs) || readAs == st.activeIndex) return;
   for (int i = first; i <= last; ++i) {
-    std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    std::string& line = t.lines[static_cast<size_t>(i)];
     line = cutTo(retranslateText(line, readAs), kLineMax);
   }
 }

@@ -106,7 +106,7 @@ class ComposeFault : public ::testing::Test {
     ScanArea(at, true);
     readerState.currentArea = at;
     readerState.currentMsg = 2;
-    ASSERT_EQ(readMessage(at, 2), ReadResult::ok);
+    ASSERT_EQ(readMessage(at, 2, readerState.shown), ReadResult::ok);
     readerState.lastShown = 2;
   }
 

@@ -69,7 +69,7 @@ TEST_F(OutputFault, ReadOnlyFileSystem) {
   ScanArea(source, true);
   readerState.currentArea = source;
   readerState.currentMsg = 1;
-  ASSERT_EQ(readMessage(source, 1), ReadResult::ok);
+  ASSERT_EQ(readMessage(source, 1, readerState.shown), ReadResult::ok);
   ASSERT_TRUE(disk.makeReadOnly());
 
   EXPECT_EQ(writeOutput(file("new.txt"), text, false).dosError, kDosAccessDenied);
