@@ -20,6 +20,11 @@
 #include "ui/headless.h"
 #include "ui/screen.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 

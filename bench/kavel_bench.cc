@@ -54,6 +54,11 @@
 #include "ui/screen.h"
 #include "bench/raw_nodelist.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 
@@ -218,8 +223,8 @@ void enterArea(AreaPos area) {
   MarkRead(area, n);
   DrawHeader(readerState.shown.header, area, n);
   int16_t top = 1;
-  DrawBody(top);
-  DrawCounters();
+  DrawBody(readerState, top);
+  DrawCounters(readerState);
   UpdateScreen();
 }
 
@@ -258,7 +263,7 @@ void benchRead(const Bases& b) {
           readMessage(area, 5, readerState.shown);
           DrawHeader(readerState.shown.header, area, 5);
           int16_t top = 1;
-          DrawBody(top);
+          DrawBody(readerState, top);
           UpdateScreen();
         }
       },
@@ -283,7 +288,7 @@ void benchNext(const Bases& b) {
     keys += "<Alt-X>";
     scriptText(keys);
     double c0 = cpuSeconds();
-    ReadLoop(readerCommands());
+    ReadLoop(readerState, readerCommands());
     return cpuSeconds() - c0;
   };
   std::vector<double> per;
@@ -345,7 +350,7 @@ void benchStartup(const Bases& b) {
     ScreenTakeOver();
     if (config.scanAreas) ScanAllAreas();
     scriptText("<Alt-X>");  // after the scan, which takes any key waiting
-    ReadLoop(readerCommands());
+    ReadLoop(readerState, readerCommands());
   };
   auto ref = [&] {
     plainRead(cfg, SIZE_MAX);
@@ -368,7 +373,7 @@ void benchSysop(const Bases& b) {
       [&] {
         readerState.currentArea = area;
         readerState.currentMsg = 1;
-        NextToSysop();
+        NextToSysop(readerState);
         if (readerState.currentMsg != count) {
           std::fprintf(stderr, "Alt-F8 stopped at %u\n", readerState.currentMsg);
           std::exit(1);
@@ -433,7 +438,7 @@ void benchTranslate(const Bases& b, const Options& o) {
       readMessage(area, 1, readerState.shown);
       DrawHeader(readerState.shown.header, area, 1);
       int16_t top = 1;
-      DrawBody(top);
+      DrawBody(readerState, top);
       UpdateScreen();
     }
   };

@@ -36,6 +36,11 @@
 #include "startup/area_sources.h"
 #include "ui/headless.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 
@@ -149,7 +154,7 @@ int run(int rounds, const std::string& dir) {
     ComposeOutcome outcome;
     const auto w0 = Clock::now();
     const double t0 = cpuNow();
-    ReplyMessage(kComposeReply, b.echo, 2, &outcome);
+    ReplyMessage(readerState, kComposeReply, b.echo, 2, &outcome);
     const double t1 = cpuNow();
     const auto w1 = Clock::now();
     if (!outcome.saved || scriptRemaining() != 0) {

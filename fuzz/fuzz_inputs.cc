@@ -142,12 +142,12 @@ void runMessageFile(const uint8_t* data, size_t size) {
     DrawFrame();
     DrawHeader(readerState.shown.header, area, 1);
     int16_t top = 1;
-    DrawBody(top);
-    ToggleKludges();
+    DrawBody(readerState, top);
+    ToggleKludges(readerState);
     top = 1;
-    SkipHiddenDown(top);
-    DrawBody(top);
-    ToggleKludges();
+    SkipHiddenDown(readerState, top);
+    DrawBody(readerState, top);
+    ToggleKludges(readerState);
     require(top >= 1 && top <= kMaxLines, "top line 1..300");
   }
 }

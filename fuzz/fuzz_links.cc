@@ -261,7 +261,7 @@ void runLinks(const uint8_t* data, size_t size) {
       case 2:  // F2: the message before the killed one takes over its nextReply
         if (current == 0) break;
         removes = true;
-        asTheReader(a, current, "Y", [&] { KillMessage(a.pos, current); });
+        asTheReader(a, current, "Y", [&] { KillMessage(readerState, a.pos, current); });
         if (auto killed = before.find(current); !a.damaged && killed != before.end()) {
           const Headers after = headersOf(a);
           const uint16_t takeOver = nextOf(killed->second);
@@ -314,7 +314,7 @@ void runLinks(const uint8_t* data, size_t size) {
       }
       case 7:  // Alt-F3: a new subject saved; the links stay as they are
         if (current == 0) break;
-        asTheReader(a, current, "<F6><CtrlBackspace>Changed<Enter><Enter>", ChangeMessageCommand);
+        asTheReader(a, current, "<F6><CtrlBackspace>Changed<Enter><Enter>", [] { ChangeMessageCommand(readerState); });
         if (auto old = before.find(current); old != before.end()) {
           const Headers after = headersOf(a);
           auto now = after.find(current);

@@ -23,9 +23,9 @@ constexpr KeyCode kAltX = 173;
 
 // Rows with a null command belong to subsystems still to come: their keys do nothing yet.
 const ReaderCommand kReaderCommands[] = {
-    {" Help System      CtrlF1 ", kCtrlF1, ShowHelp},
+    {" Help System      CtrlF1 ", kCtrlF1, [](ReaderState&) { ShowHelp(); }},
     {" Quit               ALTX ", kAltX, QuitCommand},
-    {" Dos Shell      ShiftF10 ", kShiftF10, DosShell},
+    {" Dos Shell      ShiftF10 ", kShiftF10, [](ReaderState&) { DosShell(); }},
     {" ------ Movement ------- ", 0, nullptr},
     {" Next Msg       RightArr ", kRight, NextMessageCommand},
     {" Prev Msg        LeftArr ", kLeft, PreviousMessageCommand},

@@ -38,6 +38,11 @@ MainState mainState;
 
 namespace {
 
+// The reader of the run in progress: the emergency end saves its position, the log names its
+// area. Set while the screen is taken over.
+ReaderState* gRunning = nullptr;
+AreaPos runningArea() { return gRunning != nullptr ? gRunning->currentArea : AreaPos{}; }
+
 constexpr std::string_view kErrorPrefix = "ERROR: ";
 constexpr std::string_view kVersion = "3.00";
 // Start-up needs more than the reserve plus the text buffer and a margin free.
@@ -86,7 +91,6 @@ uint8_t Startup(const std::vector<std::string>& args) {
   resetAreaState();
   // 3. Memory for the text buffer (the buffer itself is static).
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
-  clearMessage(readerState.shown);
   // 4. Command line; the configuration defaults to KAVEL.CFG beside the program, any case.
   configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);
@@ -159,9 +163,9 @@ int EndRunEarly() {
   mainState.runStarted = false;
   // A text being edited, or typed and not yet saved, goes to the recovery file first: a
   // dropped ssh session never loses it.
-  const AreaRecord* area = areaAt(readerState.currentArea);
+  const AreaRecord* area = gRunning != nullptr ? areaAt(gRunning->currentArea) : nullptr;
   emergencySaveEditorText(area ? area->path : std::string());
-  SaveReadingPosition();
+  if (gRunning != nullptr) SaveReadingPosition(*gRunning);
   TerminalStop();
   const uint8_t code = finishRun();
   closeNodelist();
@@ -233,6 +237,11 @@ std::string usageText() {
 std::string versionText() { return "KAVEL " + std::string(kVersion) + "\n"; }
 
 int runKavel(const std::vector<std::string>& args) {
+  ReaderState reader;
+  return runKavel(reader, args);
+}
+
+int runKavel(ReaderState& reader, const std::vector<std::string>& args) {
   const CommandLine line = parseCommandLine(args);
   if (line.help || line.version) {
     std::string text = line.help ? usageText() : versionText();
@@ -266,9 +275,9 @@ int runKavel(const std::vector<std::string>& args) {
       LogNote(notice);
     }
     if (!recovered.empty()) {
-      readerState.startNotice = {std::string(trimBlanks(kRecoveredNotice))};
+      reader.startNotice = {std::string(trimBlanks(kRecoveredNotice))};
       for (const std::string& notice : recovered)
-        readerState.startNotice.push_back(notice.substr(kRecoveredNotice.size()));
+        reader.startNotice.push_back(notice.substr(kRecoveredNotice.size()));
     }
     std::string terminalError;
     if (!TerminalStart(&terminalError)) {
@@ -278,13 +287,15 @@ int runKavel(const std::vector<std::string>& args) {
       reapplyColors();
       ScreenTakeOver();
       mainState.runStarted = true;
+      gRunning = &reader;
+      setReadingAreaFn(runningArea);
       setEmergencyHandler(EndRunEarly);
       setLogFailureHook(showLogFailure);
       // The Begin entry may have failed already.
       if (!logFailure().empty()) showLogFailure(logFailure());
       try {
         if (config.scanAreas) ScanAllAreas();
-        ReadLoop(readerCommands());
+        ReadLoop(reader, readerCommands());
         ShowUnsavedLastReads();
         setEmergencyHandler(nullptr);
         mainState.runStarted = false;
@@ -302,6 +313,7 @@ int runKavel(const std::vector<std::string>& args) {
   }
   CloseLog();
   closeNodelist();
+  gRunning = nullptr;
   removeAllHooks();
   return mainState.exitCode;
 }

@@ -40,7 +40,6 @@ int stopTerminalForFatal() {
   return written;
 }
 
-AreaPos readerArea() { return readerState.currentArea; }
 
 }  // namespace
 
@@ -58,7 +57,6 @@ void resetAllState() {
   resetAreaState();
   resetActivityLogState();
   resetMsgbaseState();
-  resetReaderState();
   resetTranslationCommands();
   resetAddressState();
   resetHelpViewerState();
@@ -69,7 +67,6 @@ void resetAllState() {
 
 void installProgramHooks() {
   setFatalCleanup(stopTerminalForFatal);
-  setReadingAreaFn(readerArea);
   // The reader's switch, with its notice window, for an area's CHARSET file.
   setSwitchTranslationHook(switchTranslation);
   setTrailerLineHook(TrailerLine);

@@ -19,7 +19,7 @@ constexpr std::string_view kAreaIs = "And the area is specified for : ";
 
 }  // namespace
 
-void ChooseComposeTranslation(MsgLines& text) {
+void ChooseComposeTranslation(ReaderState& s, MsgLines& text) {
   TranslateState& t = translateState;
   if (t.activeIndex == t.areaIndex) return;
   const std::string active = translationListName(t.activeIndex);
@@ -50,7 +50,7 @@ void ChooseComposeTranslation(MsgLines& text) {
     if (!line.empty()) line = toMessage(line);
   }
   t.activeIndex = t.areaIndex;
-  DrawCounters();
+  DrawCounters(s);
 }
 
 }  // namespace kavel

@@ -223,7 +223,7 @@ KeyCode ChangeMessageMenu(int& row) {
   return kMenu[static_cast<size_t>(chosen - 1)].key;
 }
 
-bool ChangeMessage(AreaPos area, uint16_t number) {
+bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
   // An area that holds no message reads as "read" without reading anything.
   if (a == nullptr || number == 0 || a->total == 0) return false;
@@ -251,7 +251,7 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
         EditText(m, true);
         if (!held) held.emplace();
         int16_t top = 1;
-        DrawBody(m.text, top);
+        DrawBody(s, m.text, top);
         break;
       }
       case kF2: EditName(h, HeaderSide::sender, a->kind); break;
@@ -272,12 +272,11 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
   }
 }
 
-void ChangeMessageCommand() {
-  ReaderState& s = readerState;
+void ChangeMessageCommand(ReaderState& s) {
   if (s.currentMsg == 0 || areaAt(s.currentArea) == nullptr) return;
-  ChangeMessage(s.currentArea, s.currentMsg);
+  ChangeMessage(s, s.currentArea, s.currentMsg);
   // The header and the text were read again and perhaps changed: the file is what counts.
-  requestFreshLoad();
+  requestFreshLoad(s);
 }
 
 }  // namespace kavel

@@ -102,25 +102,25 @@ void applyTargetKind(MsgHeader& h, AreaKind kind, EntryOptions& opts) {
 
 }  // namespace
 
-bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
+bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved) {
   if (saved != nullptr) *saved = false;
   if (kind != kComposeForward && kind != kComposeReSend && kind != kComposeCopy) return false;
   const AreaRecord* source = areaAt(area);
   if (source == nullptr || source->total == 0) return false;
-  const uint16_t number = readerState.currentMsg;
+  const uint16_t number = s.currentMsg;
   // The copy saved: the message on screen, stripped of its control lines; the screen keeps it.
-  Message copy = readerState.shown;
+  Message copy = s.shown;
 
   clearNoteLines();
   EntryOptions& opts = composeState.options;
   opts = EntryOptions{};
   composeState.sameArea = true;
   MsgHeader& h = copy.header;
-  prepareHeader(h, readerState.shown.header);
+  prepareHeader(h, s.shown.header);
   // The subject of a received message names no file of ours, whatever it says: a received
   // attach ("../../etc/passwd" is ours, too) goes on as no attach, as a reply does, unless
   // the user names a file anew.
-  if ((readerState.shown.header.attributes & kAttrLocal) == 0) {
+  if ((s.shown.header.attributes & kAttrLocal) == 0) {
     h.attributes &= static_cast<uint16_t>(~kAttrFileAttached);
     opts.foreignSubject = true;
   }

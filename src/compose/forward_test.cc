@@ -88,7 +88,7 @@ class ForwardTest : public ReaderFixture {
   }
   bool forward(ComposeKind kind, const std::string& keys, bool* saved = nullptr) {
     bool done = false;
-    withKeys(keys, [&] { done = ForwardMessage(net, kind, saved); });
+    withKeys(keys, [&] { done = ForwardMessage(readerState, net, kind, saved); });
     return done;
   }
   std::string file(AreaPos area, uint16_t n) {
@@ -146,7 +146,7 @@ TEST_F(ForwardTest, ForwardOfAMessageWithoutADestinationNamesNoAddress) {
   show(echo, 4);
   bool done = false;
   withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
-           [&] { done = ForwardMessage(echo, kComposeForward); });
+           [&] { done = ForwardMessage(readerState, echo, kComposeForward); });
   ASSERT_TRUE(done);
   const std::string f = file(net, 3);
   EXPECT_NE(f.find("* Originally to All\r\n"s), std::string::npos) << f.substr(kStoredHeaderSize);
@@ -234,7 +234,7 @@ TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
   show(echo, 4);
   bool done = false;
   withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
-           [&] { done = ForwardMessage(echo, kComposeForward); });
+           [&] { done = ForwardMessage(readerState, echo, kComposeForward); });
   ASSERT_TRUE(done);
   const std::string f = file(net, 3);
   const StoredMsgHeader s = storedHeaderFromBytes(f);
@@ -250,7 +250,7 @@ TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
 
 TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
   show(net, 2);
-  withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(); });
+  withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(readerState); });
   EXPECT_EQ(file(local, 1),
             stored("Alice Sender", "Bob Receiver", {2, 280, 5, 0}, {0, 280, 1, 0},
                    kAttrPrivate | kAttrLocal) +
@@ -265,7 +265,7 @@ TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
 
 TEST_F(ForwardTest, CopyInTheSameAreaKeptWhenTheKillIsDeclined) {
   show(net, 2);
-  withKeys("<Enter><Enter><Enter>N", [] { CopyCommand(); });
+  withKeys("<Enter><Enter><Enter>N", [] { CopyCommand(readerState); });
   // No area note: the copy stays in the area it came from.
   EXPECT_EQ(file(net, 3).substr(kStoredHeaderSize),
             "* Message is Copied by Joe Sysop On 2:280/1\r\n"
@@ -282,10 +282,10 @@ TEST_F(ForwardTest, FailedCopyGetsNoKillOffer) {
   fs::remove_all(areaDir(local));
   clearScript();
   scriptText("<Down><Down><Enter><Enter>");
-  runUntilKeysRunOut([] { CopyCommand(); });
+  runUntilKeysRunOut([] { CopyCommand(readerState); });
   EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos) << ScreenDump();
   while (OpenWindowCount() > 0) CloseWindow();
-  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(); });  // Ok, and no question
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(readerState); });  // Ok, and no question
   EXPECT_TRUE(exists(net, 2));
   EXPECT_EQ(readerState.lastShown, 0);
 }
@@ -321,12 +321,12 @@ TEST_F(ForwardTest, LongMessageWhoseRestCannotBeReadIsNotSaved) {
   showThenRewrite();
   clearScript();
   scriptText("<Down><Down><Enter><Enter>");
-  runUntilKeysRunOut([] { CopyCommand(); });
+  runUntilKeysRunOut([] { CopyCommand(readerState); });
   EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos);
   while (OpenWindowCount() > 0) CloseWindow();
 
   showThenRewrite();
-  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(); });  // Ok; no kill question
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(readerState); });  // Ok; no kill question
   EXPECT_FALSE(exists(local, 1));
   EXPECT_TRUE(exists(net, 5));
 }
@@ -361,7 +361,7 @@ TEST_F(ForwardTest, GivenUpOrRefused) {
   // An empty area has nothing to forward.
   enter(local, 0);
   bool done = true;
-  withKeys("", [&] { done = ForwardMessage(local, kComposeForward); });
+  withKeys("", [&] { done = ForwardMessage(readerState, local, kComposeForward); });
   EXPECT_FALSE(done);
 }
 

@@ -212,7 +212,7 @@ void repairLinks(AreaPos area, const AreaLinks& links, const std::vector<bool>& 
 
 }  // namespace
 
-bool KillMessage(AreaPos area, uint16_t number) {
+bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
   if (number == 0) return false;
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return false;
@@ -233,11 +233,11 @@ bool KillMessage(AreaPos area, uint16_t number) {
   AreaLinks links;
   readListLinks(area, msgList.area == area ? msgList.entries : std::vector<MsgEntry>{}, links);
   readAreaLinks(area, {number}, links);
-  if (!links.known[number] && area == readerState.currentArea &&
-      number == readerState.currentMsg) {
+  if (!links.known[number] && area == s.currentArea &&
+      number == s.currentMsg) {
     links.known[number] = true;
-    links.replyTo[number] = readerState.shown.header.replyTo;
-    links.nextReply[number] = readerState.shown.header.nextReply;
+    links.replyTo[number] = s.shown.header.replyTo;
+    links.nextReply[number] = s.shown.header.nextReply;
   }
 
   if (int rc = deleteMessageFile(area, number); rc != 0) {

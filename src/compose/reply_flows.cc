@@ -211,7 +211,7 @@ void finish(const Plan& plan, Message& draft, ComposeOutcome& outcome) {
 
 }  // namespace
 
-bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcome* outcome) {
+bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcome* outcome) {
   ComposeOutcome local;
   ComposeOutcome& out = outcome != nullptr ? *outcome : local;
   out = ComposeOutcome{};
@@ -221,11 +221,11 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
   const bool cross = kind == kComposeCrossReply;
   StatusText(cross ? kCrossReplyTitle : kReplyTitle);
   // The answer is written over a copy of the message on screen, which is quoted in place.
-  const Message& original = readerState.shown;
+  const Message& original = s.shown;
   Message& draft = out.draft;
   draft.text = original.text;
   const bool idWhole = answeredIdWhole(original);
-  ChooseComposeTranslation(draft.text);
+  ChooseComposeTranslation(s, draft.text);
 
   MsgHeader& h = draft.header;
   startHeader(h);
@@ -311,7 +311,7 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
   return true;
 }
 
-bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome) {
+bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outcome) {
   ComposeOutcome local;
   ComposeOutcome& out = outcome != nullptr ? *outcome : local;
   out = ComposeOutcome{};
@@ -320,15 +320,15 @@ bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome) {
   if (a == nullptr || (another && a->total == 0)) return false;
   clearNoteLines();
   Message& draft = out.draft;
-  ChooseComposeTranslation(draft.text);
+  ChooseComposeTranslation(s, draft.text);
 
   MsgHeader& h = draft.header;
   startHeader(h);
   EntryOptions& opts = composeState.options;
   h.attributes = kAttrLocal;
   if (another) {
-    h.toName = readerState.shown.header.toName;
-    h.destAddr = readerState.shown.header.destAddr;
+    h.toName = s.shown.header.toName;
+    h.destAddr = s.shown.header.destAddr;
   } else {
     opts.editTo = true;
   }

@@ -5,6 +5,8 @@
 // with its cross-posts and carbon copies.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 
 #include "compose/compose_state.h"
@@ -24,14 +26,14 @@ struct ComposeOutcome {
 };
 
 // Reply (kComposeReply) or Cross-Reply (kComposeCrossReply) to message `number` of `area`,
-// the message the reader shows (readerState.shown). True when the flow went past
+// the message the reader shows (s.shown). True when the flow went past
 // the quoting question (the screen must be redrawn and the message read again), false when it
 // was given up before.
-bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number,
+bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t number,
                   ComposeOutcome* outcome = nullptr);
 
 // New Message (another false) or Another Message to the addressee of the message on screen
 // (another true) in `area`. True when the flow went past the header entry.
-bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome = nullptr);
+bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outcome = nullptr);
 
 }  // namespace kavel

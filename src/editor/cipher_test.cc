@@ -122,11 +122,11 @@ TEST_F(Cipher, AltF1DecryptsTheMessageShownAndRedrawsTheBody) {
   setPassword("pw");
   encryptLines(readerState.shown.text, 1, 2);
   readerState.currentMsg = 0;  // an empty area: no question at all
-  DecryptMessageCommand();
+  DecryptMessageCommand(readerState);
   EXPECT_FALSE(readerState.redrawBody);
   readerState.currentMsg = 7;
   scriptText("<Ctrl-Backspace>pw<Enter>");
-  DecryptMessageCommand();
+  DecryptMessageCommand(readerState);
   EXPECT_TRUE(readerState.redrawBody);
   EXPECT_EQ(text(), (Lines{"hello", "world"}));
 }

@@ -9,7 +9,6 @@
 #include "editor/editor_state.h"
 #include "editor/line_ops.h"
 #include "platform/platform.h"
-#include "reader/reader_state.h"
 #include "ui/terminal.h"
 
 namespace kavel {
@@ -88,7 +87,6 @@ void setRecoveryTarget(AreaPos area, const Message& message) {
 std::string saveRecoveryText(std::string_view fallbackDir) {
   if (!editorState.active && !recoveryState.textHeld) return "";
   const AreaRecord* area = areaAt(recoveryState.area);
-  if (area == nullptr) area = areaAt(readerState.currentArea);
   const Message* m = recoveryState.message != nullptr ? recoveryState.message : editorState.message;
   if (m == nullptr) return "";
   return saveRecoveryEntry(area != nullptr ? area->name : std::string(), *m, fallbackDir);

@@ -18,7 +18,7 @@ constexpr std::string_view kRecoveredNotice = "Recovered text in ";
 
 struct RecoveryState {
   std::string programDirOverride;  // tests; empty = the program's own directory
-  AreaPos area;                       // setRecoveryTarget; none = the area being read
+  AreaPos area;                       // setRecoveryTarget; none = no area named
   const Message* message = nullptr;   // none = the message the editor was handed last
   bool textHeld = false;              // a HeldText is alive
 };
@@ -53,8 +53,8 @@ std::string saveRecoveryEntry(std::string_view areaName, const Message& m,
 void setRecoveryTarget(AreaPos area, const Message& message);
 
 // When the editor is running, or a HeldText holds the text it gave back: saveRecoveryEntry of
-// the target set (the area being read and the message the editor was handed when none is). The path written, empty when the editor is not
-// running or nothing could be written.
+// the target set (no area name and the message the editor was handed when none is). The path
+// written, empty when the editor is not running or nothing could be written.
 std::string saveRecoveryText(std::string_view fallbackDir);
 
 // For the emergency handler (hang-up, SIGTERM): saveRecoveryText, then, when something was

@@ -54,8 +54,8 @@ constexpr int kFieldColumn = 3, kFieldRow = 12, kFieldWidth = 76;
 enum class Which { cancel, current, marked };
 
 // With marks in the area the user picks the current message or the marked ones.
-Which chooseCurrentOrMarked(std::string_view title) {
-  const AreaRecord* a = areaAt(readerState.currentArea);
+Which chooseCurrentOrMarked(ReaderState& s, std::string_view title) {
+  const AreaRecord* a = areaAt(s.currentArea);
   if (a == nullptr || a->marked == 0) return Which::current;
   switch (AskDialog({title, kMarkedOrCurrent}, {kCurrentButton, kMarkedButton, kAbortButton})) {
     case 1: return Which::current;
@@ -135,8 +135,8 @@ int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos
 // Every marked message of the current area into w, message by message; the numbers of those
 // that could not be read (or not whole) go to unread.
 // Gives how many were written.
-size_t writeMarked(OutputWriter& w, std::vector<uint16_t>& unread) {
-  const AreaPos area = readerState.currentArea;
+size_t writeMarked(ReaderState& s, OutputWriter& w, std::vector<uint16_t>& unread) {
+  const AreaPos area = s.currentArea;
   std::string text;
   size_t written = 0;
   Message m;  // each marked message in turn: what the reader shows stays
@@ -164,17 +164,17 @@ struct Written {
   std::vector<uint16_t> unread;  // marked messages that could not be read
 };
 
-Written writeChosen(Which which, const std::string& target, bool append) {
+Written writeChosen(ReaderState& s, Which which, const std::string& target, bool append) {
   Written r;
   OutputWriter w(target, append);
   if (w.failed()) {
     r.result = w.finish();  // the file cannot be written: no message is read for it
   } else if (which == Which::current) {
     std::string text;
-    if (writeReadMessage(w, readerState.shown, readerState.currentMsg, readerState.currentArea,
+    if (writeReadMessage(w, s.shown, s.currentMsg, s.currentArea,
                          text) != 0)
-      r.unread.push_back(readerState.currentMsg);
-  } else if (writeMarked(w, r.unread) == 0 && !w.failed()) {
+      r.unread.push_back(s.currentMsg);
+  } else if (writeMarked(s, w, r.unread) == 0 && !w.failed()) {
     return r;  // nothing could be read: the file stays as it was
   }
   r.result = w.finish();
@@ -188,16 +188,16 @@ void reportWritten(const Written& r, std::string_view title) {
 
 // The reader reads the current message again after export and print (a marked batch may have
 // put another translation in force), as it always did.
-void afterOutput() { requestFreshLoad(); }
+void afterOutput(ReaderState& s) { requestFreshLoad(s); }
 
 }  // namespace
 
-int writeMessageText(const std::string& target, bool append) {
-  return writeChosen(Which::current, target, append).result.dosError;
+int writeMessageText(ReaderState& s, const std::string& target, bool append) {
+  return writeChosen(s, Which::current, target, append).result.dosError;
 }
 
-int writeMarkedMessages(const std::string& target, bool append) {
-  return writeChosen(Which::marked, target, append).result.dosError;
+int writeMarkedMessages(ReaderState& s, const std::string& target, bool append) {
+  return writeChosen(s, Which::marked, target, append).result.dosError;
 }
 
 int writeLines(const std::string& target, bool append, const MsgLines& t, int first, int last) {
@@ -206,16 +206,16 @@ int writeLines(const std::string& target, bool append, const MsgLines& t, int fi
   return writeOutput(target, text, append).dosError;
 }
 
-void ExportCommand() {
-  const uint16_t current = readerState.currentMsg;
+void ExportCommand(ReaderState& s) {
+  const uint16_t current = s.currentMsg;
   if (current == 0) return;
   StatusText(kExportStatus);
-  Which which = chooseCurrentOrMarked(kExportTitle);
+  Which which = chooseCurrentOrMarked(s, kExportTitle);
   if (which == Which::cancel) return;
   std::string proposed =
       which == Which::current
           ? proposedName("MSG" + std::to_string(current) + ".TXT")
-          : proposedName("A_" + std::to_string(readerState.currentArea.value) + ".TXT");
+          : proposedName("A_" + std::to_string(s.currentArea.value) + ".TXT");
   std::string path = askFileName(kMessagePrompt, proposed);
   if (path.empty()) return;
   Placing placing = askPlacing(path);
@@ -226,20 +226,20 @@ void ExportCommand() {
   bool ok = exportOptionsDialog();
   CloseWindow();
   if (!ok) return;
-  Written r = writeChosen(which, path, placing == Placing::append);
-  afterOutput();
+  Written r = writeChosen(s, which, path, placing == Placing::append);
+  afterOutput(s);
   reportWritten(r, kExportTitle);
 }
 
-void PrintCommand() {
-  if (readerState.currentMsg == 0) return;
+void PrintCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
   StatusText(kPrintStatus);
-  Which which = chooseCurrentOrMarked(kPrintTitle);
+  Which which = chooseCurrentOrMarked(s, kPrintTitle);
   if (which == Which::cancel) return;
   std::string port = choosePrinter(kPrintMessageTo);
   if (port.empty() || !exportOptionsDialog()) return;
-  Written r = writeChosen(which, port, false);
-  afterOutput();
+  Written r = writeChosen(s, which, port, false);
+  afterOutput(s);
   reportWritten(r, kPrintTitle);
 }
 

@@ -47,7 +47,7 @@ class ExportTest : public OutputFixture {
 };
 
 TEST_F(ExportTest, CurrentMessageToTheProposedFile) {
-  runUntilKeysRunOut([] { ExportCommand(); });
+  runUntilKeysRunOut([] { ExportCommand(readerState); });
   EXPECT_EQ(trimRightChar(TextAt(2, 11, 78)),
             std::string(16, ' ') + "Enter filename to write exported message to.");
   EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdFile("MSG7.TXT").size())), cwdFile("MSG7.TXT"));
@@ -55,7 +55,7 @@ TEST_F(ExportTest, CurrentMessageToTheProposedFile) {
 
   SetUp();
   scriptText("<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(OpenWindowCount(), 0);
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
@@ -80,7 +80,7 @@ TEST_F(ExportTest, ExistingFileAppendOverwriteOrAbort) {
     const std::string old = "old contents\r\n";
     writeBytes(cwdFile("MSG7.TXT"), old);
     scriptText(c.keys);
-    ExportCommand();
+    ExportCommand(readerState);
     EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
     EXPECT_EQ(OpenWindowCount(), 0) << c.keys;
     std::string expected = !c.written ? old : c.appended ? old + textOf(7) : textOf(7);
@@ -96,7 +96,7 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   // Marked, the proposed name A_<area>.TXT, no such file, options Ok; the message that could
   // not be read is named.
   scriptText("M<Enter><Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dialogLines(), "- Export Message -|Could not read message #5");
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected);
@@ -105,15 +105,15 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   EXPECT_EQ(readerState.lastShown, 0);
   // Appended the second time, after what is there.
   scriptText("M<Enter>A<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected + expected);
   // "Current" with marks present takes the message shown.
   ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("C<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
   scriptText("<Esc>");
-  ExportCommand();  // the choice cancelled: nothing asked after it
+  ExportCommand(readerState);  // the choice cancelled: nothing asked after it
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
@@ -122,7 +122,7 @@ TEST_F(ExportTest, NoMarkedMessageReadableLeavesTheFileAlone) {
   for (uint16_t n : {2, 5, 9}) removeMessage(net_, n);
   writeBytes(cwdFile("A_1.TXT"), "kept");
   scriptText("M<Enter>O<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), "kept");
   EXPECT_EQ(dialogLines(), "- Export Message -|Could not read 3 messages:|#2, 5, 9");
@@ -164,7 +164,7 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   whole.finish();
   ASSERT_NE(lines.find("Line 400\r\n"), std::string::npos);
   scriptText("<CtrlBackspace>" + cwdFile("long.txt") + "<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   const std::string file = readBytes(cwdFile("long.txt"));
   const std::string rule = std::string(77, '-') + "\r\n";
   ASSERT_NE(file.find(rule), std::string::npos);
@@ -179,7 +179,7 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   });
   ASSERT_EQ(readMessage(net_, 9, readerState.shown), ReadResult::ok);
   scriptText("<Enter><Enter>");
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(printed, file);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ExportTest, ReadOnlyFileIsNeitherOverwrittenNorAppended) {
     writeBytes(cwdFile("MSG7.TXT"), "kept");
     ::chmod(cwdFile("MSG7.TXT").c_str(), 0444);
     scriptText(std::string("<Enter>") + choice + "<Enter><Enter>");
-    ExportCommand();
+    ExportCommand(readerState);
     EXPECT_EQ(dialogLines(), "DOS ERROR|File access denied") << choice;
     EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), "kept") << choice;
     EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"MSG7.TXT"})) << choice;
@@ -201,13 +201,13 @@ TEST_F(ExportTest, TypedNamesFollowTheDriveRuleAndCase) {
   makeDir(cwdPath + "/Sub");
   ScopedEnv drive("KAVEL_DRIVE_E", cwdPath.c_str());
   scriptText("<CtrlBackspace>E:\\SUB\\out.txt<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(readBytes(cwdPath + "/Sub/out.txt"), textOf(7));
   // An empty name or Esc writes nothing.
   scriptText("<CtrlBackspace><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   scriptText("<Esc>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"Sub"}));
 }
@@ -232,7 +232,7 @@ TEST_F(ExportTest, FailuresShowTheDosError) {
     const bool refused = c.path.find_first_of("*?") != std::string::npos;  // no options asked
     scriptText("<CtrlBackspace>" + c.path + "<Enter>" + (exists ? "A" : "") +
                (refused ? "" : "<Enter>"));
-    runUntilKeysRunOut([] { ExportCommand(); });
+    runUntilKeysRunOut([] { ExportCommand(readerState); });
     EXPECT_EQ(dialogLines(), c.shown) << c.path;
     EXPECT_EQ(dirNames(cwdPath), std::set<std::string>{"ro"}) << c.path;
     SetUp();
@@ -285,7 +285,7 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
 
 TEST_F(ExportTest, OptionsKeptFromOneExportToTheNext) {
   scriptText("<Enter><F1><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_TRUE(exportOptions.addFormFeed);
   runUntilKeysRunOut([] { exportOptionsDialog(); });
   EXPECT_EQ(TextAt(76, 7, 3), "Yes");
@@ -301,14 +301,14 @@ TEST_F(ExportTest, PrintToACommandAndItsFailure) {
   std::string expected;
   appendMessageText(expected, readerState.shown, 7, net_, ExportOptions{});
   scriptText("<Enter><Enter>");  // LPT1, options Ok
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dialogLines(), "Print message to?");
   EXPECT_EQ(readBytes(out), codePageToUtf8(expected, 437));
   EXPECT_NE(readBytes(out).find("M\u00FCller\r\n"), std::string::npos);
 
   scriptText("<Right><Enter><Enter>");  // LPT2, options Ok
-  runUntilKeysRunOut([] { PrintCommand(); });
+  runUntilKeysRunOut([] { PrintCommand(readerState); });
   EXPECT_EQ(dialogLines(), "PRINT ERROR|lpr: The printer or class does not|exist.");
   EXPECT_EQ(TextAt(2, 6, 13), "Print Message");
 }
@@ -326,37 +326,37 @@ TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
   setPrintOverride(capture);
   gCaptured = PrintResult{};
   scriptText("<Right><Enter><Enter>");
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(gCapturedPort, 2);
   EXPECT_EQ(gCapturedText, textOf(7));
   // "LPT1" typed as the export file prints; it is never asked about as an existing file.
   gCapturedPort = 0;
   ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("<CtrlBackspace>lpt1<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(gCapturedPort, 1);
   EXPECT_EQ(scriptRemaining(), 0u);
   // A printer that fails says so with the DOS error when it has no words of its own.
   gCaptured.dosError = kDosPathNotFound;
   scriptText("<Enter><Enter>");
-  runUntilKeysRunOut([] { PrintCommand(); });
+  runUntilKeysRunOut([] { PrintCommand(readerState); });
   EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
   // Abort at the port question prints nothing.
   SetUp();
   setPrintOverride(capture);
   gCapturedPort = 0;
   scriptText("<Esc>");
-  PrintCommand();
+  PrintCommand(readerState);
   scriptText("A");
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(gCapturedPort, 0);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
 TEST_F(ExportTest, NothingWithoutACurrentMessage) {
   readerState.currentMsg = 0;
-  ExportCommand();
-  PrintCommand();
+  ExportCommand(readerState);
+  PrintCommand(readerState);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 

@@ -53,8 +53,8 @@ int storeMessage(AreaPos area, uint16_t number, const MsgHeader& h) {
 
 // Every message of the list whose mark is `marked`, each read and stored; the first failure
 // ends it. Gives 0 or that failure's code; the messages that could not be read go to unread.
-int storeBatch(bool marked, std::vector<uint16_t>& unread) {
-  const AreaPos area = readerState.currentArea;
+int storeBatch(ReaderState& s, bool marked, std::vector<uint16_t>& unread) {
+  const AreaPos area = s.currentArea;
   int rc = 0;
   Message m;  // each message in turn: what the reader shows stays
   {
@@ -70,21 +70,21 @@ int storeBatch(bool marked, std::vector<uint16_t>& unread) {
       rc = storeMessage(area, n, m.header);
     }
   }
-  requestFreshLoad();  // as after every batch: the current message is read again
+  requestFreshLoad(s);  // as after every batch: the current message is read again
   return rc;
 }
 
 }  // namespace
 
-int storeCurrentMessage() {
-  return storeMessage(readerState.currentArea, readerState.currentMsg, readerState.shown.header);
+int storeCurrentMessage(ReaderState& s) {
+  return storeMessage(s.currentArea, s.currentMsg, s.shown.header);
 }
 
-void StoreCommand() {
+void StoreCommand(ReaderState& s) {
   const AreaPos store = config.storeArea;
-  const AreaPos area = readerState.currentArea;
+  const AreaPos area = s.currentArea;
   const AreaRecord* a = areaAt(area);
-  if (!store || areaAt(store) == nullptr || a == nullptr || readerState.currentMsg == 0 ||
+  if (!store || areaAt(store) == nullptr || a == nullptr || s.currentMsg == 0 ||
       area == store) {
     return;
   }
@@ -92,13 +92,13 @@ void StoreCommand() {
   int rc = 0;
   std::vector<uint16_t> unread;
   if (a->marked == 0) {
-    rc = storeCurrentMessage();
+    rc = storeCurrentMessage(s);
   } else {
     switch (AskDialog({kStoreTitle, kMarkedOrCurrent},
                       {kCurrentButton, kMarkedButton, kUnmarkedButton, kAbortButton})) {
-      case 1: rc = storeCurrentMessage(); break;
-      case 2: rc = storeBatch(true, unread); break;
-      case 3: rc = storeBatch(false, unread); break;
+      case 1: rc = storeCurrentMessage(s); break;
+      case 2: rc = storeBatch(s, true, unread); break;
+      case 3: rc = storeBatch(s, false, unread); break;
       default: return;
     }
   }

@@ -46,7 +46,7 @@ class MessageInfoTest : public testing::ReaderFixture {
   void showInfo(const MsgHeader& h, AreaPos area, const char* keys = "") {
     clearScript();
     scriptText(keys);
-    runUntilKeysRunOut([&] { MessageInfo(h, area); });
+    runUntilKeysRunOut([&] { MessageInfo(readerState, h, area); });
   }
   std::string at(int column, int row, int len = 60) { return trimRightChar(TextAt(column, row, len)); }
 
@@ -132,20 +132,20 @@ TEST_F(MessageInfoTest, ContinueAndEscCloseEverything) {
   for (const char* keys : {"<Enter>", "<Esc>", "C"}) {
     clearScript();
     scriptText(keys);
-    MessageInfo(h, netmail_);
+    MessageInfo(readerState, h, netmail_);
     EXPECT_EQ(OpenWindowCount(), 0) << keys;
     EXPECT_EQ(scriptRemaining(), 0u);
   }
   // From the Via window any key closes both.
   clearScript();
   scriptText("V<F10>");
-  MessageInfo(h, netmail_);
+  MessageInfo(readerState, h, netmail_);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 TEST_F(MessageInfoTest, PathEntriesTakeTheRunningNetAndTheirZone) {
   MsgHeader h = load("Text\r\x01PATH: 280/1 1234 2400/10 11 5\r");
-  EXPECT_EQ(pathEntries(), (std::vector<std::string>{"280/1", "1234", "2400/10", "11", "5"}));
+  EXPECT_EQ(pathEntries(readerState), (std::vector<std::string>{"280/1", "1234", "2400/10", "11", "5"}));
   showInfo(h, echo_, "P");
   EXPECT_EQ(RowText(7).find(" Path Info "), 34u);
   EXPECT_EQ(at(4, 8, 8), "Path   :");
@@ -167,7 +167,7 @@ TEST_F(MessageInfoTest, PathLinesGiveAtMostSixteenEntries) {
     body += "\r";
   }
   load(body);
-  std::vector<std::string> e = pathEntries();
+  std::vector<std::string> e = pathEntries(readerState);
   ASSERT_EQ(e.size(), 16u);
   EXPECT_EQ(e.back(), "280/16");
 }
@@ -179,7 +179,7 @@ TEST_F(MessageInfoTest, ViaEntriesFindTheAddressWord) {
       "\x01Via Some Program 280/5)\r"
       "\x01VIA 2:280/1234 upper case is no Via line\r"
       "\x01Via (280/1234)\r");
-  EXPECT_EQ(viaEntries(), (std::vector<std::string>{"2:280/1", "2400/10", "280/5", ""}));
+  EXPECT_EQ(viaEntries(readerState), (std::vector<std::string>{"2:280/1", "2400/10", "280/5", ""}));
   showInfo(h, netmail_, "V");
   EXPECT_EQ(RowText(7).find(" Via Info "), 34u);
   EXPECT_EQ(at(4, 8, 8), "Via    :");
@@ -209,13 +209,13 @@ TEST_F(MessageInfoTest, TheCommandNeedsAMessage) {
   readerState.currentArea = netmail_;
   readerState.currentMsg = 0;
   clearScript();
-  MessageInfoCommand();
+  MessageInfoCommand(readerState);
   EXPECT_EQ(OpenWindowCount(), 0);
   readerState.shown.header = load("Hi\r");
   readerState.currentMsg = 1;
   clearScript();
   scriptText("<Esc>");
-  MessageInfoCommand();
+  MessageInfoCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 

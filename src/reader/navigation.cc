@@ -96,9 +96,9 @@ bool editGotoField(std::string& text) {
 }
 
 // A cross-area search goes on in the next area after the loop has entered (and scanned) it.
-void continueInArea(AreaPos area, KeyCode key) {
-  enterAreaRequest(area);
-  readerState.pendingKey = key;
+void continueInArea(ReaderState& s, AreaPos area, KeyCode key) {
+  enterAreaRequest(s, area);
+  s.pendingKey = key;
 }
 
 // ---- Message list ----
@@ -178,18 +178,18 @@ uint16_t parseNumberField(std::string_view text) {
 
 int messageListPageSize() { return (ScreenRows() - 4) / 3; }
 
-void ReadOriginal() {
-  uint16_t n = readerState.shown.header.replyTo;
+void ReadOriginal(ReaderState& s) {
+  uint16_t n = s.shown.header.replyTo;
   if (n == 0) return;
-  SnapToMessage(n, false, readerState.currentArea);
-  if (n != readerState.currentMsg) moveToMessage(n, Direction::backward);
+  SnapToMessage(n, false, s.currentArea);
+  if (n != s.currentMsg) moveToMessage(s, n, Direction::backward);
 }
 
-void ReadReply() {
-  uint16_t n = readerState.shown.header.nextReply;
+void ReadReply(ReaderState& s) {
+  uint16_t n = s.shown.header.nextReply;
   if (n == 0) return;
-  SnapToMessage(n, true, readerState.currentArea);
-  if (n != readerState.currentMsg) moveToMessage(n, Direction::forward);
+  SnapToMessage(n, true, s.currentArea);
+  if (n != s.currentMsg) moveToMessage(s, n, Direction::forward);
 }
 
 uint16_t FirstUnread(AreaPos area) {
@@ -203,13 +203,13 @@ uint16_t FirstUnread(AreaPos area) {
   return msgList.entries[total].number;
 }
 
-void NextUnread() {
+void NextUnread(ReaderState& s) {
   StatusText(kNextUnreadStatus);
-  const AreaPos here = readerState.currentArea;
+  const AreaPos here = s.currentArea;
   const AreaRecord* cur = areaAt(here);
   uint16_t a = FirstUnread(here);
-  if (a != 0 && a != readerState.currentMsg && cur != nullptr && cur->unread != 0) {
-    moveToMessage(a, Direction::forward);
+  if (a != 0 && a != s.currentMsg && cur != nullptr && cur->unread != 0) {
+    moveToMessage(s, a, Direction::forward);
     return;
   }
   if (AskDialog({kNoUnreadInArea, kChangeArea}, {kButtonYes, kButtonNo}) != 1) return;
@@ -220,7 +220,7 @@ void NextUnread() {
     const AreaPos p(static_cast<uint16_t>(i));
     const AreaRecord* r = areaAt(p);
     if (r->scanned && r->unread == 0) continue;
-    continueInArea(p, kAltF7);
+    continueInArea(s, p, kAltF7);
     return;
   }
   AskDialog({kNoUnread, kInLastArea}, {kButtonOk});
@@ -233,20 +233,20 @@ bool IsToSysop(uint16_t number, AreaPos area) {
   return hit;
 }
 
-void NextToSysop() {
+void NextToSysop(ReaderState& s) {
   StatusText(kNextToSysopStatus);
-  if (readerState.currentMsg == 0) return;
-  const AreaPos here = readerState.currentArea;
+  if (s.currentMsg == 0) return;
+  const AreaPos here = s.currentArea;
   const AreaRecord* cur = areaAt(here);
   if (cur == nullptr) return;
   // One status box for the whole search, its number changed in place for each message (the
   // terminal shows it a few times a second): drawing and taking away a box per message would
   // cost as much as reading the headers.
-  for (uint32_t n = static_cast<uint32_t>(readerState.currentMsg) + 1; n <= cur->highest; ++n) {
+  for (uint32_t n = static_cast<uint32_t>(s.currentMsg) + 1; n <= cur->highest; ++n) {
     StatusBox(withNumber(kSearchingText, n));
     if (storedIsToSysop(static_cast<uint16_t>(n), here)) {
       CloseStatusBox();
-      moveToMessage(static_cast<uint16_t>(n), Direction::forward);
+      moveToMessage(s, static_cast<uint16_t>(n), Direction::forward);
       return;
     }
   }
@@ -256,7 +256,7 @@ void NextToSysop() {
     AskDialog({kNoToYou, kInLastArea}, {kButtonOk});
     return;
   }
-  continueInArea(AreaPos(static_cast<uint16_t>(here.value + 1)), kAltF8);
+  continueInArea(s, AreaPos(static_cast<uint16_t>(here.value + 1)), kAltF8);
 }
 
 void GotoPrompt(uint16_t& number) {

@@ -110,7 +110,7 @@ bool translationMenu(uint8_t& index) {
   return true;
 }
 
-void ChangeTranslation() {
+void ChangeTranslation(ReaderState& s) {
   if (!translationsAvailable()) return;
   TranslateState& st = translateState;
   uint8_t chosen = st.activeIndex;
@@ -120,17 +120,17 @@ void ChangeTranslation() {
     st.activeIndex = chosen;
     st.areaIndex = chosen;
   }
-  readerState.redrawScreen = true;
+  s.redrawScreen = true;
 }
 
-void StampTranslation() {
-  if (!translationsAvailable() || areaAt(readerState.currentArea) == nullptr) return;
+void StampTranslation(ReaderState& s) {
+  if (!translationsAvailable() || areaAt(s.currentArea) == nullptr) return;
   std::string name = trimBlanks(translateState.currentTranslation.name);
   if (AskDialog({std::string(kStampText1) + name, kStampText2}, {kStampOk, kStampAbort}) != 1) {
     return;
   }
   // The user asked for it: a stamp that could not be written says so.
-  if (int code = WriteAreaCharset(readerState.currentArea, name); code != 0) {
+  if (int code = WriteAreaCharset(s.currentArea, name); code != 0) {
     ShowDosError(code);
     return;
   }

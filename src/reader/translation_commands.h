@@ -5,6 +5,8 @@
 // loaded at start-up (translate/tlt_file.h) and do nothing unless two or more are loaded.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 
 #include "core/msgtext.h"
@@ -24,11 +26,11 @@ bool translationMenu(uint8_t& index);
 
 // Ctrl-F2: the menu on the translation in use; the choice becomes the translation in use and
 // the area's, and the whole reader screen is redrawn with it.
-void ChangeTranslation();
+void ChangeTranslation(ReaderState& s);
 
 // Shift-F6: asks, then writes the name of the translation in use into the current area's
 // CHARSET file, so entering the area switches to it. It is then the area's translation.
-void StampTranslation();
+void StampTranslation(ReaderState& s);
 
 // After a message was read to be shown or written out: when it names another loaded
 // translation than the one in use (`wanted`, the Message's charset), switches to it

@@ -188,8 +188,8 @@ TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
   scriptText("<Enter>");
   uint8_t index = 0;
   EXPECT_FALSE(translationMenu(index));
-  ChangeTranslation();
-  StampTranslation();
+  ChangeTranslation(readerState);
+  StampTranslation(readerState);
   readerState.shown.charset = 0;
   checkMessageTranslation(readerState.shown.charset);
   readerState.shown.text.lines[1] = "text";
@@ -201,7 +201,7 @@ TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
 
 TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraws) {
   scriptText("<Down><Enter>");
-  ChangeTranslation();
+  ChangeTranslation(readerState);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
@@ -212,7 +212,7 @@ TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraw
   use(2);
   readerState.redrawScreen = false;
   scriptText("<Up><Esc>");
-  ChangeTranslation();
+  ChangeTranslation(readerState);
   EXPECT_EQ(translateState.activeIndex, 2);
   EXPECT_EQ(translateState.areaIndex, 2);
   EXPECT_TRUE(readerState.redrawScreen);
@@ -222,19 +222,19 @@ TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) 
   setSwitchTranslationHook(switchTranslation);
   use(1);
   scriptText("<Esc>");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(dialogState.dialogText[1], "Wanna stamp the LATIN-1");
   EXPECT_EQ(dialogState.dialogText[2], "translation into this area?");
   EXPECT_EQ(dialogState.dialogButton[1], "    OK    ");
   EXPECT_EQ(dialogState.dialogButton[2], "   Abort  ");
   EXPECT_EQ(charsetFile(), "(none)");
   scriptText("A");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "(none)");
 
   writeRaw(area_, "charset", "IBMPC\r\n");  // lower case, as a Unix tool may leave it
   scriptText("<Enter>");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "LATIN-1\r\n");
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(dirNames(areaDir(area_).string()).count("CHARSET"), 0u) << "the file kept its name";
@@ -254,7 +254,7 @@ TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) 
   installTranslations({table("IBMPC", ""), padded});
   use(1);
   scriptText("<Enter>");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "KOI8-R\r\n");
 }
 

@@ -113,7 +113,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
 
 TEST_F(ReadOnlyArea, ReadLoopStepsThroughAndQuitsWithoutLosingAnything) {
   scriptText("<Right><Right><Right><Left><End><Alt-X>");
-  ReadLoop(readerCommands());
+  ReadLoop(readerState, readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(snapshot(areaDir), before) << "a read-only area changed";
 }
@@ -157,7 +157,7 @@ TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
 
 TEST_F(MissingArea, ReadLoopShowsAnEmptyAreaAndQuits) {
   scriptText("<Right><Left><Home><End><PgDn><Ctrl-F4><Esc>y");
-  ReadLoop(readerCommands());
+  ReadLoop(readerState, readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_FALSE(fs::exists(scratch.path / "not"));
 }

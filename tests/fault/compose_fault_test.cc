@@ -136,7 +136,7 @@ const Fault kFaults[] = {
 struct Flow {
   const char* what;
   AreaPos ComposeFault::*shown;
-  void (*run)();
+  void (*run)(ReaderState& s);
   std::string keys;        // up to the save
   // What the box names as not written, in its order; none: the plain error box.
   std::vector<std::string> notWritten;
@@ -177,7 +177,7 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
         if (!answer) {
           // The keys end while the box waits: it is on the screen.
           scriptText(flow.keys);
-          EXPECT_THROW(flow.run(), ScriptExhausted);
+          EXPECT_THROW(flow.run(readerState), ScriptExhausted);
           const std::string screen = ScreenDump();
           EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
           EXPECT_NE(screen.find(fault.errorText), std::string::npos) << screen;
@@ -196,7 +196,7 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
         }
         // Ok on the box, and nothing more is asked (a kill question would want a key).
         scriptText(flow.keys + "<Enter>");
-        flow.run();
+        flow.run(readerState);
         EXPECT_EQ(scriptRemaining(), 0u);
         EXPECT_EQ(OpenWindowCount(), 0);
         EXPECT_NE(readerState.pendingKey, kF2) << "the kill question follows a failed save";
@@ -234,7 +234,7 @@ TEST_F(ComposeFault, ADiskFullPartWayThroughCarbonCopiesKeepsWhatWasWrittenWhole
                                            "Sysop 280/5", "Sysop 280/6", "Sysop 280/7"};
   resetUiState();
   scriptText(keys);
-  EXPECT_THROW(NewMessage(net, false), ScriptExhausted);
+  EXPECT_THROW(NewMessage(readerState, net, false), ScriptExhausted);
   const std::string screen = ScreenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Disk write error"), std::string::npos) << screen;
@@ -249,7 +249,7 @@ TEST_F(ComposeFault, ADiskFullPartWayThroughCarbonCopiesKeepsWhatWasWrittenWhole
   resetUiState();
   ComposeOutcome outcome;
   scriptText(keys + "<Enter>");
-  ASSERT_TRUE(NewMessage(net, false, &outcome));
+  ASSERT_TRUE(NewMessage(readerState, net, false, &outcome));
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(OpenWindowCount(), 0);
   EXPECT_EQ(outcome.series.error, kDosDiskWriteError);

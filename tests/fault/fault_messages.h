@@ -14,6 +14,11 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 
+namespace kavel {
+// The reader's state this program drives.
+extern ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::fault {
 
 // "<tag> <seq>" in the subject.

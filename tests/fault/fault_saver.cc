@@ -24,6 +24,11 @@
 #include "platform/platform.h"
 #include "core/header.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 int main(int argc, char** argv) {
   using namespace kavel;
   if (argc < 5) {

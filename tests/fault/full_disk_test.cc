@@ -196,7 +196,7 @@ TEST_F(FullDisk, LogThatCannotBeWrittenIsSaidOnceAndTheSeriesCompletes) {
 
   ComposeOutcome outcome;
   scriptText("P<Enter>DPosted<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S");
-  ASSERT_TRUE(ReplyMessage(kComposeReply, echoes[0], 2, &outcome));
+  ASSERT_TRUE(ReplyMessage(readerState, kComposeReply, echoes[0], 2, &outcome));
   EXPECT_EQ(scriptRemaining(), 0u) << "a box waits for a key";
   EXPECT_TRUE(outcome.saved);
   EXPECT_EQ(outcome.series.error, 0);

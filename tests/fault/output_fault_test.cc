@@ -76,7 +76,7 @@ TEST_F(OutputFault, ReadOnlyFileSystem) {
   EXPECT_EQ(writeOutput(file("old.txt"), text, false).dosError, kDosAccessDenied);
   EXPECT_EQ(writeOutput(file("old.txt"), text, true).dosError, kDosAccessDenied);
   EXPECT_EQ(readBytes(file("old.txt")), old);
-  EXPECT_EQ(storeCurrentMessage(), kDosAccessDenied);
+  EXPECT_EQ(storeCurrentMessage(readerState), kDosAccessDenied);
   EXPECT_TRUE(fs::is_empty(disk.path / "store"));
   EXPECT_FALSE(areaAt(store)->written);
 }
