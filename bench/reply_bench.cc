@@ -115,7 +115,6 @@ int run(int rounds, const std::string& dir) {
   removeAllHooks();
   HeadlessStart();
   resetEditorState();
-  setTrailerLineHook(TrailerLine);
   config.sysopName = "Joe Sysop";
   config.systemName = "Bench System";
   config.mainAddress = NetAddress{2, 280, 1, 0};

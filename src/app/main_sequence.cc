@@ -38,10 +38,9 @@ MainState mainState;
 
 namespace {
 
-// The reader of the run in progress: the emergency end saves its position, the log names its
-// area. Set while the screen is taken over.
+// The reader of the run in progress, for the emergency end: it saves that reader's position.
+// Set while the screen is taken over.
 ReaderState* gRunning = nullptr;
-AreaPos runningArea() { return gRunning != nullptr ? gRunning->currentArea : AreaPos{}; }
 
 constexpr std::string_view kErrorPrefix = "ERROR: ";
 constexpr std::string_view kVersion = "3.00";
@@ -288,7 +287,6 @@ int runKavel(ReaderState& reader, const std::vector<std::string>& args) {
       ScreenTakeOver();
       mainState.runStarted = true;
       gRunning = &reader;
-      setReadingAreaFn(runningArea);
       setEmergencyHandler(EndRunEarly);
       setLogFailureHook(showLogFailure);
       // The Begin entry may have failed already.

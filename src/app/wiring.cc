@@ -2,7 +2,6 @@
 
 #include "app/main_sequence.h"
 #include "compose/compose_state.h"
-#include "compose/trailer.h"
 #include "editor/editor_state.h"
 #include "address/address_state.h"
 #include "core/area_table.h"
@@ -67,20 +66,14 @@ void resetAllState() {
 
 void installProgramHooks() {
   setFatalCleanup(stopTerminalForFatal);
-  // The reader's switch, with its notice window, for an area's CHARSET file.
-  setSwitchTranslationHook(switchTranslation);
-  setTrailerLineHook(TrailerLine);
 }
 
 void removeAllHooks() {
   setFatalCleanup(nullptr);
   setLogFailureHook(nullptr);
-  setReadingAreaFn(nullptr);
   setEmergencyHandler(nullptr);
   setHelpHook(nullptr);
   clearEditorHooks();
-  setTrailerLineHook(nullptr);
-  setSwitchTranslationHook(nullptr);
 }
 
 }  // namespace kavel

@@ -25,7 +25,6 @@ class CrashmailTest : public MsgbaseTest {
   void SetUp() override {
     MsgbaseTest::SetUp();
     if (!crashmailInstalled()) GTEST_SKIP() << "crashmail is not installed";
-    setTrailerLineHook(TrailerLine);
     config.useMsgId = true;
     net = addTestArea("net", kAreaNetmail, "Netmail");
     echo = addTestArea("echo", kAreaEcho, "FIDO.TEST");
@@ -75,7 +74,9 @@ class CrashmailTest : public MsgbaseTest {
     clearMsgLines(readerState.shown.text);
     readerState.shown.text.lines[1] = text;
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &n), 0);
+    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &n, {},
+                             echoTrailer(area)),
+              0);
     return n;
   }
   bool sent(AreaPos area, uint16_t n) {

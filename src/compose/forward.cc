@@ -4,6 +4,7 @@
 
 #include "compose/header_entry.h"
 #include "compose/routing.h"
+#include "compose/trailer.h"
 #include "compose/whole_text.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -157,7 +158,7 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   if (rc == 0) {
     addNoteLine("");
     rc = saveNewMessage(h, copy.text, target, logActionFor(kind), {}, composeState.sameArea,
-                        nullptr, tail);
+                        nullptr, tail, echoTrailer(target), area);
   }
   if (rc != 0) {
     ShowDosError(rc);

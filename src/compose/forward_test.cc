@@ -39,8 +39,6 @@ class ForwardTest : public ReaderFixture {
     echo = addTestArea("Echo", kAreaEcho, -1, "FIDO.TEST");
     local = addTestArea("Local", kAreaLocal);
     config.netmailArea = net;
-    setTrailerLineHook(TrailerLine);
-    setReadingAreaFn([] { return readerState.currentArea; });
     config.logFile = (root / "kavel.log").string();
     ASSERT_TRUE(OpenLog());
     MsgHeader h = header("Subject");
@@ -53,7 +51,6 @@ class ForwardTest : public ReaderFixture {
   }
   void TearDown() override {
     CloseLog();
-    setReadingAreaFn(nullptr);
     setClockOverride(nullptr);
     ReaderFixture::TearDown();
   }

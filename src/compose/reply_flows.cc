@@ -149,8 +149,7 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
                           !carbonCopiesEmpty(composeState.carbonCopies);
   if (keepAttach) h.subject = withoutAttachMark(h.subject);
   int linkError = 0;
-  saved = saveInSeries(series, draft, plan.target, plan.action, plan.replyToId,
-                       plan.target == plan.readArea) == 0;
+  saved = saveInSeries(series, draft, plan.target, plan.action, plan.replyToId, plan.readArea) == 0;
   // In the message base now: a hang-up from here on loses at most copies.
   if (saved) held.release();
   if (!saved) {
@@ -170,8 +169,7 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
     }
     MsgHeader message = h;
     if (area != plan.readArea) h.replyTo = 0;
-    if (saveInSeries(series, draft, area, kLogCrossPost, plan.replyToId,
-                     area == plan.readArea) != 0)
+    if (saveInSeries(series, draft, area, kLogCrossPost, plan.replyToId, plan.readArea) != 0)
       series.notWritten.push_back(areaLabel(area));
     h = message;
   }
@@ -192,7 +190,7 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
       continue;
     }
     if (saveInSeries(series, draft, plan.target, kLogCarbonCopy, plan.replyToId,
-                     plan.target == plan.readArea) != 0)
+                     plan.readArea) != 0)
       series.notWritten.push_back(carbonCopyLabel(cc.name, cc.address));
   }
   CloseStatusBox();

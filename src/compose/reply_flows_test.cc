@@ -47,7 +47,6 @@ class ReplyFlowTest : public ReaderFixture {
     when.second = 3;
     setClockOverride(&when);
     config.useMsgId = true;
-    setTrailerLineHook(TrailerLine);
     net = addTestArea("net", kAreaNetmail);
     echo = addTestArea("echo", kAreaEcho, -1, "FIDO.TEST");
     linux = addTestArea("linux", kAreaEcho, -1, "LINUX.GENERAL");
@@ -56,7 +55,6 @@ class ReplyFlowTest : public ReaderFixture {
     logPath = (root / "kavel.log").string();
     config.logFile = logPath;
     ASSERT_TRUE(OpenLog());
-    setReadingAreaFn([] { return readerState.currentArea; });
   }
   void TearDown() override {
     CloseLog();

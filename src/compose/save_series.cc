@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "compose/trailer.h"
 #include "core/area_table.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
@@ -60,10 +61,10 @@ std::vector<std::string> packList(std::string_view label, const std::vector<std:
 }  // namespace
 
 int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
-                 std::string_view replyToId, bool isCurrent) {
+                 std::string_view replyToId, AreaPos readArea) {
   uint16_t number = 0;
-  const int rc =
-      saveNewMessage(draft.header, draft.text, area, action, replyToId, isCurrent, &number);
+  const int rc = saveNewMessage(draft.header, draft.text, area, action, replyToId,
+                                area == readArea, &number, {}, echoTrailer(area), readArea);
   if (rc != 0) {
     series.error = rc;
     return rc;

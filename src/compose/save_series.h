@@ -30,11 +30,12 @@ struct SaveSeries {
   int error = 0;                        // the DOS code of the failed save, 0 when none failed
 };
 
-// Saves the draft (header and text) into `area` and records it in the series. replyToId: the
-// MSGID of the message answered, for the REPLY line (empty: none); isCurrent: the area being
-// read (its message list grows at once). Gives the DOS code (also kept in series.error).
+// Saves the draft (header and text, and the echomail trailer in an echo area) into `area` and
+// records it in the series. replyToId: the MSGID of the message answered, for the REPLY line
+// (empty: none); readArea: the area being read (its message list grows at once when it is
+// `area`; the log of a cross-reply names it). Gives the DOS code (also kept in series.error).
 int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
-                 std::string_view replyToId, bool isCurrent);
+                 std::string_view replyToId, AreaPos readArea);
 
 // How a copy not written is named in the error: its area's tag (or name), or, for a carbon
 // copy, its addressee and address.

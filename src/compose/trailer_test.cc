@@ -19,7 +19,6 @@ class TrailerTest : public MsgbaseTest {
  protected:
   void SetUp() override {
     MsgbaseTest::SetUp();
-    setTrailerLineHook(TrailerLine);
     config.systemName = "Test System";
   }
   // The bytes after the 190-byte header of the message saved into `area` with one text line.
@@ -32,7 +31,9 @@ class TrailerTest : public MsgbaseTest {
     h.origAddr = config.mainAddress;
     h.destAddr = config.mainAddress;
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &n), 0);
+    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &n, {},
+                             echoTrailer(area)),
+              0);
     return readBytes(messageFileName(area, n)).substr(kStoredHeaderSize);
   }
 };

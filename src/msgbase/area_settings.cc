@@ -22,7 +22,6 @@ constexpr size_t kCharsetLineMax = 20;
 constexpr size_t kSmallFileRead = 4096;  // ORIGIN and CHARSET: only the first line counts
 
 bool gOriginFound = false;  // what LoadAreaOrigin gave for originState.originArea
-SwitchTranslationFn gSwitchTranslation = nullptr;
 
 // The real name of a per-area file: as the scan found it, else looked up in the directory.
 }  // namespace
@@ -60,7 +59,6 @@ bool firstLine(const std::string& path, std::string& line) {
 }
 
 
-void setSwitchTranslationHook(SwitchTranslationFn fn) { gSwitchTranslation = fn; }
 
 bool LoadAreaOrigin(AreaPos area) {
   if (area == originState.originArea && area) return gOriginFound;
@@ -74,8 +72,8 @@ bool LoadAreaOrigin(AreaPos area) {
   return true;
 }
 
-void LoadAreaCharset(AreaPos area) {
-  if (!translationsAvailable() || areaAt(area) == nullptr) return;
+bool LoadAreaCharset(AreaPos area) {
+  if (!translationsAvailable() || areaAt(area) == nullptr) return false;
   TranslateState& t = translateState;
   t.areaIndex = config.translation;
   std::string line;
@@ -84,11 +82,7 @@ void LoadAreaCharset(AreaPos area) {
     uint8_t found = findTranslation(wordAt(cut, 1));
     if (found != kTranslationNotFound) t.areaIndex = found;
   }
-  if (t.activeIndex != t.areaIndex) {
-    // Without the switch the old tables stay in force, and so does their index.
-    if (gSwitchTranslation == nullptr || gSwitchTranslation(t.areaIndex, true) != 0) return;
-  }
-  t.activeIndex = t.areaIndex;
+  return true;
 }
 
 int WriteAreaCharset(AreaPos area, std::string_view name) {

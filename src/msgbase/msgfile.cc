@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,7 +38,6 @@ constexpr std::string_view kSysopName = "SYSOP";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr uint16_t kHighestNumber = 65535;
 
-TrailerLineFn gTrailerLine = nullptr;
 
 // A directory, a pipe or a device is no message file, and a pipe named 5.MSG must not hang
 // the reader; a link another user put into the area leads nowhere.
@@ -148,7 +148,7 @@ uint32_t lowestNewNumber(const AreaRecord& a) { return a.kind == kAreaLocal ? 1 
 
 int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
                       const MsgHeader& logged, LogAction action, bool isCurrent,
-                      std::string_view statusText, uint16_t* savedNumber) {
+                      std::string_view statusText, uint16_t* savedNumber, AreaPos sourceArea) {
   AreaRecord* a = areaAt(area);
   const std::string dir = areaDirectory(area);
   if (dir.empty()) return kDosPathNotFound;
@@ -180,7 +180,7 @@ int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
     StatusBox(withNumber(statusText, n));
   }
 
-  LogEntry(logged, area, n, action);
+  LogEntry(logged, area, n, action, sourceArea);
   if (collided) {
     // Someone else wrote into the area meanwhile: count it afresh (the new file included).
     ScanArea(area, false);
@@ -248,7 +248,6 @@ int loadBody(int fd, Message& m, BodyReadStop* stop) {
   return result;
 }
 
-void setTrailerLineHook(TrailerLineFn fn) { gTrailerLine = fn; }
 
 std::string messageFileName(AreaPos area, uint16_t number) {
   const std::string& dir = areaDirectory(area);
@@ -312,7 +311,8 @@ ReadResult readMessage(AreaPos area, uint16_t number, Message& out) {
 
 int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAction action,
                    std::string_view replyToId, bool isCurrent, uint16_t* savedNumber,
-                   std::string_view bodyTail) {
+                   std::string_view bodyTail, std::span<const std::string> trailer,
+                   AreaPos sourceArea) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   MsgHeader copy = header;
@@ -327,7 +327,6 @@ int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAct
   } else {
     copy.attributes |= kAttrInTransit;
   }
-  if (a->kind == kAreaEcho) LoadAreaOrigin(area);
   queueKludgesForSave(copy, a->kind, replyToId);
 
   // The whole file is built first: it appears under its number complete or not at all.
@@ -336,20 +335,19 @@ int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAct
   kludgeQueue.clear();
   writeBody(text, content, false);
   content += bodyTail;
-  if (a->kind == kAreaEcho && gTrailerLine != nullptr) {
-    for (int i = 1; i <= 4; ++i) {
-      content += gTrailerLine(i);
-      content += kLineEnd;
-    }
+  for (const std::string& line : trailer) {
+    content += line;
+    content += kLineEnd;
   }
   content += '\0';
 
-  return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber);
+  return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber,
+                           sourceArea);
 }
 
 int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
                         LogAction action, bool isCurrent, std::string_view statusText,
-                        uint16_t* savedNumber) {
+                        uint16_t* savedNumber, AreaPos sourceArea) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   if (!a->scanned) ScanArea(area, false);
@@ -358,7 +356,8 @@ int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos 
   StatusBox(withNumber(statusText, n));
   std::string content(storedHeaderBytes(storeHeader(header)));
   content.append(body);
-  return publishNewMessage(area, n, content, header, action, isCurrent, statusText, savedNumber);
+  return publishNewMessage(area, n, content, header, action, isCurrent, statusText, savedNumber,
+                           sourceArea);
 }
 
 int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,8 +77,9 @@ ReadResult readMessage(AreaPos area, uint16_t number, Message& out);
 uint16_t firstNewNumber(const AreaRecord& a);
 
 // Saves `header` with `text` (after the queued kludge lines and the note lines, and followed
-// by `bodyTail` and the echomail trailer in echo areas) as a new message of `area`. `action` is
-// the LogAction of the log entry. `replyToId`: the MSGID of the message answered (a REPLY line
+// by `bodyTail` and the `trailer` lines, each ended by CR LF: the echomail trailer the caller
+// made for an echo area) as a new message of `area`. `action` is the LogAction of the log
+// entry, `sourceArea` the area read, which the entry of a copy or forward names. `replyToId`: the MSGID of the message answered (a REPLY line
 // names it), empty for none. `isCurrent`: the area is the one being read (its message list
 // grows). `bodyTail`: body bytes (lines ended by CR LF) that follow the text, the rest of a
 // message too long for 300 lines.
@@ -89,7 +91,8 @@ uint16_t firstNewNumber(const AreaRecord& a);
 // to *savedNumber on success.
 int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAction action,
                    std::string_view replyToId, bool isCurrent, uint16_t* savedNumber = nullptr,
-                   std::string_view bodyTail = {});
+                   std::string_view bodyTail = {}, std::span<const std::string> trailer = {},
+                   AreaPos sourceArea = {});
 
 // Saves a message whose body bytes are made already: storeHeader(header) as it is, then body
 // as given (nothing queued, no routing, no trailer; the caller ends the body with its NUL).
@@ -97,7 +100,7 @@ int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAct
 // statusText is the status box's text before the number. Gives 0 or the DOS error code.
 int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
                         LogAction action, bool isCurrent, std::string_view statusText,
-                        uint16_t* savedNumber = nullptr);
+                        uint16_t* savedNumber = nullptr, AreaPos sourceArea = {});
 
 // The bytes of message `number` of `area` as the file holds them, header included, handed to
 // each in blocks of up to size bytes (the caller's buffer, so a walk over many files allocates
@@ -138,10 +141,5 @@ struct LinkChange {
 // 190 header bytes (nothing is written when neither changes; a file shorter than a header is
 // left alone). Gives 0 or the DOS code.
 int patchLinkWords(AreaPos area, uint16_t number, LinkChange replyTo, LinkChange nextReply);
-
-// The echomail trailer (empty line, tear line, origin line, SEEN-BY line) comes from the
-// composing layer above: it installs the function that gives trailer line n (1..4).
-using TrailerLineFn = std::string (*)(int n);
-void setTrailerLineHook(TrailerLineFn fn);
 
 }  // namespace kavel

@@ -85,14 +85,11 @@ class MsgFileTest : public MsgbaseTest {
     msg.text.lines[3] = "end.";
   }
   static std::string gTrailerOrigin;
-  static std::string testTrailer(int n) {
-    switch (n) {
-      case 1: return "";
-      case 2: return "--- KAVEL 3.00";
-      case 3: return " * Origin: " + originState.areaOrigin + " (2:280/1)";
-      case 4: return "SEEN-BY: 280/1";
-      default: return "";
-    }
+  // An echomail trailer with the area's origin, as the composing flows make one.
+  static std::vector<std::string> testTrailer(AreaPos a) {
+    LoadAreaOrigin(a);
+    return {"", "--- KAVEL 3.00", " * Origin: " + originState.areaOrigin + " (2:280/1)",
+            "SEEN-BY: 280/1"};
   }
   // Names in the area that look like temporary or partial files.
   std::vector<std::string> leftovers(const std::string& dir) {
@@ -359,7 +356,7 @@ TEST_F(MsgFileTest, SavesANetmailByteForByte) {
 TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
   AreaPos a = addTestArea("echo", kAreaEcho);
   put(a, "ORIGIN", "The area origin\r\n");
-  setTrailerLineHook(testTrailer);
+  const std::vector<std::string> trailer = testTrailer(a);
   setThreeLineBody();
   MsgHeader h;
   h.fromName = "Someone";
@@ -368,7 +365,7 @@ TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
   h.dateText = std::string(kDate);
   h.origAddr = NetAddress{2, 280, 99, 0};
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(h, msg.text, a, kLogNew, {}, false, &n), 0);  // never scanned before
+  ASSERT_EQ(saveNewMessage(h, msg.text, a, kLogNew, {}, false, &n, {}, trailer), 0);  // never scanned
   EXPECT_EQ(n, 2);
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_echo.msg"));
   EXPECT_TRUE(areaAt(a)->scanned);
@@ -413,11 +410,12 @@ TEST_F(MsgFileTest, NewNumbersSkipTheTossersHighWaterMarkAndNamesAreLowerCase) {
 
 TEST_F(MsgFileTest, BodyTailFollowsTheTextAndPrecedesTheTrailer) {
   AreaPos a = addTestArea("tail", kAreaEcho);
-  setTrailerLineHook(testTrailer);
+  const std::vector<std::string> trailer = testTrailer(a);
   clearMsgLines(msg.text);
   msg.text.lines[1] = "Line one";
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, a, kLogCopy, {}, false, &n, "Rest 1\r\nRest 2\r\n"),
+  ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, a, kLogCopy, {}, false, &n, "Rest 1\r\nRest 2\r\n",
+                           trailer),
             0);
   std::string bytes = readBytes(messageFileName(a, n));
   EXPECT_EQ(bytes.substr(190), "Line one\r\nRest 1\r\nRest 2\r\n\r\n--- KAVEL 3.00\r\n"

@@ -10,7 +10,6 @@
 #include "output/export_options.h"
 #include "output/message_text.h"
 #include "output/output_target.h"
-#include "output/translation_batch.h"
 #include "platform/printer.h"
 #include "reader/reader_state.h"
 #include "reader/translation_commands.h"

@@ -11,7 +11,6 @@
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "output/output_target.h"
-#include "output/translation_batch.h"
 #include "reader/reader_state.h"
 #include "reader/translation_commands.h"
 #include "ui/dialog_box.h"
@@ -48,7 +47,8 @@ int storeMessage(AreaPos area, uint16_t number, const MsgHeader& h) {
   content += body;
   // A body without its closing NUL gets one, so the copy is a well-formed message.
   if (content.back() != '\0') content += '\0';
-  return saveNewMessageBytes(h, content, config.storeArea, kLogStoring, false, kStoringText);
+  return saveNewMessageBytes(h, content, config.storeArea, kLogStoring, false, kStoringText,
+                             nullptr, area);
 }
 
 // Every message of the list whose mark is `marked`, each read and stored; the first failure

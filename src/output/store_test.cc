@@ -28,13 +28,11 @@ class StoreTest : public OutputFixture {
     store_ = addTestArea("Store", kAreaLocal);
     areaAt(store_)->name = std::string(kStoreAreaName);
     config.storeArea = store_;
-    setReadingAreaFn([] { return readerState.currentArea; });
     config.logFile = (root / "kavel.log").string();
     ASSERT_TRUE(OpenLog());
   }
   void TearDown() override {
     CloseLog();
-    setReadingAreaFn(nullptr);
     OutputFixture::TearDown();
   }
   std::string storeFile(uint16_t n) {

@@ -56,7 +56,7 @@ void enterCurrentArea(ReaderState& s) {
   // The area the start-up scan of every area has just listed, message list and all, is not
   // listed a second time.
   if (!TakeStartupList(s.currentArea)) ScanArea(s.currentArea, true);
-  LoadAreaCharset(s.currentArea);
+  useAreaTranslation(s.currentArea);
   const AreaRecord* a = areaAt(s.currentArea);
   s.currentMsg = a ? a->lastRead : 0;
   DrawCounters(s);

@@ -110,6 +110,13 @@ bool translationMenu(uint8_t& index) {
   return true;
 }
 
+void useAreaTranslation(AreaPos area) {
+  if (!LoadAreaCharset(area)) return;
+  TranslateState& t = translateState;
+  if (t.activeIndex != t.areaIndex && switchTranslation(t.areaIndex, true) != 0) return;
+  t.activeIndex = t.areaIndex;
+}
+
 void ChangeTranslation(ReaderState& s) {
   if (!translationsAvailable()) return;
   TranslateState& st = translateState;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/area_pos.h"
 #include "core/msgtext.h"
 
 namespace kavel {
@@ -23,6 +24,10 @@ int switchTranslation(uint8_t index, bool notice);
 // gives true; Esc leaves index alone and gives false, as it does with fewer than two
 // translations (then the menu does not open).
 bool translationMenu(uint8_t& index);
+
+// On entering an area: its CHARSET file read (LoadAreaCharset) and the translation it names put
+// in force with the notice. A switch that fails leaves the old tables in force, and their index.
+void useAreaTranslation(AreaPos area);
 
 // Ctrl-F2: the menu on the translation in use; the choice becomes the translation in use and
 // the area's, and the whole reader screen is redrawn with it.
@@ -41,6 +46,13 @@ void checkMessageTranslation(uint8_t wanted);
 // answer holds until the batch ends, and switches show no notice.
 void BeginTranslationBatch();
 void EndTranslationBatch();
+// A batch for the lifetime of the object (ended however the batch ends).
+struct TranslationBatch {
+  TranslationBatch() { BeginTranslationBatch(); }
+  ~TranslationBatch() { EndTranslationBatch(); }
+  TranslationBatch(const TranslationBatch&) = delete;
+  TranslationBatch& operator=(const TranslationBatch&) = delete;
+};
 
 // Lines first..last of text t, written while the wrong translation was in use: the
 // menu (starting on the area's translation) asks which one they really are in; they are read

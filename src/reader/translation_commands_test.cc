@@ -60,7 +60,6 @@ class TranslationCommandsTest : public ReaderFixture {
   void SetUp() override {
     ReaderFixture::SetUp();
     resetTranslationCommands();
-    setSwitchTranslationHook(nullptr);
     backend_ = *headlessBackend();
     backend_.pause = recordPause;
     setBackend(&backend_);
@@ -74,7 +73,6 @@ class TranslationCommandsTest : public ReaderFixture {
   }
   void TearDown() override {
     setBackend(headlessBackend());  // this one goes with the fixture
-    setSwitchTranslationHook(nullptr);
     resetTranslationCommands();
     ReaderFixture::TearDown();
   }
@@ -219,7 +217,6 @@ TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraw
 }
 
 TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) {
-  setSwitchTranslationHook(switchTranslation);
   use(1);
   scriptText("<Esc>");
   StampTranslation(readerState);
@@ -242,12 +239,14 @@ TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) 
   // Back in the area with IBMPC in use: its CHARSET file switches to LATIN-1, with notice.
   use(0);
   translateState.areaIndex = 0;
-  LoadAreaCharset(area_);
+  useAreaTranslation(area_);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
   ASSERT_EQ(pausedScreens.size(), 1u);
   EXPECT_NE(pausedScreens[0].find("Switching to translation LATIN-1"), std::string::npos);
+  useAreaTranslation(area_);  // already in force: no second switch
+  EXPECT_EQ(pausedScreens.size(), 1u);
 
   // A blank-padded name is written without its blanks.
   Translation padded = table("  KOI8-R ", "");

@@ -67,7 +67,6 @@ class ComposeFault : public ::testing::Test {
   }
   void TearDown() override {
     CloseLog();
-    setReadingAreaFn(nullptr);
     testing::resetProgram();
     disk.reset();
   }
@@ -80,8 +79,6 @@ class ComposeFault : public ::testing::Test {
     resetSystem();
     resetEditorState();
     config.useMsgId = true;
-    setTrailerLineHook(TrailerLine);
-    setReadingAreaFn([] { return readerState.currentArea; });
     config.logFile = (logDir.path / "kavel.log").string();
     fs::remove(config.logFile);
     ASSERT_TRUE(OpenLog());
