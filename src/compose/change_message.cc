@@ -11,6 +11,7 @@
 #include "core/header.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -81,19 +82,6 @@ void insertAtTop(MsgLines& t, const std::vector<std::string>& lines) {
 
 void showTooLong() { AskDialog({kTooLong}, {kOkButton}); }
 
-// 0 when message `number` has a file with a whole stored header, else the DOS code that says
-// why not (a file shorter than a header reads as a read error).
-int messageFileProblem(AreaPos area, uint16_t number) {
-  char block[kStoredHeaderSize];
-  size_t got = 0;
-  const int rc = readMessageBlocks(area, number, block, sizeof block, [&](std::string_view b) {
-    got += b.size();
-    return got < kStoredHeaderSize;
-  });
-  if (rc != 0) return rc;
-  return got < kStoredHeaderSize ? kDosDiskReadError : 0;
-}
-
 // A body that goes on past line 300 is held as its first 297 lines. Only a rest of line ends and
 // NULs is nothing lost (a rewrite drops empty lines at the end anyway); a rest that cannot be
 // read counts as text.
@@ -108,11 +96,11 @@ bool bodyHeldWhole(const BodyReadStop& stop) {
 // an error text standing in for a damaged file, and a rewrite must never put either into the
 // file: only a read of the whole file is changed.
 bool readWhole(Message& m, AreaPos area, uint16_t number) {
-  const ReadResult result = readMessage(area, number, m);
+  const ReadResult result = messageBase(area).read(area, number, m);
   if (result == ReadResult::ok) checkMessageTranslation(m.charset);
   CloseStatusBox();
   if (result != ReadResult::ok) {
-    const int rc = messageFileProblem(area, number);
+    const int rc = messageBase(area).readProblem(area, number);
     ShowDosError(rc != 0 ? rc : kDosFileNotFound);
     return false;
   }
@@ -156,11 +144,11 @@ SaveOutcome saveChanged(Message& m, AreaPos area, uint16_t number, AreaRecord& a
   }
   // A mailer may have sent and removed the message while it was being edited: it is not
   // brought back.
-  if (int rc = messageFileProblem(area, number); rc != 0) {
+  if (int rc = messageBase(area).readProblem(area, number); rc != 0) {
     ShowDosError(rc);
     return SaveOutcome::failed;
   }
-  if (int rc = saveCurrentMessage(area, number, h, m.text); rc != 0) {
+  if (int rc = messageBase(area).rewrite(area, number, h, m.text); rc != 0) {
     ShowDosError(rc);
     return SaveOutcome::failed;
   }

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
@@ -148,7 +149,7 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   // Only a re-sent message is ours to send from a point's private net address.
   fixUpAddresses(h, t->kind, kind == kComposeReSend);
   h.dateText = dateTextNow();
-  if (!t->scanned) ScanArea(target, false);
+  if (!t->scanned) messageBase(target).scan(target, false);
   DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1));
 
   // The text without its control and trailer lines, and all of it: a copy cut at the
@@ -157,8 +158,9 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   int rc = prepareWholeText(copy, area, number, tail);
   if (rc == 0) {
     addNoteLine("");
-    rc = saveNewMessage(h, copy.text, target, logActionFor(kind), {}, composeState.sameArea,
-                        nullptr, tail, echoTrailer(target), area);
+    rc = messageBase(target).saveNew(h, copy.text, target, logActionFor(kind), {},
+                                     composeState.sameArea, nullptr, tail, echoTrailer(target),
+                                     area);
   }
   if (rc != 0) {
     ShowDosError(rc);

@@ -6,6 +6,7 @@
 
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msg_maintenance.h"
@@ -171,7 +172,7 @@ DeleteOutcome deleteTaken(AreaPos area, const std::vector<MsgEntry>& entries,
     const uint16_t n = entries[i].number;
     writeField(kProgressNumberColumn, kProgressRow, n);
     UpdateScreenSoon();  // the terminal sees a few numbers a second, not every one
-    int rc = deleteMessageFile(area, n);
+    int rc = messageBase(area).remove(area, n);
     if (rc == 0 || rc == kDosFileNotFound) {
       ++out.gone;
       gone[n] = true;
@@ -218,8 +219,7 @@ bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
   if (a == nullptr) return false;
   StatusText(kKillStatus);
   const std::string n = numberToText(number);
-  const std::string name = messageFileName(area, number);
-  if (name.empty() || !fileExists(name)) {
+  if (!messageBase(area).exists(area, number)) {
     AskDialog({"Message # " + n, "in area " + a->name, "doesn't exist !"}, {kOkButton});
     return false;
   }
@@ -240,7 +240,7 @@ bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
     links.nextReply[number] = s.shown.header.nextReply;
   }
 
-  if (int rc = deleteMessageFile(area, number); rc != 0) {
+  if (int rc = messageBase(area).remove(area, number); rc != 0) {
     ShowDosError(rc);
     return false;  // the message is still there: its neighbours keep their links to it
   }
@@ -322,7 +322,7 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
   if (out.gone == 0) return false;  // nothing changed: the list and its marks stay as they are
   repairLinks(area, links, gone);
 
-  ScanArea(area, true);
+  messageBase(area).scan(area, true);
   // The rebuilt list has no marks: the messages that remain get theirs back (after UnMarked,
   // that is every message the user chose to keep).
   uint16_t marked = 0;

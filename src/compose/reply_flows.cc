@@ -19,6 +19,7 @@
 #include "core/msgtext.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
@@ -104,7 +105,7 @@ void showComposeHeader(Message& draft, AreaPos target) {
   draft.header.dateText = dateTextNow();
   setRecoveryTarget(target, draft);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
-  if (a != nullptr && !a->scanned) ScanArea(target, false);
+  if (a != nullptr && !a->scanned) messageBase(target).scan(target, false);
   DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0);
 }
 

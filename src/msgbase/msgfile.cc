@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "msgbase/area_files.h"
 #include "msgbase/msg_list.h"
+#include "msgbase/msg_maintenance.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/area_scan.h"
 #include "platform/platform.h"
@@ -208,6 +209,62 @@ bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
   ssize_t got = readFully(fd, out.bytes.data(), kStoredHeaderSize);
   ::close(fd);
   return got == static_cast<ssize_t>(kStoredHeaderSize);
+}
+
+bool readMessageHeader(AreaPos area, uint16_t number, MsgHeader& out) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) return false;
+  out = loadHeader(stored);
+  return true;
+}
+
+namespace {
+
+// The numeric fields by their place in the stored header.
+struct WordField {
+  uint16_t HeaderWords::*field;
+  size_t offset;
+};
+constexpr WordField kWordFields[] = {
+    {&HeaderWords::destNet, kOffDestNet},     {&HeaderWords::destNode, kOffDestNode},
+    {&HeaderWords::origNet, kOffOrigNet},     {&HeaderWords::origNode, kOffOrigNode},
+    {&HeaderWords::cost, kOffCost},           {&HeaderWords::replyTo, kOffReplyTo},
+    {&HeaderWords::nextReply, kOffNextReply}, {&HeaderWords::attributes, kOffAttribute},
+};
+
+}  // namespace
+
+bool readHeaderWords(AreaPos area, uint16_t number, HeaderWords& out) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) return false;
+  for (const WordField& f : kWordFields) out.*f.field = storedWord(stored, f.offset);
+  return true;
+}
+
+int patchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) {
+    const int rc = messageOpenError(area, number);
+    return rc != 0 ? rc : kDosDiskReadError;
+  }
+  for (const WordField& f : kWordFields) setStoredWord(stored, f.offset, words.*f.field);
+  return writeMessageHeader(area, number, stored);
+}
+
+int messageReadProblem(AreaPos area, uint16_t number) {
+  char block[kStoredHeaderSize];
+  size_t got = 0;
+  const int rc = readMessageBlocks(area, number, block, sizeof block, [&](std::string_view b) {
+    got += b.size();
+    return got < kStoredHeaderSize;
+  });
+  if (rc != 0) return rc;
+  return got < kStoredHeaderSize ? kDosDiskReadError : 0;
+}
+
+bool messageExists(AreaPos area, uint16_t number) {
+  const std::string name = messageFileName(area, number);
+  return !name.empty() && fileExists(name);
 }
 
 int loadBody(int fd, Message& m, BodyReadStop* stop) {

@@ -12,6 +12,7 @@
 
 #include "core/area_pos.h"
 #include "core/msgtext.h"
+#include "msgbase/message_base.h"
 #include "platform/platform.h"
 
 namespace kavel {
@@ -41,6 +42,19 @@ std::string messageFileName(AreaPos area, uint16_t number);
 // fewest system calls: the next-to-sysop walk reads thousands); false when the file does not
 // open or is shorter than a header.
 bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out);
+// The same as the header in memory (loadHeader), and as its numeric fields.
+bool readMessageHeader(AreaPos area, uint16_t number, MsgHeader& out);
+bool readHeaderWords(AreaPos area, uint16_t number, HeaderWords& out);
+// Replaces the numeric fields of message `number`'s stored header, the rest of it as the file
+// holds it now, in one write of its 190 bytes (writeMessageHeader). Gives 0, the DOS code of a
+// file that cannot be opened (kDosAccessDenied for a link of another user), kDosDiskReadError
+// for one shorter than a header, or the code of the write.
+int patchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words);
+// 0 when message `number` has a file with a whole stored header, else the DOS code that says
+// why not (a file shorter than a header reads as a read error).
+int messageReadProblem(AreaPos area, uint16_t number);
+// A file of message `number` is in the area's directory (under any spelling the scan knows).
+bool messageExists(AreaPos area, uint16_t number);
 
 // Reads a body from the file's current offset in 1024-byte blocks into m's text (cleared
 // first), applying kludge lines to m. A body that fits in 300 lines is read whole, a longer one is held

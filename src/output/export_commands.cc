@@ -5,6 +5,7 @@
 
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "output/export_options.h"
@@ -145,7 +146,7 @@ size_t writeMarked(ReaderState& s, OutputWriter& w, std::vector<uint16_t>& unrea
     for (size_t i = 1; i < msgList.entries.size() && !w.failed(); ++i) {
       if (!msgList.entries[i].markedFlag) continue;
       const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n, m) != ReadResult::ok) {
+      if (messageBase(area).read(area, n, m) != ReadResult::ok) {
         unread.push_back(n);
         continue;
       }

@@ -7,6 +7,7 @@
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
@@ -43,12 +44,12 @@ int storeMessage(AreaPos area, uint16_t number, const MsgHeader& h) {
   // The body comes from the file, never from the screen: that may be cut at 297 lines, or show
   // an error text in place of a message whose file went away or is damaged.
   std::string body;
-  if (int rc = readMessageBody(area, number, body); rc != 0) return rc;
+  if (int rc = messageBase(area).readBody(area, number, body); rc != 0) return rc;
   content += body;
   // A body without its closing NUL gets one, so the copy is a well-formed message.
   if (content.back() != '\0') content += '\0';
-  return saveNewMessageBytes(h, content, config.storeArea, kLogStoring, false, kStoringText,
-                             nullptr, area);
+  return messageBase(config.storeArea)
+      .saveNewBytes(h, content, config.storeArea, kLogStoring, false, kStoringText, nullptr, area);
 }
 
 // Every message of the list whose mark is `marked`, each read and stored; the first failure
@@ -62,7 +63,7 @@ int storeBatch(ReaderState& s, bool marked, std::vector<uint16_t>& unread) {
     for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
       if (msgList.entries[i].markedFlag != marked) continue;
       const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n, m) != ReadResult::ok) {
+      if (messageBase(area).read(area, n, m) != ReadResult::ok) {
         unread.push_back(n);
         continue;
       }

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "platform/text.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_files.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
@@ -70,15 +71,11 @@ bool headerIsToSysop(const MsgHeader& h) {
          (!config.sysopName.empty() && equalsNoCase(h.toName, config.sysopName));
 }
 
-// The check of IsToSysop without its status box. Only the two fields it looks at are taken
-// from the stored header: Alt-F8 runs it for every message of an area.
+// The check of IsToSysop without its status box, on the header alone (no body read): Alt-F8 runs
+// it for every message of an area.
 bool storedIsToSysop(uint16_t number, AreaPos area) {
-  StoredMsgHeader stored;
-  if (!readMessageHeader(area, number, stored)) return false;
   MsgHeader h;
-  h.toName = storedText(stored, kOffToUserName, kNameMax);
-  h.destAddr.net = static_cast<int16_t>(storedWord(stored, kOffDestNet));
-  h.destAddr.node = static_cast<int16_t>(storedWord(stored, kOffDestNode));
+  if (!messageBase(area).readHeader(area, number, h)) return false;
   return headerIsToSysop(h);
 }
 
@@ -119,10 +116,9 @@ void clearListEntryRows(int position) {
 void drawListEntry(const ListView& v, int entry, int position) {
   clearListEntryRows(position);
   const uint16_t number = msgList.entries[static_cast<size_t>(entry)].number;
-  StoredMsgHeader stored;
+  MsgHeader h;
   // A file that cannot be read leaves its three rows blank.
-  if (!readMessageHeader(v.area, number, stored)) return;
-  const MsgHeader h = loadHeader(stored);
+  if (!messageBase(v.area).readHeader(v.area, number, h)) return;
   const AreaRecord* a = areaAt(v.area);
   const int row = 3 * position;
   const int text = colorSlot(kSlotWindowText), back = colorSlot(kSlotWindowBack), label = colorSlot(kSlotHeading);

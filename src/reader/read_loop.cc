@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/last_read.h"
@@ -51,11 +52,11 @@ void clearShownMessage(ReaderState& s) {
 // Step 1 of a pass: save the area left, scan this one and put it on its last-read message.
 void enterCurrentArea(ReaderState& s) {
   s.direction = Direction::forward;
-  if (s.prevArea) WriteLastRead(s.prevArea);
+  if (s.prevArea) messageBase(s.prevArea).writeLastRead(s.prevArea);
   DrawAreaLine(s);
   // The area the start-up scan of every area has just listed, message list and all, is not
   // listed a second time.
-  if (!TakeStartupList(s.currentArea)) ScanArea(s.currentArea, true);
+  if (!TakeStartupList(s.currentArea)) messageBase(s.currentArea).scan(s.currentArea, true);
   useAreaTranslation(s.currentArea);
   const AreaRecord* a = areaAt(s.currentArea);
   s.currentMsg = a ? a->lastRead : 0;
@@ -87,7 +88,7 @@ void loadCurrentMessage(ReaderState& s) {
   }
   if (s.currentMsg != s.lastShown) {
     s.topLine = 1;
-    ReadResult result = readMessage(s.currentArea, s.currentMsg, s.shown);
+    ReadResult result = messageBase(s.currentArea).read(s.currentArea, s.currentMsg, s.shown);
     if (result == ReadResult::ok && s.currentMsg != 0) {
       checkMessageTranslation(s.shown.charset);
       if (gAfterRead != nullptr) gAfterRead();
@@ -201,7 +202,7 @@ uint8_t CommandsMenu(ReaderState& s, CommandTable commands) {
 
 void SaveReadingPosition(ReaderState& s) {
   if (!s.running || !s.prevArea) return;
-  WriteLastRead(s.prevArea);
+  messageBase(s.prevArea).writeLastRead(s.prevArea);
 }
 
 namespace {
@@ -269,7 +270,7 @@ void ReadLoop(ReaderState& s, CommandTable commands) {
     DispatchKey(s, commands, key);
     applyRedrawRequests(s);
   }
-  if (s.prevArea) WriteLastRead(s.prevArea);
+  if (s.prevArea) messageBase(s.prevArea).writeLastRead(s.prevArea);
 }
 
 }  // namespace kavel

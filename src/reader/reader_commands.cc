@@ -5,6 +5,7 @@
 #include "address/aka_list.h"
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
@@ -149,7 +150,7 @@ void ScanAreasCommand(ReaderState& s) {
       AskDialog({kScanQuestion}, {kAllAreasButton, kThisAreaButton, kAbortButton});
   if (answer == 1) {
     // The count scan re-reads the pointer from the file, so the one in memory goes there first.
-    WriteLastRead(s.currentArea);
+    messageBase(s.currentArea).writeLastRead(s.currentArea);
     ScanAllAreas();
     // The scan may have found the current message gone; the reload re-positions.
     requestReload(s);
