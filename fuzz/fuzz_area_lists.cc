@@ -71,11 +71,11 @@ void runListLines(const uint8_t* data, size_t size) {
   MsgHeader& h = readerState.shown.header;
   h.toName = "First Addressee";
   loadBodyFromBytes(in.rest, readerState.shown);
-  clearNoteLines();
+  readerState.shown.notes.clear();
 
   const std::vector<std::string> before = textLines();
   const bool hadCrossPosts = anyListLine(kCrossPostKey);
-  const CrossPostResult cp = ProcessCrossPostLines(written, readerState.shown.text);
+  const CrossPostResult cp = ProcessCrossPostLines(written, readerState.shown);
   const CrossPostList& posts = composeState.crossPosts;
   require(posts.areas.size() <= kCrossPostMax, "at most 20 cross-posts");
   for (size_t i = 0; i < posts.areas.size(); ++i) {
@@ -93,7 +93,8 @@ void runListLines(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> afterCrossPosts = textLines();
   const bool hadCarbonCopies = anyListLine(kCarbonCopyKey);
-  const CarbonCopyResult cc = ProcessCarbonCopyLines(written, h, readerState.shown.text, lookUpByFirstLetter);
+  readerState.shown.header = h;
+  const CarbonCopyResult cc = ProcessCarbonCopyLines(written, readerState.shown, lookUpByFirstLetter);
   require(textLines() == afterCrossPosts, "CC: lines stay in the text");
   const CarbonCopyList& copies = composeState.carbonCopies;
   require(copies.entries.size() <= kCarbonCopyMax, "at most 100 carbon copies");
@@ -104,8 +105,8 @@ void runListLines(const uint8_t* data, size_t size) {
     require(!c.name.empty() && c.name.size() <= kNameMax, "a carbon copy names its addressee");
     require(usableDestination(c.address), "no carbon copy to an address no netmail reaches");
   }
-  require(noteLines.size() <= kNoteLinesMax, "at most 20 note lines");
-  for (const std::string& l : noteLines) require(l.size() <= kLineMax, "a note line fits a line");
+  require(readerState.shown.notes.size() <= kNoteLinesMax, "at most 20 note lines");
+  for (const std::string& l : readerState.shown.notes) require(l.size() <= kLineMax, "a note line fits a line");
   for (const std::string& entry : cc.skipped)
     require(entry.size() <= kListEntryMax, "an entry is at most 50 characters");
 }

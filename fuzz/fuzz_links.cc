@@ -175,7 +175,7 @@ void save(const Area& a, uint16_t serial, uint16_t answered) {
   clearMsgLines(readerState.shown.text);
   readerState.shown.text.lines[1] = "Text " + std::to_string(serial);
   uint16_t n = 0;
-  if (saveNewMessage(h, readerState.shown.text, a.pos, answered != 0 ? kLogReply : kLogNew, {}, true, &n) != 0) return;
+  if (saveNewMessage(h, readerState.shown.text, {}, a.pos, answered != 0 ? kLogReply : kLogNew, {}, true, &n) != 0) return;
   if (answered != 0) {
     uint16_t end = answered;
     require(linkReply(a.pos, end, n) == 0 || a.damaged, "a reply is linked");

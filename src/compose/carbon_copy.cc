@@ -33,8 +33,9 @@ bool ResolveCarbonCopy(std::string_view entry, AreaKind kind, CarbonCopyLookupFn
   return true;
 }
 
-CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& header, MsgLines& t,
+CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, Message& draft,
                                         CarbonCopyLookupFn lookup) {
+  const MsgLines& t = draft.text;
   CarbonCopyResult result;
   CarbonCopyList& list = composeState.carbonCopies;
   list = CarbonCopyList{};
@@ -69,7 +70,7 @@ CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& head
         ++result.beyondList;
         continue;
       }
-      if (first) addNoteLine(std::string(kCarbonCopyNote) + header.toName);
+      if (first) addNoteLine(draft, std::string(kCarbonCopyNote) + draft.header.toName);
     }
   }
   return result;

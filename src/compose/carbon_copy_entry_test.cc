@@ -144,10 +144,11 @@ TEST_F(CarbonCopyEntryTest, CarbonCopyLinesWithTheLookup) {
     config.userListPath.clear();
     if (c.userList) useUserList();
     clearMsgLines(readerState.shown.text);
-    clearNoteLines();
+    readerState.shown.notes.clear();
     readerState.shown.text.lines[1] = c.line;
     run(c.keys);
-    CarbonCopyResult r = ProcessCarbonCopyLines(net, h, readerState.shown.text, LookUpCarbonCopyName);
+    readerState.shown.header = h;
+    CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, LookUpCarbonCopyName);
     expectAllKeysUsed(c.keys);
     EXPECT_FALSE(r.refused);
     std::vector<std::string> got;
@@ -155,9 +156,9 @@ TEST_F(CarbonCopyEntryTest, CarbonCopyLinesWithTheLookup) {
       got.push_back(cc.name + " " + formatAddress(cc.address));
     EXPECT_EQ(got, c.copies) << c.keys;
     if (c.copies.empty()) {
-      EXPECT_TRUE(noteLines.empty()) << c.keys;
+      EXPECT_TRUE(readerState.shown.notes.empty()) << c.keys;
     } else {
-      EXPECT_EQ(noteLines, std::vector<std::string>{"* Carbon Copy originally to : First Addressee"})
+      EXPECT_EQ(readerState.shown.notes, std::vector<std::string>{"* Carbon Copy originally to : First Addressee"})
           << c.keys;
     }
   }

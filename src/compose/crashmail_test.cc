@@ -74,8 +74,7 @@ class CrashmailTest : public MsgbaseTest {
     clearMsgLines(readerState.shown.text);
     readerState.shown.text.lines[1] = text;
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &n, {},
-                             echoTrailer(area)),
+    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &n, {}, echoTrailer(area)),
               0);
     return n;
   }

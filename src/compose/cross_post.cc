@@ -8,7 +8,8 @@
 
 namespace kavel {
 
-CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, MsgLines& t) {
+CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, Message& draft) {
+  MsgLines& t = draft.text;
   CrossPostResult result;
   CrossPostList& list = composeState.crossPosts;
   list.areas.clear();
@@ -35,9 +36,9 @@ CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, MsgLines& t) {
       }
       if (area == writtenIn || crossPostHolds(list, area)) continue;
       if (!addCrossPost(list, area)) continue;
-      if (!noted) addNoteLine(std::string(kCrossPostFromNote) + from->echoTag);
+      if (!noted) addNoteLine(draft, std::string(kCrossPostFromNote) + from->echoTag);
       noted = true;
-      addNoteLine(std::string(kCrossPostInNote) + areaAt(area)->echoTag);
+      addNoteLine(draft, std::string(kCrossPostInNote) + areaAt(area)->echoTag);
     }
   }
   return result;

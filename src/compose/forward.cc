@@ -61,27 +61,28 @@ void prepareHeader(MsgHeader& h, const MsgHeader& original) {
   if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
 }
 
-void addKindNotes(MsgHeader& h, ComposeKind kind, EntryOptions& opts) {
+void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
+  MsgHeader& h = copy.header;
   const std::string sysop = toMessage(config.sysopName);
   switch (kind) {
     case kComposeForward:
       h.attributes |= kAttrKillSent;
-      addNoteLine(std::string(kForwardedByNote) + on(sysop, config.mainAddress));
-      addNoteLine(std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
+      addNoteLine(copy, std::string(kForwardedByNote) + on(sysop, config.mainAddress));
+      addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
       opts.editTo = true;
       break;
     case kComposeReSend:
       h.attributes |= kAttrKillSent;
-      addNoteLine(kReSentNote);
-      addNoteLine(std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
-      addNoteLine(std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
+      addNoteLine(copy, kReSentNote);
+      addNoteLine(copy, std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
+      addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
       h.fromName = cutTo(sysop, kNameMax);
       h.origAddr = config.mainAddress;
       opts.editTo = true;
       opts.editSubject = true;
       break;
     default:
-      addNoteLine(std::string(kCopiedByNote) + on(sysop, config.mainAddress));
+      addNoteLine(copy, std::string(kCopiedByNote) + on(sysop, config.mainAddress));
       break;
   }
 }
@@ -113,7 +114,6 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   // The copy saved: the message on screen, stripped of its control lines; the screen keeps it.
   Message copy = s.shown;
 
-  clearNoteLines();
   EntryOptions& opts = composeState.options;
   opts = EntryOptions{};
   composeState.sameArea = true;
@@ -128,18 +128,18 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   }
   const KindText text = kindText(kind);
   StatusText(text.title);
-  addKindNotes(h, kind, opts);
+  addKindNotes(copy, kind, opts);
 
   AreaPos target = area;
   AreaList(target, text.mode);
   AreaRecord* t = areaAt(target);
   if (t == nullptr) return false;
   if (target != area) {
-    addNoteLine(std::string(kFromAreaNote) +
+    addNoteLine(copy, std::string(kFromAreaNote) +
                 (source->echoTag.empty() ? "\"" + source->name + "\"" : source->echoTag));
     composeState.sameArea = false;
   }
-  addNoteLine(std::string(kCreatedAtNote) + formatAddress(h.origAddr));
+  addNoteLine(copy, std::string(kCreatedAtNote) + formatAddress(h.origAddr));
   applyTargetKind(h, t->kind, opts);
   // An echomail message without an origin line names no node it came from: a netmail from
   // 0/0 is one no tosser routes, so such a forward goes out from us.
@@ -157,8 +157,8 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   std::string tail;
   int rc = prepareWholeText(copy, area, number, tail);
   if (rc == 0) {
-    addNoteLine("");
-    rc = messageBase(target).saveNew(h, copy.text, target, logActionFor(kind), {},
+    addNoteLine(copy, "");
+    rc = messageBase(target).saveNew(h, copy.text, copy.notes, target, logActionFor(kind), {},
                                      composeState.sameArea, nullptr, tail, echoTrailer(target),
                                      area);
   }

@@ -399,7 +399,7 @@ TEST_F(HeaderEntryTest, RoutingAnswersInTheSavedMessage) {
     clearMsgLines(readerState.shown.text);
     readerState.shown.text.lines[1] = "Hello";
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, net, kLogNew, {}, false, &n), 0) << c.keys;
+    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, net, kLogNew, {}, false, &n), 0) << c.keys;
     const std::string bytes = readBytes(messageFileName(net, n));
     const StoredMsgHeader s = storedHeaderFromBytes(bytes);
     EXPECT_EQ(storedWord(s, kOffOrigNet), c.origNet) << c.keys;

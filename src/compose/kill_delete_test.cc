@@ -488,12 +488,12 @@ TEST_F(KillDeleteTest, ANumberTakenAgainAfterAKillOrADeleteInheritsNoLink) {
     ScanArea(area_, true);
     clearMsgLines(readerState.shown.text);
     uint16_t fresh = 0;
-    ASSERT_EQ(saveNewMessage(header("New"), readerState.shown.text, area_, kLogNew, {}, true, &fresh), 0);
+    ASSERT_EQ(saveNewMessage(header("New"), readerState.shown.text, {}, area_, kLogNew, {}, true, &fresh), 0);
     EXPECT_EQ(fresh, 4);
     MsgHeader reply = header("Re: 2");
     reply.replyTo = 2;
     uint16_t answer = 0;
-    ASSERT_EQ(saveNewMessage(reply, readerState.shown.text, area_, kLogReply, {}, true, &answer), 0);
+    ASSERT_EQ(saveNewMessage(reply, readerState.shown.text, {}, area_, kLogReply, {}, true, &answer), 0);
     uint16_t end = 2;
     EXPECT_EQ(linkReply(area_, end, answer), 0);
     EXPECT_EQ(end, 2);

@@ -118,11 +118,11 @@ std::string joined(const std::vector<std::string>& items) {
 // The CP: lines, then the CC: lines of the text edited, with their refusals and the entries
 // that give no copy.
 void processListLines(AreaPos target, Message& draft) {
-  CrossPostResult cp = ProcessCrossPostLines(target, draft.text);
+  CrossPostResult cp = ProcessCrossPostLines(target, draft);
   if (cp.refused) AskDialog({kCrossPostRefused1, kCrossPostRefused2}, {kOkButton});
   if (!cp.unknownTags.empty()) AskDialog({kUnknownTags, joined(cp.unknownTags)}, {kOkButton});
 
-  CarbonCopyResult cc = ProcessCarbonCopyLines(target, draft.header, draft.text, LookUpCarbonCopyName);
+  CarbonCopyResult cc = ProcessCarbonCopyLines(target, draft, LookUpCarbonCopyName);
   if (cc.refused) AskDialog({kCarbonCopyRefused1, kCarbonCopyRefused2}, {kOkButton});
   // A name the search did not resolve was asked about already; an address that no netmail can
   // go to (Z:0/0, numbers out of range) was not.
@@ -216,7 +216,6 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   out = ComposeOutcome{};
   const AreaRecord* read = areaAt(area);
   if (read == nullptr || read->total == 0) return false;
-  clearNoteLines();
   const bool cross = kind == kComposeCrossReply;
   StatusText(cross ? kCrossReplyTitle : kReplyTitle);
   // The answer is written over a copy of the message on screen, which is quoted in place.
@@ -250,7 +249,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
     AreaList(chosen, kAreaListCrossReply);
     if (!chosen) return false;
     if (chosen != area) {
-      addNoteLine(std::string(kCrossReplyNote) + std::string(areaKindName(read->kind)) + ") " +
+      addNoteLine(draft, std::string(kCrossReplyNote) + std::string(areaKindName(read->kind)) + ") " +
                   (read->echoTag.empty() ? read->name : read->echoTag));
       composeState.sameArea = false;
       h.replyTo = 0;
@@ -271,7 +270,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
                                      {kPublicButton, kPrivateButton, kAbortButton});
     if (answer == kPrivate) {
       if (!areaAt(config.netmailArea)) return false;
-      addNoteLine(std::string(kPrivateReplyNote) + read->echoTag);
+      addNoteLine(draft, std::string(kPrivateReplyNote) + read->echoTag);
       composeState.sameArea = false;
       plan.target = config.netmailArea;
       h.replyTo = 0;
@@ -317,7 +316,6 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
   StatusText(another ? kAnotherTitle : kNewTitle);
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || (another && a->total == 0)) return false;
-  clearNoteLines();
   Message& draft = out.draft;
   ChooseComposeTranslation(s, draft.text);
 

@@ -119,7 +119,7 @@ TEST_F(RoutingTest, RouteAndKludgeOrderAsATable) {
     clearMsgLines(readerState.shown.text);
     readerState.shown.text.lines[1] = "Text";
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, net, kLogNew, (c.isReply) ? std::string_view(readerState.shown.msgId) : std::string_view(), false, &n), 0) << c.what;
+    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, net, kLogNew, (c.isReply) ? std::string_view(readerState.shown.msgId) : std::string_view(), false, &n), 0) << c.what;
     std::string file = readBytes(messageFileName(net, n));
     StoredMsgHeader s = storedHeaderFromBytes(file);
     EXPECT_EQ(storedWord(s, kOffDestNet), c.destNet) << c.what;
@@ -159,7 +159,7 @@ TEST_F(RoutingTest, ReplyNamesTheMsgIdOnlyWhenItWasReadWhole) {
     clearMsgLines(readerState.shown.text);
     readerState.shown.text.lines[1] = "Answer";
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, net, kLogReply, readerState.shown.msgId, false, &n), 0) << c.what;
+    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, net, kLogReply, readerState.shown.msgId, false, &n), 0) << c.what;
     std::vector<std::string> k = kludgesOf(readBytes(messageFileName(net, n)));
     ASSERT_GE(k.size(), 2u) << c.what;
     EXPECT_EQ(k.size() == 3 ? k[2] : "", c.reply) << c.what;

@@ -63,9 +63,9 @@ std::vector<std::string> packList(std::string_view label, const std::vector<std:
 int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
                  std::string_view replyToId, AreaPos readArea) {
   uint16_t number = 0;
-  const int rc = messageBase(area).saveNew(draft.header, draft.text, area, action, replyToId,
-                                           area == readArea, &number, {}, echoTrailer(area),
-                                           readArea);
+  const int rc = messageBase(area).saveNew(draft.header, draft.text, draft.notes, area, action,
+                                           replyToId, area == readArea, &number, {},
+                                           echoTrailer(area), readArea);
   if (rc != 0) {
     series.error = rc;
     return rc;

@@ -31,8 +31,7 @@ class TrailerTest : public MsgbaseTest {
     h.origAddr = config.mainAddress;
     h.destAddr = config.mainAddress;
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &n, {},
-                             echoTrailer(area)),
+    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &n, {}, echoTrailer(area)),
               0);
     return readBytes(messageFileName(area, n)).substr(kStoredHeaderSize);
   }

@@ -31,7 +31,7 @@ class WholeTextTest : public MsgbaseTest {
     std::string tail;
     EXPECT_EQ(prepareWholeText(readerState.shown, from, 5, tail), 0);
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(MsgHeader{}, readerState.shown.text, to, kLogCopy, {}, false, &n, tail), 0);
+    EXPECT_EQ(saveNewMessage(MsgHeader{}, readerState.shown.text, {}, to, kLogCopy, {}, false, &n, tail), 0);
     return readBytes(messageFileName(to, n)).substr(kStoredHeaderSize);
   }
   static std::string numbered(int from, int to) {

@@ -59,11 +59,5 @@ TEST_F(ConfigTest, OwnAddressListIsBounded) {
   EXPECT_TRUE(addOwnAddress({2, 280, 1, 0}));
 }
 
-TEST_F(ConfigTest, CoreResetClearsEverything) {
-  addNoteLine("note");
-  resetCoreState();
-  EXPECT_TRUE(noteLines.empty());
-}
-
 }  // namespace
 }  // namespace kavel

@@ -13,8 +13,6 @@
 
 namespace kavel {
 
-std::vector<std::string> kludgeQueue;
-std::vector<std::string> noteLines;
 
 namespace {
 
@@ -50,6 +48,7 @@ void clearMessage(Message& m) {
   m.replyId.clear();
   m.charset = kNoCharset;
   m.stop = BodyReadStop{};
+  m.notes.clear();
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -246,9 +245,8 @@ void writeBody(MsgLines& t, std::string& out, bool withClosingNul) {
   if (withClosingNul) out += '\0';
 }
 
-void writeQueuedLines(std::string& out) {
-  for (const std::string& l : kludgeQueue) out += l + "\r\n";
-  for (const std::string& l : noteLines) out += l + "\r\n";
+void appendLines(std::string& out, std::span<const std::string> lines) {
+  for (const std::string& l : lines) out += l + "\r\n";
 }
 
 // ---- Kludge lines ---------------------------------------------------------------------------
@@ -331,7 +329,7 @@ void applyKludge(std::string_view line, Message& m) {
 
 namespace {
 
-void queueLine(std::string line) {
+void queueLine(std::vector<std::string>& kludgeQueue, std::string line) {
   if (kludgeQueue.size() >= kKludgeQueueMax || freeMemoryBytes() <= kSmallListReserve) return;
   if (line.size() > kLineMax) line.resize(kLineMax);
   kludgeQueue.push_back(std::move(line));
@@ -358,8 +356,10 @@ std::string intlKludgeLine(const MsgHeader& h) {
   return "\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig);
 }
 
-void queueKludgesForSave(const MsgHeader& h, AreaKind kind, std::string_view replyToId) {
-  kludgeQueue.clear();
+std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
+                                            std::string_view replyToId) {
+  std::vector<std::string> kludgeQueue;
+  auto queueLine = [&](std::string line) { kavel::queueLine(kludgeQueue, std::move(line)); };
   if (kind == kAreaNetmail) {
     if (h.origAddr.point > 0) queueLine("\x01" "FMPT " + numberToText(h.origAddr.point));
     if (h.destAddr.point > 0) queueLine("\x01" "TOPT " + numberToText(h.destAddr.point));
@@ -372,15 +372,14 @@ void queueKludgesForSave(const MsgHeader& h, AreaKind kind, std::string_view rep
   }
   if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail))
     queueLine("\x01" "CHARSET: " + translateState.currentTranslation.name);
+  return kludgeQueue;
 }
 
-bool addNoteLine(std::string_view text) {
-  if (noteLines.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
-  noteLines.push_back(cutTo(text, kLineMax));
+bool addNoteLine(Message& m, std::string_view text) {
+  if (m.notes.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
+  m.notes.push_back(cutTo(text, kLineMax));
   return true;
 }
-
-void clearNoteLines() { noteLines.clear(); }
 
 // ---- Origin line ----------------------------------------------------------------------------
 
@@ -405,8 +404,6 @@ std::string originAddressText(const MsgLines& t) {
 }
 
 void resetMsgTextState() {
-  kludgeQueue.clear();
-  noteLines.clear();
   lastMsgIdSerial = 0;
   msgIdSerialUsed = false;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ struct Message {
   std::string replyId;            // the same of its REPLY line
   uint8_t charset = kNoCharset;   // translation named by its CHARSET line, 255 = none
   BodyReadStop stop;              // cut or not, and where
+  // The note lines a new message carries between its kludge lines and its text (where a copy
+  // or a cross-post came from): at most 20 of at most 80 characters. A message read has none.
+  std::vector<std::string> notes;
 };
 // Empty header and text, nothing found.
 void clearMessage(Message& m);
@@ -153,31 +157,29 @@ void writeBody(MsgLines& t, std::string& out, bool withClosingNul);
 // Acts on one line if it is a known kludge (INTL FMPT TOPT to m.header, MSGID REPLY CHARSET).
 void applyKludge(std::string_view line, Message& m);
 
-// Lines generated for a new message (each starts with 0x01, at most 80 characters).
+// Lines generated for a new message (kludge lines start with 0x01; at most 80 characters).
 constexpr size_t kKludgeQueueMax = 10;
 constexpr size_t kNoteLinesMax = 20;
-extern std::vector<std::string> kludgeQueue;
-extern std::vector<std::string> noteLines;
 
 // The INTL line of a netmail message from h, or empty when neither zone is foreign (neither 0
 // nor the main zone); a zone of 0 is written as the main zone. New messages and changed ones
 // share this rule.
 std::string intlKludgeLine(const MsgHeader& h);
 
-// Empties kludgeQueue and fills it for h as it will be written into an area of that kind:
-// FMPT, TOPT, INTL (netmail), MSGID, REPLY (netmail and echo: names replyToId, the MSGID of
-// the message answered, when not empty), CHARSET.
-void queueKludgesForSave(const MsgHeader& h, AreaKind kind, std::string_view replyToId);
+// The kludge lines of h as it will be written into an area of that kind: FMPT, TOPT, INTL
+// (netmail), MSGID, REPLY (netmail and echo: names replyToId, the MSGID of the message
+// answered, when not empty), CHARSET. At most 10, each only while memory is not short.
+std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
+                                            std::string_view replyToId);
 // The MSGID serial of the next new message: the later of secondsNow() and the last one + 1,
 // so messages saved within one second of each other still get different serials.
 uint32_t nextMsgIdSerial();
 
-// Appends a note line (cut to 80); false when 20 are held or memory is short.
-bool addNoteLine(std::string_view text);
-void clearNoteLines();
+// Appends a note line (cut to 80) to m's notes; false when 20 are held or memory is short.
+bool addNoteLine(Message& m, std::string_view text);
 
-// The queued kludge lines, then the note lines, each followed by CR LF.
-void writeQueuedLines(std::string& out);
+// Each line followed by CR LF.
+void appendLines(std::string& out, std::span<const std::string> lines);
 
 // The address of the first " * Origin: " line of the text that yields one (formatAddress
 // form), or empty.

@@ -41,6 +41,7 @@ class MsgTextTest : public ::testing::Test {
     return r;
   }
   MsgHeader& h = msg.header;
+  std::vector<std::string> kludgeQueue;  // the kludge lines of the last kludgeLinesForSave
 };
 
 TEST_F(MsgTextTest, LineEndsAndDroppedBytes) {
@@ -257,7 +258,7 @@ TEST_F(MsgTextTest, AbsurdNumbersInKludges) {
   EXPECT_EQ(h.destAddr, (NetAddress{0, -1, 0, 0}));
   EXPECT_EQ(h.origAddr, (NetAddress{}));
   // A negative point is not queued as FMPT.
-  queueKludgesForSave(h, kAreaNetmail, {});
+  kludgeQueue = kludgeLinesForSave(h, kAreaNetmail, {});
   EXPECT_TRUE(kludgeQueue.empty());
 }
 
@@ -279,19 +280,19 @@ TEST_F(MsgTextTest, QueueForNetmailFromPoint) {
   MsgHeader m;
   m.origAddr = {2, 280, 1, 5};
   m.destAddr = {2, 280, 2, 0};
-  queueKludgesForSave(m, kAreaNetmail, {});
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, {});
   EXPECT_EQ(kludgeQueue, (std::vector<std::string>{"\x01" "FMPT 5"}));
   m.destAddr = {1, 105, 6, 0};
-  queueKludgesForSave(m, kAreaNetmail, {});
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, {});
   EXPECT_EQ(kludgeQueue,
             (std::vector<std::string>{"\x01" "FMPT 5", "\x01INTL 1:105/6 2:280/1"}));
   // A zone of 0 is written as the main zone (the header keeps it).
   m.origAddr = {0, 280, 1, 0};
-  queueKludgesForSave(m, kAreaNetmail, {});
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, {});
   EXPECT_EQ(kludgeQueue, (std::vector<std::string>{"\x01INTL 1:105/6 2:280/1"}));
   EXPECT_EQ(m.origAddr.zone, 0);
   // Not netmail: no addressing lines.
-  queueKludgesForSave(m, kAreaEcho, {});
+  kludgeQueue = kludgeLinesForSave(m, kAreaEcho, {});
   EXPECT_TRUE(kludgeQueue.empty());
 }
 
@@ -309,11 +310,12 @@ TEST_F(MsgTextTest, QueueOrderThenNotes) {
   MsgHeader m;
   m.origAddr = {2, 280, 1, 5};
   m.destAddr = {1, 105, 6, 2};
-  addNoteLine("* Carbon copy of a message");
-  addNoteLine("* Second note");
-  queueKludgesForSave(m, kAreaNetmail, msg.msgId);
+  addNoteLine(msg, "* Carbon copy of a message");
+  addNoteLine(msg, "* Second note");
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, msg.msgId);
   std::string out;
-  writeQueuedLines(out);
+  appendLines(out, kludgeQueue);
+  appendLines(out, msg.notes);
   EXPECT_EQ(out,
             "\x01" "FMPT 5\r\n"
             "\x01TOPT 2\r\n"
@@ -326,15 +328,15 @@ TEST_F(MsgTextTest, QueueOrderThenNotes) {
 
   // Echomail: MSGID, REPLY, CHARSET; with NETMAIL-only charset no CHARSET; local: nothing.
   config.setCharsetNetmailOnly = true;
-  queueKludgesForSave(m, kAreaEcho, msg.msgId);
+  kludgeQueue = kludgeLinesForSave(m, kAreaEcho, msg.msgId);
   ASSERT_EQ(kludgeQueue.size(), 2u);
   EXPECT_EQ(kludgeQueue[0].substr(0, 8), "\x01MSGID: ");
   EXPECT_EQ(kludgeQueue[1], "\x01REPLY: 1:105/6 0badf00d");
-  queueKludgesForSave(m, kAreaLocal, msg.msgId);
+  kludgeQueue = kludgeLinesForSave(m, kAreaLocal, msg.msgId);
   EXPECT_TRUE(kludgeQueue.empty());
   // Not a reply, or no MSGID known: no REPLY.
   config.setCharsetNetmailOnly = false;
-  queueKludgesForSave(m, kAreaEcho, {});
+  kludgeQueue = kludgeLinesForSave(m, kAreaEcho, {});
   EXPECT_EQ(kludgeQueue.size(), 2u);
   EXPECT_EQ(kludgeQueue[1], "\x01" "CHARSET: LATIN-1");
 }
@@ -358,22 +360,22 @@ TEST_F(MsgTextTest, MsgIdSerialsAreUniqueWithinARun) {
 }
 
 TEST_F(MsgTextTest, ListLimits) {
-  for (int i = 0; i < 25; ++i) addNoteLine("note " + std::to_string(i));
-  ASSERT_EQ(noteLines.size(), kNoteLinesMax);
-  EXPECT_EQ(noteLines.front(), "note 0");
-  EXPECT_EQ(noteLines.back(), "note 19");
-  EXPECT_FALSE(addNoteLine("one more"));
-  clearNoteLines();
-  EXPECT_TRUE(addNoteLine(std::string(100, 'n')));
-  EXPECT_EQ(noteLines[0].size(), kLineMax);
-  clearNoteLines();
+  for (int i = 0; i < 25; ++i) addNoteLine(msg, "note " + std::to_string(i));
+  ASSERT_EQ(msg.notes.size(), kNoteLinesMax);
+  EXPECT_EQ(msg.notes.front(), "note 0");
+  EXPECT_EQ(msg.notes.back(), "note 19");
+  EXPECT_FALSE(addNoteLine(msg, "one more"));
+  msg.notes.clear();
+  EXPECT_TRUE(addNoteLine(msg, std::string(100, 'n')));
+  EXPECT_EQ(msg.notes[0].size(), kLineMax);
+  msg.notes.clear();
   setFreeMemoryOverride(200);  // 200 bytes or less: refused without a word
-  EXPECT_FALSE(addNoteLine("x"));
+  EXPECT_FALSE(addNoteLine(msg, "x"));
   config.useMsgId = true;
-  queueKludgesForSave(MsgHeader{}, kAreaEcho, {});
+  kludgeQueue = kludgeLinesForSave(MsgHeader{}, kAreaEcho, {});
   EXPECT_TRUE(kludgeQueue.empty());
   setFreeMemoryOverride(201);
-  EXPECT_TRUE(addNoteLine("x"));
+  EXPECT_TRUE(addNoteLine(msg, "x"));
 }
 
 TEST_F(MsgTextTest, OriginAddress) {

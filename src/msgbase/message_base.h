@@ -40,7 +40,8 @@ struct MessageBase {
   // The stored body bytes, whole.
   int (*readBody)(AreaPos area, uint16_t number, std::string& body);
   // A new message from a header and text (see saveNewMessage), or from body bytes made already.
-  int (*saveNew)(const MsgHeader& header, MsgLines& text, AreaPos area, LogAction action,
+  int (*saveNew)(const MsgHeader& header, MsgLines& text, std::span<const std::string> notes,
+                 AreaPos area, LogAction action,
                  std::string_view replyToId, bool isCurrent, uint16_t* savedNumber,
                  std::string_view bodyTail, std::span<const std::string> trailer,
                  AreaPos sourceArea);

@@ -366,7 +366,8 @@ ReadResult readMessage(AreaPos area, uint16_t number, Message& out) {
   return ReadResult::ok;
 }
 
-int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAction action,
+int saveNewMessage(const MsgHeader& header, MsgLines& text, std::span<const std::string> notes,
+                   AreaPos area, LogAction action,
                    std::string_view replyToId, bool isCurrent, uint16_t* savedNumber,
                    std::string_view bodyTail, std::span<const std::string> trailer,
                    AreaPos sourceArea) {
@@ -384,12 +385,10 @@ int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAct
   } else {
     copy.attributes |= kAttrInTransit;
   }
-  queueKludgesForSave(copy, a->kind, replyToId);
-
   // The whole file is built first: it appears under its number complete or not at all.
   std::string content(storedHeaderBytes(storeHeader(copy)));
-  writeQueuedLines(content);
-  kludgeQueue.clear();
+  appendLines(content, kludgeLinesForSave(copy, a->kind, replyToId));
+  appendLines(content, notes);
   writeBody(text, content, false);
   content += bodyTail;
   for (const std::string& line : trailer) {

@@ -90,7 +90,7 @@ ReadResult readMessage(AreaPos area, uint16_t number, Message& out);
 // panel before the save): above the highest, and never 1 in netmail and echomail.
 uint16_t firstNewNumber(const AreaRecord& a);
 
-// Saves `header` with `text` (after the queued kludge lines and the note lines, and followed
+// Saves `header` with `text` (after its kludge lines and the `notes` lines, and followed
 // by `bodyTail` and the `trailer` lines, each ended by CR LF: the echomail trailer the caller
 // made for an echo area) as a new message of `area`. `action` is the LogAction of the log
 // entry, `sourceArea` the area read, which the entry of a copy or forward names. `replyToId`: the MSGID of the message answered (a REPLY line
@@ -103,13 +103,14 @@ uint16_t firstNewNumber(const AreaRecord& a);
 // lower case, whatever the area's other files use: Linux tossers export nothing else.
 // Gives 0 or the DOS error code (kAreaFullError when no number is left); the number saved goes
 // to *savedNumber on success.
-int saveNewMessage(const MsgHeader& header, MsgLines& text, AreaPos area, LogAction action,
+int saveNewMessage(const MsgHeader& header, MsgLines& text, std::span<const std::string> notes,
+                   AreaPos area, LogAction action,
                    std::string_view replyToId, bool isCurrent, uint16_t* savedNumber = nullptr,
                    std::string_view bodyTail = {}, std::span<const std::string> trailer = {},
                    AreaPos sourceArea = {});
 
 // Saves a message whose body bytes are made already: storeHeader(header) as it is, then body
-// as given (nothing queued, no routing, no trailer; the caller ends the body with its NUL).
+// as given (no kludge or note lines, no routing, no trailer; the caller ends the body with its NUL).
 // The number is claimed, the log entry written and the counters updated as by saveNewMessage;
 // statusText is the status box's text before the number. Gives 0 or the DOS error code.
 int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
@@ -128,7 +129,7 @@ int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
 // file cannot be read, or kDosDiskReadError when it is shorter than a header.
 int readMessageBody(AreaPos area, uint16_t number, std::string& body);
 
-// Replaces the file of message `number` of `area` with `header` and `text` (nothing queued:
+// Replaces the file of message `number` of `area` with `header` and `text` (no kludge lines made:
 // kludge lines are among the text lines). The old file stays intact when the
 // new one cannot be written completely. Gives 0 or the DOS error code.
 int saveCurrentMessage(AreaPos area, uint16_t number, const MsgHeader& header, MsgLines& text);

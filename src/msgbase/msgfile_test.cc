@@ -337,14 +337,14 @@ TEST_F(MsgFileTest, SavesANetmailByteForByte) {
   AreaPos a = addTestArea("net", kAreaNetmail);
   ScanArea(a, true);
   setThreeLineBody();
-  clearNoteLines();
-  addNoteLine("This is a note");
+  msg.notes.clear();
+  addNoteLine(msg, "This is a note");
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, a, kLogReply, msg.msgId, true, &n), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, msg.notes, a, kLogReply, msg.msgId, true, &n),
+            0);
   EXPECT_EQ(n, 2);  // 1.msg is the tosser's
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_netmail.msg"));
-  EXPECT_TRUE(kludgeQueue.empty());
-  EXPECT_EQ(noteLines.size(), 1u);  // the composing flows own the notes
+  EXPECT_EQ(msg.notes.size(), 1u);  // the composing flows own the notes
   const AreaRecord& r = *areaAt(a);
   EXPECT_TRUE(r.written);
   EXPECT_EQ(r.total, 1);
@@ -365,7 +365,7 @@ TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
   h.dateText = std::string(kDate);
   h.origAddr = NetAddress{2, 280, 99, 0};
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(h, msg.text, a, kLogNew, {}, false, &n, {}, trailer), 0);  // never scanned
+  ASSERT_EQ(saveNewMessage(h, msg.text, {}, a, kLogNew, {}, false, &n, {}, trailer), 0);  // never scanned
   EXPECT_EQ(n, 2);
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_echo.msg"));
   EXPECT_TRUE(areaAt(a)->scanned);
@@ -396,7 +396,7 @@ TEST_F(MsgFileTest, NewNumbersSkipTheTossersHighWaterMarkAndNamesAreLowerCase) {
     ScanArea(a, true);
     for (const std::string& f : c.late) put(a, f, messageBytes("A", "B", "C", ""));
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, a, kLogNew, {}, true, &n), 0) << c.dir;
+    ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogNew, {}, true, &n), 0) << c.dir;
     EXPECT_EQ(n, c.number) << c.dir;
     std::set<std::string> want(c.files.begin(), c.files.end());
     want.insert(c.late.begin(), c.late.end());
@@ -414,8 +414,7 @@ TEST_F(MsgFileTest, BodyTailFollowsTheTextAndPrecedesTheTrailer) {
   clearMsgLines(msg.text);
   msg.text.lines[1] = "Line one";
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, a, kLogCopy, {}, false, &n, "Rest 1\r\nRest 2\r\n",
-                           trailer),
+  ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogCopy, {}, false, &n, "Rest 1\r\nRest 2\r\n", trailer),
             0);
   std::string bytes = readBytes(messageFileName(a, n));
   EXPECT_EQ(bytes.substr(190), "Line one\r\nRest 1\r\nRest 2\r\n\r\n--- KAVEL 3.00\r\n"
@@ -433,7 +432,7 @@ TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
   put(a, "43.MSG", theirs);  // another spelling of a number is taken too
   ::mkdir((dirOf(a) + "44.msg").c_str(), 0755);
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, a, kLogNew, {}, true, &n), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true, &n), 0);
   EXPECT_EQ(n, 45);
   EXPECT_EQ(readBytes(dirOf(a) + "42.msg"), theirs);
   EXPECT_EQ(readBytes(dirOf(a) + "43.MSG"), theirs);
@@ -455,7 +454,7 @@ TEST_F(MsgFileTest, NewMessageGoesAboveEveryNumberTakenSinceTheScan) {
   ScanArea(a, true);
   putMessages(a, {42, 50});
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, a, kLogNew, {}, true, &n), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true, &n), 0);
   EXPECT_EQ(n, 51);
   EXPECT_EQ(dirNames(dirOf(a)).count("43.msg"), 0u);
   EXPECT_EQ(areaAt(a)->highest, 51);
@@ -466,7 +465,7 @@ TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
   AreaPos a = addTestArea("full", kAreaLocal);
   put(a, "65535.msg", messageBytes("A", "B", "C", ""));
   ScanArea(a, true);
-  EXPECT_EQ(saveNewMessage(MsgHeader{}, msg.text, a, kLogNew, {}, true), kAreaFullError);
+  EXPECT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogNew, {}, true), kAreaFullError);
   EXPECT_EQ(fileErrorText(kAreaFullError), "Message area is full");
   EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"65535.msg"}));
   EXPECT_FALSE(areaAt(a)->written);
@@ -478,7 +477,7 @@ TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
   ScanArea(b, true);
   put(b, "65534.msg", "");
   put(b, "65535.msg", "");
-  EXPECT_EQ(saveNewMessage(MsgHeader{}, msg.text, b, kLogNew, {}, true), kAreaFullError);
+  EXPECT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, b, kLogNew, {}, true), kAreaFullError);
   EXPECT_TRUE(leftovers(dirOf(b)).empty());
 }
 
@@ -512,7 +511,7 @@ TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
   std::set<uint16_t> ours;
   for (int i = 0; i < 100; ++i) {
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, a, kLogNew, {}, true, &n), 0);
+    ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true, &n), 0);
     EXPECT_TRUE(ours.insert(n).second) << "number " << n << " given twice";
   }
   int status = 0;
@@ -570,7 +569,7 @@ TEST_F(MsgFileTest, FullDiskReportsWriteErrorAndLeavesNothingHalfWritten) {
   for (int i = 1; i <= 297; ++i) msg.text.lines[i] = std::string(80, 'x');
   // Fill the disk with one large message first, so a further save cannot fit.
   int rc = 0;
-  for (int i = 0; i < 10 && rc == 0; ++i) rc = saveNewMessage(netmailReply(), msg.text, a, kLogNew, {}, true);
+  for (int i = 0; i < 10 && rc == 0; ++i) rc = saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosDiskWriteError);
   EXPECT_EQ(fileErrorText(rc), "Disk write error");
   EXPECT_TRUE(leftovers(dirOf(a)).empty());
@@ -603,7 +602,7 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
   }
   ScanArea(a, true);
   setThreeLineBody();
-  int rc = saveNewMessage(netmailReply(), msg.text, a, kLogNew, {}, true);
+  int rc = saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosAccessDenied);
   EXPECT_EQ(fileErrorText(rc), "File access denied");
   EXPECT_FALSE(areaAt(a)->written);
@@ -623,7 +622,7 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
 
 TEST_F(MsgFileTest, SaveIntoMissingDirectoryReportsPathNotFound) {
   AreaPos a = addAreaAt(root_ + "/absent/", kAreaLocal, "Absent");
-  int rc = saveNewMessage(MsgHeader{}, msg.text, a, kLogNew, {}, false);
+  int rc = saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogNew, {}, false);
   EXPECT_EQ(rc, kDosPathNotFound);
   EXPECT_EQ(fileErrorText(rc), "Path not found");
   EXPECT_FALSE(areaAt(a)->written);
@@ -635,7 +634,7 @@ TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
   ASSERT_TRUE(OpenLog());
   ScanArea(a, true);
   setThreeLineBody();
-  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, a, kLogReply, msg.msgId, true), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogReply, msg.msgId, true), 0);
   CloseLog();
   std::string log = readBytes(config.logFile);
   EXPECT_NE(log.find("KAVEL Reply #2 M Netmail\r\n"), std::string::npos) << log;

@@ -57,7 +57,7 @@ class ReadOnlyArea : public ::testing::Test {
         h.toName = config.sysopName;
         h.attributes = kAttrPrivate;
       }
-      ASSERT_EQ(saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false), 0);
+      ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false), 0);
     }
     ScanArea(area, true);
     MarkRead(area, 1);
@@ -94,7 +94,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   }
 
   fillFaultBody("new", 1, kLines);
-  int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, area, kLogNew, {}, true);
+  int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosAccessDenied);
   EXPECT_EQ(fileErrorText(rc), "File access denied");
   EXPECT_EQ(a->total, 3);
@@ -144,7 +144,7 @@ TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
   EXPECT_EQ(readerState.shown.header.subject, "kept");
 
   fillFaultBody("new", 1, kLines);
-  int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, area, kLogNew, {}, true);
+  int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosPathNotFound);
   EXPECT_EQ(fileErrorText(rc), "Path not found");
   EXPECT_EQ(a->total, 0);

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     fault::fillFaultBody(tag, static_cast<uint32_t>(seq), lines);
     MsgHeader h = fault::faultHeader(tag, static_cast<uint32_t>(seq));
     uint16_t saved = 0;
-    int rc = saveNewMessage(h, readerState.shown.text, area, kLogNew, {}, false, &saved);
+    int rc = saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &saved);
     if (rc != 0) {
       std::fprintf(stderr, "fault_saver %s: save %ld failed: %d %s\n", tag.c_str(), seq, rc,
                    fileErrorText(rc).c_str());

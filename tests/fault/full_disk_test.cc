@@ -48,7 +48,7 @@ class FullDisk : public ::testing::Test {
   void saveThree() {
     for (uint32_t seq = 1; seq <= 3; ++seq) {
       fillFaultBody("old", seq, kLines);
-      ASSERT_EQ(saveNewMessage(faultHeader("old", seq), readerState.shown.text, area, kLogNew, {}, false), 0);
+      ASSERT_EQ(saveNewMessage(faultHeader("old", seq), readerState.shown.text, {}, area, kLogNew, {}, false), 0);
     }
     ScanArea(area, true);
     MarkRead(area, 1);
@@ -70,7 +70,7 @@ TEST_F(FullDisk, NewMessageFailsWithDiskWriteErrorAndLeavesNothing) {
     SCOPED_TRACE(lines);
     fillFaultBody("new", 1, lines);
     uint16_t saved = 0;
-    int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, area, kLogNew, {}, true, &saved);
+    int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true, &saved);
     EXPECT_EQ(rc, kDosDiskWriteError);
     EXPECT_EQ(fileErrorText(rc), "Disk write error");
     EXPECT_EQ(saved, 0);
@@ -86,7 +86,7 @@ TEST_F(FullDisk, NewMessageFailsWithDiskWriteErrorAndLeavesNothing) {
   fs::remove(disk.path / "filler");
   fillFaultBody("new", 1, kLines);
   uint16_t saved = 0;
-  ASSERT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, area, kLogNew, {}, true, &saved), 0);
+  ASSERT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true, &saved), 0);
   EXPECT_EQ(saved, 4);
   EXPECT_TRUE(parseFaultMessage(readBytes(areaDir / "4.msg"), kLines));
 }
@@ -158,7 +158,7 @@ TEST_F(FullDisk, FailedSaveLeavesTheLogAlone) {
   const std::string afterBegin = readBytes(config.logFile);
   fill();
   fillFaultBody("new", 1, kLines);
-  EXPECT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, area, kLogNew, {}, false),
+  EXPECT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, false),
             kDosDiskWriteError);
   EXPECT_EQ(readBytes(config.logFile), afterBegin);
   CloseLog();
