@@ -35,6 +35,11 @@
 #include "startup/area_sources.h"
 #include "ui/headless.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "reader/reader_state.h"
 #include "core/msgtext.h"
 #include "editor/editing.h"
 #include "editor/editor_state.h"
@@ -20,13 +21,18 @@
 #include "ui/headless.h"
 #include "ui/screen.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 
 // 300 lines of one paragraph: every line soft-ended but the last, each 76 characters of words
 // (so a character typed anywhere carries a word on through every line below it).
 void fillParagraph(int lineLength) {
-  clearMsgLines();
+  clearMsgLines(readerState.shown.text);
   const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
   int w = 0;
   for (int k = 1; k <= kMaxLines; ++k) {
@@ -37,8 +43,8 @@ void fillParagraph(int lineLength) {
       l += word + " ";
     }
     l.resize(static_cast<size_t>(lineLength), 'x');
-    msgLines.lines[static_cast<size_t>(k)] = l;
-    msgLines.lineFlags[static_cast<size_t>(k)] = k < kMaxLines ? kSoftBreak : kHardBreak;
+    readerState.shown.text.lines[static_cast<size_t>(k)] = l;
+    readerState.shown.text.lineFlags[static_cast<size_t>(k)] = k < kMaxLines ? kSoftBreak : kHardBreak;
   }
 }
 
@@ -62,8 +68,8 @@ void placeCursor(int line, int column) {
   s.top = std::min(line - s.rows / 2, kMaxLines + 1 - s.rows);
   s.windowRow = line - s.top + 1;
   s.column = column;
-  settleWindow(s, msgLines);
-  drawEditWindow(s);
+  settleWindow(s, readerState.shown.text);
+  drawEditWindow(s, readerState.shown.text);
 }
 
 int run(int keys) {
@@ -77,10 +83,10 @@ int run(int keys) {
     for (int i = 0; i < 20 && done < keys; ++i, ++done) {
       std::vector<Cell> before = screenCells();
       double t0 = cpuSeconds();
-      Redraw r = typeCharacter(msgLines, editorState, 'q');
+      Redraw r = typeCharacter(readerState.shown.text, editorState, 'q');
       noteRedraw(r, editorState.line);
-      if (settleWindow(editorState, msgLines)) noteRedraw(Redraw::kWindow, editorState.line);
-      flushEditorView(editorState, msgLines);
+      if (settleWindow(editorState, readerState.shown.text)) noteRedraw(Redraw::kWindow, editorState.line);
+      flushEditorView(editorState, readerState.shown.text);
       double t1 = cpuSeconds();
       bool wrapped = r == Redraw::kWindow;
       (wrapped ? reflowKey : plainKey).push_back(t1 - t0);
@@ -106,7 +112,7 @@ int run(int keys) {
     fillParagraph(77);
     placeCursor(1, 1);
     double t0 = cpuSeconds();
-    typeCharacter(msgLines, editorState, 'q');
+    typeCharacter(readerState.shown.text, editorState, 'q');
     double t1 = cpuSeconds();
     reflow.push_back(t1 - t0);
   }

@@ -53,7 +53,10 @@
 #include "ui/screen.h"
 #include "bench/bench_util.h"
 #include "support/pty_run.h"
+#include "support/test_support.h"
 #include "platform/overrides.h"
+
+// The reader's state this program drives is the test kit's readerState.
 
 namespace kavel::bench {
 namespace {
@@ -143,12 +146,12 @@ void enterArea(AreaPos area) {
   ScanArea(area, true);
   uint16_t n = areaAt(area)->lastRead;
   SnapToMessage(n, true, area);
-  readMessage(area, n);
+  readMessage(area, n, readerState.shown);
   MarkRead(area, n);
-  DrawHeader(currentHeader, area, n);
+  DrawHeader(readerState.shown.header, area, n);
   int16_t top = 1;
-  DrawBody(top);
-  DrawCounters();
+  DrawBody(readerState, top);
+  DrawCounters(readerState);
   UpdateScreen();
 }
 
@@ -184,10 +187,10 @@ void benchRead(const Bases& b) {
       9,
       [&] {
         for (int i = 0; i < kEach; ++i) {
-          readMessage(area, 5);
-          DrawHeader(currentHeader, area, 5);
+          readMessage(area, 5, readerState.shown);
+          DrawHeader(readerState.shown.header, area, 5);
           int16_t top = 1;
-          DrawBody(top);
+          DrawBody(readerState, top);
           UpdateScreen();
         }
       },
@@ -212,7 +215,7 @@ void benchNext(const Bases& b) {
     keys += "<Alt-X>";
     scriptText(keys);
     double c0 = cpuSeconds();
-    ReadLoop(readerCommands());
+    ReadLoop(readerState, readerCommands());
     return cpuSeconds() - c0;
   };
   std::vector<double> per;
@@ -274,7 +277,7 @@ void benchStartup(const Bases& b) {
     ScreenTakeOver();
     if (config.scanAreas) ScanAllAreas();
     scriptText("<Alt-X>");  // after the scan, which takes any key waiting
-    ReadLoop(readerCommands());
+    ReadLoop(readerState, readerCommands());
   };
   auto ref = [&] {
     plainRead(cfg, SIZE_MAX);
@@ -297,7 +300,7 @@ void benchSysop(const Bases& b) {
       [&] {
         readerState.currentArea = area;
         readerState.currentMsg = 1;
-        NextToSysop();
+        NextToSysop(readerState);
         if (readerState.currentMsg != count) {
           std::fprintf(stderr, "Alt-F8 stopped at %u\n", readerState.currentMsg);
           std::exit(1);
@@ -359,10 +362,10 @@ void benchTranslate(const Bases& b, const Options& o) {
   const int kEach = 2000;
   auto show = [&] {
     for (int i = 0; i < kEach; ++i) {
-      readMessage(area, 1);
-      DrawHeader(currentHeader, area, 1);
+      readMessage(area, 1, readerState.shown);
+      DrawHeader(readerState.shown.header, area, 1);
       int16_t top = 1;
-      DrawBody(top);
+      DrawBody(readerState, top);
       UpdateScreen();
     }
   };

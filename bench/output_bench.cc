@@ -44,6 +44,11 @@
 #include "tools/nodelist/nodelist_compiler.h"
 #include "ui/headless.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 
@@ -224,7 +229,7 @@ void benchExport(const std::string& dir, const std::string& outDir, AreaKind kin
   auto p = measureCpu(
       15,
       [&] {
-        if (writeMarkedMessages(out, false) != 0) {
+        if (writeMarkedMessages(readerState, out, false) != 0) {
           std::fprintf(stderr, "the export failed\n");
           std::exit(1);
         }
@@ -264,7 +269,7 @@ int exportAll(const std::string& dir, const std::string& out) {
   }
   exportOptions = ExportOptions{};
   const double before = peakRssMb();
-  if (writeMarkedMessages(out, false) != 0) return 1;
+  if (writeMarkedMessages(readerState, out, false) != 0) return 1;
   std::printf("%.2f %.2f %ju\n", before, peakRssMb(), static_cast<uintmax_t>(fs::file_size(out)));
   return 0;
 }

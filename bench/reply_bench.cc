@@ -37,6 +37,11 @@
 #include "startup/area_sources.h"
 #include "ui/headless.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::bench {
 namespace {
 
@@ -90,7 +95,7 @@ struct Bench {
     ScanArea(echo, true);
     readerState.currentArea = echo;
     readerState.currentMsg = 2;
-    readMessage(echo, 2);
+    readMessage(echo, 2, readerState.shown);
   }
 };
 
@@ -99,7 +104,6 @@ int run(int rounds, const std::string& dir) {
   removeAllHooks();
   HeadlessStart();
   resetEditorState();
-  setTrailerLineHook(TrailerLine);
   config.sysopName = "Joe Sysop";
   config.systemName = "Bench System";
   config.mainAddress = NetAddress{2, 280, 1, 0};
@@ -130,12 +134,12 @@ int run(int rounds, const std::string& dir) {
   int lines = 0;
   for (int i = 0; i < rounds; ++i) {
     b.rebuild();
-    lines = lastLine();
+    lines = lastLine(readerState.shown.text);
     scriptText("P<Enter>N<Esc>S");
     ComposeOutcome outcome;
     const auto w0 = Clock::now();
     const double t0 = cpuSeconds();
-    ReplyMessage(kComposeReply, b.echo, 2, &outcome);
+    ReplyMessage(readerState, kComposeReply, b.echo, 2, &outcome);
     const double t1 = cpuSeconds();
     const auto w1 = Clock::now();
     if (!outcome.saved || scriptRemaining() != 0) {
@@ -145,9 +149,9 @@ int run(int rounds, const std::string& dir) {
     flowCpu.push_back(t1 - t0);
     flowWall.push_back(std::chrono::duration<double>(w1 - w0).count());
 
-    readMessage(b.echo, 2);
+    readMessage(b.echo, 2, readerState.shown);
     const double q0 = cpuSeconds();
-    QuoteText(false);
+    QuoteText(readerState.shown.text, false);
     quoteCpu.push_back(cpuSeconds() - q0);
   }
   std::string reply;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/reader_state.h"
 #include "compose/carbon_copy.h"
 #include "compose/compose_state.h"
 #include "compose/cross_post.h"
@@ -39,13 +40,13 @@ bool lookUpByFirstLetter(std::string_view name, CarbonCopy& out) {
 
 std::vector<std::string> textLines() {
   std::vector<std::string> v;
-  for (int i = 1; i <= kMaxLines; ++i) v.push_back(msgLines.lines[static_cast<size_t>(i)]);
+  for (int i = 1; i <= kMaxLines; ++i) v.push_back(readerState.shown.text.lines[static_cast<size_t>(i)]);
   return v;
 }
 
 bool anyListLine(std::string_view key) {
   for (int i = 1; i <= kMaxLines; ++i)
-    if (isListLine(msgLines.lines[static_cast<size_t>(i)], key)) return true;
+    if (isListLine(readerState.shown.text.lines[static_cast<size_t>(i)], key)) return true;
   return false;
 }
 
@@ -66,14 +67,15 @@ void runListLines(const uint8_t* data, size_t size) {
     require(static_cast<bool>(p), "an echo area");
     areaAt(p)->echoTag = std::string(tag);
   }
-  MsgHeader h;
+  readerState.shown.header = MsgHeader{};
+  MsgHeader& h = readerState.shown.header;
   h.toName = "First Addressee";
-  loadBodyFromBytes(in.rest, h);
-  clearNoteLines();
+  loadBodyFromBytes(in.rest, readerState.shown);
+  readerState.shown.notes.clear();
 
   const std::vector<std::string> before = textLines();
   const bool hadCrossPosts = anyListLine(kCrossPostKey);
-  const CrossPostResult cp = ProcessCrossPostLines(written);
+  const CrossPostResult cp = ProcessCrossPostLines(written, readerState.shown);
   const CrossPostList& posts = composeState.crossPosts;
   require(posts.areas.size() <= kCrossPostMax, "at most 20 cross-posts");
   for (size_t i = 0; i < posts.areas.size(); ++i) {
@@ -91,7 +93,8 @@ void runListLines(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> afterCrossPosts = textLines();
   const bool hadCarbonCopies = anyListLine(kCarbonCopyKey);
-  const CarbonCopyResult cc = ProcessCarbonCopyLines(written, h, lookUpByFirstLetter);
+  readerState.shown.header = h;
+  const CarbonCopyResult cc = ProcessCarbonCopyLines(written, readerState.shown, lookUpByFirstLetter);
   require(textLines() == afterCrossPosts, "CC: lines stay in the text");
   const CarbonCopyList& copies = composeState.carbonCopies;
   require(copies.entries.size() <= kCarbonCopyMax, "at most 100 carbon copies");
@@ -102,8 +105,8 @@ void runListLines(const uint8_t* data, size_t size) {
     require(!c.name.empty() && c.name.size() <= kNameMax, "a carbon copy names its addressee");
     require(usableDestination(c.address), "no carbon copy to an address no netmail reaches");
   }
-  require(noteLines.size() <= kNoteLinesMax, "at most 20 note lines");
-  for (const std::string& l : noteLines) require(l.size() <= kLineMax, "a note line fits a line");
+  require(readerState.shown.notes.size() <= kNoteLinesMax, "at most 20 note lines");
+  for (const std::string& l : readerState.shown.notes) require(l.size() <= kLineMax, "a note line fits a line");
   for (const std::string& entry : cc.skipped)
     require(entry.size() <= kListEntryMax, "an entry is at most 50 characters");
 }
@@ -145,8 +148,8 @@ void runAreaSettings(const uint8_t* data, size_t size) {
   const TranslateState& t = translateState;
   require(t.areaIndex <= t.lastTranslation && t.activeIndex <= t.lastTranslation,
           "the translation in force is a loaded one");
-  require(msgCharset == kNoCharset || msgCharset == kTranslationNotFound ||
-              msgCharset <= t.lastTranslation,
+  require(readerState.shown.charset == kNoCharset || readerState.shown.charset == kTranslationNotFound ||
+              readerState.shown.charset <= t.lastTranslation,
           "a CHARSET file names a loaded translation or none");
 
   // A stamp written reads back as the translation it names.

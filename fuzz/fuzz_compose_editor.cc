@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/reader_state.h"
 #include "compose/quote.h"
 #include "core/header.h"
 #include "core/msgtext.h"
@@ -33,14 +34,14 @@ namespace {
 // The text buffer as every reader of it expects it.
 void requireSoundText() {
   for (int i = 0; i <= kMaxLines; ++i) {
-    require(msgLines.lines[static_cast<size_t>(i)].size() <= kLineMax, "a line holds at most 80");
-    require(msgLines.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
+    require(readerState.shown.text.lines[static_cast<size_t>(i)].size() <= kLineMax, "a line holds at most 80");
+    require(readerState.shown.text.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
   }
-  require(msgLines.lines[0].empty(), "line 0 stays empty");
+  require(readerState.shown.text.lines[0].empty(), "line 0 stays empty");
 }
 
 void requireEditorInvariants() {
-  const std::string broken = brokenInvariant(editorState, msgLines, ScreenRows());
+  const std::string broken = brokenInvariant(editorState, readerState.shown.text, ScreenRows());
   if (!broken.empty()) std::fprintf(stderr, "editor: %s\n", broken.c_str());
   require(broken.empty(), "the editor's invariants hold after every command");
 }
@@ -61,9 +62,9 @@ void containOutsideEffects() {
 
 // A body from the front of the input: a 16-bit length, then that many bytes.
 void loadBody(InputCursor& in) {
-  MsgHeader h;
   const std::string_view body = in.take(in.word());
-  loadBodyFromBytes(body, h);
+  readerState.shown.header = MsgHeader{};
+  loadBodyFromBytes(body, readerState.shown);
   requireSoundText();
 }
 
@@ -78,7 +79,7 @@ void runEditorKeys(const uint8_t* data, size_t size) {
   InputCursor in(data, size);
   loadBody(in);
   editorHooks.afterCommand = requireEditorInvariants;
-  EditBytes(in.rest, (in.rest.size() & 1) != 0);
+  EditBytes(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
   clearEditorHooks();
   requireSoundText();
 }
@@ -88,10 +89,10 @@ void runImport(const uint8_t* data, size_t size) {
   HeadlessStart();
   InputCursor in(data, size);
   loadBody(in);
-  const int before = lastLine();
+  const int before = lastLine(readerState.shown.text);
   const int at = 1 + in.byte() % (before + 1);
   const size_t piece = 1 + in.byte();  // the file arrives in pieces of this size
-  TextImporter importer(msgLines, editorState, at, false);
+  TextImporter importer(readerState.shown.text, editorState, at, false);
   for (std::string_view rest = in.rest; !rest.empty();) {
     const std::string_view part = rest.substr(0, piece);
     rest.remove_prefix(part.size());
@@ -99,8 +100,8 @@ void runImport(const uint8_t* data, size_t size) {
   }
   importer.finish();
   requireSoundText();
-  require(lastLine() <= kMaxLines, "never a line past 300");
-  require(lastLine() >= before, "no line of the text is lost to an import");
+  require(lastLine(readerState.shown.text) <= kMaxLines, "never a line past 300");
+  require(lastLine(readerState.shown.text) >= before, "no line of the text is lost to an import");
 }
 
 // The characters of the text other than blanks, in order; its words (soft lines joined as
@@ -118,15 +119,15 @@ void appendWords(std::string_view text, std::vector<std::string>& words) {
 QuoteSource quoteSource(bool technical) {
   QuoteSource src;
   std::string joined;
-  for (int i = 1; i <= lastLine(); ++i) {
-    std::string l = msgLines.lines[static_cast<size_t>(i)];
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
+    std::string l = readerState.shown.text.lines[static_cast<size_t>(i)];
     if (technical && !l.empty() && l[0] == kKludgeChar) l = "^a" + l.substr(1);
     const size_t mark = firstPosOf(l, '>');
     if (mark >= 1 && mark <= 5) src.hasQuotes = true;
     for (char c : l)
       if (c != ' ') src.characters += c;
     joined += l;
-    if (msgLines.lineFlags[static_cast<size_t>(i)] != kSoftBreak) {
+    if (readerState.shown.text.lineFlags[static_cast<size_t>(i)] != kSoftBreak) {
       appendWords(joined, src.words);
       joined.clear();
     }
@@ -165,10 +166,10 @@ void requireQuoteKeepsText(const QuoteSource& before) {
   std::string after;
   std::vector<std::string> words;
   bool cutShort = false;
-  for (int i = 1; i <= lastLine(); ++i) {
-    const std::string& l = msgLines.lines[static_cast<size_t>(i)];
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
+    const std::string& l = readerState.shown.text.lines[static_cast<size_t>(i)];
     if (l.compare(0, kQuotePrefix.size(), kQuotePrefix) != 0) {
-      require(i == kQuoteMostLines && i == lastLine(), "only the notice is not quoted");
+      require(i == kQuoteMostLines && i == lastLine(readerState.shown.text), "only the notice is not quoted");
       cutShort = true;
       break;
     }
@@ -196,11 +197,11 @@ void runQuote(const uint8_t* data, size_t size) {
   InputCursor in(data, size);
   const bool technical = (in.byte() & 1) != 0;
   const bool strip = (in.byte() & 1) != 0;
-  MsgHeader h;
-  loadBodyFromBytes(in.rest, h);
-  if (strip || !technical) StripControlLines();
+  readerState.shown.header = MsgHeader{};
+  loadBodyFromBytes(in.rest, readerState.shown);
+  if (strip || !technical) StripControlLines(readerState.shown.text);
   const QuoteSource before = quoteSource(technical);
-  QuoteText(technical);
+  QuoteText(readerState.shown.text, technical);
   requireSoundText();
   requireQuoteKeepsText(before);
 }
@@ -241,7 +242,7 @@ void runMacros(const uint8_t* data, size_t size) {
   for (const Macro& m : macroTable) keys += std::string{'\0', static_cast<char>(m.scanCode)};
   keys += in.rest;
   editorHooks.afterCommand = requireEditorInvariants;
-  EditBytes(keys, false);
+  EditBytes(readerState.shown, keys, false);
   clearEditorHooks();
   requireSoundText();
 }
@@ -252,31 +253,31 @@ void runDecrypt(const uint8_t* data, size_t size) {
   const size_t end = in.rest.find('\0');
   const std::string password(in.take(end == std::string_view::npos ? in.rest.size() : end));
   in.byte();
-  MsgHeader h;
-  loadBodyFromBytes(in.rest, h);
+  readerState.shown.header = MsgHeader{};
+  loadBodyFromBytes(in.rest, readerState.shown);
   requireSoundText();
-  const MsgLines before = msgLines;
+  const MsgLines before = readerState.shown.text;
   setPassword(password);
-  const bool decrypted = decryptLines(msgLines);
+  const bool decrypted = decryptLines(readerState.shown.text);
   requireSoundText();
-  if (!decrypted) require(msgLines.lines == before.lines, "a text that is not decrypted stays as it was");
+  if (!decrypted) require(readerState.shown.text.lines == before.lines, "a text that is not decrypted stays as it was");
 
   // Encrypted and decrypted again with the same password: the text it was.
-  msgLines = before;
-  const int last = lastLine();
+  readerState.shown.text = before;
+  const int last = lastLine(readerState.shown.text);
   bool markers = false;
   for (int k = 1; k <= last; ++k) {
-    const std::string& l = msgLines.lines[static_cast<size_t>(k)];
+    const std::string& l = readerState.shown.text.lines[static_cast<size_t>(k)];
     if (l.find(kCipherBeginMarker) != std::string::npos || l.find(kCipherEndMarker) != std::string::npos)
       markers = true;
   }
   if (password.empty() || markers || last < 1) return;
   setPassword(password);
-  if (!encryptLines(msgLines, 1, last)) return;  // no room for the markers
+  if (!encryptLines(readerState.shown.text, 1, last)) return;  // no room for the markers
   requireSoundText();
   setPassword(password);
-  require(decryptLines(msgLines), "an encrypted text decrypts");
-  require(msgLines.lines == before.lines, "encrypted and decrypted, the text is what it was");
+  require(decryptLines(readerState.shown.text), "an encrypted text decrypts");
+  require(readerState.shown.text.lines == before.lines, "encrypted and decrypted, the text is what it was");
 }
 
 }  // namespace kavel::fuzz

@@ -63,12 +63,12 @@ bool namesSpecialFiles(const uint8_t* data, size_t size) {
 void checkLines() {
   // A body that fits is read whole, up to line 300; a longer one is held as its first 297 lines
   // (and the wrapped end of line 297).
-  require(lastLine() <= kMaxLines, "reading never passes line 300");
+  require(lastLine(readerState.shown.text) <= kMaxLines, "reading never passes line 300");
   for (int i = 1; i <= kMaxLines; ++i) {
-    require(msgLines.lines[i].size() <= kLineMax, "a line holds at most 80 characters");
-    require(msgLines.lineFlags[i] <= kSoftBreak, "line flag 0 or 1");
+    require(readerState.shown.text.lines[i].size() <= kLineMax, "a line holds at most 80 characters");
+    require(readerState.shown.text.lineFlags[i] <= kSoftBreak, "line flag 0 or 1");
   }
-  require(msgIdText.size() <= kLineMax && replyIdText.size() <= kLineMax,
+  require(readerState.shown.msgId.size() <= kLineMax && readerState.shown.replyId.size() <= kLineMax,
           "MSGID/REPLY texts at most a line");
 }
 
@@ -123,31 +123,31 @@ void runMessageFile(const uint8_t* data, size_t size) {
 
     MsgHeader before;
     before.subject = "untouched";
-    currentHeader = before;
-    clearMsgLines();
-    msgLines.lines[1] = "untouched";
-    ReadResult r = readMessage(area, 1);
+    readerState.shown.header = before;
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = "untouched";
+    ReadResult r = readMessage(area, 1, readerState.shown);
     if (size < kStoredHeaderSize) {
       require(r == ReadResult::shortHeader, "a short file gives result 2");
-      require(currentHeader == before && msgLines.lines[1] == "untouched",
+      require(readerState.shown.header == before && readerState.shown.text.lines[1] == "untouched",
               "a short file leaves the message shown");
     } else {
       require(r == ReadResult::ok, "a file of 190 bytes or more is read");
     }
-    checkHeader(currentHeader);
+    checkHeader(readerState.shown.header);
     checkLines();
 
     readerState.currentArea = area;
     readerState.currentMsg = 1;
     DrawFrame();
-    DrawHeader(currentHeader, area, 1);
+    DrawHeader(readerState.shown.header, area, 1);
     int16_t top = 1;
-    DrawBody(top);
-    ToggleKludges();
+    DrawBody(readerState, top);
+    ToggleKludges(readerState);
     top = 1;
-    SkipHiddenDown(top);
-    DrawBody(top);
-    ToggleKludges();
+    SkipHiddenDown(readerState, top);
+    DrawBody(readerState, top);
+    ToggleKludges(readerState);
     require(top >= 1 && top <= kMaxLines, "top line 1..300");
   }
 }
@@ -155,34 +155,36 @@ void runMessageFile(const uint8_t* data, size_t size) {
 void runMessageBody(const uint8_t* data, size_t size) {
   setUpSystem();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const uint8_t charsetStart = msgCharset;
-  MsgHeader fromBytes;
-  loadBodyFromBytes(bytes, fromBytes);
+  const uint8_t charsetStart = readerState.shown.charset;
+  readerState.shown.header = MsgHeader{};
+  loadBodyFromBytes(bytes, readerState.shown);
+  const MsgHeader fromBytes = readerState.shown.header;
   checkLines();
-  MsgLines linesFromBytes = msgLines;
-  std::string idFromBytes = msgIdText, replyFromBytes = replyIdText;
-  uint8_t charsetFromBytes = msgCharset;
+  MsgLines linesFromBytes = readerState.shown.text;
+  std::string idFromBytes = readerState.shown.msgId, replyFromBytes = readerState.shown.replyId;
+  uint8_t charsetFromBytes = readerState.shown.charset;
 
   const std::string path = scratchPath("body");
   writeFileOrDie(path, data, size);
   int fd = ::open(path.c_str(), O_RDONLY);
   require(fd >= 0, "scratch open");
-  MsgHeader fromFile;
-  msgIdText.clear();
-  replyIdText.clear();
-  msgCharset = charsetStart;
-  int rc = loadBody(fd, fromFile);
+  readerState.shown.header = MsgHeader{};
+  readerState.shown.msgId.clear();
+  readerState.shown.replyId.clear();
+  readerState.shown.charset = charsetStart;
+  int rc = loadBody(fd, readerState.shown);
+  const MsgHeader fromFile = readerState.shown.header;
   ::close(fd);
   require(rc == 0, "loadBody of a plain file");
   // Reading in 1024-byte blocks must not change what is read.
   require(fromFile == fromBytes, "loadBody and loadBodyFromBytes apply the same kludges");
   for (int i = 1; i <= kMaxLines; ++i) {
-    require(msgLines.lines[i] == linesFromBytes.lines[i] &&
-                msgLines.lineFlags[i] == linesFromBytes.lineFlags[i],
+    require(readerState.shown.text.lines[i] == linesFromBytes.lines[i] &&
+                readerState.shown.text.lineFlags[i] == linesFromBytes.lineFlags[i],
             "loadBody and loadBodyFromBytes give the same lines");
   }
-  require(msgIdText == idFromBytes && replyIdText == replyFromBytes &&
-              msgCharset == charsetFromBytes,
+  require(readerState.shown.msgId == idFromBytes && readerState.shown.replyId == replyFromBytes &&
+              readerState.shown.charset == charsetFromBytes,
           "same MSGID, REPLY and CHARSET");
 }
 

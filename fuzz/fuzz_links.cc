@@ -172,10 +172,10 @@ MsgHeader newHeader(uint16_t serial) {
 void save(const Area& a, uint16_t serial, uint16_t answered) {
   MsgHeader h = newHeader(serial);
   h.replyTo = answered;
-  clearMsgLines();
-  msgLines.lines[1] = "Text " + std::to_string(serial);
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = "Text " + std::to_string(serial);
   uint16_t n = 0;
-  if (saveNewMessage(h, a.pos, answered != 0 ? kLogReply : kLogNew, false, true, &n) != 0) return;
+  if (saveNewMessage(h, readerState.shown.text, {}, a.pos, answered != 0 ? kLogReply : kLogNew, {}, true, &n) != 0) return;
   if (answered != 0) {
     uint16_t end = answered;
     require(linkReply(a.pos, end, n) == 0 || a.damaged, "a reply is linked");
@@ -261,7 +261,7 @@ void runLinks(const uint8_t* data, size_t size) {
       case 2:  // F2: the message before the killed one takes over its nextReply
         if (current == 0) break;
         removes = true;
-        asTheReader(a, current, "Y", [&] { KillMessage(a.pos, current); });
+        asTheReader(a, current, "Y", [&] { KillMessage(readerState, a.pos, current); });
         if (auto killed = before.find(current); !a.damaged && killed != before.end()) {
           const Headers after = headersOf(a);
           const uint16_t takeOver = nextOf(killed->second);
@@ -314,7 +314,7 @@ void runLinks(const uint8_t* data, size_t size) {
       }
       case 7:  // Alt-F3: a new subject saved; the links stay as they are
         if (current == 0) break;
-        asTheReader(a, current, "<F6><CtrlBackspace>Changed<Enter><Enter>", ChangeMessageCommand);
+        asTheReader(a, current, "<F6><CtrlBackspace>Changed<Enter><Enter>", [] { ChangeMessageCommand(readerState); });
         if (auto old = before.find(current); old != before.end()) {
           const Headers after = headersOf(a);
           auto now = after.find(current);

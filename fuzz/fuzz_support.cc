@@ -11,6 +11,10 @@
 #include "app/wiring.h"
 #include "platform/overrides.h"
 
+namespace kavel {
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::fuzz {
 
 void require(bool ok, const char* what) {
@@ -86,6 +90,7 @@ void writeFileOrDie(const std::string& path, std::string_view bytes) {
 }
 
 void resetAll() {
+  readerState = ReaderState{};
   resetAllState();
   gConsole.clear();
   platformOverrides.consoleCapture = &gConsole;

@@ -9,7 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/reader_state.h"
 #include "ui/keys.h"
+
+namespace kavel {
+// The reader's state the targets drive; back to start-up values with resetAll.
+extern ReaderState readerState;
+}  // namespace kavel
 
 namespace kavel::fuzz {
 

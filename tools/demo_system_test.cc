@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "tools/demo_system.h"
 
 #include <sys/stat.h>
@@ -59,10 +60,10 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 std::vector<std::string> bufferParagraphs() {
   std::vector<std::string> out;
   std::string cur;
-  int last = lastLine();
+  int last = lastLine(readerState.shown.text);
   for (int i = 1; i <= last; ++i) {
-    cur += msgLines.lines[i];
-    if (msgLines.lineFlags[i] == kHardBreak) {
+    cur += readerState.shown.text.lines[i];
+    if (readerState.shown.text.lineFlags[i] == kHardBreak) {
       out.push_back(cur);
       cur.clear();
     }
@@ -174,8 +175,8 @@ TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {
     for (const DemoMessage& m : demo.messages) {
       if (m.areaKey != a.key) continue;
       SCOPED_TRACE(m.path);
-      ASSERT_EQ(readMessage(p, m.number), ReadResult::ok);
-      const MsgHeader& h = currentHeader;
+      ASSERT_EQ(readMessage(p, m.number, readerState.shown), ReadResult::ok);
+      const MsgHeader& h = readerState.shown.header;
       EXPECT_EQ(h.fromName, m.stored.fromName);
       EXPECT_EQ(h.toName, m.stored.toName);
       EXPECT_EQ(h.subject, m.stored.subject);
@@ -186,28 +187,28 @@ TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {
       EXPECT_EQ(h.writtenStamp, m.stored.writtenStamp);
       EXPECT_EQ(h.arrivedStamp, m.stored.arrivedStamp);
       // An origin line beyond the 297 lines read is not seen: such an echo message has none.
-      bool originCut = a.kind == kAreaEcho && lastLine() == kLoadLineLimit &&
-                       std::none_of(msgLines.lines.begin(), msgLines.lines.end(), [](auto& l) {
+      bool originCut = a.kind == kAreaEcho && lastLine(readerState.shown.text) == kLoadLineLimit &&
+                       std::none_of(readerState.shown.text.lines.begin(), readerState.shown.text.lines.end(), [](auto& l) {
                          return l.starts_with(" * Origin: ");
                        });
       EXPECT_EQ(formatAddress(h.origAddr), originCut ? "" : formatAddress(m.origAddr));
       EXPECT_EQ(formatAddress(h.destAddr), formatAddress(m.destAddr));
       EXPECT_EQ(h.routeTo.net, m.stored.destAddr.net);
       EXPECT_EQ(h.routeTo.node, m.stored.destAddr.node);
-      EXPECT_EQ(msgIdText, m.msgId);
-      EXPECT_EQ(replyIdText, m.replyId);
+      EXPECT_EQ(readerState.shown.msgId, m.msgId);
+      EXPECT_EQ(readerState.shown.replyId, m.replyId);
 
       // The text: every paragraph back, soft breaks joined; at most 297 lines are read.
       std::vector<std::string> got = bufferParagraphs();
       std::vector<std::string> want = m.logicalLines;
-      if (lastLine() == kLoadLineLimit) {
+      if (lastLine(readerState.shown.text) == kLoadLineLimit) {
         ASSERT_LE(got.size(), want.size());
         want.resize(got.size());
       } else {
-        EXPECT_LT(lastLine(), kLoadLineLimit);
+        EXPECT_LT(lastLine(readerState.shown.text), kLoadLineLimit);
       }
       EXPECT_EQ(got, want);
-      for (int i = 1; i <= lastLine(); ++i) EXPECT_LE(msgLines.lines[i].size(), kLineMax);
+      for (int i = 1; i <= lastLine(readerState.shown.text); ++i) EXPECT_LE(readerState.shown.text.lines[i].size(), kLineMax);
     }
   }
 }
@@ -224,26 +225,26 @@ TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
   ScanArea(net, true);
 
   // Three kludges, fourteen text lines and a Via line, none long enough to wrap.
-  ASSERT_EQ(readMessage(net, 1), ReadResult::ok);
-  EXPECT_EQ(lastLine(), 18);
-  EXPECT_EQ(msgLines.lines[18].rfind("\x01Via 2:280/1 ", 0), 0u);
+  ASSERT_EQ(readMessage(net, 1, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(lastLine(readerState.shown.text), 18);
+  EXPECT_EQ(readerState.shown.text.lines[18].rfind("\x01Via 2:280/1 ", 0), 0u);
 
   // Zone 1 by INTL, a point by FMPT, a point destination by TOPT, a zone-21 AKA.
-  ASSERT_EQ(readMessage(net, 3), ReadResult::ok);
-  EXPECT_EQ(formatAddress(currentHeader.origAddr), "1:105/6");
-  EXPECT_EQ(formatAddress(currentHeader.destAddr), "2:280/5555");
-  ASSERT_EQ(readMessage(net, 4), ReadResult::ok);
-  EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/1.7");
+  ASSERT_EQ(readMessage(net, 3, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(formatAddress(readerState.shown.header.origAddr), "1:105/6");
+  EXPECT_EQ(formatAddress(readerState.shown.header.destAddr), "2:280/5555");
+  ASSERT_EQ(readMessage(net, 4, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(formatAddress(readerState.shown.header.origAddr), "2:280/1.7");
   // Its soft-broken paragraphs flow together and wrap again at 77 columns.
   int soft = 0;
-  for (int i = 1; i <= lastLine(); ++i) soft += msgLines.lineFlags[i] == kSoftBreak;
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) soft += readerState.shown.text.lineFlags[i] == kSoftBreak;
   EXPECT_GT(soft, 2);
-  EXPECT_GT(lastLine(), 25) << "long enough to scroll on a 25-row screen";
-  ASSERT_EQ(readMessage(net, 5), ReadResult::ok);
-  EXPECT_EQ(formatAddress(currentHeader.destAddr), "2:280/5555.3");
-  ASSERT_EQ(readMessage(net, 6), ReadResult::ok);
-  EXPECT_EQ(formatAddress(currentHeader.destAddr), "21:3/105");
-  EXPECT_EQ(formatAddress(currentHeader.origAddr), "21:1/100");
+  EXPECT_GT(lastLine(readerState.shown.text), 25) << "long enough to scroll on a 25-row screen";
+  ASSERT_EQ(readMessage(net, 5, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(formatAddress(readerState.shown.header.destAddr), "2:280/5555.3");
+  ASSERT_EQ(readMessage(net, 6, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(formatAddress(readerState.shown.header.destAddr), "21:3/105");
+  EXPECT_EQ(formatAddress(readerState.shown.header.origAddr), "21:1/100");
 
   // The private netmail to the sysop is unread: reading it marks it received in its file.
   const std::string msg3 = areaAt(net)->path + "3.msg";
@@ -253,33 +254,33 @@ TEST_F(DemoSystemTest, MessagesShowWhatTossersLeave) {
 
   // The thread of FIDOTEST: 1 -> 2 -> 3, linked both ways, and MSGID/REPLY agree.
   ScanArea(fido, true);
-  ASSERT_EQ(readMessage(fido, 1), ReadResult::ok);
-  EXPECT_EQ(currentHeader.nextReply, 2);
-  std::string id1 = msgIdText;
-  ASSERT_EQ(readMessage(fido, 2), ReadResult::ok);
-  EXPECT_EQ(currentHeader.replyTo, 1);
-  EXPECT_EQ(currentHeader.nextReply, 3);
-  EXPECT_EQ(replyIdText, id1);
-  EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/5555");
-  ASSERT_EQ(readMessage(fido, 3), ReadResult::ok);
-  EXPECT_EQ(currentHeader.replyTo, 2);
-  EXPECT_EQ(currentHeader.nextReply, 0);
+  ASSERT_EQ(readMessage(fido, 1, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.header.nextReply, 2);
+  std::string id1 = readerState.shown.msgId;
+  ASSERT_EQ(readMessage(fido, 2, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.header.replyTo, 1);
+  EXPECT_EQ(readerState.shown.header.nextReply, 3);
+  EXPECT_EQ(readerState.shown.replyId, id1);
+  EXPECT_EQ(formatAddress(readerState.shown.header.origAddr), "2:280/5555");
+  ASSERT_EQ(readMessage(fido, 3, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.header.replyTo, 2);
+  EXPECT_EQ(readerState.shown.header.nextReply, 0);
 
   // CP437 high-bit characters arrive as the bytes written.
-  ASSERT_EQ(readMessage(fido, 5), ReadResult::ok);
-  EXPECT_EQ(currentHeader.fromName, "Oskar M\x81ller");
+  ASSERT_EQ(readMessage(fido, 5, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.header.fromName, "Oskar M\x81ller");
   bool umlauts = false;
-  for (int i = 1; i <= lastLine(); ++i) {
-    umlauts |= msgLines.lines[i].find("Gr\x81\xe1" "e aus K\x94ln") != std::string::npos;
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
+    umlauts |= readerState.shown.text.lines[i].find("Gr\x81\xe1" "e aus K\x94ln") != std::string::npos;
   }
   EXPECT_TRUE(umlauts);
 
   // The monthly FAQ is longer than the buffer: reading stops after line 297.
   ScanArea(linux, true);
-  ASSERT_EQ(readMessage(linux, 3), ReadResult::ok);
-  EXPECT_EQ(lastLine(), kLoadLineLimit);
-  EXPECT_EQ(formatAddress(currentHeader.origAddr), "") << "its origin line was not read";
-  EXPECT_EQ(msgLines.lines[297], "Q74: Where is item 74 of the list explained?");
+  ASSERT_EQ(readMessage(linux, 3, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);
+  EXPECT_EQ(formatAddress(readerState.shown.header.origAddr), "") << "its origin line was not read";
+  EXPECT_EQ(readerState.shown.text.lines[297], "Q74: Where is item 74 of the list explained?");
   EXPECT_TRUE(LoadAreaOrigin(linux));
   EXPECT_EQ(originState.areaOrigin, "Kavel Demo BBS - the Linux corner");
 }
@@ -295,15 +296,15 @@ TEST_F(DemoSystemTest, MaterialForTheComposingKeys) {
   AreaPos tech = areaPosition(demo, "techtalk");
   ScanArea(net, true);
 
-  ASSERT_EQ(readMessage(net, 7), ReadResult::ok);
-  EXPECT_EQ(formatAddress(currentHeader.origAddr), "2:280/5555.3");
-  EXPECT_TRUE(isToUs(currentHeader));
-  EXPECT_EQ(msgIdText, "2:280/5555.3 657ca638");
+  ASSERT_EQ(readMessage(net, 7, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(formatAddress(readerState.shown.header.origAddr), "2:280/5555.3");
+  EXPECT_TRUE(isToUs(readerState.shown.header));
+  EXPECT_EQ(readerState.shown.msgId, "2:280/5555.3 657ca638");
 
-  ASSERT_EQ(readMessage(net, 8), ReadResult::ok);
-  EXPECT_NE(currentHeader.attributes & kAttrFileAttached, 0);
-  EXPECT_EQ(currentHeader.subject, root_ + "/mail/inbound/net280.na");
-  EXPECT_NE(readBytes(currentHeader.subject).find("LINUX.GENERAL"), std::string::npos);
+  ASSERT_EQ(readMessage(net, 8, readerState.shown), ReadResult::ok);
+  EXPECT_NE(readerState.shown.header.attributes & kAttrFileAttached, 0);
+  EXPECT_EQ(readerState.shown.header.subject, root_ + "/mail/inbound/net280.na");
+  EXPECT_NE(readBytes(readerState.shown.header.subject).find("LINUX.GENERAL"), std::string::npos);
 
   // TECH.TALK: 8 -> 9 -> 10, both ways, with MSGID and REPLY agreeing; unread after 7.
   ScanArea(tech, true);
@@ -311,12 +312,12 @@ TEST_F(DemoSystemTest, MaterialForTheComposingKeys) {
   std::string answered;
   for (uint16_t n : {8, 9, 10}) {
     SCOPED_TRACE(n);
-    ASSERT_EQ(readMessage(tech, n), ReadResult::ok);
-    EXPECT_EQ(currentHeader.replyTo, n == 8 ? 0 : n - 1);
-    EXPECT_EQ(currentHeader.nextReply, n == 10 ? 0 : n + 1);
-    EXPECT_EQ(replyIdText, answered);
-    EXPECT_FALSE(originAddressText().empty()) << "a private answer needs the origin address";
-    answered = msgIdText;
+    ASSERT_EQ(readMessage(tech, n, readerState.shown), ReadResult::ok);
+    EXPECT_EQ(readerState.shown.header.replyTo, n == 8 ? 0 : n - 1);
+    EXPECT_EQ(readerState.shown.header.nextReply, n == 10 ? 0 : n + 1);
+    EXPECT_EQ(readerState.shown.replyId, answered);
+    EXPECT_FALSE(originAddressText(readerState.shown.text).empty()) << "a private answer needs the origin address";
+    answered = readerState.shown.msgId;
   }
 }
 
@@ -475,25 +476,24 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   EXPECT_EQ(readBytes(areaAt(euro)->path + "CHARSET"), "LATIN-1\r\n");
   LoadAreaCharset(euro);
   EXPECT_EQ(translateState.areaIndex, 3);
-  EXPECT_EQ(msgCharset, 3);
 
   ScanArea(euro, true);
-  ASSERT_EQ(readMessage(euro, 1), ReadResult::ok);
-  EXPECT_EQ(currentHeader.fromName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
-  EXPECT_EQ(msgCharset, 3) << "the area's set, which its CHRS line names too";
+  ASSERT_EQ(readMessage(euro, 1, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.header.fromName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
+  EXPECT_EQ(readerState.shown.charset, 3) << "the area's set, which its CHRS line names too";
   bool accents = false;
-  for (int i = 1; i <= lastLine(); ++i) accents |= msgLines.lines[i].find("\xE9" "crite en ISO") != std::string::npos;
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) accents |= readerState.shown.text.lines[i].find("\xE9" "crite en ISO") != std::string::npos;
   EXPECT_TRUE(accents);
-  ASSERT_EQ(readMessage(euro, 2), ReadResult::ok);
-  EXPECT_EQ(currentHeader.fromName, "J\xFCrgen Wei\xDF");
-  EXPECT_EQ(currentHeader.toName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
+  ASSERT_EQ(readMessage(euro, 2, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.header.fromName, "J\xFCrgen Wei\xDF");
+  EXPECT_EQ(readerState.shown.header.toName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
 
   ScanArea(ru, true);
-  ASSERT_EQ(readMessage(ru, 1), ReadResult::ok);
+  ASSERT_EQ(readMessage(ru, 1, readerState.shown), ReadResult::ok);
   std::string chrs;
   bool greeting = false, frame = false;
-  for (int i = 1; i <= lastLine(); ++i) {
-    const std::string& l = msgLines.lines[i];
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
+    const std::string& l = readerState.shown.text.lines[i];
     if (isCharsetKludge(l)) chrs = l;
     greeting |= l == "\x8F\xE0\xA8\xA2\xA5\xE2, \xA2\xE1\xA5!";  // Privet, vse!
     frame |= l.starts_with("  \xC9\xCD\xCD");
@@ -502,7 +502,7 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   EXPECT_EQ(charsetKludgeTranslation(chrs), 5);
   EXPECT_TRUE(greeting);
   EXPECT_TRUE(frame);
-  EXPECT_EQ(currentHeader.subject, "\x8F\xE0\xA8\xA2\xA5\xE2 \xA8\xA7 \x8C\xAE\xE1\xAA\xA2\xEB");
+  EXPECT_EQ(readerState.shown.header.subject, "\x8F\xE0\xA8\xA2\xA5\xE2 \xA8\xA7 \x8C\xAE\xE1\xAA\xA2\xEB");
 
   for (const DemoMessage& m : demo.messages) {
     if (m.areaKey != "euro" && m.areaKey != "rusysop") continue;

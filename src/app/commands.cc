@@ -21,9 +21,9 @@ namespace {
 
 // The menu's rows in its order (a row without a command is a heading), then the further keys.
 const ReaderCommand kReaderCommands[] = {
-    {" Help System      CtrlF1 ", kCtrlF1, ShowHelp},
+    {" Help System      CtrlF1 ", kCtrlF1, [](ReaderState&) { ShowHelp(); }},
     {" Quit               ALTX ", kAltX, QuitCommand},
-    {" Dos Shell      ShiftF10 ", kShiftF10, DosShell},
+    {" Dos Shell      ShiftF10 ", kShiftF10, [](ReaderState&) { DosShell(); }},
     {" ------ Movement ------- ", 0, nullptr},
     {" Next Msg       RightArr ", kRight, NextMessageCommand},
     {" Prev Msg        LeftArr ", kLeft, PreviousMessageCommand},

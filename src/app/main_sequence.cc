@@ -39,6 +39,10 @@ MainState mainState;
 
 namespace {
 
+// The reader of the run in progress, for the emergency end: it saves that reader's position.
+// Set while the screen is taken over.
+ReaderState* gRunning = nullptr;
+
 constexpr std::string_view kErrorPrefix = "ERROR: ";
 constexpr std::string_view kVersion = "3.00";
 // Start-up needs more than the reserve plus the text buffer and a margin free.
@@ -86,7 +90,6 @@ uint8_t Startup(const std::vector<std::string>& args) {
   resetAreaState();
   // Refused before anything is read when the text buffer and its reserve would not fit.
   if (freeMemoryBytes() <= kStartupMemory) return kErrNoMemory;
-  clearMsgLines();
   // The command line may name another configuration than KAVEL.CFG beside the program.
   configFileName = findDefaultConfig(mainState.programDir, kDefaultConfigName).path;
   readCommandLine(args);
@@ -158,9 +161,9 @@ int EndRunEarly() {
   mainState.runStarted = false;
   // A text being edited, or typed and not yet saved, goes to the recovery file first: a
   // dropped ssh session never loses it.
-  const AreaRecord* area = areaAt(readerState.currentArea);
+  const AreaRecord* area = gRunning != nullptr ? areaAt(gRunning->currentArea) : nullptr;
   emergencySaveEditorText(area ? area->path : std::string());
-  SaveReadingPosition();
+  if (gRunning != nullptr) SaveReadingPosition(*gRunning);
   TerminalStop();
   const uint8_t code = finishRun();
   closeNodelist();
@@ -232,6 +235,11 @@ std::string usageText() {
 std::string versionText() { return "KAVEL " + std::string(kVersion) + "\n"; }
 
 int runKavel(const std::vector<std::string>& args) {
+  ReaderState reader;
+  return runKavel(reader, args);
+}
+
+int runKavel(ReaderState& reader, const std::vector<std::string>& args) {
   const CommandLine line = parseCommandLine(args);
   if (line.help || line.version) {
     std::string text = line.help ? usageText() : versionText();
@@ -265,9 +273,9 @@ int runKavel(const std::vector<std::string>& args) {
       LogNote(notice);
     }
     if (!recovered.empty()) {
-      readerState.startNotice = {std::string(trimBlanks(kRecoveredNotice))};
+      reader.startNotice = {std::string(trimBlanks(kRecoveredNotice))};
       for (const std::string& notice : recovered)
-        readerState.startNotice.push_back(notice.substr(kRecoveredNotice.size()));
+        reader.startNotice.push_back(notice.substr(kRecoveredNotice.size()));
     }
     std::string terminalError;
     if (!TerminalStart(&terminalError)) {
@@ -277,13 +285,14 @@ int runKavel(const std::vector<std::string>& args) {
       reapplyColors();
       ScreenTakeOver();
       mainState.runStarted = true;
+      gRunning = &reader;
       setEmergencyHandler(EndRunEarly);
       setLogFailureHook(showLogFailure);
       // The Begin entry may have failed already.
       if (!logFailure().empty()) showLogFailure(logFailure());
       try {
         if (config.scanAreas) ScanAllAreas();
-        ReadLoop(readerCommands());
+        ReadLoop(reader, readerCommands());
         ShowUnsavedLastReads();
         setEmergencyHandler(nullptr);
         mainState.runStarted = false;
@@ -301,6 +310,7 @@ int runKavel(const std::vector<std::string>& args) {
   }
   CloseLog();
   closeNodelist();
+  gRunning = nullptr;
   removeAllHooks();
   return mainState.exitCode;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/reader_state.h"
+
 namespace kavel {
 
 constexpr std::string_view kBannerLine1 = "KAVEL Version 3.00";
@@ -56,6 +58,8 @@ void ShowUnsavedLastReads();
 
 // The whole program: args are the parameters without the program name. Gives the exit code.
 int runKavel(const std::vector<std::string>& args);
+// The same with the reader's state given (tests look at it afterwards).
+int runKavel(ReaderState& reader, const std::vector<std::string>& args);
 
 // Texts of --help and --version (printed without touching the screen).
 std::string usageText();

@@ -176,7 +176,7 @@ TEST_F(MainSequenceTest, ARecoveryFileIsNamedOnTheConsoleInTheLogAndOverTheFirst
   std::vector<std::string> args = configWith("LOGFILE " + dir.path + "kavel.log\n");
   writeBytes(dir.path + "net/kavel.rec", "=== KAVEL: text being edited ===\n");
   ScopedCwd cwd(dir.path);
-  runKavel(args);  // no terminal here: the run ends after the console lines
+  runKavel(readerState, args);  // no terminal here: the run ends after the console lines
   const std::string notice = "Recovered text in " + dir.path + "net/kavel.rec";
   EXPECT_NE(console.find(notice + "\n"), std::string::npos) << console;
   EXPECT_NE(readFile(dir / "kavel.log").value_or("").find(" KAVEL " + notice + "\r\n"), std::string::npos);
@@ -399,7 +399,6 @@ TEST_F(MainSequenceTest, ScreenTakeOverAndGiveBack) {
 
 TEST_F(MainSequenceTest, ResetAllStateClearsEverySubsystem) {
   ASSERT_EQ(Startup(configWith("LOGFILE " + dir.path + "kavel.log\nMACRO AltA \"x\"\nASSIGN F C\n")), 0);
-  readerState.currentArea = AreaPos(1);
   mainState.exitCode = 3;
   ASSERT_TRUE(logIsOpen());
   resetAllState();
@@ -410,7 +409,6 @@ TEST_F(MainSequenceTest, ResetAllStateClearsEverySubsystem) {
   EXPECT_TRUE(ownAddresses.empty());
   EXPECT_EQ(configSystemName, "");
   EXPECT_FALSE(logIsOpen());
-  EXPECT_EQ(readerState.currentArea, 0);
   EXPECT_EQ(mainState.exitCode, 0);
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/main_sequence.h"
 #include "compose/compose_state.h"
-#include "compose/trailer.h"
 #include "editor/editor_state.h"
 #include "address/address_state.h"
 #include "core/area_table.h"
@@ -39,7 +38,6 @@ int stopTerminalForFatal() {
   return written;
 }
 
-AreaPos readerArea() { return readerState.currentArea; }
 
 }  // namespace
 
@@ -54,7 +52,6 @@ void resetProgramState() {
   resetAreaState();
   resetActivityLogState();
   resetMsgbaseState();
-  resetReaderState();
   resetTranslationCommands();
   resetAddressState();
   resetHelpViewerState();
@@ -70,23 +67,14 @@ void resetAllState() {
 
 void installProgramHooks() {
   setFatalCleanup(stopTerminalForFatal);
-  setReadingAreaFn(readerArea);
-  // The reader's switch, with its notice window, for an area's CHARSET file.
-  setSwitchTranslationHook(switchTranslation);
-  setTranslationCheckHook(checkMessageTranslation);
-  setTrailerLineHook(TrailerLine);
 }
 
 void removeAllHooks() {
   setFatalCleanup(nullptr);
   setLogFailureHook(nullptr);
-  setReadingAreaFn(nullptr);
   setEmergencyHandler(nullptr);
   setHelpHook(nullptr);
   clearEditorHooks();
-  setTrailerLineHook(nullptr);
-  setTranslationCheckHook(nullptr);
-  setSwitchTranslationHook(nullptr);
 }
 
 }  // namespace kavel

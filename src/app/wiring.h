@@ -1,6 +1,6 @@
 // The one reset of the whole program and the one place where the hooks are installed: every
-// subsystem back to its start-up state, and the calls that lower layers make upwards (trailer
-// lines, translation checks, the area being read, the emergency paths) wired or removed.
+// subsystem back to its start-up state, and the emergency paths (a fatal error, a hang-up)
+// wired or removed. Everything else a lower layer needs is handed to it as a parameter.
 #pragma once
 
 namespace kavel {

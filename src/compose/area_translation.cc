@@ -19,7 +19,7 @@ constexpr std::string_view kAreaIs = "And the area is specified for : ";
 
 }  // namespace
 
-void ChooseComposeTranslation() {
+void ChooseComposeTranslation(ReaderState& s, MsgLines& text) {
   TranslateState& t = translateState;
   if (t.activeIndex == t.areaIndex) return;
   const std::string active = translationListName(t.activeIndex);
@@ -41,16 +41,16 @@ void ChooseComposeTranslation() {
                       {cutTo(active, kDialogButtonMax), cutTo(area, kDialogButtonMax)});
   if (answer != 2) return;
   for (int i = 1; i <= kMaxLines; ++i) {
-    std::string& line = msgLines.lines[i];
+    std::string& line = text.lines[i];
     if (!line.empty()) line = toScreen(line);
   }
   switchTranslation(t.areaIndex, false);
   for (int i = 1; i <= kMaxLines; ++i) {
-    std::string& line = msgLines.lines[i];
+    std::string& line = text.lines[i];
     if (!line.empty()) line = toMessage(line);
   }
   t.activeIndex = t.areaIndex;
-  DrawCounters();
+  DrawCounters(s);
 }
 
 }  // namespace kavel

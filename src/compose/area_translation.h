@@ -2,12 +2,16 @@
 // chooses in which of the two it is written.
 #pragma once
 
+#include "reader/reader_state.h"
+
+#include "core/msgtext.h"
+
 namespace kavel {
 
 // Asks only when the translation in use differs from the area's. Choosing the area's converts
-// the text buffer (read through the translation in use, written again through the area's),
-// puts the area's translation in force without notice and redraws the counters. Any other
+// `text`, the text being composed (read through the translation in use, written again through
+// the area's), puts the area's translation in force without notice and redraws the counters. Any other
 // answer keeps the translation and the text.
-void ChooseComposeTranslation();
+void ChooseComposeTranslation(ReaderState& s, MsgLines& text);
 
 }  // namespace kavel

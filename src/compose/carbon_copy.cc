@@ -33,16 +33,17 @@ bool ResolveCarbonCopy(std::string_view entry, AreaKind kind, CarbonCopyLookupFn
   return true;
 }
 
-CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& header,
+CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, Message& draft,
                                         CarbonCopyLookupFn lookup) {
+  const MsgLines& t = draft.text;
   CarbonCopyResult result;
   CarbonCopyList& list = composeState.carbonCopies;
   list = CarbonCopyList{};
   const AreaRecord* area = areaAt(writtenIn);
   if (area == nullptr) return result;
-  const int last = lastLine();
+  const int last = lastLine(t);
   for (int i = 1; i <= last;) {
-    if (!isListLine(msgLines.lines[i], kCarbonCopyKey)) {
+    if (!isListLine(t.lines[i], kCarbonCopyKey)) {
       ++i;
       continue;
     }
@@ -51,7 +52,7 @@ CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& head
       return result;
     }
     int span = 1;
-    std::string text = listLineText(i, kCarbonCopyKey, &span);
+    std::string text = listLineText(t, i, kCarbonCopyKey, &span);
     i += span;
     for (const std::string& entry : listEntries(text)) {
       // A full list takes no more: no lookup, no question, for an entry that cannot be sent.
@@ -69,7 +70,7 @@ CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& head
         ++result.beyondList;
         continue;
       }
-      if (first) addNoteLine(std::string(kCarbonCopyNote) + header.toName);
+      if (first) addNoteLine(draft, std::string(kCarbonCopyNote) + draft.header.toName);
     }
   }
   return result;

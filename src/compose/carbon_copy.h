@@ -9,6 +9,7 @@
 
 #include "compose/compose_state.h"
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -35,9 +36,9 @@ struct CarbonCopyResult {
   size_t beyondList = 0;             // entries left over when the list held its 100
 };
 
-// Fills composeState.carbonCopies and the note lines from the "CC:" lines of the text; the
-// lines stay in the text. `header` is the compose header (its To name goes into the note).
-CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, const MsgHeader& header,
+// Fills composeState.carbonCopies and the draft's note lines from the "CC:" lines of its text;
+// the lines stay in the text. The draft's To name goes into the note.
+CarbonCopyResult ProcessCarbonCopyLines(AreaPos writtenIn, Message& draft,
                                         CarbonCopyLookupFn lookup);
 
 }  // namespace kavel

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/carbon_copy_entry.h"
 
 #include <gtest/gtest.h>
@@ -142,11 +143,12 @@ TEST_F(CarbonCopyEntryTest, CarbonCopyLinesWithTheLookup) {
   for (const Case& c : cases) {
     config.userListPath.clear();
     if (c.userList) useUserList();
-    clearMsgLines();
-    clearNoteLines();
-    msgLines.lines[1] = c.line;
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.notes.clear();
+    readerState.shown.text.lines[1] = c.line;
     run(c.keys);
-    CarbonCopyResult r = ProcessCarbonCopyLines(net, h, LookUpCarbonCopyName);
+    readerState.shown.header = h;
+    CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, LookUpCarbonCopyName);
     expectAllKeysUsed(c.keys);
     EXPECT_FALSE(r.refused);
     std::vector<std::string> got;
@@ -154,9 +156,9 @@ TEST_F(CarbonCopyEntryTest, CarbonCopyLinesWithTheLookup) {
       got.push_back(cc.name + " " + formatAddress(cc.address));
     EXPECT_EQ(got, c.copies) << c.keys;
     if (c.copies.empty()) {
-      EXPECT_TRUE(noteLines.empty()) << c.keys;
+      EXPECT_TRUE(readerState.shown.notes.empty()) << c.keys;
     } else {
-      EXPECT_EQ(noteLines, std::vector<std::string>{"* Carbon Copy originally to : First Addressee"})
+      EXPECT_EQ(readerState.shown.notes, std::vector<std::string>{"* Carbon Copy originally to : First Addressee"})
           << c.keys;
     }
   }

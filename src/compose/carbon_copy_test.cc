@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/carbon_copy.h"
 
 #include <string>
@@ -32,12 +33,12 @@ class CarbonCopyTest : public MsgbaseTest {
     MsgbaseTest::SetUp();
     net = addTestArea("net", kAreaNetmail, "Netmail");
     lookups = 0;
-    clearNoteLines();
+    readerState.shown.notes.clear();
     header.toName = "First Addressee";
   }
   void setText(const std::vector<std::string>& lines) {
-    clearMsgLines();
-    for (size_t i = 0; i < lines.size(); ++i) msgLines.lines[i + 1] = lines[i];
+    clearMsgLines(readerState.shown.text);
+    for (size_t i = 0; i < lines.size(); ++i) readerState.shown.text.lines[i + 1] = lines[i];
   }
   std::vector<std::string> takeAll() {
     std::vector<std::string> v;
@@ -53,39 +54,44 @@ TEST_F(CarbonCopyTest, EntriesInTheOrderListedTheLinesStay) {
   const std::vector<std::string> lines = {"Hello", "CC: Bob Smith 1:105/6, 2:280/9", "Text",
                                           "cc: Alice"};
   setText(lines);
-  CarbonCopyResult r = ProcessCarbonCopyLines(net, header, testLookup);
+  readerState.shown.header = header;
+  CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, testLookup);
   EXPECT_FALSE(r.refused);
   EXPECT_TRUE(r.skipped.empty());
   EXPECT_EQ(takeAll(), (std::vector<std::string>{"Bob Smith @ 1:105/6", "Sysop @ 2:280/9",
                                                  "Alice Liddell @ 2:280/7"}));
-  EXPECT_EQ(noteLines, (std::vector<std::string>{"* Carbon Copy originally to : First Addressee"}));
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(msgLines.lines[i + 1], lines[i]);
+  EXPECT_EQ(readerState.shown.notes, (std::vector<std::string>{"* Carbon Copy originally to : First Addressee"}));
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(readerState.shown.text.lines[i + 1], lines[i]);
   EXPECT_EQ(lookups, 1);  // an entry with an address needs no lookup
 }
 
 TEST_F(CarbonCopyTest, NoCopyWithoutAUsableAddress) {
   setText({"CC: Bob 0/0, x/y, Joe 99999:99999/99999.99999, Nobody, Stranger, 1:-5/3"});
-  CarbonCopyResult r = ProcessCarbonCopyLines(net, header, testLookup);
+  readerState.shown.header = header;
+  CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, testLookup);
   EXPECT_EQ(r.skipped, (std::vector<std::string>{"Bob 0/0", "x/y", "Joe 99999:99999/99999.99999",
                                                  "Nobody", "Stranger", "1:-5/3"}));
   EXPECT_TRUE(takeAll().empty());
-  EXPECT_TRUE(noteLines.empty());
+  EXPECT_TRUE(readerState.shown.notes.empty());
   // Without a lookup a name alone is not used in netmail; in a local area it is ours.
   setText({"CC: Alice"});
-  EXPECT_EQ(ProcessCarbonCopyLines(net, header, nullptr).skipped.size(), 1u);
+  readerState.shown.header = header;
+  EXPECT_EQ(ProcessCarbonCopyLines(net, readerState.shown, nullptr).skipped.size(), 1u);
   AreaPos local = addTestArea("local", kAreaLocal, "Local");
-  ProcessCarbonCopyLines(local, header, nullptr);
+  readerState.shown.header = header;
+  ProcessCarbonCopyLines(local, readerState.shown, nullptr);
   EXPECT_EQ(takeAll(), (std::vector<std::string>{"Alice @ 2:280/1"}));
 }
 
 TEST_F(CarbonCopyTest, RefusedInEchoAreas) {
   AreaPos echo = addTestArea("echo", kAreaEcho, "FIDO.TEST");
   setText({"CC: Bob 1:105/6"});
-  CarbonCopyResult r = ProcessCarbonCopyLines(echo, header, testLookup);
+  readerState.shown.header = header;
+  CarbonCopyResult r = ProcessCarbonCopyLines(echo, readerState.shown, testLookup);
   EXPECT_TRUE(r.refused);
   EXPECT_TRUE(takeAll().empty());
-  EXPECT_TRUE(noteLines.empty());
-  EXPECT_EQ(msgLines.lines[1], "CC: Bob 1:105/6");
+  EXPECT_TRUE(readerState.shown.notes.empty());
+  EXPECT_EQ(readerState.shown.text.lines[1], "CC: Bob 1:105/6");
 }
 
 TEST_F(CarbonCopyTest, TwoHundredEntriesFillTheListAndAskNothingMore) {
@@ -97,7 +103,8 @@ TEST_F(CarbonCopyTest, TwoHundredEntriesFillTheListAndAskNothingMore) {
   }
   lines.push_back("CC: Alice");
   setText(lines);
-  CarbonCopyResult r = ProcessCarbonCopyLines(net, header, testLookup);
+  readerState.shown.header = header;
+  CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, testLookup);
   EXPECT_EQ(composeState.carbonCopies.entries.size(), kCarbonCopyMax);
   EXPECT_EQ(r.beyondList, 101u);
   EXPECT_EQ(lookups, 0);
@@ -111,7 +118,8 @@ TEST_F(CarbonCopyTest, NamesAreCutToTheFieldAndEntriesToFifty) {
   EXPECT_EQ(cc.address, (NetAddress{0, 280, 3, 0}));
   // The entry is cut to 50 before its words are read: the address beyond is not its own.
   setText({"CC: " + std::string(48, 'm') + " 1:105/6"});
-  CarbonCopyResult r = ProcessCarbonCopyLines(net, header, nullptr);
+  readerState.shown.header = header;
+  CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, nullptr);
   EXPECT_EQ(r.skipped.size(), 1u);
 }
 

@@ -11,12 +11,14 @@
 #include "core/header.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
 #include "ui/buttons.h"
+#include "reader/translation_commands.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -80,19 +82,6 @@ void insertAtTop(MsgLines& t, const std::vector<std::string>& lines) {
 
 void showTooLong() { AskDialog({kTooLong}, {kOkButton}); }
 
-// 0 when message `number` has a file with a whole stored header, else the DOS code that says
-// why not (a file shorter than a header reads as a read error).
-int messageFileProblem(AreaPos area, uint16_t number) {
-  char block[kStoredHeaderSize];
-  size_t got = 0;
-  const int rc = readMessageBlocks(area, number, block, sizeof block, [&](std::string_view b) {
-    got += b.size();
-    return got < kStoredHeaderSize;
-  });
-  if (rc != 0) return rc;
-  return got < kStoredHeaderSize ? kDosDiskReadError : 0;
-}
-
 // A body that goes on past line 300 is held as its first 297 lines. Only a rest of line ends and
 // NULs is nothing lost (a rewrite drops empty lines at the end anyway); a rest that cannot be
 // read counts as text.
@@ -103,23 +92,24 @@ bool bodyHeldWhole(const BodyReadStop& stop) {
   return rest.find_first_not_of(std::string_view("\0\r\n", 3)) == std::string::npos;
 }
 
-// The message read afresh into the header and the text buffer. What the reader shows may be
-// the text Alt-F1 decrypted, or an error text standing in for a damaged file, and a rewrite
-// must never put either into the file: only a read of the whole file is changed.
-bool readWhole(AreaPos area, uint16_t number) {
-  const ReadResult result = readMessage(area, number);
+// The message read afresh into m. What the reader shows may be the text Alt-F1 decrypted, or
+// an error text standing in for a damaged file, and a rewrite must never put either into the
+// file: only a read of the whole file is changed.
+bool readWhole(Message& m, AreaPos area, uint16_t number) {
+  const ReadResult result = messageBase(area).read(area, number, m);
+  if (result == ReadResult::ok) checkMessageTranslation(m.charset);
   CloseStatusBox();
   if (result != ReadResult::ok) {
-    const int rc = messageFileProblem(area, number);
+    const int rc = messageBase(area).readProblem(area, number);
     ShowDosError(rc != 0 ? rc : kDosFileNotFound);
     return false;
   }
-  if (lastBodyStop.readError != 0) {
-    ShowDosError(lastBodyStop.readError);
+  if (m.stop.readError != 0) {
+    ShowDosError(m.stop.readError);
     return false;
   }
-  // The buffer holds part of it: rewriting it would cut the rest away.
-  if (!bodyHeldWhole(lastBodyStop)) {
+  // The text holds part of it: rewriting it would cut the rest away.
+  if (!bodyHeldWhole(m.stop)) {
     showTooLong();
     return false;
   }
@@ -130,16 +120,16 @@ enum class SaveOutcome { saved, failed, backToMenu };
 
 // OK/Save: the address lines made again, the Sent question, the routing and the local and
 // in-transit bits, then the file replaced whole.
-SaveOutcome saveChanged(AreaPos area, uint16_t number, AreaRecord& a) {
-  MsgHeader& h = currentHeader;
+SaveOutcome saveChanged(Message& m, AreaPos area, uint16_t number, AreaRecord& a) {
+  MsgHeader& h = m.header;
   if (a.kind == kAreaNetmail) {
     const std::vector<std::string> kludges = addressKludgeLines(h);
     // Lines the editor added may leave no room for them: nothing may fall off the end.
-    if (lastLine() + static_cast<int>(kludges.size()) > kMaxLines) {
+    if (lastLine(m.text) + static_cast<int>(kludges.size()) > kMaxLines) {
       showTooLong();
       return SaveOutcome::backToMenu;
     }
-    insertAtTop(msgLines, kludges);
+    insertAtTop(m.text, kludges);
     if ((h.attributes & kAttrSent) != 0 &&
         AskDialog({kSentSet, kResetQuestion}, {kResetButton, kLeaveButton}) == 1) {
       h.attributes &= static_cast<uint16_t>(~kAttrSent);
@@ -154,11 +144,11 @@ SaveOutcome saveChanged(AreaPos area, uint16_t number, AreaRecord& a) {
   }
   // A mailer may have sent and removed the message while it was being edited: it is not
   // brought back.
-  if (int rc = messageFileProblem(area, number); rc != 0) {
+  if (int rc = messageBase(area).readProblem(area, number); rc != 0) {
     ShowDosError(rc);
     return SaveOutcome::failed;
   }
-  if (int rc = saveCurrentMessage(area, number); rc != 0) {
+  if (int rc = messageBase(area).rewrite(area, number, h, m.text); rc != 0) {
     ShowDosError(rc);
     return SaveOutcome::failed;
   }
@@ -221,21 +211,22 @@ KeyCode ChangeMessageMenu(int& row) {
   return kMenu[static_cast<size_t>(chosen - 1)].key;
 }
 
-bool ChangeMessage(AreaPos area, uint16_t number) {
+bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
   // An area that holds no message reads as "read" without reading anything.
   if (a == nullptr || number == 0 || a->total == 0) return false;
-  if (!readWhole(area, number)) return false;
+  Message m;  // the message changed: what the reader shows stays until it reads the file again
+  if (!readWhole(m, area, number)) return false;
   StatusText(kStatus);
 
-  MsgHeader& h = currentHeader;
+  MsgHeader& h = m.header;
   // The stored route is made again from the destination on saving, unless a route is given.
   h.routeFrom = NetAddress{};
   h.routeTo = NetAddress{};
   if (h.destAddr.zone == 0) fillZone(h.destAddr);
   if (h.origAddr.zone == 0) fillZone(h.origAddr);
   // Made again from the addresses on saving, so an address changed here is never contradicted.
-  removeAddressKludges(msgLines);
+  removeAddressKludges(m.text);
 
   // Once edited, the text stays recoverable through the menu until it is saved or given up.
   std::optional<HeldText> held;
@@ -244,11 +235,11 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
     DrawHeader(h, area, number);
     switch (ChangeMessageMenu(row)) {
       case kF1: {
-        setRecoveryTarget(area, h);  // what a hang-up while editing names
-        EditText(true);
+        setRecoveryTarget(area, m);  // what a hang-up while editing names
+        EditText(m, true);
         if (!held) held.emplace();
         int16_t top = 1;
-        DrawBody(top);
+        DrawBody(s, m.text, top);
         break;
       }
       case kF2: EditName(h, HeaderSide::sender, a->kind); break;
@@ -258,7 +249,7 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
       case kF6: EditSubject(h); break;
       case kF7: EditStatusFlags(h.attributes, a->kind); break;  // Esc keeps the bits
       case kEnter:
-        switch (saveChanged(area, number, *a)) {
+        switch (saveChanged(m, area, number, *a)) {
           case SaveOutcome::saved: return true;
           case SaveOutcome::failed: return false;
           case SaveOutcome::backToMenu: break;
@@ -269,12 +260,11 @@ bool ChangeMessage(AreaPos area, uint16_t number) {
   }
 }
 
-void ChangeMessageCommand() {
-  ReaderState& s = readerState;
+void ChangeMessageCommand(ReaderState& s) {
   if (s.currentMsg == 0 || areaAt(s.currentArea) == nullptr) return;
-  ChangeMessage(s.currentArea, s.currentMsg);
+  ChangeMessage(s, s.currentArea, s.currentMsg);
   // The header and the text were read again and perhaps changed: the file is what counts.
-  requestFreshLoad();
+  requestFreshLoad(s);
 }
 
 }  // namespace kavel

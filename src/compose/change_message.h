@@ -2,6 +2,8 @@
 // names, addresses, subject and flags) and its whole file rewritten.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,14 +16,14 @@ namespace kavel {
 
 // Alt-F3 in the reader: Change Message on the message shown; the message is read afresh
 // afterwards whatever happened.
-void ChangeMessageCommand();
+void ChangeMessageCommand(ReaderState& s);
 
 // Changes message `number` of `area`. The file is read again first, and nothing is offered
 // unless that read is whole: a missing or damaged file is reported with its DOS error, a body
 // longer than the text buffer with "Message too long to change". True when the file was
 // rewritten (the area then counts as written); false for Abort, a refusal or a failed rewrite
 // (reported as a DOS error).
-bool ChangeMessage(AreaPos area, uint16_t number);
+bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number);
 
 // The nine-row menu; `row` (1..9) is where the bar starts and, after any choice but Esc, 8
 // (OK/Save). Gives F1..F7, Enter (OK/Save) or Esc (Abort, Esc, the right button).

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/change_message.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F(ChangeMessageTest, AddressLinesAreMadeAgainAtTheTopOfANetmailMessage) {
     SetUp();
     put(c.body);
     scriptText(c.keys);
-    EXPECT_TRUE(ChangeMessage(net_, 5));
+    EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
     EXPECT_EQ(scriptRemaining(), 0u);
     const std::string now = fileNow();
     EXPECT_EQ(bodyOf(now), bodyBytes(c.expected));
@@ -118,7 +119,7 @@ TEST_F(ChangeMessageTest, ZonesLeftOpenAreTakenFromTheNodelist) {
                {6, 105, "Six", "Portland"}});
   put({"Hi"});
   scriptText("<F5><CtrlBackspace>105/6<Enter><Enter><Enter>");
-  EXPECT_TRUE(ChangeMessage(net_, 5));
+  EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
   EXPECT_EQ(bodyOf(fileNow()), bodyBytes({"\x01INTL 1:105/6 2:280/5", "Hi"}));
 }
 
@@ -131,7 +132,7 @@ TEST_F(ChangeMessageTest, OtherAreasGetNoAddressLinesAndNoSentQuestion) {
     h.attributes = kAttrSent;
     put(area, h, {"\x01INTL 1:100/200 2:280/5", "\x01" "FMPT 1", "Hello"});
     scriptText(kSave);
-    EXPECT_TRUE(ChangeMessage(area, 5));
+    EXPECT_TRUE(ChangeMessage(readerState, area, 5));
     EXPECT_EQ(scriptRemaining(), 0u);
     const std::string now = fileNow(area);
     EXPECT_EQ(bodyOf(now), bodyBytes({"Hello"}));
@@ -156,7 +157,7 @@ TEST_F(ChangeMessageTest, RewriteKeepsTheRestOfTheFileByteForByte) {
   ::chmod(file(net_).c_str(), 0640);
 
   scriptText(kSave);
-  EXPECT_TRUE(ChangeMessage(net_, 5));
+  EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
 
   std::string expected = original.substr(0, kStoredHeaderSize);
   // Neither from us nor to us: it passes through, made here.
@@ -185,7 +186,7 @@ TEST_F(ChangeMessageTest, SentQuestionInNetmail) {
     h.attributes = kAttrSent | kAttrCrash;
     put(net_, h, {"Hi"});
     scriptText(kSave);
-    runUntilKeysRunOut([&] { ChangeMessage(net_, 5); });
+    runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
     const std::string screen = ScreenDump();
     EXPECT_NE(screen.find("The \"Sent\" flag is set!"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Do you wanna reset it?"), std::string::npos);
@@ -195,7 +196,7 @@ TEST_F(ChangeMessageTest, SentQuestionInNetmail) {
     SetUp();
     put(net_, h, {"Hi"});
     scriptText(std::string(kSave) + c.answer);
-    EXPECT_TRUE(ChangeMessage(net_, 5));
+    EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
     EXPECT_EQ(scriptRemaining(), 0u);
     const uint16_t attr = wordAt(fileNow(), kOffAttribute);
     EXPECT_EQ((attr & kAttrSent) != 0, c.sentAfter);
@@ -206,7 +207,7 @@ TEST_F(ChangeMessageTest, SentQuestionInNetmail) {
   SetUp();
   put({"Hi"});
   scriptText(kSave);
-  EXPECT_TRUE(ChangeMessage(net_, 5));
+  EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
@@ -229,7 +230,7 @@ TEST_F(ChangeMessageTest, InTransitUnlessFromOrToUs) {
     h.attributes = c.before;
     put(net_, h, {"Hi"});
     scriptText(kSave);
-    EXPECT_TRUE(ChangeMessage(net_, 5));
+    EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
     const uint16_t attr = wordAt(fileNow(), kOffAttribute);
     EXPECT_EQ((attr & kAttrInTransit) != 0, c.inTransit);
     EXPECT_NE(attr & kAttrLocal, 0);
@@ -270,7 +271,7 @@ TEST_F(ChangeMessageTest, RefusedUnlessTheFileIsReadWhole) {
     c.damage();
     const std::string before = fileNow();
     clearScript();
-    runUntilKeysRunOut([&] { ChangeMessage(net_, 5); });
+    runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
     const std::string screen = ScreenDump();
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
     EXPECT_EQ(screen.find("OK/Save"), std::string::npos) << "the menu was offered";
@@ -279,7 +280,7 @@ TEST_F(ChangeMessageTest, RefusedUnlessTheFileIsReadWhole) {
     put({"Hi"});
     c.damage();
     scriptText("<Enter><Up><Enter>");
-    EXPECT_FALSE(ChangeMessage(net_, 5));
+    EXPECT_FALSE(ChangeMessage(readerState, net_, 5));
     EXPECT_EQ(scriptRemaining(), 2u) << "more than the one answer was taken";
     EXPECT_EQ(std::filesystem::exists(file(net_)), c.fileStays);
     if (c.fileStays) {
@@ -297,29 +298,29 @@ TEST_F(ChangeMessageTest, AMessageThatFillsTheBufferIsChanged) {
     SCOPED_TRACE(n);
     put(numberedLines(n));
     scriptText(kSave);
-    EXPECT_TRUE(ChangeMessage(net_, 5));
+    EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
     EXPECT_EQ(bodyOf(fileNow()), bodyBytes(numberedLines(n)));
   }
 }
 
 TEST_F(ChangeMessageTest, TheTextDecryptedOnScreenIsNeverSaved) {
   const Lines plain{"Meet me at noon", "under the clock"};
-  clearMsgLines();
-  msgLines.lines[1] = plain[0];
-  msgLines.lines[2] = plain[1];
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = plain[0];
+  readerState.shown.text.lines[2] = plain[1];
   setPassword("Secret");
-  ASSERT_TRUE(encryptLines(msgLines, 1, 2));
+  ASSERT_TRUE(encryptLines(readerState.shown.text, 1, 2));
   Lines stored;
-  for (int i = 1; i <= lastLine(); ++i) stored.push_back(msgLines.lines[static_cast<size_t>(i)]);
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) stored.push_back(readerState.shown.text.lines[static_cast<size_t>(i)]);
   put(stored);
   resetCipherState();
-  ASSERT_EQ(readMessage(net_, 5), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 5, readerState.shown), ReadResult::ok);
   scriptText("Secret<Enter>");
-  DecryptMessageCommand();  // Alt-F1: the reader now shows the plain text
-  ASSERT_EQ(msgLines.lines[1], plain[0]);
+  DecryptMessageCommand(readerState);  // Alt-F1: the reader now shows the plain text
+  ASSERT_EQ(readerState.shown.text.lines[1], plain[0]);
 
   scriptText(kSave);
-  EXPECT_TRUE(ChangeMessage(net_, 5));
+  EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
   EXPECT_EQ(bodyOf(fileNow()), bodyBytes(stored));
 }
 
@@ -333,7 +334,7 @@ TEST_F(ChangeMessageTest, FieldsFlagsAndBodyAreSaved) {
       "<F4><CtrlBackspace>Dave<Enter>"
       "<F1>Well <Esc>Q"
       "<Enter>");
-  EXPECT_TRUE(ChangeMessage(net_, 5));
+  EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
   EXPECT_EQ(scriptRemaining(), 0u);
   const std::string now = fileNow();
   EXPECT_EQ(now.substr(kOffSubject, 12), std::string("New subject") + '\0');
@@ -352,7 +353,7 @@ TEST_F(ChangeMessageTest, AbortAndEscChangeNothing) {
     SetUp();
     const std::string before = put({"Hello"});
     scriptText(keys);
-    EXPECT_FALSE(ChangeMessage(net_, 5));
+    EXPECT_FALSE(ChangeMessage(readerState, net_, 5));
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_EQ(fileNow(), before);
     EXPECT_FALSE(areaAt(net_)->written);
@@ -369,14 +370,14 @@ TEST_F(ChangeMessageTest, ABodyGrownTooLongForTheAddressLinesGoesBackToTheMenu) 
   const std::string before = put(body);
   const std::string grow = "<F1><Enter><Enter><Enter><Enter><Esc>Q";
   scriptText(grow + "<Enter>");
-  runUntilKeysRunOut([&] { ChangeMessage(net_, 5); });
+  runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
   EXPECT_NE(ScreenDump().find("Message too long to change"), std::string::npos);
 
   // Ok, and the menu is back: Esc leaves the file as it was.
   SetUp();
   put(body);
   scriptText(grow + "<Enter><Enter><Esc>");
-  EXPECT_FALSE(ChangeMessage(net_, 5));
+  EXPECT_FALSE(ChangeMessage(readerState, net_, 5));
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(fileNow(), before);
 
@@ -384,7 +385,7 @@ TEST_F(ChangeMessageTest, ABodyGrownTooLongForTheAddressLinesGoesBackToTheMenu) 
   SetUp();
   put(body);
   scriptText(grow + "<Enter><Enter><F1><Ctrl-Y><Esc>Q<Enter>");
-  EXPECT_TRUE(ChangeMessage(net_, 5));
+  EXPECT_TRUE(ChangeMessage(readerState, net_, 5));
   EXPECT_EQ(scriptRemaining(), 0u);
   Lines expected{"\x01TOPT 3", "\x01" "FMPT 1", "\x01INTL 1:100/200 2:280/5", "", "", ""};
   for (const std::string& l : numberedLines(294)) expected.push_back(l);
@@ -401,7 +402,7 @@ TEST_F(ChangeMessageTest, AMessageGoneWhileItWasEditedIsNotWrittenAgain) {
   gRemoveOnHelp = file(net_);
   setHelpHook(removeOnHelp);
   scriptText("<F6><CtrlBackspace>Other<Ctrl-F1><Enter><Enter>");
-  runUntilKeysRunOut([&] { ChangeMessage(net_, 5); });
+  runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
   const std::string screen = ScreenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("File not found"), std::string::npos) << screen;
@@ -411,7 +412,7 @@ TEST_F(ChangeMessageTest, AMessageGoneWhileItWasEditedIsNotWrittenAgain) {
   gRemoveOnHelp = file(net_);
   setHelpHook(removeOnHelp);
   scriptText("<F6><CtrlBackspace>Other<Ctrl-F1><Enter><Enter><Enter>");
-  EXPECT_FALSE(ChangeMessage(net_, 5));
+  EXPECT_FALSE(ChangeMessage(readerState, net_, 5));
   setHelpHook(nullptr);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_FALSE(std::filesystem::exists(file(net_)));
@@ -422,7 +423,7 @@ TEST_F(ChangeMessageTest, CommandReadsTheMessageAfreshWhateverHappened) {
   put({"Hello"});
   readerState.lastShown = 5;
   scriptText("<Esc>");
-  ChangeMessageCommand();
+  ChangeMessageCommand(readerState);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);
 
@@ -431,11 +432,11 @@ TEST_F(ChangeMessageTest, CommandReadsTheMessageAfreshWhateverHappened) {
   enter(empty, 0);
   readerState.reloadMsg = false;
   scriptText("<Up><Enter>");
-  ChangeMessageCommand();
+  ChangeMessageCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 2u);
   EXPECT_FALSE(readerState.reloadMsg);
   // Even named by number: the message still in memory is never saved into it.
-  EXPECT_FALSE(ChangeMessage(empty, 5));
+  EXPECT_FALSE(ChangeMessage(readerState, empty, 5));
   EXPECT_EQ(scriptRemaining(), 2u);
   EXPECT_TRUE(dirNames(areaDir(empty)).empty());
 }

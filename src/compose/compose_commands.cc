@@ -12,33 +12,32 @@ namespace {
 // The flows overwrite the text buffer (quoting, the editor) and the status bar: once they went
 // that far the message shown is read again and the whole screen drawn; the header panel and
 // the counters are drawn again in every case.
-void afterFlow(bool done) {
-  ReaderState& s = readerState;
+void afterFlow(ReaderState& s, bool done) {
   if (done) {
-    requestFreshLoad();
+    requestFreshLoad(s);
     s.redrawScreen = true;
   }
   s.redrawHeader = true;
   s.redrawCounters = true;
 }
 
-void runNew(bool another) {
-  afterFlow(NewMessage(readerState.currentArea, another));
+void runNew(ReaderState& s, bool another) {
+  afterFlow(s, NewMessage(s, s.currentArea, another));
 }
 
-void runReply(ComposeKind kind) {
+void runReply(ReaderState& s, ComposeKind kind) {
   ComposeOutcome outcome;
-  const bool done = ReplyMessage(kind, readerState.currentArea, readerState.currentMsg, &outcome);
-  afterFlow(done);
+  const bool done = ReplyMessage(s, kind, s.currentArea, s.currentMsg, &outcome);
+  afterFlow(s, done);
   // The answered message may be killed only once its answer is safely written.
-  if (outcome.saved) OfferKillAfterReply();
+  if (outcome.saved) OfferKillAfterReply(s);
 }
 
 }  // namespace
 
-void NewCommand() { runNew(false); }
-void AnotherCommand() { runNew(true); }
-void ReplyCommand() { runReply(kComposeReply); }
-void CrossReplyCommand() { runReply(kComposeCrossReply); }
+void NewCommand(ReaderState& s) { runNew(s, false); }
+void AnotherCommand(ReaderState& s) { runNew(s, true); }
+void ReplyCommand(ReaderState& s) { runReply(s, kComposeReply); }
+void CrossReplyCommand(ReaderState& s) { runReply(s, kComposeCrossReply); }
 
 }  // namespace kavel

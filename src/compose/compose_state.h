@@ -1,7 +1,7 @@
 // The vocabulary every composing flow shares: the kinds of composing, the options handed to the
 // header entry, and the lists of carbon copies and cross-posts that the text of a message asks
-// for. One record holds them while a message is composed (the compose header itself is
-// core's composeHeader).
+// for. One record holds them while a message is composed (the message itself is the draft
+// each flow owns).
 #pragma once
 
 #include <cstddef>

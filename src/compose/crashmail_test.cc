@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/reader_state.h"
 #include "compose/routing.h"
 #include "compose/trailer.h"
 #include "core/config.h"
@@ -24,7 +25,6 @@ class CrashmailTest : public MsgbaseTest {
   void SetUp() override {
     MsgbaseTest::SetUp();
     if (!crashmailInstalled()) GTEST_SKIP() << "crashmail is not installed";
-    setTrailerLineHook(TrailerLine);
     config.useMsgId = true;
     net = addTestArea("net", kAreaNetmail, "Netmail");
     echo = addTestArea("echo", kAreaEcho, "FIDO.TEST");
@@ -71,10 +71,11 @@ class CrashmailTest : public MsgbaseTest {
     return h;
   }
   uint16_t save(const MsgHeader& h, AreaPos area, const std::string& text) {
-    clearMsgLines();
-    msgLines.lines[1] = text;
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = text;
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(h, area, kLogNew, false, false, &n), 0);
+    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &n, {}, echoTrailer(area)),
+              0);
     return n;
   }
   bool sent(AreaPos area, uint16_t n) {

@@ -8,15 +8,16 @@
 
 namespace kavel {
 
-CrossPostResult ProcessCrossPostLines(AreaPos writtenIn) {
+CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, Message& draft) {
+  MsgLines& t = draft.text;
   CrossPostResult result;
   CrossPostList& list = composeState.crossPosts;
   list.areas.clear();
   const AreaRecord* from = areaAt(writtenIn);
   if (from == nullptr) return result;
   bool noted = false;
-  for (int i = 1; i <= lastLine();) {
-    if (!isListLine(msgLines.lines[i], kCrossPostKey)) {
+  for (int i = 1; i <= lastLine(t);) {
+    if (!isListLine(t.lines[i], kCrossPostKey)) {
       ++i;
       continue;
     }
@@ -25,8 +26,8 @@ CrossPostResult ProcessCrossPostLines(AreaPos writtenIn) {
       return result;
     }
     int span = 1;
-    std::string text = listLineText(i, kCrossPostKey, &span);
-    for (int k = 0; k < span; ++k) bufferDeleteLine(i);
+    std::string text = listLineText(t, i, kCrossPostKey, &span);
+    for (int k = 0; k < span; ++k) bufferDeleteLine(t, i);
     for (const std::string& tag : listEntries(text)) {
       AreaPos area = findAreaByTag(tag);
       if (!area) {
@@ -35,9 +36,9 @@ CrossPostResult ProcessCrossPostLines(AreaPos writtenIn) {
       }
       if (area == writtenIn || crossPostHolds(list, area)) continue;
       if (!addCrossPost(list, area)) continue;
-      if (!noted) addNoteLine(std::string(kCrossPostFromNote) + from->echoTag);
+      if (!noted) addNoteLine(draft, std::string(kCrossPostFromNote) + from->echoTag);
       noted = true;
-      addNoteLine(std::string(kCrossPostInNote) + areaAt(area)->echoTag);
+      addNoteLine(draft, std::string(kCrossPostInNote) + areaAt(area)->echoTag);
     }
   }
   return result;

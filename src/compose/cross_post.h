@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
@@ -20,9 +21,9 @@ struct CrossPostResult {
   std::vector<std::string> unknownTags;  // named, but no area has the tag: no copy there
 };
 
-// Fills composeState.crossPosts and the note lines from the "CP:" lines of the text, and
-// removes those lines. `writtenIn` is the area the message is written in. A tag naming that
+// Fills composeState.crossPosts and the draft's note lines from the "CP:" lines of its text,
+// and removes those lines. `writtenIn` is the area the message is written in. A tag naming that
 // area, or an area already listed, makes no further copy and no further note.
-CrossPostResult ProcessCrossPostLines(AreaPos writtenIn);
+CrossPostResult ProcessCrossPostLines(AreaPos writtenIn, Message& draft);
 
 }  // namespace kavel

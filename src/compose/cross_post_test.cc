@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/cross_post.h"
 
 #include <string>
@@ -20,19 +21,19 @@ class CrossPostTest : public MsgbaseTest {
     test = addTestArea("test", kAreaEcho, "FIDO.TEST");
     linuxEcho = addTestArea("linux", kAreaEcho, "LINUX");
     cooking = addTestArea("cooking", kAreaEcho, "Cooking");
-    clearNoteLines();
+    readerState.shown.notes.clear();
   }
   void setText(const std::vector<std::pair<std::string, bool>>& lines) {
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
     int i = 1;
     for (const auto& [text, soft] : lines) {
-      msgLines.lines[i] = text;
-      msgLines.lineFlags[i++] = soft ? kSoftBreak : kHardBreak;
+      readerState.shown.text.lines[i] = text;
+      readerState.shown.text.lineFlags[i++] = soft ? kSoftBreak : kHardBreak;
     }
   }
   std::vector<std::string> text() {
     std::vector<std::string> v;
-    for (int i = 1; i <= lastLine(); ++i) v.push_back(msgLines.lines[i]);
+    for (int i = 1; i <= lastLine(readerState.shown.text); ++i) v.push_back(readerState.shown.text.lines[i]);
     return v;
   }
   // The areas in the order the saves take them (last added first).
@@ -46,11 +47,11 @@ class CrossPostTest : public MsgbaseTest {
 
 TEST_F(CrossPostTest, KnownTagsGetACopyEachTheLineLeavesTheText) {
   setText({{"Hello all", false}, {"CP: LINUX, NOSUCH.ECHO, cooking", false}, {"Bye", false}});
-  CrossPostResult r = ProcessCrossPostLines(test);
+  CrossPostResult r = ProcessCrossPostLines(test, readerState.shown);
   EXPECT_FALSE(r.refused);
   EXPECT_EQ(r.unknownTags, (std::vector<std::string>{"NOSUCH.ECHO"}));
   EXPECT_EQ(text(), (std::vector<std::string>{"Hello all", "Bye"}));
-  EXPECT_EQ(noteLines, (std::vector<std::string>{"* A Crosspost from area FIDO.TEST",
+  EXPECT_EQ(readerState.shown.notes, (std::vector<std::string>{"* A Crosspost from area FIDO.TEST",
                                                  "* Crosspost in area LINUX",
                                                  "* Crosspost in area Cooking"}));
   EXPECT_EQ(takeAll(), (std::vector<AreaPos>{cooking, linuxEcho}));
@@ -58,29 +59,29 @@ TEST_F(CrossPostTest, KnownTagsGetACopyEachTheLineLeavesTheText) {
 
 TEST_F(CrossPostTest, TheAreaWrittenInAndRepeatsMakeNoSecondCopy) {
   setText({{"cp: fido.test, LINUX", false}, {"Text", false}, {"Cp: linux,,  , Linux", false}});
-  CrossPostResult r = ProcessCrossPostLines(test);
+  CrossPostResult r = ProcessCrossPostLines(test, readerState.shown);
   EXPECT_TRUE(r.unknownTags.empty());  // empty entries name nothing (not even a tagless area)
   EXPECT_EQ(text(), (std::vector<std::string>{"Text"}));
-  EXPECT_EQ(noteLines, (std::vector<std::string>{"* A Crosspost from area FIDO.TEST",
+  EXPECT_EQ(readerState.shown.notes, (std::vector<std::string>{"* A Crosspost from area FIDO.TEST",
                                                  "* Crosspost in area LINUX"}));
   EXPECT_EQ(takeAll(), (std::vector<AreaPos>{linuxEcho}));
 }
 
 TEST_F(CrossPostTest, WrappedLineIsOneListAndGoesWhole) {
   setText({{"CP: LINUX, ", true}, {"COOKING", false}, {"Text", false}});
-  ProcessCrossPostLines(test);
+  ProcessCrossPostLines(test, readerState.shown);
   EXPECT_EQ(text(), (std::vector<std::string>{"Text"}));
   EXPECT_EQ(takeAll(), (std::vector<AreaPos>{cooking, linuxEcho}));
 }
 
 TEST_F(CrossPostTest, RefusedOutsideEchoAreasTextKept) {
   for (AreaPos a : {net, addTestArea("local", kAreaLocal, "Local")}) {
-    clearNoteLines();
+    readerState.shown.notes.clear();
     setText({{"Text", false}, {"CP: LINUX", false}});
-    CrossPostResult r = ProcessCrossPostLines(a);
+    CrossPostResult r = ProcessCrossPostLines(a, readerState.shown);
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(text(), (std::vector<std::string>{"Text", "CP: LINUX"}));
-    EXPECT_TRUE(noteLines.empty());
+    EXPECT_TRUE(readerState.shown.notes.empty());
     EXPECT_TRUE(takeAll().empty());
   }
 }
@@ -93,9 +94,9 @@ TEST_F(CrossPostTest, AtMostTwentyAreas) {
     line += tag + ",";
   }
   setText({{line, false}});
-  ProcessCrossPostLines(test);
+  ProcessCrossPostLines(test, readerState.shown);
   EXPECT_EQ(takeAll().size(), kCrossPostMax);
-  EXPECT_EQ(noteLines.size(), kNoteLinesMax);  // the note lines hold 20: the rest is dropped
+  EXPECT_EQ(readerState.shown.notes.size(), kNoteLinesMax);  // the note lines hold 20: the rest is dropped
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include "compose/header_entry.h"
 #include "compose/routing.h"
+#include "compose/trailer.h"
 #include "compose/whole_text.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
@@ -45,10 +47,10 @@ std::string on(const std::string& name, const NetAddress& a) {
   return address.empty() ? name : name + " On " + address;
 }
 
-// The compose header from the message on screen: a new message of ours, not a copy of the
+// The header of the copy from the message on screen: a new message of ours, not a copy of the
 // old file's bookkeeping (its routing, reply links, arrival and the sent bits).
-void prepareHeader(MsgHeader& h) {
-  h = currentHeader;
+void prepareHeader(MsgHeader& h, const MsgHeader& original) {
+  h = original;
   h.routeTo = NetAddress{};
   h.routeFrom = NetAddress{};
   h.attributes = static_cast<uint16_t>((h.attributes | kAttrLocal) & ~(kAttrReceived | kAttrSent));
@@ -59,27 +61,28 @@ void prepareHeader(MsgHeader& h) {
   if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
 }
 
-void addKindNotes(MsgHeader& h, ComposeKind kind, EntryOptions& opts) {
+void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
+  MsgHeader& h = copy.header;
   const std::string sysop = toMessage(config.sysopName);
   switch (kind) {
     case kComposeForward:
       h.attributes |= kAttrKillSent;
-      addNoteLine(std::string(kForwardedByNote) + on(sysop, config.mainAddress));
-      addNoteLine(std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
+      addNoteLine(copy, std::string(kForwardedByNote) + on(sysop, config.mainAddress));
+      addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
       opts.editTo = true;
       break;
     case kComposeReSend:
       h.attributes |= kAttrKillSent;
-      addNoteLine(kReSentNote);
-      addNoteLine(std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
-      addNoteLine(std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
+      addNoteLine(copy, kReSentNote);
+      addNoteLine(copy, std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
+      addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
       h.fromName = cutTo(sysop, kNameMax);
       h.origAddr = config.mainAddress;
       opts.editTo = true;
       opts.editSubject = true;
       break;
     default:
-      addNoteLine(std::string(kCopiedByNote) + on(sysop, config.mainAddress));
+      addNoteLine(copy, std::string(kCopiedByNote) + on(sysop, config.mainAddress));
       break;
   }
 }
@@ -102,40 +105,41 @@ void applyTargetKind(MsgHeader& h, AreaKind kind, EntryOptions& opts) {
 
 }  // namespace
 
-bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
+bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved) {
   if (saved != nullptr) *saved = false;
   if (kind != kComposeForward && kind != kComposeReSend && kind != kComposeCopy) return false;
   const AreaRecord* source = areaAt(area);
   if (source == nullptr || source->total == 0) return false;
-  const uint16_t number = readerState.currentMsg;
+  const uint16_t number = s.currentMsg;
+  // The copy saved: the message on screen, stripped of its control lines; the screen keeps it.
+  Message copy = s.shown;
 
-  clearNoteLines();
   EntryOptions& opts = composeState.options;
   opts = EntryOptions{};
   composeState.sameArea = true;
-  MsgHeader& h = composeHeader;
-  prepareHeader(h);
+  MsgHeader& h = copy.header;
+  prepareHeader(h, s.shown.header);
   // The subject of a received message names no file of ours, whatever it says: a received
   // attach ("../../etc/passwd" is ours, too) goes on as no attach, as a reply does, unless
   // the user names a file anew.
-  if ((currentHeader.attributes & kAttrLocal) == 0) {
+  if ((s.shown.header.attributes & kAttrLocal) == 0) {
     h.attributes &= static_cast<uint16_t>(~kAttrFileAttached);
     opts.foreignSubject = true;
   }
   const KindText text = kindText(kind);
   StatusText(text.title);
-  addKindNotes(h, kind, opts);
+  addKindNotes(copy, kind, opts);
 
   AreaPos target = area;
   AreaList(target, text.mode);
   AreaRecord* t = areaAt(target);
   if (t == nullptr) return false;
   if (target != area) {
-    addNoteLine(std::string(kFromAreaNote) +
+    addNoteLine(copy, std::string(kFromAreaNote) +
                 (source->echoTag.empty() ? "\"" + source->name + "\"" : source->echoTag));
     composeState.sameArea = false;
   }
-  addNoteLine(std::string(kCreatedAtNote) + formatAddress(h.origAddr));
+  addNoteLine(copy, std::string(kCreatedAtNote) + formatAddress(h.origAddr));
   applyTargetKind(h, t->kind, opts);
   // An echomail message without an origin line names no node it came from: a netmail from
   // 0/0 is one no tosser routes, so such a forward goes out from us.
@@ -145,17 +149,18 @@ bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved) {
   // Only a re-sent message is ours to send from a point's private net address.
   fixUpAddresses(h, t->kind, kind == kComposeReSend);
   h.dateText = dateTextNow();
-  if (!t->scanned) ScanArea(target, false);
+  if (!t->scanned) messageBase(target).scan(target, false);
   DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1));
 
   // The text without its control and trailer lines, and all of it: a copy cut at the
   // reader's 297 lines would lose the rest of the original for good once it is killed.
   std::string tail;
-  int rc = prepareWholeText(area, number, tail);
+  int rc = prepareWholeText(copy, area, number, tail);
   if (rc == 0) {
-    addNoteLine("");
-    rc = saveNewMessage(h, target, logActionFor(kind), false, composeState.sameArea, nullptr,
-                        tail);
+    addNoteLine(copy, "");
+    rc = messageBase(target).saveNew(h, copy.text, copy.notes, target, logActionFor(kind), {},
+                                     composeState.sameArea, nullptr, tail, echoTrailer(target),
+                                     area);
   }
   if (rc != 0) {
     ShowDosError(rc);

@@ -2,6 +2,8 @@
 // picks, with note lines at its top that say where it came from. The editor is not opened.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <string_view>
 
 #include "compose/compose_state.h"
@@ -19,12 +21,11 @@ constexpr std::string_view kFromAreaNote = "* Original message from area ";
 constexpr std::string_view kCreatedAtNote = "* Message originally created at ";
 
 // Forwards (kComposeForward), re-sends (kComposeReSend) or copies (kComposeCopy) the message on
-// screen (readerState.currentMsg of `area`, as readMessage read it into currentHeader and
-// msgLines). True when the header entry was completed; false for another kind, an empty area,
-// or an area choice or header entry given up. A body longer than the reader holds is saved
+// screen (s.currentMsg of `area`, the message s shows). True when the header entry was
+// completed; false for another kind, an empty area, or an area choice or header entry given up. A body longer than the reader holds is saved
 // whole; when its rest cannot be read nothing is saved. A failed save shows "DOS ERROR".
 // *saved (when given) tells whether the whole message was saved: only then may the original
-// of a copy be offered for killing. msgLines loses its control lines when the save was tried.
-bool ForwardMessage(AreaPos area, ComposeKind kind, bool* saved = nullptr);
+// of a copy be offered for killing. What the reader shows stays as it is.
+bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved = nullptr);
 
 }  // namespace kavel

@@ -9,24 +9,24 @@ namespace kavel {
 namespace {
 
 // The message shown lost its control lines to the save: it is read again.
-void forward(ComposeKind kind) {
-  if (ForwardMessage(readerState.currentArea, kind)) requestFreshLoad();
+void forwardAs(ReaderState& s, ComposeKind kind) {
+  if (ForwardMessage(s, s.currentArea, kind)) requestFreshLoad(s);
 }
 
 }  // namespace
 
-void ForwardCommand() { forward(kComposeForward); }
+void ForwardCommand(ReaderState& s) { forwardAs(s, kComposeForward); }
 
-void ReSendCommand() { forward(kComposeReSend); }
+void ReSendCommand(ReaderState& s) { forwardAs(s, kComposeReSend); }
 
-void CopyCommand() {
+void CopyCommand(ReaderState& s) {
   bool saved = false;
-  if (!ForwardMessage(readerState.currentArea, kComposeCopy, &saved)) return;
+  if (!ForwardMessage(s, s.currentArea, kComposeCopy, &saved)) return;
   // A copy that failed, or was never made, leaves the original as the only one: no kill offer.
   if (saved) {
-    OfferKillAfterCopy();
+    OfferKillAfterCopy(s);
   } else {
-    requestFreshLoad();
+    requestFreshLoad(s);
   }
 }
 

@@ -1,12 +1,14 @@
 // The reader's keys for forward, re-send and copy as the command table runs them. Each works on
-// readerState and leaves reload and redraw requests for the read loop.
+// the reader's state they are handed and leaves reload and redraw requests for the read loop.
 #pragma once
+
+#include "reader/reader_state.h"
 
 namespace kavel {
 
-void ForwardCommand();  // Shift-F1
-void ReSendCommand();   // Shift-F2
+void ForwardCommand(ReaderState& s);  // Shift-F1
+void ReSendCommand(ReaderState& s);   // Shift-F2
 // Shift-F4; after a complete copy the original's kill question follows.
-void CopyCommand();
+void CopyCommand(ReaderState& s);
 
 }  // namespace kavel

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/forward.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@ class ForwardTest : public ReaderFixture {
     echo = addTestArea("Echo", kAreaEcho, -1, "FIDO.TEST");
     local = addTestArea("Local", kAreaLocal);
     config.netmailArea = net;
-    setTrailerLineHook(TrailerLine);
-    setReadingAreaFn([] { return readerState.currentArea; });
     config.logFile = (root / "kavel.log").string();
     ASSERT_TRUE(OpenLog());
     MsgHeader h = header("Subject");
@@ -53,7 +52,6 @@ class ForwardTest : public ReaderFixture {
   }
   void TearDown() override {
     CloseLog();
-    setReadingAreaFn(nullptr);
     platformOverrides.clock.reset();
     ReaderFixture::TearDown();
   }
@@ -71,7 +69,7 @@ class ForwardTest : public ReaderFixture {
   // Message n of area on screen, as the read loop shows it.
   void show(AreaPos area, uint16_t n) {
     enter(area, n);
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n, readerState.shown), ReadResult::ok);
   }
   // Runs f with exactly these keys.
   template <class F>
@@ -88,7 +86,7 @@ class ForwardTest : public ReaderFixture {
   }
   bool forward(ComposeKind kind, const std::string& keys, bool* saved = nullptr) {
     bool done = false;
-    withKeys(keys, [&] { done = ForwardMessage(net, kind, saved); });
+    withKeys(keys, [&] { done = ForwardMessage(readerState, net, kind, saved); });
     return done;
   }
   std::string file(AreaPos area, uint16_t n) {
@@ -146,7 +144,7 @@ TEST_F(ForwardTest, ForwardOfAMessageWithoutADestinationNamesNoAddress) {
   show(echo, 4);
   bool done = false;
   withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
-           [&] { done = ForwardMessage(echo, kComposeForward); });
+           [&] { done = ForwardMessage(readerState, echo, kComposeForward); });
   ASSERT_TRUE(done);
   const std::string f = file(net, 3);
   EXPECT_NE(f.find("* Originally to All\r\n"s), std::string::npos) << f.substr(kStoredHeaderSize);
@@ -234,7 +232,7 @@ TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
   show(echo, 4);
   bool done = false;
   withKeys("<Up><Enter><Enter><CtrlBackspace>280/6<Enter><Enter>",
-           [&] { done = ForwardMessage(echo, kComposeForward); });
+           [&] { done = ForwardMessage(readerState, echo, kComposeForward); });
   ASSERT_TRUE(done);
   const std::string f = file(net, 3);
   const StoredMsgHeader s = storedHeaderFromBytes(f);
@@ -250,7 +248,7 @@ TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
 
 TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
   show(net, 2);
-  withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(); });
+  withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(readerState); });
   EXPECT_EQ(file(local, 1),
             stored("Alice Sender", "Bob Receiver", {2, 280, 5, 0}, {0, 280, 1, 0},
                    kAttrPrivate | kAttrLocal) +
@@ -265,7 +263,7 @@ TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
 
 TEST_F(ForwardTest, CopyInTheSameAreaKeptWhenTheKillIsDeclined) {
   show(net, 2);
-  withKeys("<Enter><Enter><Enter>N", [] { CopyCommand(); });
+  withKeys("<Enter><Enter><Enter>N", [] { CopyCommand(readerState); });
   // No area note: the copy stays in the area it came from.
   EXPECT_EQ(file(net, 3).substr(kStoredHeaderSize),
             "* Message is Copied by Joe Sysop On 2:280/1\r\n"
@@ -282,10 +280,10 @@ TEST_F(ForwardTest, FailedCopyGetsNoKillOffer) {
   fs::remove_all(areaDir(local));
   clearScript();
   scriptText("<Down><Down><Enter><Enter>");
-  runUntilKeysRunOut([] { CopyCommand(); });
+  runUntilKeysRunOut([] { CopyCommand(readerState); });
   EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos) << ScreenDump();
   while (OpenWindowCount() > 0) CloseWindow();
-  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(); });  // Ok, and no question
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(readerState); });  // Ok, and no question
   EXPECT_TRUE(exists(net, 2));
   EXPECT_EQ(readerState.lastShown, 0);
 }
@@ -297,7 +295,7 @@ TEST_F(ForwardTest, LongMessageIsCopiedWhole) {
   lines.push_back(" * Origin: Somewhere (2:280/5)");
   writeMessage(net, 5, header("Subject"), lines);
   show(net, 5);
-  ASSERT_EQ(lastLine(), kLoadLineLimit);
+  ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);
   bool saved = false;
   ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>", &saved));
   EXPECT_TRUE(saved);
@@ -321,12 +319,12 @@ TEST_F(ForwardTest, LongMessageWhoseRestCannotBeReadIsNotSaved) {
   showThenRewrite();
   clearScript();
   scriptText("<Down><Down><Enter><Enter>");
-  runUntilKeysRunOut([] { CopyCommand(); });
+  runUntilKeysRunOut([] { CopyCommand(readerState); });
   EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos);
   while (OpenWindowCount() > 0) CloseWindow();
 
   showThenRewrite();
-  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(); });  // Ok; no kill question
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(readerState); });  // Ok; no kill question
   EXPECT_FALSE(exists(local, 1));
   EXPECT_TRUE(exists(net, 5));
 }
@@ -357,11 +355,11 @@ TEST_F(ForwardTest, GivenUpOrRefused) {
   EXPECT_EQ(dirNames(areaDir(net)), before);
   EXPECT_EQ(dirNames(areaDir(echo)).size(), 0u);
   // The text on screen is untouched by a flow given up.
-  EXPECT_EQ(msgLines.lines[1], original()[0]);
+  EXPECT_EQ(readerState.shown.text.lines[1], original()[0]);
   // An empty area has nothing to forward.
   enter(local, 0);
   bool done = true;
-  withKeys("", [&] { done = ForwardMessage(local, kComposeForward); });
+  withKeys("", [&] { done = ForwardMessage(readerState, local, kComposeForward); });
   EXPECT_FALSE(done);
 }
 

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/header_entry.h"
 
 #include <gtest/gtest.h>
@@ -396,10 +397,10 @@ TEST_F(HeaderEntryTest, RoutingAnswersInTheSavedMessage) {
     ASSERT_TRUE(enter(c.keys, h, kAddressOnly)) << c.keys;
     fixUpAddresses(h, kAreaNetmail);
     h.dateText = dateTextNow();
-    clearMsgLines();
-    msgLines.lines[1] = "Hello";
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = "Hello";
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(h, net, kLogNew, false, false, &n), 0) << c.keys;
+    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, net, kLogNew, {}, false, &n), 0) << c.keys;
     const std::string bytes = readBytes(messageFileName(net, n));
     const StoredMsgHeader s = storedHeaderFromBytes(bytes);
     EXPECT_EQ(storedWord(s, kOffOrigNet), c.origNet) << c.keys;

@@ -6,6 +6,7 @@
 
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msg_maintenance.h"
@@ -167,7 +168,7 @@ DeleteOutcome deleteTaken(AreaPos area, const std::vector<MsgEntry>& entries,
     const uint16_t n = entries[i].number;
     writeField(kProgressNumberColumn, kProgressRow, n);
     UpdateScreenSoon();  // the terminal sees a few numbers a second, not every one
-    int rc = deleteMessageFile(area, n);
+    int rc = messageBase(area).remove(area, n);
     if (rc == 0 || rc == kDosFileNotFound) {
       ++out.gone;
       gone[n] = true;
@@ -208,14 +209,13 @@ void repairLinks(AreaPos area, const AreaLinks& links, const std::vector<bool>& 
 
 }  // namespace
 
-bool KillMessage(AreaPos area, uint16_t number) {
+bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
   if (number == 0) return false;
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return false;
   StatusText(kKillStatus);
   const std::string n = numberToText(number);
-  const std::string name = messageFileName(area, number);
-  if (name.empty() || !fileExists(name)) {
+  if (!messageBase(area).exists(area, number)) {
     AskDialog({"Message # " + n, "in area " + a->name, "doesn't exist !"}, {kOkButton});
     return false;
   }
@@ -229,14 +229,14 @@ bool KillMessage(AreaPos area, uint16_t number) {
   AreaLinks links;
   readListLinks(area, msgList.area == area ? msgList.entries : std::vector<MsgEntry>{}, links);
   readAreaLinks(area, {number}, links);
-  if (!links.known[number] && area == readerState.currentArea &&
-      number == readerState.currentMsg) {
+  if (!links.known[number] && area == s.currentArea &&
+      number == s.currentMsg) {
     links.known[number] = true;
-    links.replyTo[number] = currentHeader.replyTo;
-    links.nextReply[number] = currentHeader.nextReply;
+    links.replyTo[number] = s.shown.header.replyTo;
+    links.nextReply[number] = s.shown.header.nextReply;
   }
 
-  if (int rc = deleteMessageFile(area, number); rc != 0) {
+  if (int rc = messageBase(area).remove(area, number); rc != 0) {
     ShowDosError(rc);
     return false;  // the message is still there: its neighbours keep their links to it
   }
@@ -318,7 +318,7 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
   if (out.gone == 0) return false;  // nothing changed: the list and its marks stay as they are
   repairLinks(area, links, gone);
 
-  ScanArea(area, true);
+  messageBase(area).scan(area, true);
   // The rebuilt list has no marks: the messages that remain get theirs back (after UnMarked,
   // that is every message the user chose to keep).
   uint16_t marked = 0;

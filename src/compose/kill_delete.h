@@ -3,6 +3,8 @@
 // number, all but the newest N, the marked or the unmarked messages).
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 
 #include "core/area_pos.h"
@@ -13,7 +15,7 @@ namespace kavel {
 // deleted; then the message it answers no longer names it as its reply, its reply no longer
 // names it as its original, and it has left the message list. A delete that fails is reported
 // in the "DOS ERROR" box and changes nothing else. 0 gives false at once.
-bool KillMessage(AreaPos area, uint16_t number);
+bool KillMessage(ReaderState& s, AreaPos area, uint16_t number);
 
 // Asks what to delete in `area` (the area being read; `current` is the message on screen, the
 // preset of the range fields), confirms, deletes with a progress window and rescans. Only

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/kill_delete.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +164,7 @@ TEST_F(KillDeleteTest, KillSplicesTheChainAndClearsEveryLinkToTheKilledMessage) 
     if (withEmpty) writeRaw(area_, "3.msg", "");
     enter(area_, c.kill);
     scriptText("Y");
-    EXPECT_TRUE(KillMessage(area_, c.kill));
+    EXPECT_TRUE(KillMessage(readerState, area_, c.kill));
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_FALSE(present(c.kill));
     std::vector<uint16_t> expected;
@@ -192,19 +193,19 @@ TEST_F(KillDeleteTest, KillOfAReadOnlyMessageIsRefusedAndAReadOnlyNeighbourIsRep
   enter(area_, 2);
   const std::string before = bytesOf(1) + bytesOf(2) + bytesOf(3);
   scriptText("Y");
-  EXPECT_THROW(KillMessage(area_, 2), ScriptExhausted);
+  EXPECT_THROW(KillMessage(readerState, area_, 2), ScriptExhausted);
   EXPECT_TRUE(screenShows("DOS ERROR"));
   EXPECT_TRUE(screenShows("File access denied"));
   resetUiState();
   scriptText("Y<Enter>");
-  EXPECT_FALSE(KillMessage(area_, 2));
+  EXPECT_FALSE(KillMessage(readerState, area_, 2));
   EXPECT_EQ(bytesOf(1) + bytesOf(2) + bytesOf(3), before);
   EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2, 3}));
 
   // 3 goes, but 2 may not be written: its link to 3 stays, and the user is told.
   resetUiState();
   scriptText("Y");
-  EXPECT_THROW(KillMessage(area_, 3), ScriptExhausted);
+  EXPECT_THROW(KillMessage(readerState, area_, 3), ScriptExhausted);
   EXPECT_FALSE(present(3));
   EXPECT_TRUE(screenShows("File access denied"));
   EXPECT_EQ(bytesOf(2), messageFileBytes(linked(2, {1, 3}), body(2)));
@@ -217,7 +218,7 @@ TEST_F(KillDeleteTest, KillAsksFirstAndNoOrEscChangesNothing) {
   writeLinked(2, {1, 0});
   enter(area_, 2);
   const std::string one = bytesOf(1), two = bytesOf(2);
-  runUntilKeysRunOut([&] { KillMessage(area_, 2); });
+  runUntilKeysRunOut([&] { KillMessage(readerState, area_, 2); });
   EXPECT_TRUE(screenShows("Delete Message # 2"));
   EXPECT_TRUE(screenShows("in area Net ?"));
   EXPECT_TRUE(screenShows("   Yes    "));
@@ -226,7 +227,7 @@ TEST_F(KillDeleteTest, KillAsksFirstAndNoOrEscChangesNothing) {
     SCOPED_TRACE(keys);
     resetUiState();
     scriptText(keys);
-    EXPECT_FALSE(KillMessage(area_, 2));
+    EXPECT_FALSE(KillMessage(readerState, area_, 2));
     EXPECT_EQ(bytesOf(1), one);
     EXPECT_EQ(bytesOf(2), two);
     EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2}));
@@ -238,16 +239,16 @@ TEST_F(KillDeleteTest, KillOfAFileThatIsGoneSaysSoAndChangesNothing) {
   writeMessages(area_, {1, 2, 3});
   enter(area_, 2);
   removeMessage(area_, 2);
-  runUntilKeysRunOut([&] { KillMessage(area_, 2); });
+  runUntilKeysRunOut([&] { KillMessage(readerState, area_, 2); });
   EXPECT_TRUE(screenShows("Message # 2"));
   EXPECT_TRUE(screenShows("in area Net"));
   EXPECT_TRUE(screenShows("doesn't exist !"));
   resetUiState();
   scriptText("<Enter>");
-  EXPECT_FALSE(KillMessage(area_, 2));
+  EXPECT_FALSE(KillMessage(readerState, area_, 2));
   EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2, 3}));
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_FALSE(KillMessage(area_, 0));  // no message: not even a question
+  EXPECT_FALSE(KillMessage(readerState, area_, 0));  // no message: not even a question
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
@@ -257,7 +258,7 @@ TEST_F(KillDeleteTest, KillUsesTheNameTheScanFound) {
   writeMessages(area_, {3});
   enter(area_, 7);
   scriptText("Y");
-  EXPECT_TRUE(KillMessage(area_, 7));
+  EXPECT_TRUE(KillMessage(readerState, area_, 7));
   EXPECT_EQ(dirNames(areaDir(area_)), (std::set<std::string>{"3.msg"}));
 }
 
@@ -276,7 +277,7 @@ TEST_F(KillDeleteTest, KillInTheLoopShowsTheNextMessageAndTheOnlyOneLeavesTheAre
   setLastRead(area_, 2);
   DrawFrame();
   scriptText("<F2>Y<Alt-X>");
-  ReadLoop(kTable);
+  ReadLoop(readerState, kTable);
   EXPECT_EQ(filesLeft(), (std::vector<uint16_t>{1, 3}));
   EXPECT_EQ(readerState.currentMsg, 3);
   EXPECT_EQ(shownNumber(), "3");
@@ -287,7 +288,7 @@ TEST_F(KillDeleteTest, KillInTheLoopShowsTheNextMessageAndTheOnlyOneLeavesTheAre
   writeMessages(area_, {4});
   DrawFrame();
   scriptText("<F2>Y<Alt-X>");  // no missing-message question may come between
-  ReadLoop(kTable);
+  ReadLoop(readerState, kTable);
   EXPECT_TRUE(filesLeft().empty());
   EXPECT_EQ(readerState.currentMsg, 0);
   EXPECT_TRUE(screenShows("No Messages in area"));
@@ -298,7 +299,7 @@ TEST_F(KillDeleteTest, KillOffersAfterAReplyOutsideEchoAreasAndAfterACopy) {
     SetUp();
     useArea(kind);
     enter(area_, 0);
-    OfferKillAfterReply();
+    OfferKillAfterReply(readerState);
     EXPECT_EQ(readerState.pendingKey, kind == kAreaEcho ? 0 : kF2) << int(kind);
   }
 
@@ -308,13 +309,13 @@ TEST_F(KillDeleteTest, KillOffersAfterAReplyOutsideEchoAreasAndAfterACopy) {
   enter(area_, 2);
   readerState.lastShown = 2;
   scriptText("N");
-  OfferKillAfterCopy();
+  OfferKillAfterCopy(readerState);
   EXPECT_TRUE(present(2));
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);  // kept: read afresh
   readerState.lastShown = 2;
   scriptText("Y");
-  OfferKillAfterCopy();
+  OfferKillAfterCopy(readerState);
   EXPECT_FALSE(present(2));
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 2);  // killed: the reload moves on to the next one
@@ -483,16 +484,16 @@ TEST_F(KillDeleteTest, ANumberTakenAgainAfterAKillOrADeleteInheritsNoLink) {
     writeLinked(4, {2, 0});
     enter(area_, 4);
     scriptText(keys);
-    EXPECT_TRUE(keys[0] == 'Y' ? KillMessage(area_, 4) : DeleteMessages(area_, 4));
+    EXPECT_TRUE(keys[0] == 'Y' ? KillMessage(readerState, area_, 4) : DeleteMessages(area_, 4));
     ScanArea(area_, true);
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
     uint16_t fresh = 0;
-    ASSERT_EQ(saveNewMessage(header("New"), area_, kLogNew, false, true, &fresh), 0);
+    ASSERT_EQ(saveNewMessage(header("New"), readerState.shown.text, {}, area_, kLogNew, {}, true, &fresh), 0);
     EXPECT_EQ(fresh, 4);
     MsgHeader reply = header("Re: 2");
     reply.replyTo = 2;
     uint16_t answer = 0;
-    ASSERT_EQ(saveNewMessage(reply, area_, kLogReply, false, true, &answer), 0);
+    ASSERT_EQ(saveNewMessage(reply, readerState.shown.text, {}, area_, kLogReply, {}, true, &answer), 0);
     uint16_t end = 2;
     EXPECT_EQ(linkReply(area_, end, answer), 0);
     EXPECT_EQ(end, 2);
@@ -599,7 +600,7 @@ TEST_F(KillDeleteTest, DeleteInTheLoopRedrawsTheCountersAndMovesOffADeletedMessa
   setLastRead(area_, 5);
   DrawFrame();
   scriptText("<Alt-F2>X<CtrlBackspace>4<Enter><CtrlBackspace>6<Enter>C<Alt-X>");
-  ReadLoop(kTable);
+  ReadLoop(readerState, kTable);
   EXPECT_EQ(filesLeft(), (std::vector<uint16_t>{1, 2, 3, 7, 8, 9}));
   EXPECT_EQ(readerState.currentMsg, 7);
   EXPECT_EQ(shownNumber(), "7");

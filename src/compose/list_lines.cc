@@ -9,11 +9,11 @@ bool isListLine(std::string_view line, std::string_view key) {
   return upperCase(line.substr(0, key.size())) == key;
 }
 
-std::string listLineText(int i, std::string_view key, int* lines) {
-  std::string text = msgLines.lines[i].substr(key.size());
+std::string listLineText(const MsgLines& t, int i, std::string_view key, int* lines) {
+  std::string text = t.lines[i].substr(key.size());
   int n = 1;
-  for (int k = i; k < kMaxLines && msgLines.lineFlags[k] == kSoftBreak; ++k, ++n) {
-    text += msgLines.lines[k + 1];
+  for (int k = i; k < kMaxLines && t.lineFlags[k] == kSoftBreak; ++k, ++n) {
+    text += t.lines[k + 1];
   }
   if (lines != nullptr) *lines = n;
   return text;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/msgtext.h"
+
 namespace kavel {
 
 constexpr std::string_view kCrossPostKey = "CP:";
@@ -18,7 +20,7 @@ bool isListLine(std::string_view line, std::string_view key);
 
 // The text after the key on text line i, with the lines it was wrapped into (soft breaks)
 // appended: a long list of tags or names is one list. *lines gets how many lines it spans.
-std::string listLineText(int i, std::string_view key, int* lines);
+std::string listLineText(const MsgLines& t, int i, std::string_view key, int* lines);
 
 // The entries between commas, each cut to 50 characters and without blanks at its ends; empty
 // entries are left out.

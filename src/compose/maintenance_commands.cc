@@ -10,36 +10,32 @@
 
 namespace kavel {
 
-void KillCommand() {
-  ReaderState& s = readerState;
-  if (!KillMessage(s.currentArea, s.currentMsg)) return;
+void KillCommand(ReaderState& s) {
+  if (!KillMessage(s, s.currentArea, s.currentMsg)) return;
   // The loop snaps onto the next message in the direction of travel and loads it.
-  requestReload();
+  requestReload(s);
   s.redrawCounters = true;
 }
 
-void DeleteCommand() {
-  ReaderState& s = readerState;
+void DeleteCommand(ReaderState& s) {
   if (!DeleteMessages(s.currentArea, s.currentMsg)) return;
-  requestReload();
+  requestReload(s);
   s.redrawCounters = true;
 }
 
-void TechnicalEditCommand() {
-  ReaderState& s = readerState;
-  if (TechnicalEdit(s.currentArea, s.currentMsg)) requestFreshLoad();
+void TechnicalEditCommand(ReaderState& s) {
+  if (TechnicalEdit(s.currentArea, s.currentMsg)) requestFreshLoad(s);
 }
 
-void OfferKillAfterReply() {
-  const AreaRecord* a = areaAt(readerState.currentArea);
-  if (a != nullptr && a->kind != kAreaEcho) readerState.pendingKey = kF2;
+void OfferKillAfterReply(ReaderState& s) {
+  const AreaRecord* a = areaAt(s.currentArea);
+  if (a != nullptr && a->kind != kAreaEcho) s.pendingKey = kF2;
 }
 
-void OfferKillAfterCopy() {
-  ReaderState& s = readerState;
-  DrawHeader(currentHeader, s.currentArea, s.currentMsg);
-  const bool killed = KillMessage(s.currentArea, s.currentMsg);
-  requestReload();
+void OfferKillAfterCopy(ReaderState& s) {
+  DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+  const bool killed = KillMessage(s, s.currentArea, s.currentMsg);
+  requestReload(s);
   if (!killed) s.lastShown = 0;
   s.redrawCounters = true;
 }

@@ -1,19 +1,21 @@
 // The reader's maintenance keys as the command table runs them, and the kill offers the
-// composing flows make after a reply was saved and after a copy. Each works on readerState and
-// leaves reload and redraw requests for the read loop.
+// composing flows make after a reply was saved and after a copy. Each works on the reader's
+// state it is handed and leaves reload and redraw requests for the read loop.
 #pragma once
+
+#include "reader/reader_state.h"
 
 namespace kavel {
 
-void KillCommand();           // F2: kill the message shown
-void DeleteCommand();         // Alt-F2: delete messages of the area
-void TechnicalEditCommand();  // Alt-F10: the stored header in place
+void KillCommand(ReaderState& s);           // F2: kill the message shown
+void DeleteCommand(ReaderState& s);         // Alt-F2: delete messages of the area
+void TechnicalEditCommand(ReaderState& s);  // Alt-F10: the stored header in place
 
 // After a reply to the message shown was saved (F4, Alt-F4): outside echo areas the kill
 // question for the answered message follows at once, before the next key.
-void OfferKillAfterReply();
+void OfferKillAfterReply(ReaderState& s);
 // After the message shown was copied (Shift-F4): its header panel is drawn again and its kill
 // question follows; the message is reloaded either way (read afresh when it stays).
-void OfferKillAfterCopy();
+void OfferKillAfterCopy(ReaderState& s);
 
 }  // namespace kavel

@@ -164,18 +164,18 @@ bool isControlOrTrailerLine(std::string_view l) {
          l.substr(0, kOriginStart.size()) == kOriginStart;
 }
 
-void StripControlLines() {
+void StripControlLines(MsgLines& t) {
   for (int i = 1; i <= kMaxLines;) {
-    if (!isControlOrTrailerLine(msgLines.lines[i])) {
+    if (!isControlOrTrailerLine(t.lines[i])) {
       ++i;
       continue;
     }
     // The lines the reader wrapped it into go with it.
     bool soft;
     do {
-      soft = msgLines.lineFlags[i] == kSoftBreak;
-      bufferDeleteLine(i);
-    } while (soft && !msgLines.lines[i].empty());
+      soft = t.lineFlags[i] == kSoftBreak;
+      bufferDeleteLine(t, i);
+    } while (soft && !t.lines[i].empty());
   }
 }
 
@@ -189,14 +189,14 @@ std::string quotePrefix(std::string_view l) {
   return std::string(l.substr(0, k));
 }
 
-void QuoteText(bool technical) {
-  if (!technical) StripControlLines();
+void QuoteText(MsgLines& t, bool technical) {
+  if (!technical) StripControlLines(t);
   QuoteLines text;
-  const int count = lastLine();
+  const int count = lastLine(t);
   for (int i = 1; i <= count; ++i) {
-    std::string& l = msgLines.lines[i];
+    std::string& l = t.lines[i];
     if (!l.empty() && l[0] == kKludgeChar) l = std::string(kShownKludge) + l.substr(1);
-    text.push_back({std::move(l), msgLines.lineFlags[i]});
+    text.push_back({std::move(l), t.lineFlags[i]});
   }
   quoteQuotedLines(text);
   rewrapParagraphs(text);
@@ -211,12 +211,12 @@ void QuoteText(bool technical) {
     keep = static_cast<size_t>(kQuoteMostLines - 1);
     notice = quoteLeftOutNotice(text.size() - keep);
   }
-  clearMsgLines();
+  clearMsgLines(t);
   for (size_t i = 0; i < keep; ++i)
-    msgLines.lines[i + 1] = cutTo(std::string(kQuotePrefix) + text[i].text, kLineMax);
-  if (!notice.empty()) msgLines.lines[keep + 1] = notice;
+    t.lines[i + 1] = cutTo(std::string(kQuotePrefix) + text[i].text, kLineMax);
+  if (!notice.empty()) t.lines[keep + 1] = notice;
 }
 
-void ClearText() { clearMsgLines(); }
+void ClearText(MsgLines& t) { clearMsgLines(t); }
 
 }  // namespace kavel

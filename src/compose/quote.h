@@ -1,6 +1,6 @@
 // Preparing the text of a reply before the editor opens: removing control and trailer lines,
 // re-wrapping paragraphs so quoted lines stay short, and putting " > " in front of each line.
-// Works in place on the one text buffer (core's msgLines).
+// Works in place on the text of the reply being composed (a copy of the message answered).
 #pragma once
 
 #include <cstddef>
@@ -23,9 +23,9 @@ constexpr std::string_view kQuotePrefix = " > ";
 // origin line (" * Origin: " first).
 bool isControlOrTrailerLine(std::string_view line);
 
-// Removes control and trailer lines from the text buffer. A line the reader wrapped goes with
+// Removes control and trailer lines from text t. A line the reader wrapped goes with
 // the lines it was wrapped into: a long SEEN-BY, origin or MSGID line leaves no fragment behind.
-void StripControlLines();
+void StripControlLines(MsgLines& t);
 
 // The quote marks a line already starts with (" JS> ", " JS>  AB> "), empty when it has none
 // within the first few characters.
@@ -39,14 +39,14 @@ constexpr int kQuoteMostLines = kMaxLines - kQuoteAnswerRoom;
 // The line that ends a quote cut short: how many quoted lines were left out.
 std::string quoteLeftOutNotice(size_t lines);
 
-// Quotes the whole text buffer in place. Normal quoting drops the control and trailer lines
+// Quotes the whole of text t in place. Normal quoting drops the control and trailer lines
 // first; technical quoting keeps them, showing a leading 0x01 as "^a".
 // Every word of the text is kept, in order; a run of characters without a blank is broken only
 // where it is longer than a quoted line. A quote longer than the buffer keeps its first lines
 // whole and ends with quoteLeftOutNotice; nothing is written beyond line 300.
-void QuoteText(bool technical);
+void QuoteText(MsgLines& t, bool technical);
 
 // Empties all 300 lines and their flags.
-void ClearText();
+void ClearText(MsgLines& t);
 
 }  // namespace kavel

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/quote.h"
 
 #include <random>
@@ -21,18 +22,18 @@ struct Line {
 };
 
 void setBuffer(const std::vector<Line>& lines) {
-  clearMsgLines();
+  clearMsgLines(readerState.shown.text);
   int i = 1;
   for (const Line& l : lines) {
-    msgLines.lines[i] = l.text;
-    msgLines.lineFlags[i] = l.soft ? kSoftBreak : kHardBreak;
+    readerState.shown.text.lines[i] = l.text;
+    readerState.shown.text.lineFlags[i] = l.soft ? kSoftBreak : kHardBreak;
     ++i;
   }
 }
 
 std::vector<std::string> buffer() {
   std::vector<std::string> v;
-  for (int i = 1; i <= lastLine(); ++i) v.push_back(msgLines.lines[i]);
+  for (int i = 1; i <= lastLine(readerState.shown.text); ++i) v.push_back(readerState.shown.text.lines[i]);
   return v;
 }
 
@@ -57,8 +58,8 @@ class QuoteTest : public ::testing::Test {
   void SetUp() override { testing::resetProgram(); }
   void TearDown() override {
     for (int i = 1; i <= kMaxLines; ++i) {
-      EXPECT_LE(msgLines.lines[i].size(), kLineMax) << "line " << i;
-      EXPECT_EQ(msgLines.lineFlags[i], kHardBreak) << "line " << i;
+      EXPECT_LE(readerState.shown.text.lines[i].size(), kLineMax) << "line " << i;
+      EXPECT_EQ(readerState.shown.text.lineFlags[i], kHardBreak) << "line " << i;
     }
   }
 };
@@ -127,7 +128,7 @@ TEST_F(QuoteTest, PassesLimitsAndModesAsATable) {
   };
   for (const Case& c : cases) {
     setBuffer(c.in);
-    QuoteText(c.technical);
+    QuoteText(readerState.shown.text, c.technical);
     EXPECT_EQ(buffer(), c.out) << c.what;
   }
 }
@@ -137,18 +138,18 @@ TEST_F(QuoteTest, QuotedLineCutAfterItsMarks) {
   std::string line = " JS> " + std::string(34, 'a') + " " + std::string(40, 'b');
   ASSERT_EQ(line.size(), 80u);
   setBuffer({{line}});
-  QuoteText(false);
+  QuoteText(readerState.shown.text, false);
   EXPECT_EQ(buffer(), (std::vector<std::string>{" >  JS> " + std::string(34, 'a') + " ",
                                                 " >  JS> " + std::string(40, 'b')}));
   // No blank beyond the marks: the run is cut where the quoted line is full (a cut right after
   // the marks would give the same line again until the buffer is full).
   setBuffer({{" JS> " + std::string(75, 'x')}, {"After"}});
-  QuoteText(false);
+  QuoteText(readerState.shown.text, false);
   EXPECT_EQ(buffer(), (std::vector<std::string>{" >  JS> " + std::string(72, 'x'),
                                                 " >  JS> " + std::string(3, 'x'), " > After"}));
   // Marks as long as the cut: the rest goes on without them.
   setBuffer({{std::string(60, '>') + " tail of it " + std::string(20, 't')}, {"After"}});
-  QuoteText(false);
+  QuoteText(readerState.shown.text, false);
   std::vector<std::string> out = buffer();
   ASSERT_LE(out.size(), 5u);
   EXPECT_EQ(out.back(), " > After");
@@ -158,10 +159,10 @@ TEST_F(QuoteTest, JoinedQuoteLinesLoseNoWord) {
   // A quoted paragraph the reader wrapped into soft lines: joining the piece cut off with the
   // next line passes 80 characters, and every word must still be there, in order.
   const std::string text = " JS> " + numberedWords(60);
-  loadBodyFromBytes(text + "\r\rAfter\r", currentHeader);
-  ASSERT_GE(lastLine(), 3);
-  ASSERT_EQ(msgLines.lineFlags[1], kSoftBreak);
-  QuoteText(false);
+  loadBodyFromBytes(text + "\r\rAfter\r", readerState.shown);
+  ASSERT_GE(lastLine(readerState.shown.text), 3);
+  ASSERT_EQ(readerState.shown.text.lineFlags[1], kSoftBreak);
+  QuoteText(readerState.shown.text, false);
   std::vector<std::string> out = buffer();
   ASSERT_GE(out.size(), 4u);
   std::vector<std::string> quoted(out.begin(), out.end() - 2);
@@ -178,9 +179,9 @@ TEST_F(QuoteTest, ParagraphOf150CharactersIsRewrappedAndItsEndStays) {
   std::string para;
   while (para.size() < 150) para += "alpha beta gamma ";
   para.resize(150);
-  loadBodyFromBytes(para + "\r\rNext\r", currentHeader);
-  ASSERT_EQ(msgLines.lineFlags[1], kSoftBreak);
-  QuoteText(false);
+  loadBodyFromBytes(para + "\r\rNext\r", readerState.shown);
+  ASSERT_EQ(readerState.shown.text.lineFlags[1], kSoftBreak);
+  QuoteText(readerState.shown.text, false);
   std::vector<std::string> out = buffer();
   ASSERT_GE(out.size(), 5u);
   std::vector<std::string> quoted(out.begin(), out.end() - 2);
@@ -215,7 +216,7 @@ TEST_F(QuoteTest, QuoteLongerThanTheBufferStopsWithANotice) {
     std::vector<std::string> original;
     for (const Line& l : in) original.push_back(l.text);
     setBuffer(in);
-    QuoteText(false);
+    QuoteText(readerState.shown.text, false);
     std::vector<std::string> out = buffer();
     if (c.quoted == 0) {
       EXPECT_EQ(out.size(), 300u) << c.what;
@@ -232,7 +233,7 @@ TEST_F(QuoteTest, QuoteLongerThanTheBufferStopsWithANotice) {
     std::vector<std::string> all = wordsOf(original, "");
     ASSERT_LT(kept.size(), all.size()) << c.what;
     EXPECT_EQ(kept, std::vector<std::string>(all.begin(), all.begin() + kept.size())) << c.what;
-    EXPECT_EQ(msgLines.lines[kMaxLines], "") << "room for the answer";
+    EXPECT_EQ(readerState.shown.text.lines[kMaxLines], "") << "room for the answer";
   }
 }
 
@@ -261,22 +262,22 @@ TEST_F(QuoteTest, QuotesKeepTheWordsInOrder) {
       }
       body += "\r";
     }
-    loadBodyFromBytes(body, currentHeader);
+    loadBodyFromBytes(body, readerState.shown);
     // The stored lines as the reader holds them: soft lines joined as they are.
     std::vector<std::string> before{""};
-    for (int i = 1; i <= lastLine(); ++i) {
-      before.back() += msgLines.lines[i];
-      if (msgLines.lineFlags[i] == kHardBreak) before.emplace_back();
+    for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
+      before.back() += readerState.shown.text.lines[i];
+      if (readerState.shown.text.lineFlags[i] == kHardBreak) before.emplace_back();
     }
     for (std::string& l : before) l.erase(0, quotePrefix(l).size());
-    QuoteText(false);
+    QuoteText(readerState.shown.text, false);
     std::vector<std::string> after;
     bool cutShort = false;
     for (const std::string& l : buffer()) {
       if (l.compare(0, kQuotePrefix.size(), kQuotePrefix) != 0) {
         cutShort = true;  // the notice, the last line
         ++cutShortRounds;
-        EXPECT_EQ(lastLine(), kQuoteMostLines) << "round " << round;
+        EXPECT_EQ(lastLine(readerState.shown.text), kQuoteMostLines) << "round " << round;
         break;
       }
       const std::string rest = l.substr(kQuotePrefix.size());
@@ -308,9 +309,9 @@ TEST_F(QuoteTest, QuotesKeepTheWordsInOrder) {
 TEST_F(QuoteTest, MsgIdOf200CharactersIsQuotedWholeOrNotAtAll) {
   const std::string id = "\x01MSGID: " + std::string(192, 'm');
   for (bool technical : {false, true}) {
-    loadBodyFromBytes(id + "\rText\r", currentHeader);
-    ASSERT_GE(lastLine(), 4);  // the reader wrapped it into three lines
-    QuoteText(technical);
+    loadBodyFromBytes(id + "\rText\r", readerState.shown);
+    ASSERT_GE(lastLine(readerState.shown.text), 4);  // the reader wrapped it into three lines
+    QuoteText(readerState.shown.text, technical);
     // Re-wrapping may move blanks (and take the next line into the paragraph); every other
     // character is there, in order.
     std::string joined;
@@ -326,7 +327,7 @@ TEST_F(QuoteTest, MsgIdOf200CharactersIsQuotedWholeOrNotAtAll) {
 TEST_F(QuoteTest, StripControlLinesKeepsTextAndSpacing) {
   setBuffer({{"\x01MSGID: 1:1/1 1"}, {"Hello"}, {""}, {"\x01" "PATH: 1/1"}, {"World"},
              {"--- x"}, {" * Origin: long origin", true}, {"(2:280/1)"}, {"SEEN-BY: 1/1"}});
-  StripControlLines();
+  StripControlLines(readerState.shown.text);
   EXPECT_EQ(buffer(), (std::vector<std::string>{"Hello", "", "World"}));
 }
 

@@ -19,11 +19,13 @@
 #include "core/msgtext.h"
 #include "editor/editor.h"
 #include "editor/recovery.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
 #include "reader/area_list.h"
 #include "reader/reader_screen.h"
+#include "reader/reader_state.h"
 #include "translate/translate.h"
 #include "ui/buttons.h"
 #include "ui/dialog_box.h"
@@ -70,7 +72,7 @@ struct Plan {
   AreaPos readArea;            // the area being read (its message list grows at once)
   AreaPos target;              // the area the message is written in
   LogAction action = kLogNew;  // of the message itself
-  bool isReply = false;        // a REPLY line may name the message answered
+  std::string replyToId;       // the MSGID a REPLY line names (empty: none)
   bool killSentCopies = false; // carbon copies of a reply go with Kill Sent
   uint16_t linkTo = 0;         // the message whose reply chain gets the new message
 };
@@ -83,26 +85,26 @@ AreaKind kindOf(AreaPos area) {
 // The REPLY line names the id of the message answered only when the reader held it whole and
 // it fits a control line: a cut id names no message at all. Asked before quoting rewrites the
 // buffer.
-bool answeredIdWhole() {
+bool answeredIdWhole(const Message& original) {
   constexpr size_t kReplyLineStart = 8;  // "\x01REPLY: "
-  return !msgIdText.empty() && msgIdReadWhole() &&
-         kReplyLineStart + msgIdText.size() <= kLineMax;
+  return !original.msgId.empty() && msgIdReadWhole(original.text) &&
+         kReplyLineStart + original.msgId.size() <= kLineMax;
 }
 
-void startHeader() {
-  composeHeader = MsgHeader{};
+void startHeader(MsgHeader& h) {
+  h = MsgHeader{};
   composeState.options = EntryOptions{};
-  composeHeader.fromName = cutTo(toMessage(config.sysopName), kNameMax);
-  composeHeader.origAddr = config.mainAddress;
+  h.fromName = cutTo(toMessage(config.sysopName), kNameMax);
+  h.origAddr = config.mainAddress;
 }
 
-// Date, then the compose header in the reader's panel under the number the save will try.
-void showComposeHeader(AreaPos target) {
-  composeHeader.dateText = dateTextNow();
-  setRecoveryTarget(target, composeHeader);  // what a hang-up while editing names
+// Date, then the draft's header in the reader's panel under the number the save will try.
+void showComposeHeader(Message& draft, AreaPos target) {
+  draft.header.dateText = dateTextNow();
+  setRecoveryTarget(target, draft);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
-  if (a != nullptr && !a->scanned) ScanArea(target, false);
-  DrawHeader(composeHeader, target, a != nullptr ? firstNewNumber(*a) : 0);
+  if (a != nullptr && !a->scanned) messageBase(target).scan(target, false);
+  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0);
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -113,12 +115,12 @@ std::string joined(const std::vector<std::string>& items) {
 
 // The CP: lines, then the CC: lines of the text edited, with their refusals and the entries
 // that give no copy.
-void processListLines(AreaPos target) {
-  CrossPostResult cp = ProcessCrossPostLines(target);
+void processListLines(AreaPos target, Message& draft) {
+  CrossPostResult cp = ProcessCrossPostLines(target, draft);
   if (cp.refused) AskDialog({kCrossPostRefused1, kCrossPostRefused2}, {kOkButton});
   if (!cp.unknownTags.empty()) AskDialog({kUnknownTags, joined(cp.unknownTags)}, {kOkButton});
 
-  CarbonCopyResult cc = ProcessCarbonCopyLines(target, composeHeader, LookUpCarbonCopyName);
+  CarbonCopyResult cc = ProcessCarbonCopyLines(target, draft, LookUpCarbonCopyName);
   if (cc.refused) AskDialog({kCarbonCopyRefused1, kCarbonCopyRefused2}, {kOkButton});
   // A name the search did not resolve was asked about already; an address that no netmail can
   // go to (Z:0/0, numbers out of range) was not.
@@ -137,8 +139,8 @@ void processListLines(AreaPos target) {
 
 // The saves in their order: the message, its link into the reply chain, the cross-posts
 // (last listed first), the carbon copies (first listed first). A failed save stops the rest.
-void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) {
-  MsgHeader& h = composeHeader;
+void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, HeldText& held) {
+  MsgHeader& h = draft.header;
   // A file the mailer truncates or deletes once sent reaches only the addressee it is sent to
   // first, and which one that is depends on the sessions. With carbon copies every message of
   // the series names the file plain, so that each addressee gets it whole; the file is kept.
@@ -146,8 +148,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
                           !carbonCopiesEmpty(composeState.carbonCopies);
   if (keepAttach) h.subject = withoutAttachMark(h.subject);
   int linkError = 0;
-  saved = saveInSeries(series, plan.target, plan.action, plan.isReply,
-                       plan.target == plan.readArea) == 0;
+  saved = saveInSeries(series, draft, plan.target, plan.action, plan.replyToId, plan.readArea) == 0;
   // In the message base now: a hang-up from here on loses at most copies.
   if (saved) held.release();
   if (!saved) {
@@ -167,7 +168,7 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
     }
     MsgHeader message = h;
     if (area != plan.readArea) h.replyTo = 0;
-    if (saveInSeries(series, area, kLogCrossPost, plan.isReply, area == plan.readArea) != 0)
+    if (saveInSeries(series, draft, area, kLogCrossPost, plan.replyToId, plan.readArea) != 0)
       series.notWritten.push_back(areaLabel(area));
     h = message;
   }
@@ -187,8 +188,8 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
       series.skipped.push_back(carbonCopyLabel(cc.name, cc.address));
       continue;
     }
-    if (saveInSeries(series, plan.target, kLogCarbonCopy, plan.isReply,
-                     plan.target == plan.readArea) != 0)
+    if (saveInSeries(series, draft, plan.target, kLogCarbonCopy, plan.replyToId,
+                     plan.readArea) != 0)
       series.notWritten.push_back(carbonCopyLabel(cc.name, cc.address));
   }
   CloseStatusBox();
@@ -199,34 +200,37 @@ void saveAll(const Plan& plan, SaveSeries& series, bool& saved, HeldText& held) 
 
 // After the editor: the list lines, then the saves. The text stays recoverable until the
 // message itself is written.
-void finish(const Plan& plan, ComposeOutcome& outcome) {
+void finish(const Plan& plan, Message& draft, ComposeOutcome& outcome) {
   HeldText held;
-  processListLines(plan.target);
-  saveAll(plan, outcome.series, outcome.saved, held);
+  processListLines(plan.target, draft);
+  saveAll(plan, draft, outcome.series, outcome.saved, held);
 }
 
 }  // namespace
 
-bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcome* outcome) {
+bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcome* outcome) {
   ComposeOutcome local;
   ComposeOutcome& out = outcome != nullptr ? *outcome : local;
   out = ComposeOutcome{};
   const AreaRecord* read = areaAt(area);
   if (read == nullptr || read->total == 0) return false;
-  clearNoteLines();
   const bool cross = kind == kComposeCrossReply;
   StatusText(cross ? kCrossReplyTitle : kReplyTitle);
-  const bool idWhole = answeredIdWhole();
-  ChooseComposeTranslation();
+  // The answer is written over a copy of the message on screen, which is quoted in place.
+  const Message& original = s.shown;
+  Message& draft = out.draft;
+  draft.text = original.text;
+  const bool idWhole = answeredIdWhole(original);
+  ChooseComposeTranslation(s, draft.text);
 
-  startHeader();
-  MsgHeader& h = composeHeader;
+  MsgHeader& h = draft.header;
+  startHeader(h);
   EntryOptions& opts = composeState.options;
-  h.toName = currentHeader.fromName;
-  h.destAddr = currentHeader.origAddr;
-  h.subject = replySubject(currentHeader.subject);
+  h.toName = original.header.fromName;
+  h.destAddr = original.header.origAddr;
+  h.subject = replySubject(original.header.subject);
   h.attributes = static_cast<uint16_t>(
-      (currentHeader.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
+      (original.header.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
   h.replyTo = number;
   opts.editSubject = true;
   composeState.sameArea = true;
@@ -235,7 +239,7 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
   plan.readArea = area;
   plan.target = area;
   plan.action = kLogReply;
-  plan.isReply = idWhole;
+  if (idWhole) plan.replyToId = original.msgId;
   plan.killSentCopies = true;
 
   if (cross) {
@@ -243,7 +247,7 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
     AreaList(chosen, kAreaListCrossReply);
     if (!chosen) return false;
     if (chosen != area) {
-      addNoteLine(std::string(kCrossReplyNote) + std::string(areaKindName(read->kind)) + ") " +
+      addNoteLine(draft, std::string(kCrossReplyNote) + std::string(areaKindName(read->kind)) + ") " +
                   (read->echoTag.empty() ? read->name : read->echoTag));
       composeState.sameArea = false;
       h.replyTo = 0;
@@ -251,7 +255,7 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
       plan.action = kLogCrossReply;
       if (kindOf(chosen) == kAreaNetmail) {
         if (read->kind == kAreaEcho) {
-          h.destAddr = originLineAddress();
+          h.destAddr = originLineAddress(draft.text);
         } else {
           opts.lookup = true;
         }
@@ -264,11 +268,11 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
                                      {kPublicButton, kPrivateButton, kAbortButton});
     if (answer == kPrivate) {
       if (!areaAt(config.netmailArea)) return false;
-      addNoteLine(std::string(kPrivateReplyNote) + read->echoTag);
+      addNoteLine(draft, std::string(kPrivateReplyNote) + read->echoTag);
       composeState.sameArea = false;
       plan.target = config.netmailArea;
       h.replyTo = 0;
-      h.destAddr = originLineAddress();
+      h.destAddr = originLineAddress(draft.text);
     } else if (answer != kPublic) {
       return false;
     }
@@ -285,41 +289,41 @@ bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number, ComposeOutcom
 
   if (!EnterHeader(h, opts, targetKind)) return false;
   fixUpAddresses(h, targetKind);
-  showComposeHeader(plan.target);
+  showComposeHeader(draft, plan.target);
 
   const uint8_t quote = AskDialog({kReplyTitle, kHowToQuote},
                                   {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
   if (quote == kQuoteNormal || quote == kQuoteTechnical) {
-    QuoteText(quote == kQuoteTechnical);
+    QuoteText(draft.text, quote == kQuoteTechnical);
   } else if (quote == kQuoteNone) {
-    ClearText();
+    ClearText(draft.text);
   } else {
     return false;
   }
 
-  if (!EditText(false)) return true;
+  if (!EditText(draft, false)) return true;
   if (composeState.sameArea) plan.linkTo = number;
-  finish(plan, out);
+  finish(plan, draft, out);
   return true;
 }
 
-bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome) {
+bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outcome) {
   ComposeOutcome local;
   ComposeOutcome& out = outcome != nullptr ? *outcome : local;
   out = ComposeOutcome{};
   StatusText(another ? kAnotherTitle : kNewTitle);
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || (another && a->total == 0)) return false;
-  clearNoteLines();
-  ChooseComposeTranslation();
+  Message& draft = out.draft;
+  ChooseComposeTranslation(s, draft.text);
 
-  startHeader();
-  MsgHeader& h = composeHeader;
+  MsgHeader& h = draft.header;
+  startHeader(h);
   EntryOptions& opts = composeState.options;
   h.attributes = kAttrLocal;
   if (another) {
-    h.toName = currentHeader.toName;
-    h.destAddr = currentHeader.destAddr;
+    h.toName = s.shown.header.toName;
+    h.destAddr = s.shown.header.destAddr;
   } else {
     opts.editTo = true;
   }
@@ -333,15 +337,15 @@ bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome) {
 
   if (!EnterHeader(h, opts, a->kind)) return false;
   fixUpAddresses(h, a->kind);
-  showComposeHeader(area);
-  ClearText();
+  showComposeHeader(draft, area);
+  ClearText(draft.text);
 
-  if (!EditText(false)) return true;
+  if (!EditText(draft, false)) return true;
   Plan plan;
   plan.readArea = area;
   plan.target = area;
   plan.action = kLogNew;
-  finish(plan, out);
+  finish(plan, draft, out);
   return true;
 }
 

@@ -5,29 +5,35 @@
 // with its cross-posts and carbon copies.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 
 #include "compose/compose_state.h"
 #include "compose/save_series.h"
 #include "core/area_pos.h"
+#include "core/msgtext.h"
+#include "core/header.h"
 
 namespace kavel {
 
 // What a flow wrote, for the command that ran it.
 struct ComposeOutcome {
   bool saved = false;  // the message itself was saved (its copies are in series)
+  Message draft;       // the message composed, as it stood when the flow ended (saved or not)
+  MsgHeader header;    // the message's header as it stood when the flow ended, saved or not
   SaveSeries series;
 };
 
 // Reply (kComposeReply) or Cross-Reply (kComposeCrossReply) to message `number` of `area`,
-// which the reader holds in currentHeader and the text buffer. True when the flow went past
+// the message the reader shows (s.shown). True when the flow went past
 // the quoting question (the screen must be redrawn and the message read again), false when it
 // was given up before.
-bool ReplyMessage(ComposeKind kind, AreaPos area, uint16_t number,
+bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t number,
                   ComposeOutcome* outcome = nullptr);
 
 // New Message (another false) or Another Message to the addressee of the message on screen
 // (another true) in `area`. True when the flow went past the header entry.
-bool NewMessage(AreaPos area, bool another, ComposeOutcome* outcome = nullptr);
+bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outcome = nullptr);
 
 }  // namespace kavel

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/reply_flows.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,6 @@ class ReplyFlowTest : public ReaderFixture {
     when.second = 3;
     platformOverrides.clock = when;
     config.useMsgId = true;
-    setTrailerLineHook(TrailerLine);
     net = addTestArea("net", kAreaNetmail);
     echo = addTestArea("echo", kAreaEcho, -1, "FIDO.TEST");
     linux = addTestArea("linux", kAreaEcho, -1, "LINUX.GENERAL");
@@ -56,7 +56,6 @@ class ReplyFlowTest : public ReaderFixture {
     logPath = (root / "kavel.log").string();
     config.logFile = logPath;
     ASSERT_TRUE(OpenLog());
-    setReadingAreaFn([] { return readerState.currentArea; });
   }
   void TearDown() override {
     CloseLog();
@@ -88,7 +87,7 @@ class ReplyFlowTest : public ReaderFixture {
   // The message shown as the read loop leaves it.
   void show(AreaPos area, uint16_t n) {
     enter(area, n);
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n, readerState.shown), ReadResult::ok);
     readerState.lastShown = n;
   }
 
@@ -161,7 +160,7 @@ TEST_F(ReplyFlowTest, NetmailReplyIsQuotedSavedLinkedLoggedAndOffersTheKill) {
   show(net, 2);
 
   withKeys(std::string(kNetmailHeaderKeys) + "NThanks!<Enter><Esc>S", [] {
-    ReplyCommand();
+    ReplyCommand(readerState);
     return 0;
   });
 
@@ -190,7 +189,7 @@ TEST_F(ReplyFlowTest, AReplyLinkThatCannotBeWrittenIsReported) {
   const std::string original = readBytes(areaDir(echo) / "2.msg");
   show(echo, 2);
   scriptText("P<Enter>DHi Alice<Esc>S");
-  EXPECT_THROW(ReplyMessage(kComposeReply, echo, 2), ScriptExhausted);
+  EXPECT_THROW(ReplyMessage(readerState, kComposeReply, echo, 2), ScriptExhausted);
   EXPECT_TRUE(ScreenDump().find("DOS ERROR") != std::string::npos) << ScreenDump();
   EXPECT_TRUE(ScreenDump().find("File access denied") != std::string::npos);
   EXPECT_EQ(headerOf(echo, 3).replyTo, 2);  // the reply is saved
@@ -222,7 +221,7 @@ TEST_F(ReplyFlowTest, TheKillQuestionFollowsOnlyASavedReplyOutsideEchoAreas) {
     show(area, 2);
     if (c.removeArea) fs::remove_all(areaDir(area));
     withKeys(c.keys, [] {
-      ReplyCommand();
+      ReplyCommand(readerState);
       return 0;
     });
     EXPECT_EQ(exists(area, 3), c.saved);
@@ -243,7 +242,7 @@ TEST_F(ReplyFlowTest, PublicEchoReplyIsOnlyLocalToTheSenderWithTheTrailer) {
   show(echo, 2);
   ComposeOutcome outcome;
   ASSERT_TRUE(withKeys("P<Enter>DHi Alice<Esc>S",
-                       [&] { return ReplyMessage(kComposeReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
   ASSERT_TRUE(outcome.saved);
   // Outside netmail the destination is our own address.
   expectHeader(echo, 3, stored("Alice Sender", {2, 280, 1, 0}, "Re: Subject 2", kAttrLocal, 2));
@@ -260,7 +259,7 @@ TEST_F(ReplyFlowTest, PrivateEchoReplyGoesByNetmailToTheOriginLineAddress) {
   // Private is the second button (both start with P).
   ComposeOutcome outcome;
   ASSERT_TRUE(withKeys("<Right><Enter>" + std::string(kNetmailHeaderKeys) + "DPrivately<Esc>S",
-                       [&] { return ReplyMessage(kComposeReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
   expectHeader(net, 2, stored("Alice Sender", {2, 280, 5, 0}, "Re: Subject 2",
                               kAttrPrivate | kAttrLocal));
   EXPECT_EQ(bodyOf(net, 2), msgId() + "\x01REPLY: 2:280/5 1234abcd\r\n" +
@@ -282,7 +281,7 @@ TEST_F(ReplyFlowTest, PrivateReplyToAnEchoMessageWithoutUsableOriginAsksTheAddre
     ComposeOutcome outcome;
     ASSERT_TRUE(withKeys("<Right><Enter><Enter><Ctrl-Backspace>280/5<Enter><Enter><Enter>D"
                          "x<Esc>S",
-                         [&] { return ReplyMessage(kComposeReply, echo, 2, &outcome); }));
+                         [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
     EXPECT_EQ(headerOf(net, 2).destAddr, (NetAddress{0, 280, 5, 0}));
   }
 }
@@ -322,13 +321,15 @@ TEST_F(ReplyFlowTest, ReplyHeaderPrefill) {
     h.attributes = c.attributes;
     writeMessage(area, 2, h, area == echo ? echoText(" * Origin: A (2:280/5)") : aliceText());
     show(area, 2);
-    EXPECT_FALSE(withKeys(c.keys, [&] { return ReplyMessage(kComposeReply, area, 2); }));
-    EXPECT_EQ(composeHeader.subject, c.expectedSubject);
-    EXPECT_EQ(composeHeader.attributes, c.expectedAttributes);
-    EXPECT_EQ(composeHeader.toName, std::string(36, 'N'));
-    EXPECT_EQ(composeHeader.fromName, "Joe Sysop");
-    EXPECT_EQ(composeHeader.replyTo, 2);
-    EXPECT_EQ(composeHeader.dateText, date());
+    ComposeOutcome outcome;
+    EXPECT_FALSE(withKeys(c.keys, [&] { return ReplyMessage(readerState, kComposeReply, area, 2, &outcome); }));
+    const MsgHeader& composed = outcome.draft.header;
+    EXPECT_EQ(composed.subject, c.expectedSubject);
+    EXPECT_EQ(composed.attributes, c.expectedAttributes);
+    EXPECT_EQ(composed.toName, std::string(36, 'N'));
+    EXPECT_EQ(composed.fromName, "Joe Sysop");
+    EXPECT_EQ(composed.replyTo, 2);
+    EXPECT_EQ(composed.dateText, date());
     EXPECT_FALSE(exists(area, 3));
   }
 }
@@ -350,7 +351,7 @@ TEST_F(ReplyFlowTest, TheReplyLineNamesOnlyAnIdHeldWhole) {
     writeMessage(net, 2, aliceNetmail(), aliceText(c.id));
     show(net, 2);
     withKeys(std::string(kNetmailHeaderKeys) + "Tx<Enter><Esc>S",
-             [&] { return ReplyMessage(kComposeReply, net, 2); });
+             [&] { return ReplyMessage(readerState, kComposeReply, net, 2); });
     const std::string body = bodyOf(net, 3);
     EXPECT_EQ(body.substr(0, body.find("x\r\n")), msgId() + c.replyLine);
     // Technical quoting shows the id as text: the part the reader held, whole.
@@ -368,7 +369,7 @@ TEST_F(ReplyFlowTest, CrossReply) {
   show(echo, 2);
   ComposeOutcome outcome;
   ASSERT_TRUE(withKeys("<Down><Enter><Enter>DAcross<Esc>S",
-                       [&] { return ReplyMessage(kComposeCrossReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeCrossReply, echo, 2, &outcome); }));
   expectHeader(linux, 2, stored("Alice Sender", {2, 280, 1, 0}, "Re: Subject 2", kAttrLocal));
   EXPECT_EQ(bodyOf(linux, 2), msgId() + "\x01REPLY: 2:280/5 1234abcd\r\n" +
                                   " * Cross-reply from area : (ECHO) FIDO.TEST\r\nAcross\r\n" +
@@ -383,7 +384,7 @@ TEST_F(ReplyFlowTest, CrossReply) {
   // Into the area being read: a plain reply (asked Public or Private, linked, logged Reply).
   show(echo, 2);
   ASSERT_TRUE(withKeys("<Enter>P<Enter>DSame<Esc>S",
-                       [&] { return ReplyMessage(kComposeCrossReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeCrossReply, echo, 2, &outcome); }));
   EXPECT_EQ(headerOf(echo, 3).replyTo, 2);
   EXPECT_EQ(headerOf(echo, 2).nextReply, 3);
   EXPECT_NE(logText().find("KAVEL Reply #3 E FIDO.TEST"), std::string::npos);
@@ -391,14 +392,14 @@ TEST_F(ReplyFlowTest, CrossReply) {
   // From an echo area into netmail: to the origin line's address.
   show(echo, 2);
   ASSERT_TRUE(withKeys("<Up><Enter>" + std::string(kNetmailHeaderKeys) + "Dnet<Esc>S",
-                       [&] { return ReplyMessage(kComposeCrossReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeCrossReply, echo, 2, &outcome); }));
   EXPECT_EQ(headerOf(net, 3).destAddr, (NetAddress{0, 280, 5, 0}));
   EXPECT_EQ(headerOf(net, 3).replyTo, 0);
   EXPECT_NE(bodyOf(net, 3).find(" * Cross-reply from area : (ECHO) FIDO.TEST\r\n"),
             std::string::npos);
 
   // Given up in the area list: nothing.
-  EXPECT_FALSE(withKeys("<Esc>", [&] { return ReplyMessage(kComposeCrossReply, echo, 2); }));
+  EXPECT_FALSE(withKeys("<Esc>", [&] { return ReplyMessage(readerState, kComposeCrossReply, echo, 2); }));
 }
 
 TEST_F(ReplyFlowTest, CrossPostLinesMakeCopiesInReverseOrderWithNotes) {
@@ -409,7 +410,7 @@ TEST_F(ReplyFlowTest, CrossPostLinesMakeCopiesInReverseOrderWithNotes) {
   // An unknown tag is named; the area written in and a tag named twice make no copy.
   ASSERT_TRUE(withKeys("P<Enter>DPosted<Enter>CP: linux.general, NOSUCH, FIDO.TEST, TECH.TALK, "
                        "LINUX.GENERAL<Esc>S<Enter>",
-                       [&] { return ReplyMessage(kComposeReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
   ASSERT_EQ(outcome.series.written.size(), 3u);
   EXPECT_EQ(outcome.series.written[0].area, echo);
   EXPECT_EQ(outcome.series.written[1].area, tech);  // the last listed first
@@ -439,7 +440,7 @@ TEST_F(ReplyFlowTest, CrossPostIntoTheAreaBeingReadIsListedAtOnce) {
   show(echo, 2);
   ComposeOutcome outcome;
   ASSERT_TRUE(withKeys("<Down><Enter><Enter>Dx<Enter>CP: FIDO.TEST<Esc>S",
-                       [&] { return ReplyMessage(kComposeCrossReply, echo, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeCrossReply, echo, 2, &outcome); }));
   ASSERT_TRUE(exists(linux, 2));
   ASSERT_TRUE(exists(echo, 3));
   EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{2, 3}));
@@ -472,14 +473,14 @@ TEST_F(ReplyFlowTest, CrossPostsAndCarbonCopiesAreRefusedInTheWrongKindOfArea) {
       show(area, 2);
       if (!answered) {
         scriptText(keys);
-        runUntilKeysRunOut([&] { ReplyMessage(kComposeReply, area, 2); });
+        runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, area, 2); });
         EXPECT_NE(ScreenDump().find(c.refusal1), std::string::npos) << ScreenDump();
         EXPECT_NE(ScreenDump().find(c.refusal2), std::string::npos);
         continue;
       }
       ComposeOutcome outcome;
       ASSERT_TRUE(withKeys(keys + "<Enter>",
-                           [&] { return ReplyMessage(kComposeReply, area, 2, &outcome); }));
+                           [&] { return ReplyMessage(readerState, kComposeReply, area, 2, &outcome); }));
       // The message is saved with the line in its text, and no copy is made.
       EXPECT_EQ(outcome.series.written.size(), 1u);
       EXPECT_NE(bodyOf(area, 3).find("x\r\n" + c.line + "\r\n"), std::string::npos);
@@ -498,7 +499,7 @@ TEST_F(ReplyFlowTest, CarbonCopiesOfAReplyGoInTheOrderListedWithKillSent) {
   ASSERT_TRUE(withKeys(std::string(kNetmailHeaderKeys) +
                            "Dx<Enter>CC: Bob Two 2:280/2, 280/3, Ann 1:105/6, Cy 3:1/1, "
                            "Nobody 0:0/0<Esc>S<Enter>DA",
-                       [&] { return ReplyMessage(kComposeReply, net, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeReply, net, 2, &outcome); }));
   ASSERT_EQ(outcome.series.written.size(), 4u);
   const std::string ccLine = "x\r\nCC: Bob Two 2:280/2, 280/3, Ann 1:105/6, Cy 3:1/1, Nobody 0:0/0\r\n";
   const std::string note = "* Carbon Copy originally to : Alice Sender\r\n";
@@ -532,7 +533,7 @@ TEST_F(ReplyFlowTest, CarbonCopyNamesAreLookedUpOrTyped) {
                            "Dx<Enter>CC: Carl, Dora<Esc>S"
                            "R<Enter><Ctrl-Backspace>280/7<Enter>"  // Carl: Re-Enter, name kept, address typed
                            "S",                    // Dora: Skip
-                       [&] { return ReplyMessage(kComposeReply, net, 2, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeReply, net, 2, &outcome); }));
   ASSERT_EQ(outcome.series.written.size(), 2u);
   EXPECT_EQ(headerOf(net, 4).toName, "Carl");
   EXPECT_EQ(headerOf(net, 4).destAddr, (NetAddress{0, 280, 7, 0}));
@@ -544,7 +545,7 @@ TEST_F(ReplyFlowTest, CarbonCopyNamesAreLookedUpOrTyped) {
   writeMessage(local, 1, aliceNetmail(), {"Hello"});
   show(local, 1);
   ASSERT_TRUE(withKeys("<Enter><Enter>Dx<Enter>CC: Carl<Esc>S",
-                       [&] { return ReplyMessage(kComposeReply, local, 1, &outcome); }));
+                       [&] { return ReplyMessage(readerState, kComposeReply, local, 1, &outcome); }));
   EXPECT_EQ(headerOf(local, 3).toName, "Carl");
 }
 
@@ -558,7 +559,7 @@ TEST_F(ReplyFlowTest, TwoHundredCarbonCopiesMakeAHundredAndSayHowManyWereLeft) {
     text += "<Enter>";
   }
   scriptText("Bob<Enter>280/2<Enter>Many<Enter><Enter>" + text + "<Esc>S");
-  runUntilKeysRunOut([&] { NewMessage(net, false); });
+  runUntilKeysRunOut([&] { NewMessage(readerState, net, false); });
   EXPECT_NE(ScreenDump().find("No carbon copy for 100 more"), std::string::npos) << ScreenDump();
 
   TearDown();
@@ -566,7 +567,7 @@ TEST_F(ReplyFlowTest, TwoHundredCarbonCopiesMakeAHundredAndSayHowManyWereLeft) {
   enter(net, 0);
   ComposeOutcome outcome;
   ASSERT_TRUE(withKeys("Bob<Enter>280/2<Enter>Many<Enter><Enter>" + text + "<Esc>S<Enter>",
-                       [&] { return NewMessage(net, false, &outcome); }));
+                       [&] { return NewMessage(readerState, net, false, &outcome); }));
   ASSERT_EQ(outcome.series.written.size(), 101u);
   EXPECT_EQ(outcome.series.written.back().number, 102);
   EXPECT_EQ(headerOf(net, 102).destAddr, (NetAddress{0, 281, 100, 0}));
@@ -578,7 +579,7 @@ TEST_F(ReplyFlowTest, NewMessages) {
   enter(echo, 0);
   ComposeOutcome outcome;
   ASSERT_TRUE(withKeys("All<Enter>Hello echo<Enter>First post<Esc>S",
-                       [&] { return NewMessage(echo, false, &outcome); }));
+                       [&] { return NewMessage(readerState, echo, false, &outcome); }));
   expectHeader(echo, 2, stored("All", {2, 280, 1, 0}, "Hello echo", kAttrLocal));
   EXPECT_EQ(bodyOf(echo, 2), msgId() + "First post\r\n" + trailer() + '\0');
   EXPECT_NE(logText().find("KAVEL New #2 E FIDO.TEST\r\n  * To: All, 2:280/1, \r\n"
@@ -592,7 +593,7 @@ TEST_F(ReplyFlowTest, NewMessages) {
   enter(net, 0);
   ASSERT_TRUE(withKeys("Bob<Enter><Ctrl-Backspace>280/2<Enter>Hi Bob<Enter><Enter>"
                        "Text<Enter>CC: Carl 280/3<Esc>S",
-                       [&] { return NewMessage(net, false, &outcome); }));
+                       [&] { return NewMessage(readerState, net, false, &outcome); }));
   expectHeader(net, 2, stored("Bob", {2, 280, 2, 0}, "Hi Bob",
                               kAttrPrivate | kAttrCrash | kAttrLocal));
   const std::string text = "* Carbon Copy originally to : Bob\r\nText\r\nCC: Carl 280/3\r\n\0"s;
@@ -606,7 +607,7 @@ TEST_F(ReplyFlowTest, NewMessages) {
   // Another Message: to the addressee of the message shown, in its area.
   show(net, 2);
   ASSERT_TRUE(withKeys("Again<Enter><Enter>More<Esc>S",
-                       [&] { return NewMessage(net, true, &outcome); }));
+                       [&] { return NewMessage(readerState, net, true, &outcome); }));
   MsgHeader again = headerOf(net, 4);
   EXPECT_EQ(again.toName, "Bob");
   EXPECT_EQ(again.destAddr, (NetAddress{0, 280, 2, 0}));
@@ -616,8 +617,8 @@ TEST_F(ReplyFlowTest, NewMessages) {
   // Another Message in an empty area is not offered; New Message in one given up at the To
   // name saves nothing.
   enter(local, 0);
-  EXPECT_FALSE(NewMessage(local, true));
-  EXPECT_FALSE(withKeys("<Esc>", [&] { return NewMessage(local, false); }));
+  EXPECT_FALSE(NewMessage(readerState, local, true));
+  EXPECT_FALSE(withKeys("<Esc>", [&] { return NewMessage(readerState, local, false); }));
   EXPECT_TRUE(dirNames(areaDir(local)).empty());
 }
 
@@ -642,7 +643,7 @@ TEST_F(ReplyFlowTest, AttachWithCarbonCopiesReachesEveryAddressee) {
     ASSERT_TRUE(withKeys("Bob<Enter><Ctrl-Backspace>280/2<Enter>" + file + "<Enter><Enter>" +
                              treat + "Text<Enter>CC: Carl 280/3, Dora 280/4<Esc>S" +
                              (keep ? "" : "<Enter>"),
-                         [&] { return NewMessage(net, false); }))
+                         [&] { return NewMessage(readerState, net, false); }))
         << treat;
     for (uint16_t n = first; n < first + 3; ++n) {
       const MsgHeader h = headerOf(net, n);
@@ -656,7 +657,7 @@ TEST_F(ReplyFlowTest, AttachWithCarbonCopiesReachesEveryAddressee) {
   const uint16_t n = nextNumber();
   ASSERT_TRUE(withKeys("Bob<Enter><Ctrl-Backspace>280/2<Enter>" + file + "<Enter><Enter>T" +
                            "Text<Esc>S",
-                       [&] { return NewMessage(net, false); }));
+                       [&] { return NewMessage(readerState, net, false); }));
   EXPECT_EQ(headerOf(net, n).subject, "#" + file);
 }
 
@@ -664,7 +665,7 @@ TEST_F(ReplyFlowTest, NewMessageOfAPointInAnEchoAreaComesFromItsPointNet) {
   config.mainAddress = NetAddress{2, 280, 1, 7};
   config.pointNetAddress = NetAddress{0, 20555, 0, 0};
   enter(echo, 0);
-  ASSERT_TRUE(withKeys("All<Enter>Hi<Enter>x<Esc>S", [&] { return NewMessage(echo, false); }));
+  ASSERT_TRUE(withKeys("All<Enter>Hi<Enter>x<Esc>S", [&] { return NewMessage(readerState, echo, false); }));
   MsgHeader h = headerOf(echo, 2);
   EXPECT_EQ(h.origAddr, (NetAddress{0, 20555, 7, 0}));
   EXPECT_EQ(h.destAddr, (NetAddress{0, 20555, 7, 0}));
@@ -680,7 +681,7 @@ TEST_F(ReplyFlowTest, AFailedSaveInASeriesSaysWhatWasWrittenAndWhatNot) {
   // TECH.TALK is saved first (last listed), then LINUX.GENERAL fails; nothing more is tried.
   const std::string keys = "P<Enter>Dx<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S";
   scriptText(keys);
-  runUntilKeysRunOut([&] { ReplyMessage(kComposeReply, echo, 2); });
+  runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, echo, 2); });
   const std::string screen = ScreenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Written: FIDO.TEST #3, TECH.TALK #2"), std::string::npos) << screen;
@@ -717,14 +718,15 @@ TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {
   show(echo, 2);
   // The question names both; the second button is the area's.
   scriptText("");
-  runUntilKeysRunOut([&] { ReplyMessage(kComposeReply, echo, 2); });
+  runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, echo, 2); });
   EXPECT_NE(ScreenDump().find("Current translation is : IBMPC"), std::string::npos);
   EXPECT_NE(ScreenDump().find("And the area is specified for : LATIN-1"), std::string::npos);
 
   show(echo, 2);
-  ASSERT_TRUE(withKeys("LP<Enter>A", [&] { return ReplyMessage(kComposeReply, echo, 2); }) ==
-              false);
-  EXPECT_EQ(msgLines.lines[1], "K\xe4se");
+  ComposeOutcome outcome;
+  ASSERT_TRUE(withKeys("LP<Enter>A",
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }) == false);
+  EXPECT_EQ(outcome.draft.text.lines[1], "K\xe4se");
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
 }

@@ -42,20 +42,20 @@ bool applyZoneRouting(MsgHeader& h, ZoneRoute answer, std::string_view special) 
   return false;
 }
 
-bool msgIdReadWhole() {
+bool msgIdReadWhole(const MsgLines& t) {
   constexpr std::string_view kMsgId = "\x01MSGID";
   // The id read is that of the last MSGID line; a wrapped one went on in the next line.
   bool whole = true;
-  const int last = lastLine();
+  const int last = lastLine(t);
   for (int i = 1; i <= last; ++i) {
-    if (msgLines.lines[i].compare(0, kMsgId.size(), kMsgId) == 0) {
-      whole = msgLines.lineFlags[i] != kSoftBreak;
+    if (t.lines[i].compare(0, kMsgId.size(), kMsgId) == 0) {
+      whole = t.lineFlags[i] != kSoftBreak;
     }
   }
   return whole;
 }
 
-NetAddress originLineAddress() { return parseAddress(originAddressText(), true); }
+NetAddress originLineAddress(const MsgLines& t) { return parseAddress(originAddressText(t), true); }
 
 void fixUpAddresses(MsgHeader& h, AreaKind targetKind, bool switchPointOrigin) {
   if (targetKind != kAreaNetmail) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/header.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
@@ -34,15 +35,15 @@ bool applyZoneRouting(MsgHeader& h, ZoneRoute answer, std::string_view special =
 bool usableDestination(const NetAddress& a);
 
 // Where a private or cross-posted netmail answer to an echomail message goes: the address of
-// the first origin line of the text buffer that yields one (the net default applied). Check it
+// the first origin line of text t that yields one (the net default applied). Check it
 // with usableDestination: a message without an origin line, or with only garbage there, gives
 // no address, and the user must be asked for one.
-NetAddress originLineAddress();
+NetAddress originLineAddress(const MsgLines& t);
 
-// False when the MSGID line of the message in the text buffer was longer than a line of the
+// False when the MSGID line of the message in text t was longer than a line of the
 // buffer: the id read from it is only its start. A reply then writes no REPLY line rather
 // than one that names no message. (Ask before quoting: quoting rewrites the buffer.)
-bool msgIdReadWhole();
+bool msgIdReadWhole(const MsgLines& t);
 
 // Before the date and the save, for a target of this kind: outside netmail our point writes
 // from and to its private net address in force (else the destination becomes our main

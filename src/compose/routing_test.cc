@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/routing.h"
 
 #include <string>
@@ -102,7 +103,7 @@ TEST_F(RoutingTest, RouteAndKludgeOrderAsATable) {
        0, true, ZoneRoute::zoneGate, "", false, 2, 1, 30000, 5,
        {"INTL 1:105/6 2:30000/5", "MSGID: 2:280/1.5 <serial>", "CHARSET: IBMPC"}},
   };
-  msgIdText = "1:105/6 abcd1234";
+  readerState.shown.msgId = "1:105/6 abcd1234";
   for (const Case& c : cases) {
     config.mainAddress = c.main;
     config.pointNetAddress = c.pointNet;
@@ -116,10 +117,10 @@ TEST_F(RoutingTest, RouteAndKludgeOrderAsATable) {
     if (c.asked) {
       ASSERT_TRUE(applyZoneRouting(h, c.answer, c.special)) << c.what;
     }
-    clearMsgLines();
-    msgLines.lines[1] = "Text";
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = "Text";
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(h, net, kLogNew, c.isReply, false, &n), 0) << c.what;
+    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, net, kLogNew, (c.isReply) ? std::string_view(readerState.shown.msgId) : std::string_view(), false, &n), 0) << c.what;
     std::string file = readBytes(messageFileName(net, n));
     StoredMsgHeader s = storedHeaderFromBytes(file);
     EXPECT_EQ(storedWord(s, kOffDestNet), c.destNet) << c.what;
@@ -152,14 +153,14 @@ TEST_F(RoutingTest, ReplyNamesTheMsgIdOnlyWhenItWasReadWhole) {
   for (const Case& c : cases) {
     put(net, "7.msg", messageBytes("Bob", "Joe Sysop", "Id", c.body));
     ScanArea(net, true);
-    ASSERT_EQ(readMessage(net, 7), ReadResult::ok) << c.what;
-    EXPECT_EQ(msgIdReadWhole(), c.whole) << c.what;
-    if (!msgIdReadWhole()) msgIdText.clear();  // what the reply does before it quotes
+    ASSERT_EQ(readMessage(net, 7, readerState.shown), ReadResult::ok) << c.what;
+    EXPECT_EQ(msgIdReadWhole(readerState.shown.text), c.whole) << c.what;
+    if (!msgIdReadWhole(readerState.shown.text)) readerState.shown.msgId.clear();  // what the reply does before it quotes
     MsgHeader h = netmailFrom({2, 280, 1, 0}, {1, 105, 6, 0});
-    clearMsgLines();
-    msgLines.lines[1] = "Answer";
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = "Answer";
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(h, net, kLogReply, true, false, &n), 0) << c.what;
+    ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, net, kLogReply, readerState.shown.msgId, false, &n), 0) << c.what;
     std::vector<std::string> k = kludgesOf(readBytes(messageFileName(net, n)));
     ASSERT_GE(k.size(), 2u) << c.what;
     EXPECT_EQ(k.size() == 3 ? k[2] : "", c.reply) << c.what;
@@ -210,8 +211,8 @@ TEST_F(RoutingTest, OriginLineAddressOfTheRepliedMessage) {
        {2, 280, 1, 0}, true},
   };
   for (const Case& c : cases) {
-    loadBodyFromBytes(c.body, currentHeader);
-    NetAddress a = originLineAddress();
+    loadBodyFromBytes(c.body, readerState.shown);
+    NetAddress a = originLineAddress(readerState.shown.text);
     EXPECT_EQ(a, c.address) << c.what;
     EXPECT_EQ(usableDestination(a), c.usable) << c.what;
   }

@@ -2,8 +2,9 @@
 
 #include <string_view>
 
+#include "compose/trailer.h"
 #include "core/area_table.h"
-#include "msgbase/msgfile.h"
+#include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui/buttons.h"
@@ -59,16 +60,18 @@ std::vector<std::string> packList(std::string_view label, const std::vector<std:
 
 }  // namespace
 
-int saveInSeries(SaveSeries& series, AreaPos area, LogAction action, bool isReply,
-                 bool isCurrent) {
+int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
+                 std::string_view replyToId, AreaPos readArea) {
   uint16_t number = 0;
-  const int rc = saveNewMessage(composeHeader, area, action, isReply, isCurrent, &number);
+  const int rc = messageBase(area).saveNew(draft.header, draft.text, draft.notes, area, action,
+                                           replyToId, area == readArea, &number, {},
+                                           echoTrailer(area), readArea);
   if (rc != 0) {
     series.error = rc;
     return rc;
   }
   series.written.push_back(
-      SavedMessage{area, number, action, composeHeader.toName, composeHeader.destAddr});
+      SavedMessage{area, number, action, draft.header.toName, draft.header.destAddr});
   return 0;
 }
 

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/area_pos.h"
 #include "core/header.h"
+#include "core/msgtext.h"
 #include "msgbase/activity_log.h"
 
 namespace kavel {
@@ -28,11 +30,12 @@ struct SaveSeries {
   int error = 0;                        // the DOS code of the failed save, 0 when none failed
 };
 
-// Saves the compose header with the text buffer into `area` and records it in the series.
-// isReply: a REPLY line may name the message answered; isCurrent: the area being read (its
-// message list grows at once). Gives the DOS code (also kept in series.error).
-int saveInSeries(SaveSeries& series, AreaPos area, LogAction action, bool isReply,
-                 bool isCurrent);
+// Saves the draft (header and text, and the echomail trailer in an echo area) into `area` and
+// records it in the series. replyToId: the MSGID of the message answered, for the REPLY line
+// (empty: none); readArea: the area being read (its message list grows at once when it is
+// `area`; the log of a cross-reply names it). Gives the DOS code (also kept in series.error).
+int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
+                 std::string_view replyToId, AreaPos readArea);
 
 // How a copy not written is named in the error: its area's tag (or name), or, for a carbon
 // copy, its addressee and address.

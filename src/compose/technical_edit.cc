@@ -6,6 +6,7 @@
 
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
@@ -34,17 +35,17 @@ constexpr std::array<std::string_view, 16> kFlagTexts = {
 
 struct NumberItem {
   std::string_view text;
-  size_t offset;  // of the word in the stored header
+  uint16_t HeaderWords::*field;
   bool isSigned;  // nets and nodes are shown with their sign
 };
 constexpr std::array<NumberItem, 7> kNumbers = {{
-    {"1 - DestNet", kOffDestNet, true},
-    {"2 - DestNode", kOffDestNode, true},
-    {"3 - OrigNet", kOffOrigNet, true},
-    {"4 - OrigNode", kOffOrigNode, true},
-    {"5 - Cost", kOffCost, false},
-    {"6 - ReplyTo", kOffReplyTo, false},
-    {"7 - ReplyAt", kOffNextReply, false},
+    {"1 - DestNet", &HeaderWords::destNet, true},
+    {"2 - DestNode", &HeaderWords::destNode, true},
+    {"3 - OrigNet", &HeaderWords::origNet, true},
+    {"4 - OrigNode", &HeaderWords::origNode, true},
+    {"5 - Cost", &HeaderWords::cost, false},
+    {"6 - ReplyTo", &HeaderWords::replyTo, false},
+    {"7 - ReplyAt", &HeaderWords::nextReply, false},
 }};
 
 constexpr int kLeft = 1, kTop = 5, kRight = 80, kBottom = 15;
@@ -78,8 +79,8 @@ bool fieldValue(const std::string& typed, bool isSigned, uint16_t& value) {
   return true;
 }
 
-std::string shownNumber(const StoredMsgHeader& h, const NumberItem& item) {
-  uint16_t w = storedWord(h, item.offset);
+std::string shownNumber(const HeaderWords& h, const NumberItem& item) {
+  uint16_t w = h.*item.field;
   return item.isSigned ? numberToText(static_cast<int16_t>(w)) : numberToText(w);
 }
 
@@ -100,8 +101,8 @@ void drawFrame() {
   }
 }
 
-void drawValues(const StoredMsgHeader& h) {
-  const uint16_t attr = storedWord(h, kOffAttribute);
+void drawValues(const HeaderWords& h) {
+  const uint16_t attr = h.attributes;
   for (int i = 0; i < 16; ++i) {
     const bool on = (attr & (1u << i)) != 0;
     WriteText(i < 8 ? kFlagValue1 : kFlagValue2, kFirstItemRow + i % 8, valueFg(), back(),
@@ -116,9 +117,9 @@ void drawValues(const StoredMsgHeader& h) {
 // Edits number field i; true when it was left with Enter on a number the field takes (the
 // buffer then counts as changed, even with the value it had). Anything else is asked again,
 // with the text as typed.
-bool editNumber(StoredMsgHeader& h, size_t i) {
+bool editNumber(HeaderWords& h, size_t i) {
   const int row = kFirstItemRow + static_cast<int>(i);
-  std::string text = numberToText(storedWord(h, kNumbers[i].offset));
+  std::string text = numberToText(h.*kNumbers[i].field);
   uint16_t value = 0;
   bool entered = false;
   for (;;) {
@@ -130,7 +131,7 @@ bool editNumber(StoredMsgHeader& h, size_t i) {
   }
   WriteText(kNumberValue, row, valueFg(), back(), repeatChar(' ', kNumberWidth));
   if (!entered) return false;
-  setStoredWord(h, kNumbers[i].offset, value);
+  h.*kNumbers[i].field = value;
   return true;
 }
 
@@ -139,10 +140,10 @@ bool editNumber(StoredMsgHeader& h, size_t i) {
 bool TechnicalEdit(AreaPos area, uint16_t number) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || number == 0) return false;
-  StoredMsgHeader h;
-  // A file that is missing or shorter than a header has nothing to edit; one that is there
-  // but may not be opened (a link of another user) is said.
-  if (!readMessageHeader(area, number, h)) {
+  HeaderWords h;
+  // A message that is missing or whose header is cut short has nothing to edit; one that is
+  // there but may not be opened (a link of another user) is said.
+  if (!messageBase(area).readHeaderWords(area, number, h)) {
     if (int rc = messageOpenError(area, number); rc == kDosAccessDenied) ShowDosError(rc);
     return false;
   }
@@ -156,7 +157,7 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
     if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 'a' + 'A');
     if (key >= 'A' && key <= 'P') {
       const uint16_t bit = static_cast<uint16_t>(1u << (key - 'A'));
-      setStoredWord(h, kOffAttribute, storedWord(h, kOffAttribute) ^ bit);
+      h.attributes ^= bit;
       changed = true;
     } else if (key >= '1' && key <= '7') {
       if (editNumber(h, static_cast<size_t>(key - '1'))) changed = true;
@@ -166,7 +167,7 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
   bool written = false;
   if (changed && AskDialog({"Message head is changed.", "Do you wanna save?"},
                            {kSaveButton, kDontSaveButton}) == 1) {
-    if (int rc = writeMessageHeader(area, number, h); rc != 0) {
+    if (int rc = messageBase(area).patchHeaderWords(area, number, h); rc != 0) {
       ShowDosError(rc);
     } else {
       a->written = true;  // only once the header is really in the file

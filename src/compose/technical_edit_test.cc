@@ -170,11 +170,11 @@ TEST_F(TechnicalEditTest, CommandReloadsOnlyAfterAWrite) {
   writeSeven();
   readerState.lastShown = 7;
   scriptText("A<Esc>D");
-  TechnicalEditCommand();
+  TechnicalEditCommand(readerState);
   EXPECT_FALSE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 7);
   scriptText("A<Esc>S");
-  TechnicalEditCommand();
+  TechnicalEditCommand(readerState);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);  // read afresh
 }

@@ -6,25 +6,25 @@
 
 namespace kavel {
 
-void bufferInsertLine(int n, int& count) {
+void bufferInsertLine(MsgLines& t, int n, int& count) {
   if (n < 1 || n > kMaxLines) return;
   for (int k = kMaxLines; k > n; --k) {
-    msgLines.lines[k] = std::move(msgLines.lines[k - 1]);
-    msgLines.lineFlags[k] = msgLines.lineFlags[k - 1];
+    t.lines[k] = std::move(t.lines[k - 1]);
+    t.lineFlags[k] = t.lineFlags[k - 1];
   }
-  msgLines.lines[n].clear();
-  msgLines.lineFlags[n] = kHardBreak;
+  t.lines[n].clear();
+  t.lineFlags[n] = kHardBreak;
   if (count < kLoadLineLimit) ++count;
 }
 
-void bufferDeleteLine(int n) {
+void bufferDeleteLine(MsgLines& t, int n) {
   if (n < 1 || n > kMaxLines) return;
   for (int k = n; k < kMaxLines; ++k) {
-    msgLines.lines[k] = std::move(msgLines.lines[k + 1]);
-    msgLines.lineFlags[k] = msgLines.lineFlags[k + 1];
+    t.lines[k] = std::move(t.lines[k + 1]);
+    t.lineFlags[k] = t.lineFlags[k + 1];
   }
-  msgLines.lines[kMaxLines].clear();
-  msgLines.lineFlags[kMaxLines] = kHardBreak;
+  t.lines[kMaxLines].clear();
+  t.lineFlags[kMaxLines] = kHardBreak;
 }
 
 }  // namespace kavel

@@ -1,6 +1,7 @@
 #include "compose/trailer.h"
 
 #include "address/point_net.h"
+#include "core/area_table.h"
 #include "core/config.h"
 #include "msgbase/area_settings.h"
 #include "platform/text.h"
@@ -43,6 +44,15 @@ std::string TrailerLine(int n) {
     default:
       return {};
   }
+}
+
+std::vector<std::string> echoTrailer(AreaPos area) {
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr || a->kind != kAreaEcho) return {};
+  LoadAreaOrigin(area);
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 4; ++i) lines.push_back(TrailerLine(i));
+  return lines;
 }
 
 }  // namespace kavel

@@ -1,11 +1,13 @@
 // The lines that end every echomail message KAVEL writes: an empty line, the tear line, the
-// origin line and the SEEN-BY line. The message base writes them after the body through the
-// trailer hook (setTrailerLineHook(TrailerLine)).
+// origin line and the SEEN-BY line. The composing flows hand them to the save, which writes
+// them after the body.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/area_pos.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -27,5 +29,9 @@ std::string originText();
 // parentheses at its end, 4 the SEEN-BY line. Any other n gives an empty line. Neither line is
 // shortened: a cut origin line would lose the address at its end.
 std::string TrailerLine(int n);
+
+// The trailer of a message saved into `area`: lines 1..4 in an echo area (its ORIGIN file loaded
+// first), none in any other.
+std::vector<std::string> echoTrailer(AreaPos area);
 
 }  // namespace kavel

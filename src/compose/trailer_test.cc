@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/trailer.h"
 
 #include <string>
@@ -18,20 +19,20 @@ class TrailerTest : public MsgbaseTest {
  protected:
   void SetUp() override {
     MsgbaseTest::SetUp();
-    setTrailerLineHook(TrailerLine);
     config.systemName = "Test System";
   }
   // The bytes after the 190-byte header of the message saved into `area` with one text line.
   std::string savedBody(AreaPos area) {
-    clearMsgLines();
-    msgLines.lines[1] = "Hello";
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = "Hello";
     MsgHeader h;
     h.fromName = "Joe Sysop";
     h.toName = "All";
     h.origAddr = config.mainAddress;
     h.destAddr = config.mainAddress;
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(h, area, kLogNew, false, false, &n), 0);
+    EXPECT_EQ(saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &n, {}, echoTrailer(area)),
+              0);
     return readBytes(messageFileName(area, n)).substr(kStoredHeaderSize);
   }
 };

@@ -41,36 +41,37 @@ std::vector<std::string> restLines(std::string_view rest, bool lfEndsLines) {
   return kept;
 }
 
-int nonEmptyLines() {
+int nonEmptyLines(const MsgLines& t) {
   int n = 0;
   for (int i = 1; i <= kMaxLines; ++i)
-    if (!msgLines.lines[i].empty()) ++n;
+    if (!t.lines[i].empty()) ++n;
   return n;
 }
 
 }  // namespace
 
-int prepareWholeText(AreaPos area, uint16_t number, std::string& tail) {
+int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tail) {
   tail.clear();
-  const BodyReadStop stop = lastBodyStop;
+  MsgLines& t = m.text;
+  const BodyReadStop stop = m.stop;
   if (stop.area != area || stop.number != number) return kDosDiskReadError;
   std::string rest;
   if (stop.cut) {
     if (int rc = readMessageRest(stop, rest); rc != 0) return rc;
     // The stored line the reader stopped in comes whole from the file instead.
     for (int i = stop.keepLines + 1; i <= kMaxLines; ++i) {
-      msgLines.lines[i].clear();
-      msgLines.lineFlags[i] = kHardBreak;
+      t.lines[i].clear();
+      t.lineFlags[i] = kHardBreak;
     }
   }
-  const int before = nonEmptyLines();
-  StripControlLines();
+  const int before = nonEmptyLines(t);
+  StripControlLines(t);
   if (!stop.cut) return 0;
   std::vector<std::string> lines = restLines(rest, stop.lfEndsLines);
   if (lines.empty()) return 0;
   // Empty lines at the end of the part held are no end of the text here: they stay.
-  const int keptEnd = stop.keepLines - (before - nonEmptyLines());
-  for (int i = lastLine(); i < keptEnd; ++i) tail += "\r\n";
+  const int keptEnd = stop.keepLines - (before - nonEmptyLines(t));
+  for (int i = lastLine(t); i < keptEnd; ++i) tail += "\r\n";
   for (const std::string& l : lines) tail += l + "\r\n";
   return 0;
 }

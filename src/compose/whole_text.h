@@ -6,15 +6,16 @@
 #include <string>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
-// Works on msgLines, which must hold message `number` of `area` as readMessage read it: strips
+// Works on m, which must hold message `number` of `area` as readMessage read it: strips
 // its control and trailer lines and gives in `tail` the rest of its body that the reader did
 // not hold (read from the file, stripped the same way, lines ended by CR LF), for
 // saveNewMessage to write after the text. Gives 0, or the DOS code that must stop the save
-// (msgLines holds another message, or the rest cannot be read): a cut copy is never saved.
-// On an error msgLines is left as it was.
-int prepareWholeText(AreaPos area, uint16_t number, std::string& tail);
+// (m holds another message, or the rest cannot be read): a cut copy is never saved.
+// On an error m is left as it was.
+int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tail);
 
 }  // namespace kavel

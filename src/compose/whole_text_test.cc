@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "compose/whole_text.h"
 
 #include <string>
@@ -26,11 +27,11 @@ class WholeTextTest : public MsgbaseTest {
   std::string copied(const std::string& body) {
     put(from, "5.msg", messageBytes("A", "B", "C", body));
     ScanArea(from, true);
-    EXPECT_EQ(readMessage(from, 5), ReadResult::ok);
+    EXPECT_EQ(readMessage(from, 5, readerState.shown), ReadResult::ok);
     std::string tail;
-    EXPECT_EQ(prepareWholeText(from, 5, tail), 0);
+    EXPECT_EQ(prepareWholeText(readerState.shown, from, 5, tail), 0);
     uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(MsgHeader{}, to, kLogCopy, false, false, &n, tail), 0);
+    EXPECT_EQ(saveNewMessage(MsgHeader{}, readerState.shown.text, {}, to, kLogCopy, {}, false, &n, tail), 0);
     return readBytes(messageFileName(to, n)).substr(kStoredHeaderSize);
   }
   static std::string numbered(int from, int to) {
@@ -72,16 +73,16 @@ TEST_F(WholeTextTest, NoCutCopyWhenTheRestCannotBeTrusted) {
   put(from, "5.msg", messageBytes("A", "B", "C", numbered(1, 400) + '\0'));
   put(from, "6.msg", messageBytes("A", "B", "C", "Other\r\0"s));
   ScanArea(from, true);
-  ASSERT_EQ(readMessage(from, 5), ReadResult::ok);
+  ASSERT_EQ(readMessage(from, 5, readerState.shown), ReadResult::ok);
   std::string tail = "x";
-  EXPECT_EQ(prepareWholeText(from, 6, tail), kDosDiskReadError);  // the buffer holds 5
+  EXPECT_EQ(prepareWholeText(readerState.shown, from, 6, tail), kDosDiskReadError);  // the buffer holds 5
   EXPECT_EQ(tail, "");
   // Rewritten by a tosser since it was read: no copy rather than a wrong one.
   put(from, "5.msg", messageBytes("A", "B", "C", numbered(1, 401) + '\0'));
-  EXPECT_EQ(prepareWholeText(from, 5, tail), kDosDiskReadError);
-  EXPECT_EQ(msgLines.lines[297], "Line 297");  // the buffer as it was
+  EXPECT_EQ(prepareWholeText(readerState.shown, from, 5, tail), kDosDiskReadError);
+  EXPECT_EQ(readerState.shown.text.lines[297], "Line 297");  // the buffer as it was
   ::unlink(messageFileName(from, 5).c_str());
-  EXPECT_EQ(prepareWholeText(from, 5, tail), kDosFileNotFound);
+  EXPECT_EQ(prepareWholeText(readerState.shown, from, 5, tail), kDosFileNotFound);
 }
 
 }  // namespace

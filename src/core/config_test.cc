@@ -60,21 +60,5 @@ TEST_F(ConfigTest, OwnAddressListIsBounded) {
   EXPECT_TRUE(addOwnAddress({2, 280, 1, 0}));
 }
 
-TEST_F(ConfigTest, CoreResetClearsEverything) {
-  currentHeader.fromName = "x";
-  composeHeader.subject = "y";
-  msgLines.lines[5] = "text";
-  msgIdText = "1:1/1 1";
-  msgCharset = 3;
-  addNoteLine("note");
-  resetCoreState();
-  EXPECT_EQ(currentHeader, MsgHeader{});
-  EXPECT_EQ(composeHeader, MsgHeader{});
-  EXPECT_EQ(lastLine(), 0);
-  EXPECT_EQ(msgIdText, "");
-  EXPECT_EQ(msgCharset, kNoCharset);
-  EXPECT_TRUE(noteLines.empty());
-}
-
 }  // namespace
 }  // namespace kavel

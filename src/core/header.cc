@@ -7,8 +7,6 @@
 
 namespace kavel {
 
-MsgHeader currentHeader;
-MsgHeader composeHeader;
 
 // ---- Addresses ------------------------------------------------------------------------------
 
@@ -300,8 +298,6 @@ std::string replyLinksText(uint16_t replyTo, uint16_t nextReply) {
 }
 
 void resetHeaderState() {
-  currentHeader = MsgHeader{};
-  composeHeader = MsgHeader{};
 }
 
 }  // namespace kavel

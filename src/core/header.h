@@ -110,10 +110,6 @@ struct MsgHeader {
   bool operator==(const MsgHeader&) const = default;
 };
 
-// The message on screen and the message being composed.
-extern MsgHeader currentHeader;
-extern MsgHeader composeHeader;
-
 MsgHeader loadHeader(const StoredMsgHeader& s);
 StoredMsgHeader storeHeader(const MsgHeader& h);
 // Before writing a new or changed header: routeTo falls back to destAddr's net/node, and its

@@ -13,12 +13,6 @@
 
 namespace kavel {
 
-MsgLines msgLines;
-std::string msgIdText;
-std::string replyIdText;
-uint8_t msgCharset = kNoCharset;
-std::vector<std::string> kludgeQueue;
-std::vector<std::string> noteLines;
 
 namespace {
 
@@ -34,29 +28,39 @@ constexpr size_t kOriginAddressMax = 20;
 
 }  // namespace
 
-int lastLine() {
+int lastLine(const MsgLines& t) {
   for (int i = kMaxLines; i >= 1; --i)
-    if (!msgLines.lines[i].empty()) return i;
+    if (!t.lines[i].empty()) return i;
   return 0;
 }
 
-void clearMsgLines() {
+void clearMsgLines(MsgLines& t) {
   for (int i = 0; i <= kMaxLines; ++i) {
-    msgLines.lines[i].clear();
-    msgLines.lineFlags[i] = kHardBreak;
+    t.lines[i].clear();
+    t.lineFlags[i] = kHardBreak;
   }
+}
+
+void clearMessage(Message& m) {
+  m.header = MsgHeader{};
+  clearMsgLines(m.text);
+  m.msgId.clear();
+  m.replyId.clear();
+  m.charset = kNoCharset;
+  m.stop = BodyReadStop{};
+  m.notes.clear();
 }
 
 // ---- Reading --------------------------------------------------------------------------------
 
 
-BodyParser::BodyParser(MsgHeader& h, bool lfEnds)
-    : header(h), lfEndsLines(lfEnds), line_(&msgLines.lines[1]) {
-  clearMsgLines();
+BodyParser::BodyParser(Message& m, bool lfEnds)
+    : lfEndsLines(lfEnds), msg_(&m), line_(&m.text.lines[1]) {
+  clearMsgLines(m.text);
 }
 
-BodyParser::BodyParser(MsgHeader& h, bool lfEnds, BodyLineFn each)
-    : header(h), lfEndsLines(lfEnds), each_(std::move(each)), limit_(INT_MAX), line_(&own_) {}
+BodyParser::BodyParser(bool lfEnds, BodyLineFn each)
+    : lfEndsLines(lfEnds), each_(std::move(each)), limit_(INT_MAX), line_(&own_) {}
 
 bool BodyParser::feed(char c) {
   ++taken;
@@ -78,32 +82,33 @@ void BodyParser::noteCut() {
   atCut.storedLineFirst = storedLineFirst;
   atCut.j = j;
   atCut.kludge = kludge;
-  atCut.line = msgLines.lines[static_cast<size_t>(j)];
-  atCut.flag = msgLines.lineFlags[static_cast<size_t>(j)];
-  atCut.header = header;
-  atCut.msgId = msgIdText;
-  atCut.replyId = replyIdText;
-  atCut.charset = msgCharset;
+  atCut.line = msg_->text.lines[static_cast<size_t>(j)];
+  atCut.flag = msg_->text.lineFlags[static_cast<size_t>(j)];
+  atCut.header = msg_->header;
+  atCut.msgId = msg_->msgId;
+  atCut.replyId = msg_->replyId;
+  atCut.charset = msg_->charset;
 }
 
 void BodyParser::backToCut() {
   if (!atCut.kept) return;
+  MsgLines& t = msg_->text;
   for (int i = atCut.j; i <= kMaxLines; ++i) {
-    msgLines.lines[static_cast<size_t>(i)].clear();
-    msgLines.lineFlags[static_cast<size_t>(i)] = kHardBreak;
+    t.lines[static_cast<size_t>(i)].clear();
+    t.lineFlags[static_cast<size_t>(i)] = kHardBreak;
   }
-  msgLines.lines[static_cast<size_t>(atCut.j)] = atCut.line;
-  msgLines.lineFlags[static_cast<size_t>(atCut.j)] = atCut.flag;
+  t.lines[static_cast<size_t>(atCut.j)] = atCut.line;
+  t.lineFlags[static_cast<size_t>(atCut.j)] = atCut.flag;
   storedLineStart = atCut.storedLineStart;
   storedLineFirst = atCut.storedLineFirst;
   j = atCut.j;
-  line_ = &msgLines.lines[static_cast<size_t>(j)];
+  line_ = &t.lines[static_cast<size_t>(j)];
   kludge = atCut.kludge;
   heldSoftBreak = false;
-  header = atCut.header;
-  msgIdText = atCut.msgId;
-  replyIdText = atCut.replyId;
-  msgCharset = atCut.charset;
+  msg_->header = atCut.header;
+  msg_->msgId = atCut.msgId;
+  msg_->replyId = atCut.replyId;
+  msg_->charset = atCut.charset;
 }
 
 bool BodyParser::step(char c) {
@@ -132,9 +137,9 @@ void BodyParser::endLine(bool soft) {
     tail_.clear();
     return;
   }
-  if (soft) msgLines.lineFlags[static_cast<size_t>(j)] = kSoftBreak;
+  if (soft) msg_->text.lineFlags[static_cast<size_t>(j)] = kSoftBreak;
   if (j <= kMaxLines) ++j;
-  line_ = j <= kMaxLines ? &msgLines.lines[static_cast<size_t>(j)] : nullptr;
+  line_ = j <= kMaxLines ? &msg_->text.lines[static_cast<size_t>(j)] : nullptr;
 }
 
 bool BodyParser::take(char c) {
@@ -152,7 +157,7 @@ bool BodyParser::take(char c) {
     if (j >= limit_) return false;
     size_t p = lastPosOf(line, ' ');
     if (p > 1) {
-      (each_ ? tail_ : msgLines.lines[static_cast<size_t>(j) + 1]).assign(line, p, std::string::npos);
+      (each_ ? tail_ : msg_->text.lines[static_cast<size_t>(j) + 1]).assign(line, p, std::string::npos);
       line.resize(p);
     }
     endLine(true);
@@ -193,7 +198,7 @@ bool BodyParser::feed(std::string_view block) {
 
 void BodyParser::endKludge() {
   if (kludge && !each_ && j <= kMaxLines)
-    applyKludge(msgLines.lines[static_cast<size_t>(j)], header);
+    applyKludge(msg_->text.lines[static_cast<size_t>(j)], *msg_);
   kludge = false;
 }
 
@@ -213,19 +218,19 @@ void BodyParser::finish() {
   endKludge();
 }
 
-void loadBodyFromBytes(std::string_view body, MsgHeader& h) {
-  BodyParser r(h, body.find('\x0D') == std::string_view::npos);
+void loadBodyFromBytes(std::string_view body, Message& m) {
+  BodyParser r(m, body.find('\x0D') == std::string_view::npos);
   r.feed(body);
   r.finish();
 }
 
 // ---- Writing --------------------------------------------------------------------------------
 
-void writeBody(std::string& out, bool withClosingNul) {
-  int last = lastLine();
+void writeBody(MsgLines& t, std::string& out, bool withClosingNul) {
+  int last = lastLine(t);
   for (int i = 1; i <= last; ++i) {
-    std::string& line = msgLines.lines[i];
-    if (msgLines.lineFlags[i] == kHardBreak || i == last) {
+    std::string& line = t.lines[i];
+    if (t.lineFlags[i] == kHardBreak || i == last) {
       out += line;
       out += "\r\n";
     } else {
@@ -240,9 +245,8 @@ void writeBody(std::string& out, bool withClosingNul) {
   if (withClosingNul) out += '\0';
 }
 
-void writeQueuedLines(std::string& out) {
-  for (const std::string& l : kludgeQueue) out += l + "\r\n";
-  for (const std::string& l : noteLines) out += l + "\r\n";
+void appendLines(std::string& out, std::span<const std::string> lines) {
+  for (const std::string& l : lines) out += l + "\r\n";
 }
 
 // ---- Kludge lines ---------------------------------------------------------------------------
@@ -278,7 +282,8 @@ std::string idWords(std::string_view line) {
 
 }  // namespace
 
-void applyKludge(std::string_view line, MsgHeader& h) {
+void applyKludge(std::string_view line, Message& m) {
+  MsgHeader& h = m.header;
   // Only a line that starts with 0x01 is a kludge line, whatever else it contains.
   if (line.empty() || line[0] != kKludgeChar) return;
   std::string_view rest = line.substr(1);
@@ -307,13 +312,13 @@ void applyKludge(std::string_view line, MsgHeader& h) {
         h.destAddr.point = parseInt16(wordAt(line, 2));
         break;
       case Kludge::MsgId:
-        msgIdText = idWords(line);
+        m.msgId = idWords(line);
         break;
       case Kludge::Reply:
-        replyIdText = idWords(line);
+        m.replyId = idWords(line);
         break;
       case Kludge::Charset:
-        if (config.readCharset) msgCharset = charsetKludgeTranslation(line);
+        if (config.readCharset) m.charset = charsetKludgeTranslation(line);
         break;
       case Kludge::None:
         break;
@@ -324,7 +329,7 @@ void applyKludge(std::string_view line, MsgHeader& h) {
 
 namespace {
 
-void queueLine(std::string line) {
+void queueLine(std::vector<std::string>& kludgeQueue, std::string line) {
   if (kludgeQueue.size() >= kKludgeQueueMax || freeMemoryBytes() <= kSmallListReserve) return;
   if (line.size() > kLineMax) line.resize(kLineMax);
   kludgeQueue.push_back(std::move(line));
@@ -351,8 +356,10 @@ std::string intlKludgeLine(const MsgHeader& h) {
   return "\x01" "INTL " + formatAddressNoPoint(dest) + " " + formatAddressNoPoint(orig);
 }
 
-void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply) {
-  kludgeQueue.clear();
+std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
+                                            std::string_view replyToId) {
+  std::vector<std::string> kludgeQueue;
+  auto queueLine = [&](std::string line) { kavel::queueLine(kludgeQueue, std::move(line)); };
   if (kind == kAreaNetmail) {
     if (h.origAddr.point > 0) queueLine("\x01" "FMPT " + numberToText(h.origAddr.point));
     if (h.destAddr.point > 0) queueLine("\x01" "TOPT " + numberToText(h.destAddr.point));
@@ -361,31 +368,30 @@ void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply) {
   if ((kind == kAreaNetmail || kind == kAreaEcho) && config.useMsgId) {
     queueLine("\x01" "MSGID: " + formatAddress(config.mainAddress) + " " +
               hex8(nextMsgIdSerial()));
-    if (isReply && !msgIdText.empty()) queueLine("\x01" "REPLY: " + msgIdText);
+    if (!replyToId.empty()) queueLine("\x01" "REPLY: " + std::string(replyToId));
   }
   if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail))
     queueLine("\x01" "CHARSET: " + translateState.currentTranslation.name);
+  return kludgeQueue;
 }
 
-bool addNoteLine(std::string_view text) {
-  if (noteLines.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
-  noteLines.push_back(cutTo(text, kLineMax));
+bool addNoteLine(Message& m, std::string_view text) {
+  if (m.notes.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
+  m.notes.push_back(cutTo(text, kLineMax));
   return true;
 }
 
-void clearNoteLines() { noteLines.clear(); }
-
 // ---- Origin line ----------------------------------------------------------------------------
 
-std::string originAddressText() {
-  int last = lastLine();
+std::string originAddressText(const MsgLines& t) {
+  int last = lastLine(t);
   for (int i = 1; i <= last; ++i) {
-    const std::string& line = msgLines.lines[i];
+    const std::string& line = t.lines[i];
     if (line.compare(0, kOriginPrefix.size(), kOriginPrefix) != 0) continue;
     std::string text = line;
     // A long origin line may fill several lines of the buffer: its address is at the end.
-    for (int k = i; msgLines.lineFlags[k] == kSoftBreak && k < kMaxLines; ++k)
-      text += msgLines.lines[k + 1];
+    for (int k = i; t.lineFlags[k] == kSoftBreak && k < kMaxLines; ++k)
+      text += t.lines[k + 1];
     std::string word = cutTo(wordAt(text, wordCount(text)), kOriginAddressMax);
     size_t b = 0, e = word.size();
     auto strip = [](char c) { return c == '(' || c == ')' || c == ' '; };
@@ -398,13 +404,6 @@ std::string originAddressText() {
 }
 
 void resetMsgTextState() {
-  for (int i = 0; i <= kMaxLines; ++i) msgLines.lines[i].reserve(kLineMax + 1);
-  clearMsgLines();
-  msgIdText.clear();
-  replyIdText.clear();
-  msgCharset = kNoCharset;
-  kludgeQueue.clear();
-  noteLines.clear();
   lastMsgIdSerial = 0;
   msgIdSerialUsed = false;
 }

@@ -1,15 +1,18 @@
-// The one text buffer (MsgLines), reading and writing a message body, kludge (control)
-// lines: applying them to a header while reading and generating them for a new message.
+// A message in memory (Message: header, text lines and what reading found), reading and writing
+// a message body, kludge (control) lines: applying them while reading and generating them for
+// a new message.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/area_pos.h"
 #include "core/header.h"
 
 namespace kavel {
@@ -23,47 +26,71 @@ constexpr char kKludgeChar = '\x01';  // first byte of a kludge (control) line
 constexpr uint8_t kHardBreak = 0;     // lineFlags: line ends with a hard line break
 constexpr uint8_t kSoftBreak = 1;     // lineFlags: line was broken by wrapping
 
-// Index 0 is unused so that line numbers can be used as they are.
+// The text of one message, 300 lines. Index 0 is unused so that line numbers can be used as
+// they are.
 struct MsgLines {
   std::array<std::string, kMaxLines + 1> lines;
   std::array<uint8_t, kMaxLines + 1> lineFlags{};
 };
-extern MsgLines msgLines;
 
 // The number of the last non-empty line, 0 when all are empty.
-int lastLine();
+int lastLine(const MsgLines& t);
 // Every line empty with a hard break.
-void clearMsgLines();
+void clearMsgLines(MsgLines& t);
 
-// Values from the kludge lines of the message read last.
 constexpr uint8_t kNoCharset = 255;
-// Kept whole (a line holds at most 80 characters): only what the screen shows is cut.
-extern std::string msgIdText;    // address and serial of its MSGID line
-extern std::string replyIdText;  // the same of its REPLY line
-extern uint8_t msgCharset;       // translation named by its CHARSET line, 255 = not loaded
 
-// One body parsed into msgLines, kludge lines applied to the header as they end. The message
-// base reads the file and feeds it here in blocks; nothing in this folder does I/O.
-// Constructing one clears msgLines. A body that fits in the 300 lines is read whole (so a text
+// Where reading a body stopped, for the body that is longer than the 300 lines: a copy, forward
+// or re-send must carry the whole text, so it takes the rest from the message base.
+struct BodyReadStop {
+  bool cut = false;          // the stored body goes on after what the text holds
+  AreaPos area;              // the message read (the message base fills these two)
+  uint16_t number = 0;
+  uint64_t restOffset = 0;   // offset of the first stored line not read whole
+  int keepLines = 0;         // lines 1..keepLines hold the body before that offset
+  bool lfEndsLines = false;  // the body's lines end in LF alone (it holds no CR)
+  int64_t fileSize = -1;     // the stored size when it was read
+  int readError = 0;         // DOS code of a read that failed part-way (what came before stays)
+};
+
+// One message as its owner holds it: the header, the text, and what reading found in it. Each
+// owner has its own (the reader the one it shows, a walk over marked messages one it reuses).
+struct Message {
+  MsgHeader header;
+  MsgLines text;
+  // Kept whole (a line holds at most 80 characters): only what the screen shows is cut.
+  std::string msgId;              // address and serial of its MSGID line
+  std::string replyId;            // the same of its REPLY line
+  uint8_t charset = kNoCharset;   // translation named by its CHARSET line, 255 = none
+  BodyReadStop stop;              // cut or not, and where
+  // The note lines a new message carries between its kludge lines and its text (where a copy
+  // or a cross-post came from): at most 20 of at most 80 characters. A message read has none.
+  std::vector<std::string> notes;
+};
+// Empty header and text, nothing found.
+void clearMessage(Message& m);
+
+// One body parsed into a message's text, kludge lines applied to it (header, MSGID, REPLY,
+// CHARSET) as they end. The message base reads the file and feeds it here in blocks; nothing in
+// this folder does I/O. Constructing one clears the text. A body that fits in the 300 lines is read whole (so a text
 // saved from the editor comes back as it was); a longer one is held as its first 297 lines,
 // with `taken`, `storedLineStart` and `storedLineFirst` telling where the rest begins.
 // Given a line function instead, the parser hands every line to it (the lines the reader
-// would show, wrapped alike) with no limit, leaves msgLines and the header alone and applies no
+// would show, wrapped alike) with no limit, leaves the message alone and applies no
 // kludge: the rest of a body longer than the buffer, for a copy that must hold all of it.
 using BodyLineFn = std::function<void(std::string_view line, bool soft)>;
 struct BodyParser {
   // lfEndsLines: the body holds no CR at all (written with Unix line ends), so LF ends a line.
   // Otherwise its first kludge line would swallow the whole text, and hidden kludges would hide
   // the message.
-  BodyParser(MsgHeader& h, bool lfEndsLines);
-  BodyParser(MsgHeader& h, bool lfEndsLines, BodyLineFn each);
+  BodyParser(Message& m, bool lfEndsLines);
+  BodyParser(bool lfEndsLines, BodyLineFn each);
   // False once reading must stop (the body goes on past line 300).
   bool feed(char c);
   bool feed(std::string_view block);
   // Applies the kludge line still open at the end (with a line function: hands it over).
   void finish();
 
-  MsgHeader& header;
   bool lfEndsLines = false;
   int j = 1;            // the line being filled
   bool kludge = false;  // that line is a kludge line
@@ -104,59 +131,59 @@ struct BodyParser {
   void noteCut();
   void backToCut();
 
-  BodyLineFn each_;        // set: every line goes here, none into msgLines
+  Message* msg_ = nullptr;  // the message filled (none with a line function)
+  BodyLineFn each_;        // set: every line goes here, none into a message
   int limit_ = kMaxLines;
-  std::string* line_;      // the line being filled (msgLines.lines[j], or own_); none past 300
+  std::string* line_;      // the line being filled (a line of the text, or own_); none past 300
   std::string own_;
   std::string tail_;       // the words a wrap carries to the next line, with a line function
 };
 
-// A whole body already in memory.
-void loadBodyFromBytes(std::string_view body, MsgHeader& h);
+// A whole body already in memory into m's text, its kludges applied to m.
+void loadBodyFromBytes(std::string_view body, Message& m);
 
 // Whether the 0x8D of a "0x8D LF" pair after the byte `before` is a soft line end (see
 // BodyParser): always where lines end in CR, after a blank where they end in LF alone.
 inline bool softBreakAfter(char before, bool lfEndsLines) { return !lfEndsLines || before == ' '; }
 
-// Appends lines 1..lastLine(): hard lines end in CR LF; soft lines keep one of their trailing
+// Appends lines 1..lastLine(t): hard lines end in CR LF; soft lines keep one of their trailing
 // blanks (in the buffer too) and end in blank, 0x8D, LF, or in 0x8D, LF alone when the break
 // falls inside a word (the line ends in no blank), so that reading joins the word again. The last
 // line always ends in CR LF: a body written here always has a CR, which keeps its soft breaks
 // apart from characters. withClosingNul adds the final 0x00 byte
 // (a new message appends its echomail trailer first and the NUL itself).
-void writeBody(std::string& out, bool withClosingNul);
+void writeBody(MsgLines& t, std::string& out, bool withClosingNul);
 
-// Acts on one line if it is a known kludge (INTL FMPT TOPT MSGID REPLY CHARSET).
-void applyKludge(std::string_view line, MsgHeader& h);
+// Acts on one line if it is a known kludge (INTL FMPT TOPT to m.header, MSGID REPLY CHARSET).
+void applyKludge(std::string_view line, Message& m);
 
-// Lines generated for a new message (each starts with 0x01, at most 80 characters).
+// Lines generated for a new message (kludge lines start with 0x01; at most 80 characters).
 constexpr size_t kKludgeQueueMax = 10;
 constexpr size_t kNoteLinesMax = 20;
-extern std::vector<std::string> kludgeQueue;
-extern std::vector<std::string> noteLines;
 
 // The INTL line of a netmail message from h, or empty when neither zone is foreign (neither 0
 // nor the main zone); a zone of 0 is written as the main zone. New messages and changed ones
 // share this rule.
 std::string intlKludgeLine(const MsgHeader& h);
 
-// Empties kludgeQueue and fills it for h as it will be written into an area of that kind:
-// FMPT, TOPT, INTL (netmail), MSGID, REPLY (netmail and echo), CHARSET.
-void queueKludgesForSave(const MsgHeader& h, AreaKind kind, bool isReply);
+// The kludge lines of h as it will be written into an area of that kind: FMPT, TOPT, INTL
+// (netmail), MSGID, REPLY (netmail and echo: names replyToId, the MSGID of the message
+// answered, when not empty), CHARSET. At most 10, each only while memory is not short.
+std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
+                                            std::string_view replyToId);
 // The MSGID serial of the next new message: the later of secondsNow() and the last one + 1,
 // so messages saved within one second of each other still get different serials.
 uint32_t nextMsgIdSerial();
 
-// Appends a note line (cut to 80); false when 20 are held or memory is short.
-bool addNoteLine(std::string_view text);
-void clearNoteLines();
+// Appends a note line (cut to 80) to m's notes; false when 20 are held or memory is short.
+bool addNoteLine(Message& m, std::string_view text);
 
-// The queued kludge lines, then the note lines, each followed by CR LF.
-void writeQueuedLines(std::string& out);
+// Each line followed by CR LF.
+void appendLines(std::string& out, std::span<const std::string> lines);
 
-// The address of the first " * Origin: " line of the body that yields one (formatAddress
+// The address of the first " * Origin: " line of the text that yields one (formatAddress
 // form), or empty.
-std::string originAddressText();
+std::string originAddressText(const MsgLines& t);
 
 void resetMsgTextState();
 

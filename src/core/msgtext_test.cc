@@ -19,10 +19,14 @@ namespace {
 
 using namespace std::string_literals;
 
+// The message the checks read into.
+Message msg;
+
 class MsgTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetCoreState();
+    clearMessage(msg);
     resetTranslateState();
     config.mainAddress = {2, 280, 1, 0};
   }
@@ -32,32 +36,33 @@ class MsgTextTest : public ::testing::Test {
     resetTranslateState();
   }
   // Every line 1..n as a list, to compare with an expectation in one go.
-  static std::vector<std::string> lines(int n) {
+  std::vector<std::string> lines(int n) {
     std::vector<std::string> r;
-    for (int i = 1; i <= n; ++i) r.push_back(msgLines.lines[i]);
+    for (int i = 1; i <= n; ++i) r.push_back(msg.text.lines[i]);
     return r;
   }
-  MsgHeader h;
+  MsgHeader& h = msg.header;
+  std::vector<std::string> kludgeQueue;  // the kludge lines of the last kludgeLinesForSave
 };
 
 TEST_F(MsgTextTest, LineEndsAndDroppedBytes) {
   // CR ends a line; LF, 0x8D and NUL vanish, also in the middle of the body.
-  loadBodyFromBytes("Hello\r\nWorld\x8D\nwide\0 open\r\r\nend\0tail"s, h);
-  EXPECT_EQ(lastLine(), 4);
+  loadBodyFromBytes("Hello\r\nWorld\x8D\nwide\0 open\r\r\nend\0tail"s, msg);
+  EXPECT_EQ(lastLine(msg.text), 4);
   EXPECT_EQ(lines(4), (std::vector<std::string>{"Hello", "Worldwide open", "", "endtail"}));
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(msgLines.lineFlags[i], kHardBreak);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(msg.text.lineFlags[i], kHardBreak);
 }
 
 TEST_F(MsgTextTest, ABodyWithoutAnyCrEndsItsLinesAtLf) {
   // Written with Unix line ends: the kludge ends at its LF instead of swallowing the text.
-  loadBodyFromBytes("\x01MSGID: 2:280/1 1234abcd\nHello\nsoft \x8D\nbreak\n\nend"s, h);
-  EXPECT_EQ(lines(lastLine()),
+  loadBodyFromBytes("\x01MSGID: 2:280/1 1234abcd\nHello\nsoft \x8D\nbreak\n\nend"s, msg);
+  EXPECT_EQ(lines(lastLine(msg.text)),
             (std::vector<std::string>{"\x01MSGID: 2:280/1 1234abcd", "Hello", "soft break", "", "end"}));
-  EXPECT_EQ(msgIdText, "2:280/1 1234abcd");
+  EXPECT_EQ(msg.msgId, "2:280/1 1234abcd");
   // One CR anywhere, even in the last block of a long file: LF is dropped as usual.
   std::string mixed = "a\nb" + std::string(3000, 'x') + "\r";
-  loadBodyFromBytes(mixed, h);
-  EXPECT_EQ(msgLines.lines[1].substr(0, 3), "abx");
+  loadBodyFromBytes(mixed, msg);
+  EXPECT_EQ(msg.text.lines[1].substr(0, 3), "abx");
 }
 
 TEST_F(MsgTextTest, ABodyThatFitsIsReadWholeALongerOneIsHeldAs297Lines) {
@@ -69,14 +74,14 @@ TEST_F(MsgTextTest, ABodyThatFitsIsReadWholeALongerOneIsHeldAs297Lines) {
     if (n > 300) {
       body.replace(body.rfind("L298"), 4, "\x01MSGID: 2:280/1 00000298");
     }
-    BodyParser r(h, false);
+    BodyParser r(msg, false);
     r.feed(body);
     r.finish();
-    EXPECT_EQ(lastLine(), n <= 300 ? n : 297);
-    EXPECT_EQ(msgLines.lines[static_cast<size_t>(lastLine())], "L" + std::to_string(lastLine()));
+    EXPECT_EQ(lastLine(msg.text), n <= 300 ? n : 297);
+    EXPECT_EQ(msg.text.lines[static_cast<size_t>(lastLine(msg.text))], "L" + std::to_string(lastLine(msg.text)));
     EXPECT_EQ(r.stopped, n > 300);
     // The kludge lines of what is not held change nothing.
-    EXPECT_EQ(msgIdText, "2:280/1 00000001");
+    EXPECT_EQ(msg.msgId, "2:280/1 00000001");
     if (n > 300) {
       EXPECT_EQ(r.storedLineFirst, 298);
     }
@@ -85,26 +90,26 @@ TEST_F(MsgTextTest, ABodyThatFitsIsReadWholeALongerOneIsHeldAs297Lines) {
 
 TEST_F(MsgTextTest, WrapAt77) {
   // No blank: 77 characters stay, the rest goes on, nothing is lost.
-  loadBodyFromBytes(std::string(100, 'x') + "\r\n", h);
-  EXPECT_EQ(lastLine(), 2);
-  EXPECT_EQ(msgLines.lines[1], std::string(77, 'x'));
-  EXPECT_EQ(msgLines.lineFlags[1], kSoftBreak);
-  EXPECT_EQ(msgLines.lines[2], std::string(23, 'x'));
-  EXPECT_EQ(msgLines.lineFlags[2], kHardBreak);
+  loadBodyFromBytes(std::string(100, 'x') + "\r\n", msg);
+  EXPECT_EQ(lastLine(msg.text), 2);
+  EXPECT_EQ(msg.text.lines[1], std::string(77, 'x'));
+  EXPECT_EQ(msg.text.lineFlags[1], kSoftBreak);
+  EXPECT_EQ(msg.text.lines[2], std::string(23, 'x'));
+  EXPECT_EQ(msg.text.lineFlags[2], kHardBreak);
 
   // Words: broken after the last blank before the limit; line 1 ends in that blank.
   std::string unit = "abcde ";
   std::string para;
   for (int i = 0; i < 20; ++i) para += unit;
-  loadBodyFromBytes(para + "\r", h);
+  loadBodyFromBytes(para + "\r", msg);
   std::string twelve, eight;
   for (int i = 0; i < 12; ++i) twelve += unit;
   for (int i = 0; i < 8; ++i) eight += unit;
   EXPECT_EQ(lines(2), (std::vector<std::string>{twelve, eight}));
-  EXPECT_EQ(msgLines.lineFlags[1], kSoftBreak);
+  EXPECT_EQ(msg.text.lineFlags[1], kSoftBreak);
 
   // A blank only at position 1 does not count as a break point.
-  loadBodyFromBytes(" " + std::string(76, 'x') + "yz", h);
+  loadBodyFromBytes(" " + std::string(76, 'x') + "yz", msg);
   EXPECT_EQ(lines(2), (std::vector<std::string>{" " + std::string(76, 'x'), "yz"}));
 }
 
@@ -115,57 +120,57 @@ TEST_F(MsgTextTest, WrapNearTheLineLimit) {
   for (int i = 1; i <= 296; ++i) body += "l\r";
   body += std::string(80, 'z') + "\r\nafter\r\n";
   for (int i = 1; i <= 5; ++i) body += "more\r\n";
-  loadBodyFromBytes(body, h);
-  EXPECT_EQ(msgLines.lines[297], std::string(77, 'z'));
-  EXPECT_EQ(msgLines.lines[298], "z");
-  EXPECT_EQ(lastLine(), 298);
+  loadBodyFromBytes(body, msg);
+  EXPECT_EQ(msg.text.lines[297], std::string(77, 'z'));
+  EXPECT_EQ(msg.text.lines[298], "z");
+  EXPECT_EQ(lastLine(msg.text), 298);
 }
 
 TEST_F(MsgTextTest, WriteBodyBytes) {
-  msgLines.lines[1] = "Hard line";
-  msgLines.lines[2] = "soft with blanks   ";
-  msgLines.lineFlags[2] = kSoftBreak;
-  msgLines.lines[3] = "";
-  msgLines.lines[4] = "last";
+  msg.text.lines[1] = "Hard line";
+  msg.text.lines[2] = "soft with blanks   ";
+  msg.text.lineFlags[2] = kSoftBreak;
+  msg.text.lines[3] = "";
+  msg.text.lines[4] = "last";
   std::string out = "HDR";
-  writeBody(out, true);
+  writeBody(msg.text, out, true);
   EXPECT_EQ(out, "HDRHard line\r\nsoft with blanks \x8D\n\r\nlast\r\n\0"s);
-  EXPECT_EQ(msgLines.lines[2], "soft with blanks ");  // trimmed to one blank in the buffer too
+  EXPECT_EQ(msg.text.lines[2], "soft with blanks ");  // trimmed to one blank in the buffer too
   // A break inside a word gets no blank (reading joins the word again); the last line ends
   // hard even when its flag is soft.
-  clearMsgLines();
-  msgLines.lines[1] = "https://example.org/aaaa";
-  msgLines.lineFlags[1] = kSoftBreak;
-  msgLines.lines[2] = "aaaa";
-  msgLines.lineFlags[2] = kSoftBreak;
+  clearMsgLines(msg.text);
+  msg.text.lines[1] = "https://example.org/aaaa";
+  msg.text.lineFlags[1] = kSoftBreak;
+  msg.text.lines[2] = "aaaa";
+  msg.text.lineFlags[2] = kSoftBreak;
   out.clear();
-  writeBody(out, false);
+  writeBody(msg.text, out, false);
   EXPECT_EQ(out, "https://example.org/aaaa\x8D\naaaa\r\n");
-  loadBodyFromBytes(out, h);
-  EXPECT_EQ(lines(lastLine()), std::vector<std::string>{"https://example.org/aaaaaaaa"});
-  msgLines.lines[1] = "Hard line";
-  msgLines.lines[2] = "soft with blanks   ";
-  msgLines.lineFlags[2] = kSoftBreak;
-  msgLines.lines[3] = "";
-  msgLines.lines[4] = "last";
+  loadBodyFromBytes(out, msg);
+  EXPECT_EQ(lines(lastLine(msg.text)), std::vector<std::string>{"https://example.org/aaaaaaaa"});
+  msg.text.lines[1] = "Hard line";
+  msg.text.lines[2] = "soft with blanks   ";
+  msg.text.lineFlags[2] = kSoftBreak;
+  msg.text.lines[3] = "";
+  msg.text.lines[4] = "last";
   out.clear();
-  writeBody(out, false);
+  writeBody(msg.text, out, false);
   EXPECT_EQ(out, "Hard line\r\nsoft with blanks \x8D\n\r\nlast\r\n");
-  clearMsgLines();
+  clearMsgLines(msg.text);
   out.clear();
-  writeBody(out, true);
+  writeBody(msg.text, out, true);
   EXPECT_EQ(out, "\0"s);
 }
 
 TEST_F(MsgTextTest, SoftBreaksFlowBackTogether) {
-  msgLines.lines[1] = "The quick brown fox ";
-  msgLines.lineFlags[1] = kSoftBreak;
-  msgLines.lines[2] = "jumps over the lazy dog.";
-  msgLines.lines[3] = "Next paragraph.";
+  msg.text.lines[1] = "The quick brown fox ";
+  msg.text.lineFlags[1] = kSoftBreak;
+  msg.text.lines[2] = "jumps over the lazy dog.";
+  msg.text.lines[3] = "Next paragraph.";
   std::string out;
-  writeBody(out, true);
-  loadBodyFromBytes(out, h);
-  EXPECT_EQ(lastLine(), 2);
+  writeBody(msg.text, out, true);
+  loadBodyFromBytes(out, msg);
+  EXPECT_EQ(lastLine(msg.text), 2);
   EXPECT_EQ(lines(2), (std::vector<std::string>{"The quick brown fox jumps over the lazy dog.",
                                                 "Next paragraph."}));
 }
@@ -174,14 +179,14 @@ TEST_F(MsgTextTest, LongParagraphRoundTripIsStable) {
   // A paragraph read, written and read again gives the same lines and the same bytes.
   std::string para;
   for (int i = 0; i < 60; ++i) para += "word" + std::to_string(i) + " ";
-  loadBodyFromBytes(para + "\r\n", h);
-  std::vector<std::string> first = lines(lastLine());
+  loadBodyFromBytes(para + "\r\n", msg);
+  std::vector<std::string> first = lines(lastLine(msg.text));
   std::string once;
-  writeBody(once, true);
-  loadBodyFromBytes(once, h);
-  EXPECT_EQ(lines(lastLine()), first);
+  writeBody(msg.text, once, true);
+  loadBodyFromBytes(once, msg);
+  EXPECT_EQ(lines(lastLine(msg.text)), first);
   std::string twice;
-  writeBody(twice, true);
+  writeBody(msg.text, twice, true);
   EXPECT_EQ(twice, once);
 }
 
@@ -191,7 +196,7 @@ TEST_F(MsgTextTest, IntlAndPointsInBothOrders) {
     h = MsgHeader{};
     h.destAddr = {0, 280, 1, 0};
     h.origAddr = {0, 105, 6, 0};
-    loadBodyFromBytes(body, h);
+    loadBodyFromBytes(body, msg);
     EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 1, 3})) << body;
     EXPECT_EQ(h.origAddr, (NetAddress{1, 105, 6, 0})) << body;
     EXPECT_EQ(h.routeTo.point, 0);
@@ -200,95 +205,95 @@ TEST_F(MsgTextTest, IntlAndPointsInBothOrders) {
   h = MsgHeader{};
   h.destAddr = h.routeTo = {0, 280, 9, 0};
   h.origAddr = {0, 105, 6, 0};
-  loadBodyFromBytes("\x01" "FMPT 7\r\n\x01INTL 2:280/1 1:105/6\r\n", h);
+  loadBodyFromBytes("\x01" "FMPT 7\r\n\x01INTL 2:280/1 1:105/6\r\n", msg);
   EXPECT_EQ(h.origAddr, (NetAddress{1, 105, 6, 7}));
   EXPECT_EQ(h.routeFrom, (NetAddress{0, 105, 6, 0}));
   EXPECT_EQ(h.routeTo, (NetAddress{0, 280, 9, 0}));
   // INTL with a bare node takes the main net.
-  loadBodyFromBytes("\x01INTL 2:5 1:105/6\r", h);
+  loadBodyFromBytes("\x01INTL 2:5 1:105/6\r", msg);
   EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 5, 0}));
 }
 
 TEST_F(MsgTextTest, KludgeTable) {
-  loadBodyFromBytes("\x01MSGID: 2:280/1 12345678\r\x01REPLYTO 1:2/3 abc\rtext\r", h);
-  EXPECT_EQ(msgIdText, "2:280/1 12345678");
-  EXPECT_EQ(replyIdText, "1:2/3 abc");  // only the start of the name is compared
-  EXPECT_EQ(msgLines.lines[1], "\x01MSGID: 2:280/1 12345678");  // kludge lines stay in the text
+  loadBodyFromBytes("\x01MSGID: 2:280/1 12345678\r\x01REPLYTO 1:2/3 abc\rtext\r", msg);
+  EXPECT_EQ(msg.msgId, "2:280/1 12345678");
+  EXPECT_EQ(msg.replyId, "1:2/3 abc");  // only the start of the name is compared
+  EXPECT_EQ(msg.text.lines[1], "\x01MSGID: 2:280/1 12345678");  // kludge lines stay in the text
 
   // Case matters, the 0x01 must come first, unknown and inactive names change nothing.
-  msgIdText.clear();
+  msg.msgId.clear();
   h = MsgHeader{};
   loadBodyFromBytes("\x01msgid: 1:1/1 1\r \x01MSGID: 1:1/1 2\r\x01PATH: 280/1\r\x01VIA x\r"
                     "\x01" "FMP 5\r\x01TOPT\r",
-                    h);
-  EXPECT_EQ(msgIdText, "");
+                    msg);
+  EXPECT_EQ(msg.msgId, "");
   EXPECT_EQ(h, MsgHeader{});
 
   // The id is kept whole (a cut serial or domain breaks the REPLY of every answer); a lone
   // word gives no trailing blank.
-  applyKludge("\x01MSGID: " + std::string(40, 'a') + " b", h);
-  EXPECT_EQ(msgIdText, std::string(40, 'a') + " b");
-  applyKludge("\x01REPLY: 2:280/5555.12@fidonet.org 0123abcd", h);
-  EXPECT_EQ(replyIdText, "2:280/5555.12@fidonet.org 0123abcd");
-  applyKludge("\x01MSGID: 2:280/1", h);
-  EXPECT_EQ(msgIdText, "2:280/1");
+  applyKludge("\x01MSGID: " + std::string(40, 'a') + " b", msg);
+  EXPECT_EQ(msg.msgId, std::string(40, 'a') + " b");
+  applyKludge("\x01REPLY: 2:280/5555.12@fidonet.org 0123abcd", msg);
+  EXPECT_EQ(msg.replyId, "2:280/5555.12@fidonet.org 0123abcd");
+  applyKludge("\x01MSGID: 2:280/1", msg);
+  EXPECT_EQ(msg.msgId, "2:280/1");
 }
 
 TEST_F(MsgTextTest, CharsetKludgeOnlyWhenReadCharset) {
   setTranslationList({"IBMPC", "LATIN-1"}, {"PC", "ISO"});
-  loadBodyFromBytes("\x01" "CHARSET: LATIN-1\r", h);
-  EXPECT_EQ(msgCharset, kNoCharset);
+  loadBodyFromBytes("\x01" "CHARSET: LATIN-1\r", msg);
+  EXPECT_EQ(msg.charset, kNoCharset);
   config.readCharset = true;
-  loadBodyFromBytes("\x01" "CHARSET: LATIN-1\r", h);
-  EXPECT_EQ(msgCharset, 1);
-  loadBodyFromBytes("\x01" "CHARSET: KOI8-R", h);  // applied at the end of the file too
-  EXPECT_EQ(msgCharset, kNoCharset);
+  loadBodyFromBytes("\x01" "CHARSET: LATIN-1\r", msg);
+  EXPECT_EQ(msg.charset, 1);
+  loadBodyFromBytes("\x01" "CHARSET: KOI8-R", msg);  // applied at the end of the file too
+  EXPECT_EQ(msg.charset, kNoCharset);
 }
 
 TEST_F(MsgTextTest, AbsurdNumbersInKludges) {
   h.destAddr = {0, 1, 1, 0};
-  loadBodyFromBytes("\x01TOPT 99999\r\x01" "FMPT -5\r", h);
+  loadBodyFromBytes("\x01TOPT 99999\r\x01" "FMPT -5\r", msg);
   EXPECT_EQ(h.destAddr.point, 0);
   EXPECT_EQ(h.origAddr.point, -5);
-  loadBodyFromBytes("\x01INTL 70000:-1/abc x\x01y\r", h);
+  loadBodyFromBytes("\x01INTL 70000:-1/abc x\x01y\r", msg);
   EXPECT_EQ(h.destAddr, (NetAddress{0, -1, 0, 0}));
   EXPECT_EQ(h.origAddr, (NetAddress{}));
   // A negative point is not queued as FMPT.
-  queueKludgesForSave(h, kAreaNetmail, false);
+  kludgeQueue = kludgeLinesForSave(h, kAreaNetmail, {});
   EXPECT_TRUE(kludgeQueue.empty());
 }
 
 TEST_F(MsgTextTest, WrappedKludgeLineIsAppliedOnce) {
   std::string longId = std::string(70, '9');
-  loadBodyFromBytes("\x01MSGID: 2:280/1 " + longId + "\rtext\r", h);
+  loadBodyFromBytes("\x01MSGID: 2:280/1 " + longId + "\rtext\r", msg);
   // The line wraps at the blank before the long serial; the first part is applied.
-  EXPECT_EQ(msgIdText, "2:280/1");
-  EXPECT_EQ(msgLines.lines[2], longId);
+  EXPECT_EQ(msg.msgId, "2:280/1");
+  EXPECT_EQ(msg.text.lines[2], longId);
 
   // A kludge that starts exactly where a full line wraps is still applied.
-  msgIdText.clear();
-  loadBodyFromBytes(std::string(77, 'x') + "\x01MSGID: 1:1/1 5\r", h);
-  EXPECT_EQ(msgLines.lines[2], "\x01MSGID: 1:1/1 5");
-  EXPECT_EQ(msgIdText, "1:1/1 5");
+  msg.msgId.clear();
+  loadBodyFromBytes(std::string(77, 'x') + "\x01MSGID: 1:1/1 5\r", msg);
+  EXPECT_EQ(msg.text.lines[2], "\x01MSGID: 1:1/1 5");
+  EXPECT_EQ(msg.msgId, "1:1/1 5");
 }
 
 TEST_F(MsgTextTest, QueueForNetmailFromPoint) {
   MsgHeader m;
   m.origAddr = {2, 280, 1, 5};
   m.destAddr = {2, 280, 2, 0};
-  queueKludgesForSave(m, kAreaNetmail, false);
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, {});
   EXPECT_EQ(kludgeQueue, (std::vector<std::string>{"\x01" "FMPT 5"}));
   m.destAddr = {1, 105, 6, 0};
-  queueKludgesForSave(m, kAreaNetmail, false);
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, {});
   EXPECT_EQ(kludgeQueue,
             (std::vector<std::string>{"\x01" "FMPT 5", "\x01INTL 1:105/6 2:280/1"}));
   // A zone of 0 is written as the main zone (the header keeps it).
   m.origAddr = {0, 280, 1, 0};
-  queueKludgesForSave(m, kAreaNetmail, false);
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, {});
   EXPECT_EQ(kludgeQueue, (std::vector<std::string>{"\x01INTL 1:105/6 2:280/1"}));
   EXPECT_EQ(m.origAddr.zone, 0);
   // Not netmail: no addressing lines.
-  queueKludgesForSave(m, kAreaEcho, false);
+  kludgeQueue = kludgeLinesForSave(m, kAreaEcho, {});
   EXPECT_TRUE(kludgeQueue.empty());
 }
 
@@ -302,15 +307,16 @@ TEST_F(MsgTextTest, QueueOrderThenNotes) {
   config.useMsgId = true;
   config.setCharset = true;
   config.mainAddress = {2, 280, 1, 5};
-  msgIdText = "1:105/6 0badf00d";
+  msg.msgId = "1:105/6 0badf00d";
   MsgHeader m;
   m.origAddr = {2, 280, 1, 5};
   m.destAddr = {1, 105, 6, 2};
-  addNoteLine("* Carbon copy of a message");
-  addNoteLine("* Second note");
-  queueKludgesForSave(m, kAreaNetmail, true);
+  addNoteLine(msg, "* Carbon copy of a message");
+  addNoteLine(msg, "* Second note");
+  kludgeQueue = kludgeLinesForSave(m, kAreaNetmail, msg.msgId);
   std::string out;
-  writeQueuedLines(out);
+  appendLines(out, kludgeQueue);
+  appendLines(out, msg.notes);
   EXPECT_EQ(out,
             "\x01" "FMPT 5\r\n"
             "\x01TOPT 2\r\n"
@@ -323,15 +329,15 @@ TEST_F(MsgTextTest, QueueOrderThenNotes) {
 
   // Echomail: MSGID, REPLY, CHARSET; with NETMAIL-only charset no CHARSET; local: nothing.
   config.setCharsetNetmailOnly = true;
-  queueKludgesForSave(m, kAreaEcho, true);
+  kludgeQueue = kludgeLinesForSave(m, kAreaEcho, msg.msgId);
   ASSERT_EQ(kludgeQueue.size(), 2u);
   EXPECT_EQ(kludgeQueue[0].substr(0, 8), "\x01MSGID: ");
   EXPECT_EQ(kludgeQueue[1], "\x01REPLY: 1:105/6 0badf00d");
-  queueKludgesForSave(m, kAreaLocal, true);
+  kludgeQueue = kludgeLinesForSave(m, kAreaLocal, msg.msgId);
   EXPECT_TRUE(kludgeQueue.empty());
   // Not a reply, or no MSGID known: no REPLY.
   config.setCharsetNetmailOnly = false;
-  queueKludgesForSave(m, kAreaEcho, false);
+  kludgeQueue = kludgeLinesForSave(m, kAreaEcho, {});
   EXPECT_EQ(kludgeQueue.size(), 2u);
   EXPECT_EQ(kludgeQueue[1], "\x01" "CHARSET: LATIN-1");
 }
@@ -355,22 +361,22 @@ TEST_F(MsgTextTest, MsgIdSerialsAreUniqueWithinARun) {
 }
 
 TEST_F(MsgTextTest, ListLimits) {
-  for (int i = 0; i < 25; ++i) addNoteLine("note " + std::to_string(i));
-  ASSERT_EQ(noteLines.size(), kNoteLinesMax);
-  EXPECT_EQ(noteLines.front(), "note 0");
-  EXPECT_EQ(noteLines.back(), "note 19");
-  EXPECT_FALSE(addNoteLine("one more"));
-  clearNoteLines();
-  EXPECT_TRUE(addNoteLine(std::string(100, 'n')));
-  EXPECT_EQ(noteLines[0].size(), kLineMax);
-  clearNoteLines();
+  for (int i = 0; i < 25; ++i) addNoteLine(msg, "note " + std::to_string(i));
+  ASSERT_EQ(msg.notes.size(), kNoteLinesMax);
+  EXPECT_EQ(msg.notes.front(), "note 0");
+  EXPECT_EQ(msg.notes.back(), "note 19");
+  EXPECT_FALSE(addNoteLine(msg, "one more"));
+  msg.notes.clear();
+  EXPECT_TRUE(addNoteLine(msg, std::string(100, 'n')));
+  EXPECT_EQ(msg.notes[0].size(), kLineMax);
+  msg.notes.clear();
   platformOverrides.freeMemory = 200;  // 200 bytes or less: refused without a word
-  EXPECT_FALSE(addNoteLine("x"));
+  EXPECT_FALSE(addNoteLine(msg, "x"));
   config.useMsgId = true;
-  queueKludgesForSave(MsgHeader{}, kAreaEcho, false);
+  kludgeQueue = kludgeLinesForSave(MsgHeader{}, kAreaEcho, {});
   EXPECT_TRUE(kludgeQueue.empty());
   platformOverrides.freeMemory = 201;
-  EXPECT_TRUE(addNoteLine("x"));
+  EXPECT_TRUE(addNoteLine(msg, "x"));
 }
 
 TEST_F(MsgTextTest, OriginAddress) {
@@ -387,14 +393,14 @@ TEST_F(MsgTextTest, OriginAddress) {
       {" * Origin: trailing blanks (2:5/6)   \r", "2:5/6"},
   };
   for (const Case& c : cases) {
-    loadBodyFromBytes(c.body, h);
-    EXPECT_EQ(originAddressText(), c.want) << c.body;
+    loadBodyFromBytes(c.body, msg);
+    EXPECT_EQ(originAddressText(msg.text), c.want) << c.body;
   }
   // An origin line broken by wrapping takes its next line along.
   std::string origin = " * Origin: " + std::string(60, 'N') + " Long name (2:280/1234)\r";
-  loadBodyFromBytes(origin, h);
-  ASSERT_EQ(msgLines.lineFlags[1], kSoftBreak);
-  EXPECT_EQ(originAddressText(), "2:280/1234");
+  loadBodyFromBytes(origin, msg);
+  ASSERT_EQ(msg.text.lineFlags[1], kSoftBreak);
+  EXPECT_EQ(originAddressText(msg.text), "2:280/1234");
 }
 
 TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
@@ -406,18 +412,18 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
       uint32_t r = rng() % 16;
       c = r == 0 ? '\r' : r == 1 ? '\x01' : r == 2 ? ' ' : static_cast<char>(rng());
     }
-    MsgHeader m;
-    loadBodyFromBytes(body, m);
-    EXPECT_LE(lastLine(), kMaxLines);
+    msg.header = MsgHeader{};
+    loadBodyFromBytes(body, msg);
+    EXPECT_LE(lastLine(msg.text), kMaxLines);
     for (int i = 1; i <= kMaxLines; ++i) {
-      const std::string& l = msgLines.lines[i];
+      const std::string& l = msg.text.lines[i];
       ASSERT_LE(l.size(), kLoadWrapAt) << round << " line " << i;
       ASSERT_EQ(l.find_first_of("\r\n"s + '\0'), std::string::npos) << round;
     }
-    EXPECT_LE(msgIdText.size(), kLineMax);
-    EXPECT_LE(replyIdText.size(), kLineMax);
+    EXPECT_LE(msg.msgId.size(), kLineMax);
+    EXPECT_LE(msg.replyId.size(), kLineMax);
     std::string out;
-    writeBody(out, true);  // must not fail on anything read
+    writeBody(msg.text, out, true);  // must not fail on anything read
     EXPECT_EQ(out.back(), '\0');
   }
 }
@@ -449,13 +455,14 @@ TEST_F(MsgTextTest, BlocksBytesAndLineFunctionReadAlike) {
     };
     auto read = [&](size_t piece) {
       resetMsgTextState();
-      MsgHeader m;
-      BodyParser p(m, lfEnds);
+      clearMessage(msg);
+      msg.header = MsgHeader{};
+      BodyParser p(msg, lfEnds);
       for (size_t at = 0; at < body.size() && p.feed(std::string_view(body).substr(at, piece));)
         at += piece;
       p.finish();
-      return Read{lines(kMaxLines), {msgLines.lineFlags.begin(), msgLines.lineFlags.end()},
-                  p.stopped, p.storedLineStart, p.storedLineFirst, msgIdText};
+      return Read{lines(kMaxLines), {msg.text.lineFlags.begin(), msg.text.lineFlags.end()},
+                  p.stopped, p.storedLineStart, p.storedLineFirst, msg.msgId};
     };
     const Read whole = read(body.size() + 1);
     for (size_t piece : {size_t{1}, size_t{7} + rng() % 500}) {
@@ -468,12 +475,13 @@ TEST_F(MsgTextTest, BlocksBytesAndLineFunctionReadAlike) {
       EXPECT_EQ(r.msgId, whole.msgId) << round;
     }
     resetMsgTextState();
+      clearMessage(msg);
     std::vector<std::pair<std::string, bool>> each;
-    MsgHeader m;
-    BodyParser all(m, lfEnds, [&](std::string_view l, bool soft) { each.emplace_back(l, soft); });
+    msg.header = MsgHeader{};
+    BodyParser all(lfEnds, [&](std::string_view l, bool soft) { each.emplace_back(l, soft); });
     all.feed(body);
     all.finish();
-    EXPECT_EQ(lastLine(), 0) << "the buffer is left alone";
+    EXPECT_EQ(lastLine(msg.text), 0) << "the buffer is left alone";
     const int held = whole.stopped ? whole.first - 1 : kMaxLines;
     for (int i = 1; i <= held && i <= static_cast<int>(each.size()); ++i) {
       ASSERT_EQ(each[static_cast<size_t>(i - 1)].first, whole.lines[static_cast<size_t>(i - 1)])
@@ -508,19 +516,19 @@ TEST_F(MsgTextTest, ALone8DIsACharacterOnReadingAndWriting) {
       {"ab\x8D\ncd\r\n"s, {"abcd"}},                             // CR line ends: soft
   };
   for (const Case& c : cases) {
-    loadBodyFromBytes(c.body, h);
-    EXPECT_EQ(lines(lastLine()), c.lines);
+    loadBodyFromBytes(c.body, msg);
+    EXPECT_EQ(lines(lastLine(msg.text)), c.lines);
   }
   // Written back and read again: the same text.
   std::string words;
   for (int i = 0; i < 12; ++i) words += "\x8D\xA5\xE2 word ";
-  loadBodyFromBytes("\x8D\xA5\xE2 \x8D\r"s + words + "\x8D\r", h);
-  ASSERT_EQ(msgLines.lineFlags[2], kSoftBreak);
-  std::vector<std::string> before = lines(lastLine());
+  loadBodyFromBytes("\x8D\xA5\xE2 \x8D\r"s + words + "\x8D\r", msg);
+  ASSERT_EQ(msg.text.lineFlags[2], kSoftBreak);
+  std::vector<std::string> before = lines(lastLine(msg.text));
   std::string out;
-  writeBody(out, true);
-  loadBodyFromBytes(out, h);
-  EXPECT_EQ(lines(lastLine()), before);
+  writeBody(msg.text, out, true);
+  loadBodyFromBytes(out, msg);
+  EXPECT_EQ(lines(lastLine(msg.text)), before);
 }
 
 

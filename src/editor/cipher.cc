@@ -134,9 +134,9 @@ bool decryptText(MsgLines& t) {
   return decryptLines(t);
 }
 
-void DecryptMessageCommand() {
-  if (readerState.currentMsg == 0) return;
-  if (decryptText(msgLines)) readerState.redrawBody = true;
+void DecryptMessageCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
+  if (decryptText(s.shown.text)) s.redrawBody = true;
 }
 
 void resetCipherState() { cipherState = CipherState{}; }

@@ -3,6 +3,8 @@
 // (Alt-F1).
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,7 +54,7 @@ bool decryptText(MsgLines& t);
 bool decryptLines(MsgLines& t);
 
 // Alt-F1 in the reader: decrypts the message shown and redraws its body.
-void DecryptMessageCommand();
+void DecryptMessageCommand(ReaderState& s);
 
 void resetCipherState();
 

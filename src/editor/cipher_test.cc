@@ -96,37 +96,37 @@ TEST_F(Cipher, ABlockReachingPastLine298HasNoRoomForItsEndMarker) {
 
 TEST_F(Cipher, ThePasswordIsMaskedAndAnEmptyOneCancels) {
   setText({"abc"});
-  editorState = stateAt(msgLines, 2, 1);
+  editorState = stateAt(readerState.shown.text, 2, 1);
   editorState.blockBegin = 1;
   editorState.blockEnd = 1;
   scriptText("sec");
-  EXPECT_THROW(encryptBlock(msgLines, editorState), ScriptExhausted);
+  EXPECT_THROW(encryptBlock(readerState.shown.text, editorState), ScriptExhausted);
   EXPECT_EQ(TextAt(3, 16, 14), "Password : ***");
   while (OpenWindowCount() > 0) CloseWindow();
   scriptText("<Ctrl-Backspace><Enter>");  // empty: cancelled, nothing to divide by
-  EXPECT_EQ(encryptBlock(msgLines, editorState), Redraw::kNothing);
+  EXPECT_EQ(encryptBlock(readerState.shown.text, editorState), Redraw::kNothing);
   EXPECT_EQ(text(), Lines{"abc"});
   scriptText("secret<Enter>");
-  EXPECT_EQ(encryptBlock(msgLines, editorState), Redraw::kWindow);
+  EXPECT_EQ(encryptBlock(readerState.shown.text, editorState), Redraw::kWindow);
   EXPECT_EQ(editorState.blockBegin, 2);
   EXPECT_EQ(editorState.blockEnd, 2);
   EXPECT_EQ(cipherState.password, "secret");
   // The password is offered again at the next question.
   scriptText("<Enter>");
-  EXPECT_TRUE(decryptText(msgLines));
+  EXPECT_TRUE(decryptText(readerState.shown.text));
   EXPECT_EQ(text(), Lines{"abc"});
 }
 
 TEST_F(Cipher, AltF1DecryptsTheMessageShownAndRedrawsTheBody) {
   setText({"hello", "world"});
   setPassword("pw");
-  encryptLines(msgLines, 1, 2);
+  encryptLines(readerState.shown.text, 1, 2);
   readerState.currentMsg = 0;  // an empty area: no question at all
-  DecryptMessageCommand();
+  DecryptMessageCommand(readerState);
   EXPECT_FALSE(readerState.redrawBody);
   readerState.currentMsg = 7;
   scriptText("<Ctrl-Backspace>pw<Enter>");
-  DecryptMessageCommand();
+  DecryptMessageCommand(readerState);
   EXPECT_TRUE(readerState.redrawBody);
   EXPECT_EQ(text(), (Lines{"hello", "world"}));
 }

@@ -1,5 +1,6 @@
 // The F1 menu: its 36 rows and the bytes each plays, the choices running as their keys would,
 // the letter search, the remembered row and the scrolling on a 25-row screen.
+#include "reader/reader_state.h"
 #include "editor/edit_menu.h"
 
 #include <gtest/gtest.h>
@@ -63,13 +64,13 @@ TEST_F(EditMenu, RowsAndTheKeysTheyPlay) {
 TEST_F(EditMenu, ChoosingFormatBlockFormatsTheBlock) {
   setText({"one two three four", "five six", "seven", "eight"});
   // ^KB on line 1, ^KK on line 5, then F1, F for "Format Block", Enter, and " Continue ".
-  EditBytes(bytes({11, 'b', 0, 80, 0, 80, 0, 80, 0, 80, 11, 'k', 0, 59, 'F', 13, 13}));
+  EditBytes(readerState.shown, bytes({11, 'b', 0, 80, 0, 80, 0, 80, 0, 80, 11, 'k', 0, 59, 'F', 13, 13}));
   EXPECT_EQ(text(), (Lines{"one two three four", "five   six   seven", "eight"}));
 }
 
 TEST_F(EditMenu, ChoosingQuitEditAsksTheQuitQuestion) {
   scriptText("<F1>Q<Enter>");
-  EXPECT_THROW(EditText(false), ScriptExhausted);
+  EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
   EXPECT_NE(ScreenDump().find("Quit edit"), std::string::npos) << ScreenDump();
   EXPECT_NE(ScreenDump().find("Don't Save"), std::string::npos);
 }
@@ -81,7 +82,7 @@ TEST_F(EditMenu, LettersStepThroughTheRowsThatBeginWithThemWithoutWrapping) {
                             " Block Transl. SftF9/^KT "};
   for (const char* label : expected) {
     scriptText("<F1>B<Esc>");
-    EXPECT_THROW(EditText(false), ScriptExhausted);
+    EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
     EXPECT_EQ(editMenuRows()[static_cast<size_t>(editMenuState.selected - 1)].label, label);
     while (OpenWindowCount() > 0) CloseWindow();
   }
@@ -91,12 +92,12 @@ TEST_F(EditMenu, TheSelectionStaysForTheNextRunAndTheListScrolls) {
   // Down past the separator at row 5, then Enter (Insert A Row); the next run starts there.
   setText({"text"});
   scriptText("<F1><Down><Down><Down><Down><Enter><Esc>D");
-  EditText(false);
+  EditText(readerState.shown, false);
   EXPECT_EQ(editMenuState.selected, 6);
   EXPECT_EQ(text(), (Lines{"", "text"}));
   // On 25 rows the window shows rows 7 to 23: 17 of the 36 rows.
   scriptText("<F1>");
-  EXPECT_THROW(EditText(false), ScriptExhausted);
+  EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
   EXPECT_EQ(TextAt(53, 7, 25), " Help System      CtrlF1 ");
   EXPECT_EQ(TextAt(53, 23, 25), " Block Delete  AltF7/^KY ");
   EXPECT_EQ(TextAt(54, 6, 23), "Available Edit Commands");

@@ -29,16 +29,17 @@ struct ActiveRun {
   ~ActiveRun() { editorState.active = false; }
 };
 
-void startEditing(bool quitOnly) {
+void startEditing(Message& m, bool quitOnly) {
   EditorState& s = editorState;
   s = EditorState{};
+  s.message = &m;
   s.quitOnly = quitOnly;
   s.active = true;
   s.rows = ScreenRows() - kFirstEditRow;
   editorView.pending = Redraw::kNothing;
   clearDeletedLines();
   ShowCursor();
-  drawEditWindow(s);
+  drawEditWindow(s, m.text);
   openStatusLine();
 }
 
@@ -58,19 +59,20 @@ void askQuit(EditorState& s) {
 
 }  // namespace
 
-bool EditText(bool quitOnly) {
+bool EditText(Message& m, bool quitOnly) {
   ActiveRun running;
-  startEditing(quitOnly);
+  startEditing(m, quitOnly);
   EditorState& s = editorState;
+  MsgLines& t = m.text;
   while (!s.finished) {
-    if (!inputWaiting()) flushEditorView(s, msgLines);
+    if (!inputWaiting()) flushEditorView(s, t);
     Redraw r = runEditorKey(nextKeyByte());
     noteRedraw(r, s.line);
-    if (settleWindow(s, msgLines)) noteRedraw(Redraw::kWindow, s.line);
+    if (settleWindow(s, t)) noteRedraw(Redraw::kWindow, s.line);
     if (editorHooks.afterCommand != nullptr) editorHooks.afterCommand();
     if (s.quitAsked) {
       s.quitAsked = false;
-      flushEditorView(s, msgLines);
+      flushEditorView(s, t);
       askQuit(s);
     }
   }
@@ -79,7 +81,7 @@ bool EditText(bool quitOnly) {
   return s.quitOnly ? false : s.result;
 }
 
-void EditBytes(std::string_view keys, bool quitOnly) {
+void EditBytes(Message& m, std::string_view keys, bool quitOnly) {
   std::vector<KeyEvent> events;
   for (size_t i = 0; i < keys.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(keys[i]);
@@ -89,7 +91,7 @@ void EditBytes(std::string_view keys, bool quitOnly) {
   scriptEvents(events);
   const int windows = OpenWindowCount();
   try {
-    while (scriptRemaining() > 0) EditText(quitOnly);
+    while (scriptRemaining() > 0) EditText(m, quitOnly);
   } catch (const ScriptExhausted&) {
   }
   CloseStatusBox();

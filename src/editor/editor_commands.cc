@@ -33,7 +33,7 @@ namespace {
 constexpr uint8_t kCtrlQByte = 17, kCtrlKByte = 11, kCtrlPByte = 16;
 
 EditorState& st() { return editorState; }
-MsgLines& text() { return msgLines; }
+MsgLines& text() { return editorState.message->text; }
 
 // ---- Handlers: each a thin call of a buffer operation or a service on the editor's state ----
 
@@ -92,7 +92,7 @@ Redraw indentModeKey(uint8_t) {
   return Redraw::kNothing;
 }
 Redraw toggleCaseKey(uint8_t) { return toggleCase(text(), st()); }
-Redraw quoteKindKey(uint8_t) { return toggleQuoteKind(text(), composeHeader.toName); }
+Redraw quoteKindKey(uint8_t) { return toggleQuoteKind(text(), editorState.message->header.toName); }
 Redraw quitKey(uint8_t) {
   st().quitAsked = true;
   return Redraw::kNothing;
@@ -125,7 +125,7 @@ Redraw shellKey(uint8_t) {
 }
 // The block read as written in another translation and written again in the one in use.
 Redraw retranslateKey(uint8_t) {
-  retranslateLines(st().blockBegin, st().blockEnd);
+  retranslateLines(text(), st().blockBegin, st().blockEnd);
   return Redraw::kWindow;
 }
 Redraw blockBeginKey(uint8_t) {
@@ -149,7 +149,7 @@ Redraw keepingStatusRow(Command command) {
   if (!hasBlock(st())) return Redraw::kNothing;
   OpenWindow(1, kEditStatusRow, kScreenColumns, kEditStatusRow, colorSlot(kSlotBarLabel),
              colorSlot(kSlotBarBack), kFrameBlank);
-  command(st().blockBegin, st().blockEnd);
+  command(text(), st().blockBegin, st().blockEnd);
   CloseWindow();
   return Redraw::kWindow;
 }
@@ -417,7 +417,7 @@ Redraw runEditorKey(uint8_t b) {
   bool shown = false;
   if (!inputWaiting()) {
     // The screen is brought up to date first, so the prefix appears over what was typed.
-    flushEditorView(editorState, msgLines);
+    flushEditorView(editorState, text());
     showCommandPrefix(q ? "^Q" : "^K");
     shown = true;
   }

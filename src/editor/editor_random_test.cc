@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "reader/reader_state.h"
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_testing.h"
@@ -27,7 +28,7 @@ long gCommands = 0;
 void checkInvariants() {
   ++gCommands;
   if (!gBroken.empty()) return;
-  std::string broken = brokenInvariant(editorState, msgLines, ScreenRows());
+  std::string broken = brokenInvariant(editorState, readerState.shown.text, ScreenRows());
   if (!broken.empty()) gBroken = broken + " after command " + std::to_string(gCommands);
 }
 
@@ -37,8 +38,8 @@ void fillHostileText() {
     std::string l;
     if (k % 7 == 0) l = "\x01MSGID: 2:280/1 " + std::to_string(k);
     while (l.size() < kLineMax) l += (k % 5 == 0) ? std::string("\x07\x1b\x8d\x8a\x00\xff", 6) : std::string("word ");
-    msgLines.lines[static_cast<size_t>(k)] = l.substr(0, kLineMax);
-    msgLines.lineFlags[static_cast<size_t>(k)] = static_cast<uint8_t>(k % 3 == 0);
+    readerState.shown.text.lines[static_cast<size_t>(k)] = l.substr(0, kLineMax);
+    readerState.shown.text.lineFlags[static_cast<size_t>(k)] = static_cast<uint8_t>(k % 3 == 0);
   }
 }
 
@@ -85,7 +86,7 @@ TEST_F(EditorInvariants, RandomKeysKeepTheBufferInShape) {
   }
   for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
     gCommands = 0;
     if (seed == 2) fillHostileText();
     std::mt19937 rng(seed);
@@ -99,7 +100,7 @@ TEST_F(EditorInvariants, RandomKeysKeepTheBufferInShape) {
       else if (r < 95) keys += static_cast<char>(1 + rng() % 31);
       else keys += static_cast<char>(rng() % 256);
     }
-    EditBytes(keys);
+    EditBytes(readerState.shown, keys);
     EXPECT_EQ(gBroken, "");
     EXPECT_GT(gCommands, 10000);
     EXPECT_EQ(OpenWindowCount(), 0);
@@ -122,7 +123,7 @@ TEST_F(EditorInvariants, EveryTableKeyAtTheTextsCorners) {
         resetEditorState();
         // The key, then Esc for whatever it asked; the last Esc opens the quit question, which
         // the end of the keys leaves open.
-        EditBytes(place + keyBytesOf(k) + "\x1b\x1b\x1b");
+        EditBytes(readerState.shown, place + keyBytesOf(k) + "\x1b\x1b\x1b");
         EXPECT_EQ(gBroken, "");
         gBroken.clear();
       }

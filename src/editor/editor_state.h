@@ -10,6 +10,8 @@
 
 namespace kavel {
 
+struct Message;
+
 constexpr int kWrapWidth = 77;          // WrapWidth: typing keeps lines this long
 constexpr int kMaxCursorColumn = 78;    // the cursor never goes further right
 constexpr size_t kPendingKeysMax = 255; // PendingKeys: what does not fit is dropped
@@ -46,6 +48,9 @@ struct EditorState {
   bool finished = false;    // the quit question ended the editor
   bool result = false;      // true after Save
   bool active = false;      // EditText is running (the emergency save looks at it)
+  // The message EditText was handed: its text is the buffer every command works on, its
+  // header names the addressee (the quote kind) and the recovery entry.
+  Message* message = nullptr;
   // Set by a buffer operation that could not do its work without losing text (a line pushed
   // past line 300, a carry with nowhere to go): the command is then undone as a whole and
   // this notice shown, so the text stays as it was.

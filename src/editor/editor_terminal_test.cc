@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "reader/reader_state.h"
 #include "core/msgtext.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
@@ -40,10 +41,10 @@ PtyRun startEditor(const std::string& programDir) {
     if (!TerminalStart()) _exit(2);
     setEmergencyHandler(saveOnEmergency);
     testing::report(report, "ready\n");
-    bool saved = EditText(false);
+    bool saved = EditText(readerState.shown, false);
     TerminalStop();
     std::string text;
-    for (int k = 1; k <= lastLine(); ++k) text += msgLines.lines[static_cast<size_t>(k)] + "|";
+    for (int k = 1; k <= lastLine(readerState.shown.text); ++k) text += readerState.shown.text.lines[static_cast<size_t>(k)] + "|";
     text += saved ? "saved\n" : "not saved\n";
     testing::report(report, text);
   });

@@ -1,6 +1,7 @@
 // The editor run on the headless screen, family by family: the status line, the quit question
 // in both forms, typing, moving, deleting, blocks, find, macros, the toggles, the calls out, and
 // input taken in bursts.
+#include "reader/reader_state.h"
 #include "editor/editor.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,12 @@ class Editor : public testing::EditorFixture {
   // Runs the editor until the keys run out; the screen then shows it waiting for the next key.
   void runUntilKeysRunOut(std::string_view keys, bool quitOnly = false) {
     scriptText(keys);
-    EXPECT_THROW(EditText(quitOnly), ScriptExhausted);
+    EXPECT_THROW(EditText(readerState.shown, quitOnly), ScriptExhausted);
   }
   // Runs the editor over keys that end it.
   bool run(std::string_view keys, bool quitOnly = false) {
     scriptText(keys);
-    bool saved = EditText(quitOnly);
+    bool saved = EditText(readerState.shown, quitOnly);
     EXPECT_EQ(scriptRemaining(), 0u) << "the editor ended before its keys did";
     return saved;
   }
@@ -284,7 +285,7 @@ TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {
   EXPECT_EQ(text(), (Lines{"xa", "yb"}));
   scriptText("<Ctrl-K>b<Down><Ctrl-K>k<Shift-F9>");
   while (OpenWindowCount() > 0) CloseWindow();
-  EXPECT_THROW(EditText(false), ScriptExhausted);
+  EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
   EXPECT_NE(ScreenDump().find("OTHER"), std::string::npos) << ScreenDump();
 }
 
@@ -328,7 +329,7 @@ TEST_F(Editor, PendingKeysHoldAtMost255Bytes) {
 }
 
 TEST_F(Editor, TogglesAndControlCharacters) {
-  composeHeader.toName = "Bob Receiver";
+  readerState.shown.header.toName = "Bob Receiver";
   setText({" > quoted", "hello"});
   runUntilKeysRunOut("<F8><Down><F6>");
   EXPECT_EQ(text(), (Lines{"BR> quoted", "Hello"}));
@@ -371,7 +372,7 @@ TEST_F(Editor, ABurstOfInputIsDrawnOnceWhenItEnds) {
   std::string want = paste;
   EXPECT_EQ(got.substr(0, want.size()), want);
   EXPECT_EQ(trimRightChar(row(7 + editorState.windowRow - 1)),
-            trimRightChar(msgLines.lines[static_cast<size_t>(editorState.line)]));
+            trimRightChar(readerState.shown.text.lines[static_cast<size_t>(editorState.line)]));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/reader_state.h"
 #include "core/msgtext.h"
 #include "editor/editing.h"
 #include "editor/editor_state.h"
@@ -64,13 +65,13 @@ class EditorFixture : public ::testing::Test {
     resetEverything();
     resetEditorState();
     clearEditorHooks();
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
   }
   void TearDown() override { clearEditorHooks(); }
 
-  // msgLines as the editor edits it.
-  void setText(const Lines& lines) { setLines(msgLines, lines); }
-  Lines text() const { return linesOf(msgLines); }
+  // readerState.shown.text as the editor edits it.
+  void setText(const Lines& lines) { setLines(readerState.shown.text, lines); }
+  Lines text() const { return linesOf(readerState.shown.text); }
 };
 
 }  // namespace kavel::testing

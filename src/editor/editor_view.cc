@@ -40,9 +40,9 @@ void noteRedraw(Redraw r, int line) {
   editorView.pendingLine = line;
 }
 
-void drawEditWindow(const EditorState& s) {
+void drawEditWindow(const EditorState& s, const MsgLines& t) {
   for (int r = 1; r <= s.rows; ++r)
-    DrawTextLine(s.top + r - 1, kFirstEditRow + r - 1, s.blockBegin, s.blockEnd, true);
+    DrawTextLine(t, s.top + r - 1, kFirstEditRow + r - 1, s.blockBegin, s.blockEnd, true);
 }
 
 void openStatusLine() {
@@ -75,12 +75,12 @@ void drawStatusValues(const EditorState& s, const MsgLines& t) {
 
 void flushEditorView(const EditorState& s, const MsgLines& t) {
   if (editorView.pending == Redraw::kWindow) {
-    drawEditWindow(s);
+    drawEditWindow(s, t);
     ++editorView.windowDraws;
   } else if (editorView.pending == Redraw::kLine) {
     int row = editorView.pendingLine - s.top + 1;
     if (row >= 1 && row <= s.rows)
-      DrawTextLine(editorView.pendingLine, kFirstEditRow + row - 1, s.blockBegin, s.blockEnd, true);
+      DrawTextLine(t, editorView.pendingLine, kFirstEditRow + row - 1, s.blockBegin, s.blockEnd, true);
   }
   editorView.pending = Redraw::kNothing;
   drawStatusValues(s, t);

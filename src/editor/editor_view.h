@@ -22,7 +22,7 @@ extern EditorView editorView;
 void noteRedraw(Redraw r, int line);
 // Draws what is pending, the status values and the cursor.
 void flushEditorView(const EditorState& s, const MsgLines& t);
-void drawEditWindow(const EditorState& s);
+void drawEditWindow(const EditorState& s, const MsgLines& t);
 
 // The blank window of the status line with its labels; closing restores what it covered.
 void openStatusLine();

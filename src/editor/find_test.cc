@@ -1,5 +1,6 @@
 // Find and find again: case of A-Z ignored, only after the cursor, no wrap-around, and the find
 // text typed under a translation compared as message characters.
+#include "reader/reader_state.h"
 #include "editor/find.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +40,17 @@ TEST_F(Find, FoundLineGoesToTheTopOfTheWindow) {
   lines[49] = "the Needle is here";
   lines[298] = "needle near the end";
   setText(lines);
-  editorState = stateAt(msgLines, 1, 1);
+  editorState = stateAt(readerState.shown.text, 1, 1);
   scriptText("needle<Enter>");
-  EXPECT_EQ(findText(msgLines, editorState, false), Redraw::kWindow);
-  settleWindow(editorState, msgLines);
+  EXPECT_EQ(findText(readerState.shown.text, editorState, false), Redraw::kWindow);
+  settleWindow(editorState, readerState.shown.text);
   EXPECT_EQ(editorState.line, 50);
   EXPECT_EQ(editorState.top, 50);
   EXPECT_EQ(editorState.windowRow, 1);
   EXPECT_EQ(editorState.column, 5);
   // ^L: again, no question; near the end the window goes only as far as it can.
-  EXPECT_EQ(findText(msgLines, editorState, true), Redraw::kWindow);
-  settleWindow(editorState, msgLines);
+  EXPECT_EQ(findText(readerState.shown.text, editorState, true), Redraw::kWindow);
+  settleWindow(editorState, readerState.shown.text);
   EXPECT_EQ(editorState.line, 299);
   EXPECT_EQ(editorState.top, 283);
   EXPECT_EQ(editorState.windowRow, 17);
@@ -58,10 +59,10 @@ TEST_F(Find, FoundLineGoesToTheTopOfTheWindow) {
 
 TEST_F(Find, FindAgainWithNoFindTextDoesNothing) {
   setText({"text"});
-  editorState = stateAt(msgLines, 1, 1);
-  EXPECT_EQ(findText(msgLines, editorState, true), Redraw::kNothing);
+  editorState = stateAt(readerState.shown.text, 1, 1);
+  EXPECT_EQ(findText(readerState.shown.text, editorState, true), Redraw::kNothing);
   scriptText("<Esc>");
-  EXPECT_EQ(findText(msgLines, editorState, false), Redraw::kNothing);
+  EXPECT_EQ(findText(readerState.shown.text, editorState, false), Redraw::kNothing);
 }
 
 TEST_F(Find, TheFindTextIsTypedThroughTheTypingTable) {
@@ -74,17 +75,17 @@ TEST_F(Find, TheFindTextIsTypedThroughTheTypingTable) {
   setCurrentTranslation(latin);
   translateState.activeIndex = 1;
   setText({"plain", "K\xE4se und Brot"});
-  editorState = stateAt(msgLines, 1, 1);
+  editorState = stateAt(readerState.shown.text, 1, 1);
   scriptText("<c:132>se<Enter>");
-  findText(msgLines, editorState, false);
-  settleWindow(editorState, msgLines);
+  findText(readerState.shown.text, editorState, false);
+  settleWindow(editorState, readerState.shown.text);
   EXPECT_EQ(editorState.line, 2);
   EXPECT_EQ(editorState.column, 2);
   // Without the translation the same screen character is not in this text.
   setCurrentTranslation(identityTranslation());
-  editorState = stateAt(msgLines, 1, 1);
-  findText(msgLines, editorState, true);
-  settleWindow(editorState, msgLines);
+  editorState = stateAt(readerState.shown.text, 1, 1);
+  findText(readerState.shown.text, editorState, true);
+  settleWindow(editorState, readerState.shown.text);
   EXPECT_EQ(editorState.line, 1);
 }
 

@@ -1,5 +1,6 @@
 // Importing text files: every kind of line end, soft breaks, the bytes CP866 and UTF-8 need,
 // long lines, a full text, a huge binary file, and the command with its questions.
+#include "reader/reader_state.h"
 #include "editor/import.h"
 
 #include <gtest/gtest.h>
@@ -139,9 +140,9 @@ TEST_F(ImportCommand, ATypedFileNameIsReadAtTheCursorLine) {
   testing::writeBytes(dir / "note.txt", "imported\nlines\n");
   testing::ScopedCwd cwd(dir.path);
   setText({"first", "second"});
-  editorState = stateAt(msgLines, 2, 1);
+  editorState = stateAt(readerState.shown.text, 2, 1);
   scriptText("<Ctrl-Backspace>note.txt<Enter>");
-  EXPECT_EQ(importFile(msgLines, editorState), Redraw::kWindow);
+  EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"first", "imported", "lines", "", "second"}));
   EXPECT_EQ(OpenWindowCount(), 0);
 }
@@ -153,15 +154,15 @@ TEST_F(ImportCommand, AFileThatDoesNotFitSaysHowManyOfItsLinesWereLeftOut) {
   testing::ScopedCwd cwd(dir.path);
   Lines text(295, "old");
   setText(text);
-  editorState = stateAt(msgLines, 10, 1);
+  editorState = stateAt(readerState.shown.text, 10, 1);
   scriptText("<Ctrl-Backspace>long.txt<Enter>");
-  EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);  // the notice waits
+  EXPECT_THROW(importFile(readerState.shown.text, editorState), ScriptExhausted);  // the notice waits
   EXPECT_NE(ScreenDump().find("The text is full: 300 lines"), std::string::npos) << ScreenDump();
   EXPECT_NE(ScreenDump().find("15 lines of the file left out"), std::string::npos) << ScreenDump();
   while (OpenWindowCount() > 0) CloseWindow();
-  EXPECT_EQ(msgLines.lines[14], "new 5");
-  EXPECT_EQ(msgLines.lines[15], "old");
-  EXPECT_EQ(msgLines.lines[300], "old");
+  EXPECT_EQ(readerState.shown.text.lines[14], "new 5");
+  EXPECT_EQ(readerState.shown.text.lines[15], "old");
+  EXPECT_EQ(readerState.shown.text.lines[300], "old");
 }
 
 TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToThePicker) {
@@ -169,10 +170,10 @@ TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToTheP
   testing::writeBytes(dir / "picked.txt", "from the picker");
   testing::ScopedCwd cwd(dir.path);
   setText({"x"});
-  editorState = stateAt(msgLines, 1, 1);
+  editorState = stateAt(readerState.shown.text, 1, 1);
   // The mask as offered lists the directory: "..", empty.txt, picked.txt.
   scriptText("<Enter>");
-  EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);
+  EXPECT_THROW(importFile(readerState.shown.text, editorState), ScriptExhausted);
   std::string offered = dir.path + "*.*";
   if (offered.size() <= kFindTextMax) {
     EXPECT_NE(ScreenDump().find(offered), std::string::npos);
@@ -180,17 +181,17 @@ TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToTheP
   EXPECT_NE(ScreenDump().find("picked.txt"), std::string::npos) << ScreenDump();
   while (OpenWindowCount() > 0) CloseWindow();
   scriptText("<Enter><Down><Down><Enter>");
-  EXPECT_EQ(importFile(msgLines, editorState), Redraw::kWindow);
+  EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"from the picker", "x"}));
   // An empty file is not read: the picker opens on its name; Esc there ends the command.
   scriptText("<Ctrl-Backspace>empty.txt<Enter><Esc>");
-  EXPECT_EQ(importFile(msgLines, editorState), Redraw::kNothing);
+  EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kNothing);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(text(), (Lines{"from the picker", "x"}));
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir.path));
   // Esc in the field: nothing at all.
   scriptText("<Esc>");
-  EXPECT_EQ(importFile(msgLines, editorState), Redraw::kNothing);
+  EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kNothing);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
@@ -202,9 +203,9 @@ TEST_F(ImportCommand, AFileThatCannotBeOpenedIsNamedInTheDosErrorBox) {
   if (testing::readFile(dir / "locked.txt")) GTEST_SKIP() << "running as root: every file is readable";
   testing::ScopedCwd cwd(dir.path);
   setText({"x"});
-  editorState = stateAt(msgLines, 1, 1);
+  editorState = stateAt(readerState.shown.text, 1, 1);
   scriptText("<Ctrl-Backspace>locked.txt<Enter>");
-  EXPECT_THROW(importFile(msgLines, editorState), ScriptExhausted);  // the box waits for Ok
+  EXPECT_THROW(importFile(readerState.shown.text, editorState), ScriptExhausted);  // the box waits for Ok
   std::string screen = ScreenDump();
   EXPECT_NE(screen.find("Can't open the file"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Dos Error : 5"), std::string::npos) << screen;
@@ -221,15 +222,15 @@ TEST_F(ImportCommand, UnderATranslationTheFileMayBeTranslatedOrLeftAlone) {
   testing::writeBytes(dir / "pc8.txt", "abc");
   testing::ScopedCwd cwd(dir.path);
   setText({});
-  editorState = stateAt(msgLines, 1, 1);
+  editorState = stateAt(readerState.shown.text, 1, 1);
   scriptText("<Ctrl-Backspace>pc8.txt<Enter><Enter>");  // "Translate "
-  importFile(msgLines, editorState);
-  EXPECT_EQ(msgLines.lines[1], "ABC");
+  importFile(readerState.shown.text, editorState);
+  EXPECT_EQ(readerState.shown.text.lines[1], "ABC");
   scriptText("<Ctrl-Backspace>pc8.txt<Enter><Right><Enter>");  // "  Don't   "
-  importFile(msgLines, editorState);
-  EXPECT_EQ(msgLines.lines[1], "abc");
+  importFile(readerState.shown.text, editorState);
+  EXPECT_EQ(readerState.shown.text.lines[1], "abc");
   scriptText("<Ctrl-Backspace>pc8.txt<Enter><Esc>");
-  EXPECT_EQ(importFile(msgLines, editorState), Redraw::kNothing);
+  EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kNothing);
   EXPECT_EQ(text(), (Lines{"abc", "ABC"}));
 }
 

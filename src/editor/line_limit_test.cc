@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "reader/reader_state.h"
 #include "editor/editor.h"
 #include "editor/editor_testing.h"
 #include "ui/headless.h"
@@ -39,7 +40,7 @@ class LineLimit : public testing::EditorFixture {
   // The keys, then the editor waits: the screen shows what the last key left.
   void runUntilKeysRunOut(std::string_view keys) {
     scriptText(keys);
-    EXPECT_THROW(EditText(false), ScriptExhausted);
+    EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
   }
   bool noticeShown(std::string_view what) { return ScreenDump().find(what) != std::string::npos; }
 };

@@ -10,7 +10,6 @@
 #include "editor/line_ops.h"
 #include "platform/overrides.h"
 #include "platform/platform.h"
-#include "reader/reader_state.h"
 #include "ui/terminal.h"
 
 namespace kavel {
@@ -31,7 +30,10 @@ std::string programDir() {
   return fixed.empty() ? programDirectory() : withTrailingSeparator(fixed);
 }
 
-std::string recoveryText(std::string_view areaName, std::string_view toName, std::string_view subject) {
+std::string recoveryText(std::string_view areaName, const Message& m) {
+  const MsgLines& t = m.text;
+  const std::string& toName = m.header.toName;
+  const std::string& subject = m.header.subject;
   LocalTime now = localNow();
   std::string out = "=== KAVEL: text being edited, saved " + twoDigits(now.day) + " " +
                     std::string(kMonths[(now.month + 11) % 12]) + " " + twoDigits(now.year % 100) +
@@ -42,10 +44,10 @@ std::string recoveryText(std::string_view areaName, std::string_view toName, std
   out += "Subject: " + std::string(subject) + "\n\n";
   // A paragraph the editor wrapped is one line here, as it was typed: the lines of a soft end
   // are put together as saving and reading put them (a break inside a word joins the word).
-  const int last = lastLineOf(msgLines);
+  const int last = lastLineOf(t);
   for (int k = 1; k <= last; ++k) {
-    const std::string& line = msgLines.lines[static_cast<size_t>(k)];
-    if (msgLines.lineFlags[static_cast<size_t>(k)] == kSoftBreak && k < last) {
+    const std::string& line = t.lines[static_cast<size_t>(k)];
+    if (t.lineFlags[static_cast<size_t>(k)] == kSoftBreak && k < last) {
       size_t end = line.size();
       while (end >= 2 && line[end - 1] == ' ' && line[end - 2] == ' ') --end;
       out.append(line, 0, end);
@@ -69,26 +71,26 @@ bool appendTo(const std::string& dir, const std::string& text, std::string& path
 
 }  // namespace
 
-std::string saveRecoveryEntry(std::string_view areaName, const MsgHeader& h,
+std::string saveRecoveryEntry(std::string_view areaName, const Message& m,
                               std::string_view fallbackDir) {
-  const std::string text = recoveryText(areaName, h.toName, h.subject);
+  const std::string text = recoveryText(areaName, m);
   std::string path;
   if (appendTo(programDir(), text, path)) return path;
   if (appendTo(std::string(fallbackDir), text, path)) return path;
   return "";
 }
 
-void setRecoveryTarget(AreaPos area, const MsgHeader& header) {
+void setRecoveryTarget(AreaPos area, const Message& message) {
   recoveryState.area = area;
-  recoveryState.header = &header;
+  recoveryState.message = &message;
 }
 
 std::string saveRecoveryText(std::string_view fallbackDir) {
   if (!editorState.active && !recoveryState.textHeld) return "";
   const AreaRecord* area = areaAt(recoveryState.area);
-  if (area == nullptr) area = areaAt(readerState.currentArea);
-  const MsgHeader& h = recoveryState.header != nullptr ? *recoveryState.header : composeHeader;
-  return saveRecoveryEntry(area != nullptr ? area->name : std::string(), h, fallbackDir);
+  const Message* m = recoveryState.message != nullptr ? recoveryState.message : editorState.message;
+  if (m == nullptr) return "";
+  return saveRecoveryEntry(area != nullptr ? area->name : std::string(), *m, fallbackDir);
 }
 
 void emergencySaveEditorText(std::string_view fallbackDir) {

@@ -20,6 +20,7 @@ class Recovery : public testing::EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
     platformOverrides.recoveryDir = programDir.path;
+    setRecoveryTarget(AreaPos{}, readerState.shown);  // the message setText fills
   }
 };
 
@@ -64,10 +65,10 @@ TEST_F(Recovery, AnEntryNamesItsMessageAndGivesEachParagraphOnOneLine) {
   platformOverrides.clock = when;
   editorState.active = true;
   testing::appendArea(areaDir.path, kAreaNetmail, "Netmail");
-  MsgHeader h;
+  MsgHeader& h = readerState.shown.header;
   h.toName = "Alice Point";
   h.subject = "Re: the plan";
-  setRecoveryTarget(testing::appendArea(areaDir.path, kAreaEcho, "Fido chat"), h);
+  setRecoveryTarget(testing::appendArea(areaDir.path, kAreaEcho, "Fido chat"), readerState.shown);
   // A paragraph wrapped between words, a URL wrapped inside itself, a hard line.
   setText({"The quick brown fox ~", "jumps over.", "see https://example.org/aaaa~", "aaaa/index", "--- tear"});
   const std::string path = saveRecoveryText(areaDir.path);

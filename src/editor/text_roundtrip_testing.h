@@ -130,8 +130,8 @@ inline std::string importedFile(TextCase& c) {
 
 // Empty when the property holds, else what broke.
 inline std::string textRoundTripFault(TextCase c) {
-  MsgLines& t = msgLines;
-  clearMsgLines();
+  Message m;  // the text typed or imported, saved and read back
+  MsgLines& t = m.text;
   EditorState s;
   s.rows = 18;
   if (c.path == TextPath::kImport) {
@@ -156,9 +156,9 @@ inline std::string textRoundTripFault(TextCase c) {
   if (wordsPerHardLine(t) != want) return "the buffer lost or moved words before the save";
   for (int round = 1; round <= 2; ++round) {
     std::string body;
-    writeBody(body, true);
-    MsgHeader h;
-    loadBodyFromBytes(body, h);
+    writeBody(t, body, true);
+    m.header = MsgHeader{};
+    loadBodyFromBytes(body, m);
     if (wordsPerHardLine(t) != want)
       return round == 1 ? "saved and read back, the words or hard line ends differ"
                         : "saved a second time, the words or hard line ends differ";

@@ -24,7 +24,6 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 struct LogState {
   std::FILE* file = nullptr;
-  ReadingAreaFn readingArea = nullptr;
   std::string failure;
   LogFailureFn failureHook = nullptr;
 };
@@ -98,10 +97,6 @@ void writeLines(const std::vector<std::string>& lines) {
   }
 }
 
-AreaPos readingArea() {
-  return gLog.readingArea ? gLog.readingArea() : config.netmailArea;
-}
-
 }  // namespace
 
 std::string logTimeText(int hour, int minute, int second) {
@@ -117,8 +112,6 @@ std::string logAreaLabel(AreaPos area) {
   return cutTo(label, kAreaLabelMax);
 }
 
-void setReadingAreaFn(ReadingAreaFn fn) { gLog.readingArea = fn; }
-
 bool logIsOpen() { return gLog.file != nullptr; }
 
 bool OpenLog() {
@@ -132,7 +125,8 @@ bool OpenLog() {
   return true;
 }
 
-void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action) {
+void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action,
+              AreaPos sourceArea) {
   if (!gLog.file) return;
   std::string first = firstLineStart(action);
   first += " #";
@@ -141,7 +135,7 @@ void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogActi
   first += logAreaLabel(area);
   std::string to = "To: " + header.toName + ", " + formatAddress(header.destAddr) + ", " +
                    attributesShort(header.attributes);
-  std::string third = namesSourceArea(action) ? "Original Area : " + logAreaLabel(readingArea())
+  std::string third = namesSourceArea(action) ? "Original Area : " + logAreaLabel(sourceArea)
                                                : "Subj: " + header.subject;
   writeLines({first, detailLine(to), detailLine(third)});
 }

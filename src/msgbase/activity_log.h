@@ -29,9 +29,11 @@ enum LogAction : uint8_t {
 // Begin entry. True when there is no log to write or it opened (even when the Begin entry
 // could not be written: see logFailure); false: start-up code 6.
 bool OpenLog();
-// One entry for a message saved as number msgNumber in area (a table position). Does nothing
-// while the log is closed.
-void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action);
+// One entry for a message saved as number msgNumber in area (a table position); a forward, copy,
+// re-send, cross-reply or store names sourceArea, the area read. Does nothing while the log is
+// closed.
+void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action,
+              AreaPos sourceArea);
 // One line "<date> <time> KAVEL <text>" (a start-up notice); nothing while the log is closed.
 void LogNote(std::string_view text);
 // Flushes and closes the log when it is open.
@@ -45,11 +47,6 @@ bool logIsOpen();
 std::string logFailure();
 using LogFailureFn = void (*)(const std::string& text);
 void setLogFailureHook(LogFailureFn fn);
-
-// The area being read in the reader, named by the "Original Area" line of forwards, copies and
-// the like. The reader registers its own; without one the netmail area is used.
-using ReadingAreaFn = AreaPos (*)();
-void setReadingAreaFn(ReadingAreaFn fn);
 
 // The lines an entry is made of (without line ends), from the local clock; exposed for tests.
 std::string logAreaLabel(AreaPos area);

@@ -17,7 +17,6 @@ using testing::readFile;
 using testing::TempDir;
 
 AreaPos gReading;
-AreaPos readingArea() { return gReading; }
 
 class ActivityLogTest : public ::testing::Test {
  protected:
@@ -30,7 +29,6 @@ class ActivityLogTest : public ::testing::Test {
   }
   void TearDown() override {
     resetActivityLogState();
-    setReadingAreaFn(nullptr);
     platformOverrides.clock.reset();
     platformOverrides.consoleCapture = nullptr;
   }
@@ -73,7 +71,7 @@ TEST_F(ActivityLogTest, NoLogFileNoLog) {
   EXPECT_TRUE(OpenLog());
   EXPECT_FALSE(logIsOpen());
   MsgHeader h;
-  LogEntry(h, AreaPos(1), 1, kLogNew);  // nothing to write to, nothing happens
+  LogEntry(h, AreaPos(1), 1, kLogNew, kNoArea);  // nothing to write to, nothing happens
   EXPECT_EQ(readFile(dir / "kavel.log"), std::nullopt);
 }
 
@@ -88,7 +86,6 @@ TEST_F(ActivityLogTest, UnopenableLogFails) {
 TEST_F(ActivityLogTest, EntriesByteForByte) {
   applyLines({"AREA 1,M,Netmail,,/net", "AREA 2,E,Fido Chat,FIDOCHAT,/chat", "AREA 3,L,Local Stuff,,/loc",
               "AREA 4,E,x," + std::string(40, 'T') + ",/long"});
-  setReadingAreaFn(readingArea);
   gReading = AreaPos(2);
   MsgHeader h;
   h.toName = "Joe Bloggs";
@@ -141,7 +138,7 @@ TEST_F(ActivityLogTest, EntriesByteForByte) {
   };
   std::string expected = kBegin;
   for (const Case& c : cases) {
-    LogEntry(h, AreaPos(c.area), c.number, c.action);
+    LogEntry(h, AreaPos(c.area), c.number, c.action, gReading);
     expected += c.expected;
   }
   EXPECT_EQ(log(), expected);
@@ -155,7 +152,7 @@ TEST_F(ActivityLogTest, DetailLinesAreCutTo80AfterThePrefix) {
   h.attributes = 0xFFFF;
   h.subject = std::string(72, 'S');
   ASSERT_TRUE(OpenLog());
-  LogEntry(h, AreaPos(1), 5, kLogNew);
+  LogEntry(h, AreaPos(1), 5, kLogNew, kNoArea);
   std::string to = "To: " + h.toName + ", 32767:32767/32767.32767, " + attributesShort(0xFFFF);
   std::string expected = std::string(kBegin).append("   5 Jan 14:05:07 KAVEL New #5 M Netmail\r\n  * ") +
                          to.substr(0, 80) + "\r\n" + "  * " + ("Subj: " + h.subject).substr(0, 80) + "\r\n";

@@ -172,7 +172,6 @@ bool TakeStartupList(AreaPos area) {
 
 void resetMsgbaseState() {
   gStartupList = kNoArea;
-  lastBodyStop = BodyReadStop{};
   resetMsgList();
   resetAreaSettings();
   resetAreaFiles();

@@ -417,40 +417,21 @@ TEST_F(AreaScanTest, StartUpScanListsTheNetmailAreaForItsFirstEntry) {
   EXPECT_FALSE(TakeStartupList(echo));
 }
 
-int gSwitchCalls = 0;
-uint8_t gSwitchedTo = 0;
-bool gSwitchNotice = false;
-int recordSwitch(uint8_t index, bool notice) {
-  ++gSwitchCalls;
-  gSwitchedTo = index;
-  gSwitchNotice = notice;
-  return 0;
-}
-
 TEST_F(AreaScanTest, CharsetFilesActOnlyWithTranslationsLoaded) {
   AreaPos a = addTestArea("cs", kAreaEcho);
   put(a, "charset", "LATIN-1 the western one\r\n");
-  setSwitchTranslationHook(recordSwitch);
-  gSwitchCalls = 0;
-  LoadAreaCharset(a);  // only "none" loaded
-  EXPECT_EQ(gSwitchCalls, 0);
+  EXPECT_FALSE(LoadAreaCharset(a));  // only "none" loaded
+  EXPECT_EQ(translateState.areaIndex, 0);
 
   setTranslationList({"IBMPC", "LATIN-1"}, {"PC", "Western"});
-  LoadAreaCharset(a);
-  EXPECT_EQ(gSwitchCalls, 1);
-  EXPECT_EQ(gSwitchedTo, 1);
-  EXPECT_TRUE(gSwitchNotice);
+  EXPECT_TRUE(LoadAreaCharset(a));
   EXPECT_EQ(translateState.areaIndex, 1);
-  EXPECT_EQ(translateState.activeIndex, 1);
-  LoadAreaCharset(a);  // already in force: no second switch
-  EXPECT_EQ(gSwitchCalls, 1);
+  EXPECT_EQ(translateState.activeIndex, 0) << "putting it in force is the reader's";
 
   // A name that is not loaded leaves the configured translation.
   put(a, "charset", "KOI8\r\n");
-  LoadAreaCharset(a);
+  EXPECT_TRUE(LoadAreaCharset(a));
   EXPECT_EQ(translateState.areaIndex, 0);
-  EXPECT_EQ(msgCharset, kTranslationNotFound);
-  EXPECT_EQ(translateState.activeIndex, 0);
 }
 
 // Entering an area reads its CHARSET file by the spelling the scan saw (no second listing of

@@ -22,7 +22,6 @@ constexpr size_t kCharsetLineMax = 20;
 constexpr size_t kSmallFileRead = 4096;  // ORIGIN and CHARSET: only the first line counts
 
 bool gOriginFound = false;  // what LoadAreaOrigin gave for originState.originArea
-SwitchTranslationFn gSwitchTranslation = nullptr;
 
 // The real name of a per-area file: as the scan found it, else looked up in the directory.
 }  // namespace
@@ -60,7 +59,6 @@ bool firstLine(const std::string& path, std::string& line) {
 }
 
 
-void setSwitchTranslationHook(SwitchTranslationFn fn) { gSwitchTranslation = fn; }
 
 bool LoadAreaOrigin(AreaPos area) {
   if (area == originState.originArea && area) return gOriginFound;
@@ -74,22 +72,17 @@ bool LoadAreaOrigin(AreaPos area) {
   return true;
 }
 
-void LoadAreaCharset(AreaPos area) {
-  if (!translationsAvailable() || areaAt(area) == nullptr) return;
+bool LoadAreaCharset(AreaPos area) {
+  if (!translationsAvailable() || areaAt(area) == nullptr) return false;
   TranslateState& t = translateState;
   t.areaIndex = config.translation;
   std::string line;
   if (firstLine(charsetFileToRead(area), line)) {
     std::string cut = cutTo(line, kCharsetLineMax);
     uint8_t found = findTranslation(wordAt(cut, 1));
-    msgCharset = found;
     if (found != kTranslationNotFound) t.areaIndex = found;
   }
-  if (t.activeIndex != t.areaIndex) {
-    // Without the switch the old tables stay in force, and so does their index.
-    if (gSwitchTranslation == nullptr || gSwitchTranslation(t.areaIndex, true) != 0) return;
-  }
-  t.activeIndex = t.areaIndex;
+  return true;
 }
 
 int WriteAreaCharset(AreaPos area, std::string_view name) {

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/text.h"
 #include "msgbase/area_files.h"
 #include "msgbase/msg_list.h"
+#include "msgbase/msg_maintenance.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/area_scan.h"
 #include "platform/platform.h"
@@ -37,8 +39,6 @@ constexpr std::string_view kSysopName = "SYSOP";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr uint16_t kHighestNumber = 65535;
 
-TrailerLineFn gTrailerLine = nullptr;
-TranslationCheckFn gTranslationCheck = nullptr;
 
 // A directory, a pipe or a device is no message file, and a pipe named 5.MSG must not hang
 // the reader; a link another user put into the area leads nowhere.
@@ -149,7 +149,7 @@ uint32_t lowestNewNumber(const AreaRecord& a) { return a.kind == kAreaLocal ? 1 
 
 int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
                       const MsgHeader& logged, LogAction action, bool isCurrent,
-                      std::string_view statusText, uint16_t* savedNumber) {
+                      std::string_view statusText, uint16_t* savedNumber, AreaPos sourceArea) {
   AreaRecord* a = areaAt(area);
   const std::string dir = areaDirectory(area);
   if (dir.empty()) return kDosPathNotFound;
@@ -181,7 +181,7 @@ int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
     StatusBox(withNumber(statusText, n));
   }
 
-  LogEntry(logged, area, n, action);
+  LogEntry(logged, area, n, action, sourceArea);
   if (collided) {
     // Someone else wrote into the area meanwhile: count it afresh (the new file included).
     ScanArea(area, false);
@@ -211,9 +211,63 @@ bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out) {
   return got == static_cast<ssize_t>(kStoredHeaderSize);
 }
 
-BodyReadStop lastBodyStop;
+bool readMessageHeader(AreaPos area, uint16_t number, MsgHeader& out) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) return false;
+  out = loadHeader(stored);
+  return true;
+}
 
-int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
+namespace {
+
+// The numeric fields by their place in the stored header.
+struct WordField {
+  uint16_t HeaderWords::*field;
+  size_t offset;
+};
+constexpr WordField kWordFields[] = {
+    {&HeaderWords::destNet, kOffDestNet},     {&HeaderWords::destNode, kOffDestNode},
+    {&HeaderWords::origNet, kOffOrigNet},     {&HeaderWords::origNode, kOffOrigNode},
+    {&HeaderWords::cost, kOffCost},           {&HeaderWords::replyTo, kOffReplyTo},
+    {&HeaderWords::nextReply, kOffNextReply}, {&HeaderWords::attributes, kOffAttribute},
+};
+
+}  // namespace
+
+bool readHeaderWords(AreaPos area, uint16_t number, HeaderWords& out) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) return false;
+  for (const WordField& f : kWordFields) out.*f.field = storedWord(stored, f.offset);
+  return true;
+}
+
+int patchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words) {
+  StoredMsgHeader stored;
+  if (!readMessageHeader(area, number, stored)) {
+    const int rc = messageOpenError(area, number);
+    return rc != 0 ? rc : kDosDiskReadError;
+  }
+  for (const WordField& f : kWordFields) setStoredWord(stored, f.offset, words.*f.field);
+  return writeMessageHeader(area, number, stored);
+}
+
+int messageReadProblem(AreaPos area, uint16_t number) {
+  char block[kStoredHeaderSize];
+  size_t got = 0;
+  const int rc = readMessageBlocks(area, number, block, sizeof block, [&](std::string_view b) {
+    got += b.size();
+    return got < kStoredHeaderSize;
+  });
+  if (rc != 0) return rc;
+  return got < kStoredHeaderSize ? kDosDiskReadError : 0;
+}
+
+bool messageExists(AreaPos area, uint16_t number) {
+  const std::string name = messageFileName(area, number);
+  return !name.empty() && fileExists(name);
+}
+
+int loadBody(int fd, Message& m, BodyReadStop* stop) {
   const off_t bodyStart = ::lseek(fd, 0, SEEK_CUR);
   char block[kBodyBlockSize];
   ssize_t n;
@@ -224,7 +278,7 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
   const bool lfEndsLines =
       n <= 0 || (std::memchr(block, '\x0D', static_cast<size_t>(n)) == nullptr &&
                  (static_cast<size_t>(n) < sizeof block || restWithoutCr(fd)));
-  BodyParser parser(h, lfEndsLines);
+  BodyParser parser(m, lfEndsLines);
   int result = 0;
   for (;;) {
     if (n < 0) {
@@ -251,8 +305,6 @@ int loadBody(int fd, MsgHeader& h, BodyReadStop* stop) {
   return result;
 }
 
-void setTrailerLineHook(TrailerLineFn fn) { gTrailerLine = fn; }
-void setTranslationCheckHook(TranslationCheckFn fn) { gTranslationCheck = fn; }
 
 std::string messageFileName(AreaPos area, uint16_t number) {
   const std::string& dir = areaDirectory(area);
@@ -270,7 +322,7 @@ std::string messageFileName(AreaPos area, uint16_t number) {
   return name;
 }
 
-ReadResult readMessage(AreaPos area, uint16_t number) {
+ReadResult readMessage(AreaPos area, uint16_t number, Message& out) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return ReadResult::cannotOpen;
   if (a->total == 0) return ReadResult::ok;
@@ -286,18 +338,19 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
     return ReadResult::shortHeader;
   }
 
-  msgIdText.clear();
-  replyIdText.clear();
-  msgCharset = translateState.areaIndex;
-  MsgHeader h = loadHeader(stored);
+  out.msgId.clear();
+  out.replyId.clear();
+  out.charset = translateState.areaIndex;
+  out.header = loadHeader(stored);
+  MsgHeader& h = out.header;
   BodyReadStop stop;
   stop.area = area;
   stop.number = number;
   struct stat st;
   if (::fstat(fd, &st) == 0) stop.fileSize = st.st_size;
-  loadBody(fd, h, &stop);  // a read error part-way keeps what was read: the header is good
+  loadBody(fd, out, &stop);  // a read error part-way keeps what was read: the header is good
   ::close(fd);
-  lastBodyStop = stop;
+  out.stop = stop;
 
   const std::string to = upperCase(h.toName);
   if (((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
@@ -308,15 +361,16 @@ ReadResult readMessage(AreaPos area, uint16_t number) {
     if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
     if (h.destAddr.zone == 0) h.destAddr.zone = config.mainAddress.zone;
   } else if (a->kind == kAreaEcho) {
-    h.origAddr = parseAddress(originAddressText(), false);
+    h.origAddr = parseAddress(originAddressText(out.text), false);
   }
-  currentHeader = h;
-  if (gTranslationCheck != nullptr) gTranslationCheck();
   return ReadResult::ok;
 }
 
-int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
-                   bool isCurrent, uint16_t* savedNumber, std::string_view bodyTail) {
+int saveNewMessage(const MsgHeader& header, MsgLines& text, std::span<const std::string> notes,
+                   AreaPos area, LogAction action,
+                   std::string_view replyToId, bool isCurrent, uint16_t* savedNumber,
+                   std::string_view bodyTail, std::span<const std::string> trailer,
+                   AreaPos sourceArea) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   MsgHeader copy = header;
@@ -331,29 +385,25 @@ int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool
   } else {
     copy.attributes |= kAttrInTransit;
   }
-  if (a->kind == kAreaEcho) LoadAreaOrigin(area);
-  queueKludgesForSave(copy, a->kind, isReply);
-
   // The whole file is built first: it appears under its number complete or not at all.
   std::string content(storedHeaderBytes(storeHeader(copy)));
-  writeQueuedLines(content);
-  kludgeQueue.clear();
-  writeBody(content, false);
+  appendLines(content, kludgeLinesForSave(copy, a->kind, replyToId));
+  appendLines(content, notes);
+  writeBody(text, content, false);
   content += bodyTail;
-  if (a->kind == kAreaEcho && gTrailerLine != nullptr) {
-    for (int i = 1; i <= 4; ++i) {
-      content += gTrailerLine(i);
-      content += kLineEnd;
-    }
+  for (const std::string& line : trailer) {
+    content += line;
+    content += kLineEnd;
   }
   content += '\0';
 
-  return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber);
+  return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber,
+                           sourceArea);
 }
 
 int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
                         LogAction action, bool isCurrent, std::string_view statusText,
-                        uint16_t* savedNumber) {
+                        uint16_t* savedNumber, AreaPos sourceArea) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return kDosPathNotFound;
   if (!a->scanned) ScanArea(area, false);
@@ -362,7 +412,8 @@ int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos 
   StatusBox(withNumber(statusText, n));
   std::string content(storedHeaderBytes(storeHeader(header)));
   content.append(body);
-  return publishNewMessage(area, n, content, header, action, isCurrent, statusText, savedNumber);
+  return publishNewMessage(area, n, content, header, action, isCurrent, statusText, savedNumber,
+                           sourceArea);
 }
 
 int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
@@ -431,8 +482,7 @@ int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
   // Another program rewrote it since it was read: the offset names nothing any more.
   if (stop.fileSize < 0 || fileSize(messageFileName(stop.area, stop.number)) != stop.fileSize)
     return kDosDiskReadError;
-  MsgHeader unused;
-  BodyParser parser(unused, stop.lfEndsLines, each);
+  BodyParser parser(stop.lfEndsLines, each);
   uint64_t at = 0;  // file offset of the block
   char block[64 * 1024];
   int rc = readMessageBlocks(stop.area, stop.number, block, sizeof block, [&](std::string_view b) {
@@ -447,11 +497,11 @@ int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
   return 0;
 }
 
-int saveCurrentMessage(AreaPos area, uint16_t number) {
+int saveCurrentMessage(AreaPos area, uint16_t number, const MsgHeader& header, MsgLines& text) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   StatusBox(withNumber(kSavingText, number));
-  std::string content(storedHeaderBytes(storeHeader(currentHeader)));
-  writeBody(content, true);
+  std::string content(storedHeaderBytes(storeHeader(header)));
+  writeBody(text, content, true);
   std::string name = messageFileName(area, number);
   if (name.empty()) return kDosPathNotFound;
   // The rename would replace a read-only file as easily as any other.

@@ -1,16 +1,18 @@
 // Message files: one *.MSG file per message in its area's directory, named by its number.
-// Reading a message into the global MsgHeader and MsgLines, saving new messages under a free
+// Reading a message into a Message the caller owns, saving new messages under a free
 // number, rewriting the current one, the 190-byte header patches (received bit, reply links),
 // deleting files and the texts of file errors.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/area_pos.h"
 #include "core/msgtext.h"
+#include "msgbase/message_base.h"
 #include "platform/platform.h"
 
 namespace kavel {
@@ -40,36 +42,34 @@ std::string messageFileName(AreaPos area, uint16_t number);
 // fewest system calls: the next-to-sysop walk reads thousands); false when the file does not
 // open or is shorter than a header.
 bool readMessageHeader(AreaPos area, uint16_t number, StoredMsgHeader& out);
+// The same as the header in memory (loadHeader), and as its numeric fields.
+bool readMessageHeader(AreaPos area, uint16_t number, MsgHeader& out);
+bool readHeaderWords(AreaPos area, uint16_t number, HeaderWords& out);
+// Replaces the numeric fields of message `number`'s stored header, the rest of it as the file
+// holds it now, in one write of its 190 bytes (writeMessageHeader). Gives 0, the DOS code of a
+// file that cannot be opened (kDosAccessDenied for a link of another user), kDosDiskReadError
+// for one shorter than a header, or the code of the write.
+int patchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words);
+// 0 when message `number` has a file with a whole stored header, else the DOS code that says
+// why not (a file shorter than a header reads as a read error).
+int messageReadProblem(AreaPos area, uint16_t number);
+// A file of message `number` is in the area's directory (under any spelling the scan knows).
+bool messageExists(AreaPos area, uint16_t number);
 
-// Where reading a body into msgLines stopped, for the body that is longer than the buffer: a
-// copy, forward or re-send must carry the whole text, so it takes the rest from the file.
-struct BodyReadStop {
-  bool cut = false;          // the file goes on after what msgLines holds
-  AreaPos area;              // the message read (readMessage fills these two)
-  uint16_t number = 0;
-  uint64_t restOffset = 0;   // file offset of the first stored line not read whole
-  int keepLines = 0;         // msgLines lines 1..keepLines hold the body before that offset
-  bool lfEndsLines = false;  // the body's lines end in LF alone (it holds no CR)
-  int64_t fileSize = -1;     // the file's size when it was read
-  int readError = 0;         // DOS code of a read that failed part-way (what came before stays)
-};
-// The message readMessage read last.
-extern BodyReadStop lastBodyStop;
-
-// Reads a body from the file's current offset in 1024-byte blocks into msgLines (cleared first),
-// applying kludge lines to h. A body that fits in 300 lines is read whole, a longer one is held
+// Reads a body from the file's current offset in 1024-byte blocks into m's text (cleared
+// first), applying kludge lines to m. A body that fits in 300 lines is read whole, a longer one is held
 // as its first 297 lines whatever the file size (BodyParser); `stop`, when
 // given, tells where. Gives 0, or the DOS code of a read error (what was read before it stays).
-int loadBody(int fd, MsgHeader& h, BodyReadStop* stop = nullptr);
+int loadBody(int fd, Message& m, BodyReadStop* stop = nullptr);
 
 // The bytes of the message file from stop.restOffset to its end (at most kBodyRestMax): the
-// text msgLines could not hold. Gives 0, the DOS code of the failed open or read, or
+// text the message could not hold. Gives 0, the DOS code of the failed open or read, or
 // kDosDiskReadError when the file changed size since it was read or the rest is too large
 // (never a part of it).
 constexpr size_t kBodyRestMax = 16u << 20;
 int readMessageRest(const BodyReadStop& stop, std::string& rest);
 
-// The lines of the body that msgLines could not hold (from stop.restOffset to the end of the
+// The lines of the body that the message could not hold (from stop.restOffset to the end of the
 // file), wrapped as the reader wraps them, each handed to `each`: the file is read in blocks,
 // never held whole, and no kludge line is applied. Nothing when the body was not cut. Gives 0,
 // the DOS code of a failed open or read, or kDosDiskReadError when the file's size changed
@@ -80,37 +80,42 @@ int readRestLines(const BodyReadStop& stop, const BodyLineFn& each);
 // code (kDosAccessDenied for a link another user put there, see openTrustedFile).
 int messageOpenError(AreaPos area, uint16_t number);
 
-// Reads message `number` of `area` into the global MsgHeader and MsgLines (see core), with the
-// received check, the netmail zone completion and the echomail origin rule. Results 1 and 2
-// leave the header and the text as they were.
-ReadResult readMessage(AreaPos area, uint16_t number);
+// Reads message `number` of `area` into `out` (header, text, MSGID, REPLY, the charset it names
+// or the area's, where a long body was cut), with the received check, the netmail zone
+// completion and the echomail origin rule. Results 1 and 2 leave `out` as it was. Asks
+// nothing: a caller that shows the text puts out.charset in force (or asks) itself.
+ReadResult readMessage(AreaPos area, uint16_t number, Message& out);
 
 // The number a new message of the area tries first (the composing flows show it in the header
 // panel before the save): above the highest, and never 1 in netmail and echomail.
 uint16_t firstNewNumber(const AreaRecord& a);
 
-// Saves `header` with MsgLines (after the queued kludge lines and the note lines, and followed
-// by `bodyTail` and the echomail trailer in echo areas) as a new message of `area`. `action` is
-// the LogAction of the log entry. `isCurrent`: the area is the one being read (its message list
-// grows). `bodyTail`: body bytes (lines ended by CR LF) that follow the text of MsgLines, the
-// rest of a message too long for the buffer.
+// Saves `header` with `text` (after its kludge lines and the `notes` lines, and followed
+// by `bodyTail` and the `trailer` lines, each ended by CR LF: the echomail trailer the caller
+// made for an echo area) as a new message of `area`. `action` is the LogAction of the log
+// entry, `sourceArea` the area read, which the entry of a copy or forward names. `replyToId`: the MSGID of the message answered (a REPLY line
+// names it), empty for none. `isCurrent`: the area is the one being read (its message list
+// grows). `bodyTail`: body bytes (lines ended by CR LF) that follow the text, the rest of a
+// message too long for 300 lines.
 // The file is complete before it appears under its number; a number taken meanwhile by another
 // program is skipped. Netmail and echomail areas never get number 1 (tossers keep their
 // high-water mark in 1.msg and never export it), and a new file is always named "<n>.msg" in
 // lower case, whatever the area's other files use: Linux tossers export nothing else.
 // Gives 0 or the DOS error code (kAreaFullError when no number is left); the number saved goes
 // to *savedNumber on success.
-int saveNewMessage(const MsgHeader& header, AreaPos area, LogAction action, bool isReply,
-                   bool isCurrent, uint16_t* savedNumber = nullptr,
-                   std::string_view bodyTail = {});
+int saveNewMessage(const MsgHeader& header, MsgLines& text, std::span<const std::string> notes,
+                   AreaPos area, LogAction action,
+                   std::string_view replyToId, bool isCurrent, uint16_t* savedNumber = nullptr,
+                   std::string_view bodyTail = {}, std::span<const std::string> trailer = {},
+                   AreaPos sourceArea = {});
 
 // Saves a message whose body bytes are made already: storeHeader(header) as it is, then body
-// as given (nothing queued, no routing, no trailer; the caller ends the body with its NUL).
+// as given (no kludge or note lines, no routing, no trailer; the caller ends the body with its NUL).
 // The number is claimed, the log entry written and the counters updated as by saveNewMessage;
 // statusText is the status box's text before the number. Gives 0 or the DOS error code.
 int saveNewMessageBytes(const MsgHeader& header, std::string_view body, AreaPos area,
                         LogAction action, bool isCurrent, std::string_view statusText,
-                        uint16_t* savedNumber = nullptr);
+                        uint16_t* savedNumber = nullptr, AreaPos sourceArea = {});
 
 // The bytes of message `number` of `area` as the file holds them, header included, handed to
 // each in blocks of up to size bytes (the caller's buffer, so a walk over many files allocates
@@ -124,10 +129,10 @@ int readMessageBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
 // file cannot be read, or kDosDiskReadError when it is shorter than a header.
 int readMessageBody(AreaPos area, uint16_t number, std::string& body);
 
-// Replaces the file of message `number` of `area` with the global MsgHeader and MsgLines
-// (nothing queued: kludge lines are among the text lines). The old file stays intact when the
+// Replaces the file of message `number` of `area` with `header` and `text` (no kludge lines made:
+// kludge lines are among the text lines). The old file stays intact when the
 // new one cannot be written completely. Gives 0 or the DOS error code.
-int saveCurrentMessage(AreaPos area, uint16_t number);
+int saveCurrentMessage(AreaPos area, uint16_t number, const MsgHeader& header, MsgLines& text);
 
 // Flips the received bit of the stored header of message `number` in place (one write).
 // A file that cannot be opened is left alone.
@@ -151,15 +156,5 @@ struct LinkChange {
 // 190 header bytes (nothing is written when neither changes; a file shorter than a header is
 // left alone). Gives 0 or the DOS code.
 int patchLinkWords(AreaPos area, uint16_t number, LinkChange replyTo, LinkChange nextReply);
-
-// The echomail trailer (empty line, tear line, origin line, SEEN-BY line) comes from the
-// composing layer above: it installs the function that gives trailer line n (1..4).
-using TrailerLineFn = std::string (*)(int n);
-void setTrailerLineHook(TrailerLineFn fn);
-
-// The translation check after a message was read (the CHARSET question) belongs to the
-// translation subsystem above the screen services; it installs it here. None = no check.
-using TranslationCheckFn = void (*)();
-void setTranslationCheckHook(TranslationCheckFn fn);
 
 }  // namespace kavel

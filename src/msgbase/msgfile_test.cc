@@ -22,6 +22,9 @@
 namespace kavel::testing {
 namespace {
 
+// The message the checks read into.
+Message msg;
+
 using namespace std::literals;
 
 constexpr std::string_view kDate = "05 Mar 01 09:07:03\0\0"sv;
@@ -30,19 +33,20 @@ class MsgFileTest : public MsgbaseTest {
  protected:
   void SetUp() override {
     MsgbaseTest::SetUp();
+    clearMessage(msg);
     gTrailerOrigin.clear();
   }
   // The header panel's message before a read, to see that failed reads leave it alone.
   void setScreenMessage() {
-    currentHeader = MsgHeader{};
-    currentHeader.fromName = "Untouched";
-    clearMsgLines();
-    msgLines.lines[1] = "old text";
+    msg.header = MsgHeader{};
+    msg.header.fromName = "Untouched";
+    clearMsgLines(msg.text);
+    msg.text.lines[1] = "old text";
   }
   void expectScreenMessageUntouched() {
-    EXPECT_EQ(currentHeader.fromName, "Untouched");
-    EXPECT_EQ(msgLines.lines[1], "old text");
-    EXPECT_EQ(lastLine(), 1);
+    EXPECT_EQ(msg.header.fromName, "Untouched");
+    EXPECT_EQ(msg.text.lines[1], "old text");
+    EXPECT_EQ(lastLine(msg.text), 1);
   }
   uint16_t storedAttr(AreaPos area, uint16_t n) {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffAttribute);
@@ -74,21 +78,18 @@ class MsgFileTest : public MsgbaseTest {
     return h;
   }
   void setThreeLineBody() {
-    clearMsgLines();
-    msgLines.lines[1] = "Hello Alice,";
-    msgLines.lines[2] = "A soft line ";
-    msgLines.lineFlags[2] = kSoftBreak;
-    msgLines.lines[3] = "end.";
+    clearMsgLines(msg.text);
+    msg.text.lines[1] = "Hello Alice,";
+    msg.text.lines[2] = "A soft line ";
+    msg.text.lineFlags[2] = kSoftBreak;
+    msg.text.lines[3] = "end.";
   }
   static std::string gTrailerOrigin;
-  static std::string testTrailer(int n) {
-    switch (n) {
-      case 1: return "";
-      case 2: return "--- KAVEL 3.00";
-      case 3: return " * Origin: " + originState.areaOrigin + " (2:280/1)";
-      case 4: return "SEEN-BY: 280/1";
-      default: return "";
-    }
+  // An echomail trailer with the area's origin, as the composing flows make one.
+  static std::vector<std::string> testTrailer(AreaPos a) {
+    LoadAreaOrigin(a);
+    return {"", "--- KAVEL 3.00", " * Origin: " + originState.areaOrigin + " (2:280/1)",
+            "SEEN-BY: 280/1"};
   }
   // Names in the area that look like temporary or partial files.
   std::vector<std::string> leftovers(const std::string& dir) {
@@ -108,8 +109,8 @@ TEST_F(MsgFileTest, ReadsANetmailFixtureAndMarksItReceivedInTheFileOnly) {
   std::string bytes = fixture("read_netmail.msg");
   put(a, "3.MSG", bytes);
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 3), ReadResult::ok);
-  const MsgHeader& h = currentHeader;
+  ASSERT_EQ(readMessage(a, 3, msg), ReadResult::ok);
+  const MsgHeader& h = msg.header;
   EXPECT_EQ(h.fromName, "Alice Point");
   EXPECT_EQ(h.toName, "joe sysop");
   EXPECT_EQ(h.subject, "Hello there");
@@ -121,18 +122,18 @@ TEST_F(MsgFileTest, ReadsANetmailFixtureAndMarksItReceivedInTheFileOnly) {
   EXPECT_EQ(h.writtenStamp, 0x2A6548E3u);
   EXPECT_EQ(h.arrivedStamp, 0x2A660001u);
   EXPECT_EQ(h.attributes, kAttrPrivate);  // the header on screen keeps its bits
-  EXPECT_EQ(msgIdText, "1:105/5.2 1234abcd");
-  EXPECT_EQ(msgLines.lines[4], "Hello Joe,");
-  EXPECT_EQ(msgLines.lines[5], "A soft broken line that goes on here.");
-  EXPECT_EQ(msgLines.lines[7], "Bye");
-  EXPECT_EQ(lastLine(), 8);
+  EXPECT_EQ(msg.msgId, "1:105/5.2 1234abcd");
+  EXPECT_EQ(msg.text.lines[4], "Hello Joe,");
+  EXPECT_EQ(msg.text.lines[5], "A soft broken line that goes on here.");
+  EXPECT_EQ(msg.text.lines[7], "Bye");
+  EXPECT_EQ(lastLine(msg.text), 8);
   // Only the received bit changed in the file, in place.
   std::string after = readBytes(dirOf(a) + "3.MSG");
   std::string expected = bytes;
   expected[kOffAttribute] = static_cast<char>(kAttrPrivate | kAttrReceived);
   EXPECT_EQ(after, expected);
   // Already received: the file is not touched again.
-  ASSERT_EQ(readMessage(a, 3), ReadResult::ok);
+  ASSERT_EQ(readMessage(a, 3, msg), ReadResult::ok);
   EXPECT_EQ(readBytes(dirOf(a) + "3.MSG"), expected);
 }
 
@@ -158,7 +159,7 @@ TEST_F(MsgFileTest, ReceivedCheckNeedsSysopNameOwnAddressPrivateAndUnreceived) {
     put(a, std::to_string(n) + ".msg",
         messageBytes("X", c.to, "S", "\x01INTL "s + c.intl + "\rText\r\0"s, c.attr));
     ScanArea(a, true);
-    ASSERT_EQ(readMessage(a, static_cast<uint16_t>(n)), ReadResult::ok);
+    ASSERT_EQ(readMessage(a, static_cast<uint16_t>(n), msg), ReadResult::ok);
     EXPECT_EQ((storedAttr(a, static_cast<uint16_t>(n)) & kAttrReceived) != 0,
               c.marked || (c.attr & kAttrReceived))
         << c.to << " " << c.intl;
@@ -177,12 +178,12 @@ TEST_F(MsgFileTest, NetmailWithoutIntlGetsTheMainZoneInBothAddresses) {
   put(net, "1.msg", bytes);
   put(local, "1.msg", bytes);
   ScanArea(net, true);
-  ASSERT_EQ(readMessage(net, 1), ReadResult::ok);
-  EXPECT_EQ(currentHeader.origAddr, (NetAddress{2, 280, 7, 0}));
-  EXPECT_EQ(currentHeader.destAddr, (NetAddress{2, 280, 1, 0}));
+  ASSERT_EQ(readMessage(net, 1, msg), ReadResult::ok);
+  EXPECT_EQ(msg.header.origAddr, (NetAddress{2, 280, 7, 0}));
+  EXPECT_EQ(msg.header.destAddr, (NetAddress{2, 280, 1, 0}));
   ScanArea(local, true);
-  ASSERT_EQ(readMessage(local, 1), ReadResult::ok);
-  EXPECT_EQ(currentHeader.origAddr, (NetAddress{0, 280, 7, 0}));  // other kinds keep theirs
+  ASSERT_EQ(readMessage(local, 1, msg), ReadResult::ok);
+  EXPECT_EQ(msg.header.origAddr, (NetAddress{0, 280, 7, 0}));  // other kinds keep theirs
 }
 
 TEST_F(MsgFileTest, EchomailOriginComesFromTheOriginLineOnly) {
@@ -193,14 +194,14 @@ TEST_F(MsgFileTest, EchomailOriginComesFromTheOriginLineOnly) {
   setStoredWord(s, kOffOrigNode, 7);
   put(a, "2.msg", std::string(storedHeaderBytes(s)) + "Just text\r\0"s);
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 1), ReadResult::ok);
-  EXPECT_EQ(currentHeader.origAddr, (NetAddress{2, 280, 7, 0}));
-  EXPECT_EQ(currentHeader.subject, "Topic \x81" "ber");
-  EXPECT_EQ(msgLines.lines[2], "Text with \x84 and  inside.");  // the NUL vanished
-  EXPECT_EQ(msgLines.lines[5], " * Origin: Bob's place (2:280/7)");
-  EXPECT_EQ(msgLines.lines[7], "\x01PATH: 280/7");
-  ASSERT_EQ(readMessage(a, 2), ReadResult::ok);
-  EXPECT_EQ(currentHeader.origAddr, (NetAddress{0, 0, 0, 0}));
+  ASSERT_EQ(readMessage(a, 1, msg), ReadResult::ok);
+  EXPECT_EQ(msg.header.origAddr, (NetAddress{2, 280, 7, 0}));
+  EXPECT_EQ(msg.header.subject, "Topic \x81" "ber");
+  EXPECT_EQ(msg.text.lines[2], "Text with \x84 and  inside.");  // the NUL vanished
+  EXPECT_EQ(msg.text.lines[5], " * Origin: Bob's place (2:280/7)");
+  EXPECT_EQ(msg.text.lines[7], "\x01PATH: 280/7");
+  ASSERT_EQ(readMessage(a, 2, msg), ReadResult::ok);
+  EXPECT_EQ(msg.header.origAddr, (NetAddress{0, 0, 0, 0}));
 }
 
 TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
@@ -222,18 +223,18 @@ TEST_F(MsgFileTest, FailedReadsGiveTheirResultAndLeaveTheMessageOnScreen) {
                {4, ReadResult::cannotOpen},  {5, ReadResult::cannotOpen},   {7, ReadResult::cannotOpen}};
   for (const Case& c : cases) {
     setScreenMessage();
-    EXPECT_EQ(readMessage(a, c.number), c.result) << c.number;
+    EXPECT_EQ(readMessage(a, c.number, msg), c.result) << c.number;
     expectScreenMessageUntouched();
   }
   // A header with nothing after it reads as an empty text.
   setScreenMessage();
-  EXPECT_EQ(readMessage(a, 6), ReadResult::ok);
-  EXPECT_EQ(lastLine(), 0);
+  EXPECT_EQ(readMessage(a, 6, msg), ReadResult::ok);
+  EXPECT_EQ(lastLine(msg.text), 0);
   // An area that holds no messages gives "read" without touching anything.
   AreaPos empty = addTestArea("empty", kAreaLocal);
   ScanArea(empty, true);
   setScreenMessage();
-  EXPECT_EQ(readMessage(empty, 1), ReadResult::ok);
+  EXPECT_EQ(readMessage(empty, 1, msg), ReadResult::ok);
   expectScreenMessageUntouched();
 }
 
@@ -243,7 +244,7 @@ TEST_F(MsgFileTest, UnreadableFileGivesCannotOpen) {
   put(a, "1.msg", messageBytes("A", "B", "C", "Text\r\0"s));
   ::chmod((dirOf(a) + "1.msg").c_str(), 0);
   ScanArea(a, true);
-  EXPECT_EQ(readMessage(a, 1), ReadResult::cannotOpen);
+  EXPECT_EQ(readMessage(a, 1, msg), ReadResult::cannotOpen);
 }
 
 TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
@@ -265,20 +266,20 @@ TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
     put(a, std::to_string(n) + ".msg", junk);
   }
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 1), ReadResult::ok);
-  EXPECT_EQ(currentHeader.fromName, std::string(36, 'N'));
-  EXPECT_EQ(currentHeader.subject, "Subj");
-  EXPECT_EQ(currentHeader.dateText, std::string(20, 'N'));
-  EXPECT_LE(msgIdText.size(), 30u);
-  ASSERT_EQ(readMessage(a, 2), ReadResult::ok);
-  EXPECT_LE(lastLine(), 298);  // the wrap that would start line 298 puts one byte there
-  ASSERT_EQ(readMessage(a, 3), ReadResult::ok);
-  EXPECT_EQ(lastLine(), 297);
-  EXPECT_EQ(msgLines.lines[297], "line 296");
+  ASSERT_EQ(readMessage(a, 1, msg), ReadResult::ok);
+  EXPECT_EQ(msg.header.fromName, std::string(36, 'N'));
+  EXPECT_EQ(msg.header.subject, "Subj");
+  EXPECT_EQ(msg.header.dateText, std::string(20, 'N'));
+  EXPECT_LE(msg.msgId.size(), 30u);
+  ASSERT_EQ(readMessage(a, 2, msg), ReadResult::ok);
+  EXPECT_LE(lastLine(msg.text), 298);  // the wrap that would start line 298 puts one byte there
+  ASSERT_EQ(readMessage(a, 3, msg), ReadResult::ok);
+  EXPECT_EQ(lastLine(msg.text), 297);
+  EXPECT_EQ(msg.text.lines[297], "line 296");
   for (int n = 10; n < 40; ++n) {
-    ReadResult r = readMessage(a, static_cast<uint16_t>(n));
+    ReadResult r = readMessage(a, static_cast<uint16_t>(n), msg);
     EXPECT_TRUE(r == ReadResult::ok || r == ReadResult::shortHeader) << n;
-    for (int i = 1; i <= kMaxLines; ++i) ASSERT_LE(msgLines.lines[i].size(), kLineMax);
+    for (int i = 1; i <= kMaxLines; ++i) ASSERT_LE(msg.text.lines[i].size(), kLineMax);
   }
 }
 
@@ -310,23 +311,23 @@ TEST_F(MsgFileTest, LongBodyTellsWhereReadingStoppedAndTheRestReadsWhole) {
   for (const Case& c : cases) {
     put(a, "5.msg", messageBytes("A", "B", "C", c.body));
     ScanArea(a, true);
-    ASSERT_EQ(readMessage(a, 5), ReadResult::ok) << c.what;
-    const BodyReadStop stop = lastBodyStop;
+    ASSERT_EQ(readMessage(a, 5, msg), ReadResult::ok) << c.what;
+    const BodyReadStop stop = msg.stop;
     EXPECT_EQ(stop.cut, c.cut) << c.what;
     EXPECT_EQ(stop.number, 5) << c.what;
     if (!c.cut) continue;
     EXPECT_EQ(stop.keepLines, c.keepLines) << c.what;
-    EXPECT_EQ(msgLines.lines[c.keepLines], "Line " + std::to_string(c.keepLines)) << c.what;
+    EXPECT_EQ(msg.text.lines[c.keepLines], "Line " + std::to_string(c.keepLines)) << c.what;
     std::string rest;
     ASSERT_EQ(readMessageRest(stop, rest), 0) << c.what;
     EXPECT_EQ(rest, c.rest) << c.what;
   }
   // Rewritten by another program since: no rest at all rather than a wrong one.
   put(a, "5.msg", messageBytes("A", "B", "C", numbered(1, 400) + '\0'));
-  ASSERT_EQ(readMessage(a, 5), ReadResult::ok);
+  ASSERT_EQ(readMessage(a, 5, msg), ReadResult::ok);
   put(a, "5.msg", messageBytes("A", "B", "C", numbered(1, 401) + '\0'));
   std::string rest = "stale";
-  EXPECT_EQ(readMessageRest(lastBodyStop, rest), kDosDiskReadError);
+  EXPECT_EQ(readMessageRest(msg.stop, rest), kDosDiskReadError);
   EXPECT_EQ(rest, "");
 }
 
@@ -336,14 +337,14 @@ TEST_F(MsgFileTest, SavesANetmailByteForByte) {
   AreaPos a = addTestArea("net", kAreaNetmail);
   ScanArea(a, true);
   setThreeLineBody();
-  clearNoteLines();
-  addNoteLine("This is a note");
+  msg.notes.clear();
+  addNoteLine(msg, "This is a note");
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogReply, true, true, &n), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, msg.notes, a, kLogReply, msg.msgId, true, &n),
+            0);
   EXPECT_EQ(n, 2);  // 1.msg is the tosser's
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_netmail.msg"));
-  EXPECT_TRUE(kludgeQueue.empty());
-  EXPECT_EQ(noteLines.size(), 1u);  // the composing flows own the notes
+  EXPECT_EQ(msg.notes.size(), 1u);  // the composing flows own the notes
   const AreaRecord& r = *areaAt(a);
   EXPECT_TRUE(r.written);
   EXPECT_EQ(r.total, 1);
@@ -355,7 +356,7 @@ TEST_F(MsgFileTest, SavesANetmailByteForByte) {
 TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
   AreaPos a = addTestArea("echo", kAreaEcho);
   put(a, "ORIGIN", "The area origin\r\n");
-  setTrailerLineHook(testTrailer);
+  const std::vector<std::string> trailer = testTrailer(a);
   setThreeLineBody();
   MsgHeader h;
   h.fromName = "Someone";
@@ -364,7 +365,7 @@ TEST_F(MsgFileTest, SavesAnEchomailWithTheAreaOriginInItsTrailer) {
   h.dateText = std::string(kDate);
   h.origAddr = NetAddress{2, 280, 99, 0};
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(h, a, kLogNew, false, false, &n), 0);  // never scanned before
+  ASSERT_EQ(saveNewMessage(h, msg.text, {}, a, kLogNew, {}, false, &n, {}, trailer), 0);  // never scanned
   EXPECT_EQ(n, 2);
   EXPECT_EQ(readBytes(dirOf(a) + "2.msg"), fixture("saved_echo.msg"));
   EXPECT_TRUE(areaAt(a)->scanned);
@@ -395,7 +396,7 @@ TEST_F(MsgFileTest, NewNumbersSkipTheTossersHighWaterMarkAndNamesAreLowerCase) {
     ScanArea(a, true);
     for (const std::string& f : c.late) put(a, f, messageBytes("A", "B", "C", ""));
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true, &n), 0) << c.dir;
+    ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogNew, {}, true, &n), 0) << c.dir;
     EXPECT_EQ(n, c.number) << c.dir;
     std::set<std::string> want(c.files.begin(), c.files.end());
     want.insert(c.late.begin(), c.late.end());
@@ -409,11 +410,11 @@ TEST_F(MsgFileTest, NewNumbersSkipTheTossersHighWaterMarkAndNamesAreLowerCase) {
 
 TEST_F(MsgFileTest, BodyTailFollowsTheTextAndPrecedesTheTrailer) {
   AreaPos a = addTestArea("tail", kAreaEcho);
-  setTrailerLineHook(testTrailer);
-  clearMsgLines();
-  msgLines.lines[1] = "Line one";
+  const std::vector<std::string> trailer = testTrailer(a);
+  clearMsgLines(msg.text);
+  msg.text.lines[1] = "Line one";
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(MsgHeader{}, a, kLogCopy, false, false, &n, "Rest 1\r\nRest 2\r\n"),
+  ASSERT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogCopy, {}, false, &n, "Rest 1\r\nRest 2\r\n", trailer),
             0);
   std::string bytes = readBytes(messageFileName(a, n));
   EXPECT_EQ(bytes.substr(190), "Line one\r\nRest 1\r\nRest 2\r\n\r\n--- KAVEL 3.00\r\n"
@@ -431,7 +432,7 @@ TEST_F(MsgFileTest, SkipsNumbersTakenSinceTheScanInAnySpelling) {
   put(a, "43.MSG", theirs);  // another spelling of a number is taken too
   ::mkdir((dirOf(a) + "44.msg").c_str(), 0755);
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogNew, false, true, &n), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true, &n), 0);
   EXPECT_EQ(n, 45);
   EXPECT_EQ(readBytes(dirOf(a) + "42.msg"), theirs);
   EXPECT_EQ(readBytes(dirOf(a) + "43.MSG"), theirs);
@@ -453,7 +454,7 @@ TEST_F(MsgFileTest, NewMessageGoesAboveEveryNumberTakenSinceTheScan) {
   ScanArea(a, true);
   putMessages(a, {42, 50});
   uint16_t n = 0;
-  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogNew, false, true, &n), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true, &n), 0);
   EXPECT_EQ(n, 51);
   EXPECT_EQ(dirNames(dirOf(a)).count("43.msg"), 0u);
   EXPECT_EQ(areaAt(a)->highest, 51);
@@ -464,7 +465,7 @@ TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
   AreaPos a = addTestArea("full", kAreaLocal);
   put(a, "65535.msg", messageBytes("A", "B", "C", ""));
   ScanArea(a, true);
-  EXPECT_EQ(saveNewMessage(MsgHeader{}, a, kLogNew, false, true), kAreaFullError);
+  EXPECT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogNew, {}, true), kAreaFullError);
   EXPECT_EQ(fileErrorText(kAreaFullError), "Message area is full");
   EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"65535.msg"}));
   EXPECT_FALSE(areaAt(a)->written);
@@ -476,7 +477,7 @@ TEST_F(MsgFileTest, AreaAtTheLastNumberIsFullAndNothingIsWritten) {
   ScanArea(b, true);
   put(b, "65534.msg", "");
   put(b, "65535.msg", "");
-  EXPECT_EQ(saveNewMessage(MsgHeader{}, b, kLogNew, false, true), kAreaFullError);
+  EXPECT_EQ(saveNewMessage(MsgHeader{}, msg.text, {}, b, kLogNew, {}, true), kAreaFullError);
   EXPECT_TRUE(leftovers(dirOf(b)).empty());
 }
 
@@ -510,7 +511,7 @@ TEST_F(MsgFileTest, ConcurrentWriterIsNeverOverwritten) {
   std::set<uint16_t> ours;
   for (int i = 0; i < 100; ++i) {
     uint16_t n = 0;
-    ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogNew, false, true, &n), 0);
+    ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true, &n), 0);
     EXPECT_TRUE(ours.insert(n).second) << "number " << n << " given twice";
   }
   int status = 0;
@@ -564,11 +565,11 @@ TEST_F(MsgFileTest, FullDiskReportsWriteErrorAndLeavesNothingHalfWritten) {
   AreaPos a = addAreaAt(root_ + "/small/", kAreaNetmail, "Small");
   put(a, "1.msg", messageBytes("A", "B", "C", "First\r\0"s));
   ScanArea(a, true);
-  clearMsgLines();
-  for (int i = 1; i <= 297; ++i) msgLines.lines[i] = std::string(80, 'x');
+  clearMsgLines(msg.text);
+  for (int i = 1; i <= 297; ++i) msg.text.lines[i] = std::string(80, 'x');
   // Fill the disk with one large message first, so a further save cannot fit.
   int rc = 0;
-  for (int i = 0; i < 10 && rc == 0; ++i) rc = saveNewMessage(netmailReply(), a, kLogNew, false, true);
+  for (int i = 0; i < 10 && rc == 0; ++i) rc = saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosDiskWriteError);
   EXPECT_EQ(fileErrorText(rc), "Disk write error");
   EXPECT_TRUE(leftovers(dirOf(a)).empty());
@@ -601,14 +602,14 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
   }
   ScanArea(a, true);
   setThreeLineBody();
-  int rc = saveNewMessage(netmailReply(), a, kLogNew, false, true);
+  int rc = saveNewMessage(netmailReply(), msg.text, {}, a, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosAccessDenied);
   EXPECT_EQ(fileErrorText(rc), "File access denied");
   EXPECT_FALSE(areaAt(a)->written);
   EXPECT_EQ(areaAt(a)->total, 2);
   // Rewriting, patches and the pointer fail quietly or with the code; nothing changes.
-  ASSERT_EQ(readMessage(a, 2), ReadResult::ok);
-  EXPECT_EQ(saveCurrentMessage(a, 2), kDosAccessDenied);
+  ASSERT_EQ(readMessage(a, 2, msg), ReadResult::ok);
+  EXPECT_EQ(saveCurrentMessage(a, 2, msg.header, msg.text), kDosAccessDenied);
   uint16_t n = 1;
   linkReply(a, n, 2);
   MarkRead(a, 2);
@@ -621,7 +622,7 @@ TEST_F(MsgFileTest, ReadOnlyAreaReportsAccessDeniedAndKeepsItsFiles) {
 
 TEST_F(MsgFileTest, SaveIntoMissingDirectoryReportsPathNotFound) {
   AreaPos a = addAreaAt(root_ + "/absent/", kAreaLocal, "Absent");
-  int rc = saveNewMessage(MsgHeader{}, a, kLogNew, false, false);
+  int rc = saveNewMessage(MsgHeader{}, msg.text, {}, a, kLogNew, {}, false);
   EXPECT_EQ(rc, kDosPathNotFound);
   EXPECT_EQ(fileErrorText(rc), "Path not found");
   EXPECT_FALSE(areaAt(a)->written);
@@ -633,7 +634,7 @@ TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
   ASSERT_TRUE(OpenLog());
   ScanArea(a, true);
   setThreeLineBody();
-  ASSERT_EQ(saveNewMessage(netmailReply(), a, kLogReply, true, true), 0);
+  ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogReply, msg.msgId, true), 0);
   CloseLog();
   std::string log = readBytes(config.logFile);
   EXPECT_NE(log.find("KAVEL Reply #2 M Netmail\r\n"), std::string::npos) << log;
@@ -644,11 +645,11 @@ TEST_F(MsgFileTest, SaveCurrentMessageReplacesTheWholeFile) {
   AreaPos a = addTestArea("edit", kAreaLocal);
   put(a, "5.MSG", messageBytes("Old", "Old", "Old", std::string(5000, 'o') + "\r\0"s));
   ScanArea(a, true);
-  ASSERT_EQ(readMessage(a, 5), ReadResult::ok);
-  currentHeader.subject = "New subject";
+  ASSERT_EQ(readMessage(a, 5, msg), ReadResult::ok);
+  msg.header.subject = "New subject";
   setThreeLineBody();
-  ASSERT_EQ(saveCurrentMessage(a, 5), 0);
-  std::string expected(storedHeaderBytes(storeHeader(currentHeader)));
+  ASSERT_EQ(saveCurrentMessage(a, 5, msg.header, msg.text), 0);
+  std::string expected(storedHeaderBytes(storeHeader(msg.header)));
   expected += "Hello Alice,\r\nA soft line \x8d\nend.\r\n\0"s;
   EXPECT_EQ(readBytes(dirOf(a) + "5.MSG"), expected);
   EXPECT_EQ(dirNames(dirOf(a)), (std::set<std::string>{"5.MSG"}));
@@ -743,7 +744,7 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
     const char* what;
     std::function<int()> run;
   } ops[] = {
-      {"rewrite", [&] { return saveCurrentMessage(a, 2); }},
+      {"rewrite", [&] { return saveCurrentMessage(a, 2, msg.header, msg.text); }},
       {"header write", [&] { return writeMessageHeader(a, 2, StoredMsgHeader{}); }},
       {"link words", [&] { return patchLinkWords(a, 2, {1, 0}, {3, 0}); }},
       {"reply link", [&] { uint16_t n = 2; return linkReply(a, n, 9); }},
@@ -761,7 +762,7 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
     const std::string before = readBytes(name);
     const std::string victim = readBytes(outside);
     const std::string one = readBytes(dirOf(a) + "1.msg");
-    EXPECT_EQ(readMessage(a, 2) == ReadResult::ok, k.readable);
+    EXPECT_EQ(readMessage(a, 2, msg) == ReadResult::ok, k.readable);
     if (!k.readable) {
       StoredMsgHeader s;
       std::string body;
@@ -772,7 +773,7 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
     markReceived(2, a);
     for (const Op& op : ops) {
       SCOPED_TRACE(op.what);
-      currentHeader.subject = "changed";
+      msg.header.subject = "changed";
       // Deleting a link removes only the link: the file it names is not ours to keep.
       const bool linkGoes = !k.readable && std::string_view(op.what) == "delete";
       EXPECT_EQ(op.run(), linkGoes ? 0 : kDosAccessDenied);
@@ -783,8 +784,8 @@ TEST_F(MsgFileTest, ReadOnlyFilesAndForeignLinksAreRefusedByEveryWriter) {
     if (!k.readable) {
       // The same link, ours: followed for reading and writing.
       ASSERT_EQ(::symlink(outside.c_str(), name.c_str()), 0);
-      EXPECT_EQ(readMessage(a, 2), ReadResult::ok);
-      EXPECT_EQ(currentHeader.subject, "Private");
+      EXPECT_EQ(readMessage(a, 2, msg), ReadResult::ok);
+      EXPECT_EQ(msg.header.subject, "Private");
       EXPECT_EQ(patchLinkWords(a, 2, {}, {0, 4}), 0);
       EXPECT_EQ(storedNext(a, 2), 4);
     }

@@ -5,15 +5,16 @@
 
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "output/export_options.h"
 #include "output/message_text.h"
 #include "output/output_target.h"
-#include "output/translation_batch.h"
 #include "platform/printer.h"
 #include "reader/reader_state.h"
 #include "ui/buttons.h"
+#include "reader/translation_commands.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -51,8 +52,8 @@ constexpr int kFieldColumn = 3, kFieldRow = 12, kFieldWidth = 76;
 enum class Which { cancel, current, marked };
 
 // With marks in the area the user picks the current message or the marked ones.
-Which chooseCurrentOrMarked(std::string_view title) {
-  const AreaRecord* a = areaAt(readerState.currentArea);
+Which chooseCurrentOrMarked(ReaderState& s, std::string_view title) {
+  const AreaRecord* a = areaAt(s.currentArea);
   if (a == nullptr || a->marked == 0) return Which::current;
   switch (AskDialog({title, kMarkedOrCurrent}, {kCurrentButton, kMarkedButton, kAbortButton})) {
     case 1: return Which::current;
@@ -102,17 +103,18 @@ Placing askPlacing(const std::string& path) {
   }
 }
 
-// Message `number` of `area` as readMessage read it last (the global header, msgLines and, for
-// a text longer than msgLines, the rest from its file) into w. Gives 0, or the DOS code of a
-// rest that could not be read (what came before it is written).
-int writeReadMessage(OutputWriter& w, uint16_t number, AreaPos area, std::string& text) {
+// Message `number` of `area` as it was read into m (and, for a text longer than 300 lines, the
+// rest from the message base) into w. Gives 0, or the DOS code of a rest that could not be
+// read (what came before it is written).
+int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos area,
+                     std::string& text) {
   text.clear();
-  appendMessageHeading(text, currentHeader, number, area, exportOptions);
+  appendMessageHeading(text, m, number, area, exportOptions);
   MessageLineWriter lines(text, exportOptions);
-  const BodyReadStop& stop = lastBodyStop;
+  const BodyReadStop& stop = m.stop;
   const bool cut = stop.cut && stop.area == area && stop.number == number;
-  const int held = cut ? stop.keepLines : lastLine();
-  for (int i = 1; i <= held; ++i) lines.add(msgLines.lines[static_cast<size_t>(i)]);
+  const int held = cut ? stop.keepLines : lastLine(m.text);
+  for (int i = 1; i <= held; ++i) lines.add(m.text.lines[static_cast<size_t>(i)]);
   int rc = 0;
   if (cut) {
     rc = readRestLines(stop, [&](std::string_view line, bool) {
@@ -131,28 +133,27 @@ int writeReadMessage(OutputWriter& w, uint16_t number, AreaPos area, std::string
 // Every marked message of the current area into w, message by message; the numbers of those
 // that could not be read (or not whole) go to unread.
 // Gives how many were written.
-size_t writeMarked(OutputWriter& w, std::vector<uint16_t>& unread) {
-  const AreaPos area = readerState.currentArea;
-  const uint16_t saved = readerState.currentMsg;
+size_t writeMarked(ReaderState& s, OutputWriter& w, std::vector<uint16_t>& unread) {
+  const AreaPos area = s.currentArea;
   std::string text;
   size_t written = 0;
+  Message m;  // each marked message in turn: what the reader shows stays
   {
     TranslationBatch batch;
     // By index: reading a message never changes the list, and its numbers stay in order.
     for (size_t i = 1; i < msgList.entries.size() && !w.failed(); ++i) {
       if (!msgList.entries[i].markedFlag) continue;
       const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n) != ReadResult::ok) {
+      if (messageBase(area).read(area, n, m) != ReadResult::ok) {
         unread.push_back(n);
         continue;
       }
+      checkMessageTranslation(m.charset);
       StatusBox(std::string(kExportingText) + std::to_string(n));
-      readerState.currentMsg = n;
-      if (writeReadMessage(w, n, area, text) != 0) unread.push_back(n);
+      if (writeReadMessage(w, m, n, area, text) != 0) unread.push_back(n);
       ++written;
     }
   }
-  readerState.currentMsg = saved;
   return written;
 }
 
@@ -161,16 +162,17 @@ struct Written {
   std::vector<uint16_t> unread;  // marked messages that could not be read
 };
 
-Written writeChosen(Which which, const std::string& target, bool append) {
+Written writeChosen(ReaderState& s, Which which, const std::string& target, bool append) {
   Written r;
   OutputWriter w(target, append);
   if (w.failed()) {
     r.result = w.finish();  // the file cannot be written: no message is read for it
   } else if (which == Which::current) {
     std::string text;
-    if (writeReadMessage(w, readerState.currentMsg, readerState.currentArea, text) != 0)
-      r.unread.push_back(readerState.currentMsg);
-  } else if (writeMarked(w, r.unread) == 0 && !w.failed()) {
+    if (writeReadMessage(w, s.shown, s.currentMsg, s.currentArea,
+                         text) != 0)
+      r.unread.push_back(s.currentMsg);
+  } else if (writeMarked(s, w, r.unread) == 0 && !w.failed()) {
     return r;  // nothing could be read: the file stays as it was
   }
   r.result = w.finish();
@@ -182,36 +184,36 @@ void reportWritten(const Written& r, std::string_view title) {
   reportUnread(title, r.unread);
 }
 
-// Marked export and print read other messages into the globals: the reader reads the
-// current one again.
-void afterOutput() { requestFreshLoad(); }
+// The reader reads the current message again after export and print (a marked batch may have
+// put another translation in force), as it always did.
+void afterOutput(ReaderState& s) { requestFreshLoad(s); }
 
 }  // namespace
 
-int writeMessageText(const std::string& target, bool append) {
-  return writeChosen(Which::current, target, append).result.dosError;
+int writeMessageText(ReaderState& s, const std::string& target, bool append) {
+  return writeChosen(s, Which::current, target, append).result.dosError;
 }
 
-int writeMarkedMessages(const std::string& target, bool append) {
-  return writeChosen(Which::marked, target, append).result.dosError;
+int writeMarkedMessages(ReaderState& s, const std::string& target, bool append) {
+  return writeChosen(s, Which::marked, target, append).result.dosError;
 }
 
-int writeLines(const std::string& target, bool append, int first, int last) {
+int writeLines(const std::string& target, bool append, const MsgLines& t, int first, int last) {
   std::string text;
-  appendBlockText(text, first, last);
+  appendBlockText(text, t, first, last);
   return writeOutput(target, text, append).dosError;
 }
 
-void ExportCommand() {
-  const uint16_t current = readerState.currentMsg;
+void ExportCommand(ReaderState& s) {
+  const uint16_t current = s.currentMsg;
   if (current == 0) return;
   StatusText(kExportStatus);
-  Which which = chooseCurrentOrMarked(kExportTitle);
+  Which which = chooseCurrentOrMarked(s, kExportTitle);
   if (which == Which::cancel) return;
   std::string proposed =
       which == Which::current
           ? proposedName("MSG" + std::to_string(current) + ".TXT")
-          : proposedName("A_" + std::to_string(readerState.currentArea.value) + ".TXT");
+          : proposedName("A_" + std::to_string(s.currentArea.value) + ".TXT");
   std::string path = askFileName(kMessagePrompt, proposed);
   if (path.empty()) return;
   Placing placing = askPlacing(path);
@@ -222,33 +224,33 @@ void ExportCommand() {
   bool ok = exportOptionsDialog();
   CloseWindow();
   if (!ok) return;
-  Written r = writeChosen(which, path, placing == Placing::append);
-  afterOutput();
+  Written r = writeChosen(s, which, path, placing == Placing::append);
+  afterOutput(s);
   reportWritten(r, kExportTitle);
 }
 
-void PrintCommand() {
-  if (readerState.currentMsg == 0) return;
+void PrintCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
   StatusText(kPrintStatus);
-  Which which = chooseCurrentOrMarked(kPrintTitle);
+  Which which = chooseCurrentOrMarked(s, kPrintTitle);
   if (which == Which::cancel) return;
   std::string port = choosePrinter(kPrintMessageTo);
   if (port.empty() || !exportOptionsDialog()) return;
-  Written r = writeChosen(which, port, false);
-  afterOutput();
+  Written r = writeChosen(s, which, port, false);
+  afterOutput(s);
   reportWritten(r, kPrintTitle);
 }
 
-void printBlockCommand(int first, int last) {
+void printBlockCommand(const MsgLines& t, int first, int last) {
   StatusText(kPrintBlockStatus);
   std::string port = choosePrinter(kPrintBlockTo);
   if (port.empty()) return;
   std::string text;
-  appendBlockText(text, first, last);
+  appendBlockText(text, t, first, last);
   reportOutputError(writeOutput(port, text, false));
 }
 
-void exportBlockCommand(int first, int last) {
+void exportBlockCommand(const MsgLines& t, int first, int last) {
   StatusText(kExportBlockStatus);
   std::string path = askFileName(kBlockPrompt, proposedName(kBlockName));
   if (path.empty()) return;
@@ -256,7 +258,7 @@ void exportBlockCommand(int first, int last) {
   CloseWindow();
   if (placing == Placing::stop) return;
   std::string text;
-  appendBlockText(text, first, last);
+  appendBlockText(text, t, first, last);
   reportOutputError(writeOutput(path, text, placing == Placing::append));
 }
 

@@ -1,33 +1,36 @@
 // Export and print: the reader's Shift-F7 and Shift-F8 on the current message or the marked
-// ones, and the editor's block export and print (^KW, ^KP) over lines of the text buffer.
+// ones, and the editor's block export and print (^KW, ^KP) over lines of the text being edited.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <string>
+
+#include "core/msgtext.h"
 
 namespace kavel {
 
 // Shift-F7: current or marked, the file name (proposed MSG<n>.TXT or A_<area>.TXT in the
 // current directory), append or overwrite when it exists, the options, then the text. A
 // failure is shown.
-void ExportCommand();
+void ExportCommand(ReaderState& s);
 // Shift-F8: current or marked, "LPT1" or "LPT2", the options, then the text to the printer.
-void PrintCommand();
+void PrintCommand(ReaderState& s);
 
-// The editor's block (lines first..last of msgLines): to LPT1/LPT2, or to a file (proposed
+// The editor's block (lines first..last of its text t): to LPT1/LPT2, or to a file (proposed
 // TEMP.TXT in the current directory), each line through the showing table.
-void printBlockCommand(int first, int last);
-void exportBlockCommand(int first, int last);
+void printBlockCommand(const MsgLines& t, int first, int last);
+void exportBlockCommand(const MsgLines& t, int first, int last);
 
-// The current message (the global header and text) to target; gives 0 or the DOS code
+// The current message (the one the reader shows) to target; gives 0 or the DOS code
 // (the failure is not shown here).
-int writeMessageText(const std::string& target, bool append);
+int writeMessageText(ReaderState& s, const std::string& target, bool append);
 // Every marked message of the current area, in list order, to target, message by message: the
 // first with the append choice and the others after it, each whole however long. Messages that
-// cannot be read are left out (the commands name them); nothing is written when none can. The
-// global header and text then hold the last message written; currentMsg is as before. Gives 0
-// or the DOS code.
-int writeMarkedMessages(const std::string& target, bool append);
+// cannot be read are left out (the commands name them); nothing is written when none can. What
+// the reader shows is left alone. Gives 0 or the DOS code.
+int writeMarkedMessages(ReaderState& s, const std::string& target, bool append);
 // Lines first..last to target.
-int writeLines(const std::string& target, bool append, int first, int last);
+int writeLines(const std::string& target, bool append, const MsgLines& t, int first, int last);
 
 }  // namespace kavel

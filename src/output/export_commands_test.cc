@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "output/export_commands.h"
 
 #include <sys/stat.h>
@@ -26,12 +27,12 @@ class ExportTest : public OutputFixture {
     net_ = addTestArea("Net");
     writeMessages(net_, {2, 5, 7, 9});
     enter(net_, 7);
-    ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+    ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   }
   std::string textOf(uint16_t n, const ExportOptions& o = ExportOptions{}) {
-    EXPECT_EQ(readMessage(net_, n), ReadResult::ok);
+    EXPECT_EQ(readMessage(net_, n, readerState.shown), ReadResult::ok);
     std::string s;
-    appendMessageText(s, currentHeader, n, net_, o);
+    appendMessageText(s, readerState.shown, n, net_, o);
     return s;
   }
   std::string cwdFile(const std::string& name) { return cwdPath + "/" + name; }
@@ -47,7 +48,7 @@ class ExportTest : public OutputFixture {
 };
 
 TEST_F(ExportTest, CurrentMessageToTheProposedFile) {
-  runUntilKeysRunOut([] { ExportCommand(); });
+  runUntilKeysRunOut([] { ExportCommand(readerState); });
   EXPECT_EQ(trimRightChar(TextAt(2, 11, 78)),
             std::string(16, ' ') + "Enter filename to write exported message to.");
   EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdFile("MSG7.TXT").size())), cwdFile("MSG7.TXT"));
@@ -55,7 +56,7 @@ TEST_F(ExportTest, CurrentMessageToTheProposedFile) {
 
   SetUp();
   scriptText("<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(OpenWindowCount(), 0);
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
@@ -80,7 +81,7 @@ TEST_F(ExportTest, ExistingFileAppendOverwriteOrAbort) {
     const std::string old = "old contents\r\n";
     writeBytes(cwdFile("MSG7.TXT"), old);
     scriptText(c.keys);
-    ExportCommand();
+    ExportCommand(readerState);
     EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
     EXPECT_EQ(OpenWindowCount(), 0) << c.keys;
     std::string expected = !c.written ? old : c.appended ? old + textOf(7) : textOf(7);
@@ -92,11 +93,11 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   mark({9, 2, 5});
   removeMessage(net_, 5);  // marked but gone: left out
   const std::string expected = textOf(2) + textOf(9);
-  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   // Marked, the proposed name A_<area>.TXT, no such file, options Ok; the message that could
   // not be read is named.
   scriptText("M<Enter><Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dialogLines(), "- Export Message -|Could not read message #5");
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected);
@@ -105,15 +106,15 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   EXPECT_EQ(readerState.lastShown, 0);
   // Appended the second time, after what is there.
   scriptText("M<Enter>A<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected + expected);
   // "Current" with marks present takes the message shown.
-  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("C<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
   scriptText("<Esc>");
-  ExportCommand();  // the choice cancelled: nothing asked after it
+  ExportCommand(readerState);  // the choice cancelled: nothing asked after it
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
@@ -122,7 +123,7 @@ TEST_F(ExportTest, NoMarkedMessageReadableLeavesTheFileAlone) {
   for (uint16_t n : {2, 5, 9}) removeMessage(net_, n);
   writeBytes(cwdFile("A_1.TXT"), "kept");
   scriptText("M<Enter>O<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), "kept");
   EXPECT_EQ(dialogLines(), "- Export Message -|Could not read 3 messages:|#2, 5, 9");
@@ -156,16 +157,15 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   }
   writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));
   enter(net_, 9);
-  ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
-  ASSERT_TRUE(lastBodyStop.cut);
+  ASSERT_EQ(readMessage(net_, 9, readerState.shown), ReadResult::ok);
+  ASSERT_TRUE(readerState.shown.stop.cut);
   std::string lines;
-  MsgHeader unused;
-  BodyParser whole(unused, false, [&](std::string_view l, bool) { lines += std::string(l) + "\r\n"; });
+  BodyParser whole(false, [&](std::string_view l, bool) { lines += std::string(l) + "\r\n"; });
   whole.feed(body);
   whole.finish();
   ASSERT_NE(lines.find("Line 400\r\n"), std::string::npos);
   scriptText("<CtrlBackspace>" + cwdFile("long.txt") + "<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   const std::string file = readBytes(cwdFile("long.txt"));
   const std::string rule = std::string(77, '-') + "\r\n";
   ASSERT_NE(file.find(rule), std::string::npos);
@@ -178,9 +178,9 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
     *sink = std::string(text);
     return PrintResult{};
   };
-  ASSERT_EQ(readMessage(net_, 9), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 9, readerState.shown), ReadResult::ok);
   scriptText("<Enter><Enter>");
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(printed, file);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ExportTest, ReadOnlyFileIsNeitherOverwrittenNorAppended) {
     writeBytes(cwdFile("MSG7.TXT"), "kept");
     ::chmod(cwdFile("MSG7.TXT").c_str(), 0444);
     scriptText(std::string("<Enter>") + choice + "<Enter><Enter>");
-    ExportCommand();
+    ExportCommand(readerState);
     EXPECT_EQ(dialogLines(), "DOS ERROR|File access denied") << choice;
     EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), "kept") << choice;
     EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"MSG7.TXT"})) << choice;
@@ -202,13 +202,13 @@ TEST_F(ExportTest, TypedNamesFollowTheDriveRuleAndCase) {
   makeDir(cwdPath + "/Sub");
   ScopedEnv drive("KAVEL_DRIVE_E", cwdPath.c_str());
   scriptText("<CtrlBackspace>E:\\SUB\\out.txt<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(readBytes(cwdPath + "/Sub/out.txt"), textOf(7));
   // An empty name or Esc writes nothing.
   scriptText("<CtrlBackspace><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   scriptText("<Esc>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"Sub"}));
 }
@@ -233,7 +233,7 @@ TEST_F(ExportTest, FailuresShowTheDosError) {
     const bool refused = c.path.find_first_of("*?") != std::string::npos;  // no options asked
     scriptText("<CtrlBackspace>" + c.path + "<Enter>" + (exists ? "A" : "") +
                (refused ? "" : "<Enter>"));
-    runUntilKeysRunOut([] { ExportCommand(); });
+    runUntilKeysRunOut([] { ExportCommand(readerState); });
     EXPECT_EQ(dialogLines(), c.shown) << c.path;
     EXPECT_EQ(dirNames(cwdPath), std::set<std::string>{"ro"}) << c.path;
     SetUp();
@@ -286,7 +286,7 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
 
 TEST_F(ExportTest, OptionsKeptFromOneExportToTheNext) {
   scriptText("<Enter><F1><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_TRUE(exportOptions.addFormFeed);
   runUntilKeysRunOut([] { exportOptionsDialog(); });
   EXPECT_EQ(TextAt(76, 7, 3), "Yes");
@@ -298,18 +298,18 @@ TEST_F(ExportTest, PrintToACommandAndItsFailure) {
   const std::string out = (root / "printed").string();
   ScopedEnv lpt1("KAVEL_LPT1", ("|cat > '" + out + "'").c_str());
   ScopedEnv lpt2("KAVEL_LPT2", "|cat > /dev/null; echo 'lpr: The printer or class does not exist.' >&2; exit 1");
-  msgLines.lines[3] = "M\x81ller";  // CP437 u umlaut
+  readerState.shown.text.lines[3] = "M\x81ller";  // CP437 u umlaut
   std::string expected;
-  appendMessageText(expected, currentHeader, 7, net_, ExportOptions{});
+  appendMessageText(expected, readerState.shown, 7, net_, ExportOptions{});
   scriptText("<Enter><Enter>");  // LPT1, options Ok
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dialogLines(), "Print message to?");
   EXPECT_EQ(readBytes(out), codePageToUtf8(expected, 437));
   EXPECT_NE(readBytes(out).find("M\u00FCller\r\n"), std::string::npos);
 
   scriptText("<Right><Enter><Enter>");  // LPT2, options Ok
-  runUntilKeysRunOut([] { PrintCommand(); });
+  runUntilKeysRunOut([] { PrintCommand(readerState); });
   EXPECT_EQ(dialogLines(), "PRINT ERROR|lpr: The printer or class does not|exist.");
   EXPECT_EQ(TextAt(2, 6, 13), "Print Message");
 }
@@ -327,37 +327,37 @@ TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
   platformOverrides.printer = capture;
   gCaptured = PrintResult{};
   scriptText("<Right><Enter><Enter>");
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(gCapturedPort, 2);
   EXPECT_EQ(gCapturedText, textOf(7));
   // "LPT1" typed as the export file prints; it is never asked about as an existing file.
   gCapturedPort = 0;
-  ASSERT_EQ(readMessage(net_, 7), ReadResult::ok);
+  ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("<CtrlBackspace>lpt1<Enter><Enter>");
-  ExportCommand();
+  ExportCommand(readerState);
   EXPECT_EQ(gCapturedPort, 1);
   EXPECT_EQ(scriptRemaining(), 0u);
   // A printer that fails says so with the DOS error when it has no words of its own.
   gCaptured.dosError = kDosPathNotFound;
   scriptText("<Enter><Enter>");
-  runUntilKeysRunOut([] { PrintCommand(); });
+  runUntilKeysRunOut([] { PrintCommand(readerState); });
   EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
   // Abort at the port question prints nothing.
   SetUp();
   platformOverrides.printer = capture;
   gCapturedPort = 0;
   scriptText("<Esc>");
-  PrintCommand();
+  PrintCommand(readerState);
   scriptText("A");
-  PrintCommand();
+  PrintCommand(readerState);
   EXPECT_EQ(gCapturedPort, 0);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
 TEST_F(ExportTest, NothingWithoutACurrentMessage) {
   readerState.currentMsg = 0;
-  ExportCommand();
-  PrintCommand();
+  ExportCommand(readerState);
+  PrintCommand(readerState);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
@@ -365,13 +365,13 @@ class BlockTest : public OutputFixture {
  protected:
   void SetUp() override {
     OutputFixture::SetUp();
-    clearMsgLines();
-    for (int i = 1; i <= 5; ++i) msgLines.lines[static_cast<size_t>(i)] = "Line " + std::to_string(i);
+    clearMsgLines(readerState.shown.text);
+    for (int i = 1; i <= 5; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "Line " + std::to_string(i);
   }
 };
 
 TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
-  runUntilKeysRunOut([] { exportBlockCommand(2, 3); });
+  runUntilKeysRunOut([] { exportBlockCommand(readerState.shown.text, 2, 3); });
   EXPECT_EQ(TextAt(2, 6, 12), "Export Block");
   EXPECT_EQ(trimBlanks(TextAt(2, 11, 78)), "Enter filename to write exported block to.");
   EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdPath.size() + 9)), cwdPath + "/TEMP.TXT");
@@ -379,16 +379,16 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
   SetUp();
   const std::string file = cwdPath + "/TEMP.TXT";
   scriptText("<Enter>");
-  exportBlockCommand(2, 3);
+  exportBlockCommand(readerState.shown.text, 2, 3);
   EXPECT_EQ(readBytes(file), "Line 2\r\nLine 3\r\n");
   scriptText("<Enter>A");
-  exportBlockCommand(5, 5);
+  exportBlockCommand(readerState.shown.text, 5, 5);
   EXPECT_EQ(readBytes(file), "Line 2\r\nLine 3\r\nLine 5\r\n");
   scriptText("<Enter>O");
-  exportBlockCommand(1, 1);
+  exportBlockCommand(readerState.shown.text, 1, 1);
   EXPECT_EQ(readBytes(file), "Line 1\r\n");
   scriptText("<Enter><Esc>");
-  exportBlockCommand(1, 5);
+  exportBlockCommand(readerState.shown.text, 1, 5);
   EXPECT_EQ(readBytes(file), "Line 1\r\n");
   EXPECT_EQ(OpenWindowCount(), 0);
   EXPECT_EQ(scriptRemaining(), 0u);
@@ -397,15 +397,15 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
 TEST_F(BlockTest, PrintToAPortAndTheFailure) {
   const std::string printer = (root / "lp0").string();
   ScopedEnv lpt2("KAVEL_LPT2", printer.c_str());  // a path gets the exact bytes
-  msgLines.lines[4] = "M\x81ller";
+  readerState.shown.text.lines[4] = "M\x81ller";
   scriptText("<Right><Enter>");
-  printBlockCommand(3, 4);
+  printBlockCommand(readerState.shown.text, 3, 4);
   EXPECT_EQ(dialogLines(), "Print block to?");
   EXPECT_EQ(TextAt(2, 6, 11), "Print Block");
   EXPECT_EQ(readBytes(printer), "Line 3\r\nM\x81ller\r\n");
   ScopedEnv lpt1("KAVEL_LPT1", (root / "no/such/dir/lp").c_str());
   scriptText("<Enter>");
-  runUntilKeysRunOut([] { printBlockCommand(1, 2); });
+  runUntilKeysRunOut([] { printBlockCommand(readerState.shown.text, 1, 2); });
   EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
 }
 

@@ -55,8 +55,9 @@ void kludgeIdLines(std::string& out, std::string_view idText, std::string_view n
 
 }  // namespace
 
-void appendMessageHeading(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+void appendMessageHeading(std::string& out, const Message& m, uint16_t number, AreaPos area,
                           const ExportOptions& options) {
+  const MsgHeader& h = m.header;
   const AreaRecord* a = areaAt(area);
   const bool netmail = a != nullptr && a->kind == kAreaNetmail;
   // Translated text is in the screen's character set: names and subject go with it, so the
@@ -100,8 +101,8 @@ void appendMessageHeading(std::string& out, const MsgHeader& h, uint16_t number,
     line(out, "Route To     : " + extendedNode(h.routeTo));
     line(out, "Written Date : " + dateOnly(dateTextFromStamp(h.writtenStamp)) + " (Binary Field)");
     line(out, "Arrived Date : " + dateOnly(dateTextFromStamp(h.arrivedStamp)) + " (Binary Field)");
-    kludgeIdLines(out, msgIdText, "MSGID Node   : ", "MSGID Serial#:");
-    kludgeIdLines(out, replyIdText, "REPLY Node   : ", "REPLY Serial#:");
+    kludgeIdLines(out, m.msgId, "MSGID Node   : ", "MSGID Serial#:");
+    kludgeIdLines(out, m.replyId, "REPLY Node   : ", "REPLY Serial#:");
     line(out, repeatChar('-', kRuleDashes));
   }
 
@@ -133,20 +134,20 @@ void appendMessageEnd(std::string& out, const ExportOptions& options) {
   if (options.addFormFeed) out += kFormFeed;
 }
 
-void appendMessageText(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+void appendMessageText(std::string& out, const Message& m, uint16_t number, AreaPos area,
                        const ExportOptions& options) {
-  appendMessageHeading(out, h, number, area, options);
+  appendMessageHeading(out, m, number, area, options);
   MessageLineWriter lines(out, options);
-  const int last = lastLine();
-  for (int i = 1; i <= last; ++i) lines.add(msgLines.lines[static_cast<size_t>(i)]);
+  const int last = lastLine(m.text);
+  for (int i = 1; i <= last; ++i) lines.add(m.text.lines[static_cast<size_t>(i)]);
   appendMessageEnd(out, options);
 }
 
-void appendBlockText(std::string& out, int first, int last) {
+void appendBlockText(std::string& out, const MsgLines& t, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, kMaxLines);
   for (int i = first; i <= last; ++i) {
-    line(out, cutTo(toScreen(msgLines.lines[static_cast<size_t>(i)]), kLineMax));
+    line(out, cutTo(toScreen(t.lines[static_cast<size_t>(i)]), kLineMax));
   }
 }
 

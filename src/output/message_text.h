@@ -12,16 +12,17 @@
 
 namespace kavel {
 
-struct MsgHeader;
+struct Message;
+struct MsgLines;
 
-// Appends message `number` of `area` (header h, the text in msgLines; the MSGID and REPLY
-// values of the message read last) in the export layout, as the options say.
-void appendMessageText(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+// Appends message `number` of `area` (m: its header, text, MSGID and REPLY values) in the
+// export layout, as the options say.
+void appendMessageText(std::string& out, const Message& m, uint16_t number, AreaPos area,
                        const ExportOptions& options);
 
-// The same in three steps, for a text that comes in pieces (a message longer than msgLines):
+// The same in three steps, for a text that comes in pieces (a message longer than 300 lines):
 // the heading block, the text lines one by one, the end (the form feed).
-void appendMessageHeading(std::string& out, const MsgHeader& h, uint16_t number, AreaPos area,
+void appendMessageHeading(std::string& out, const Message& m, uint16_t number, AreaPos area,
                           const ExportOptions& options);
 class MessageLineWriter {
  public:
@@ -40,8 +41,8 @@ class MessageLineWriter {
 };
 void appendMessageEnd(std::string& out, const ExportOptions& options);
 
-// Appends lines first..last of msgLines (clamped to the buffer), each through the showing
+// Appends lines first..last of t (clamped to its 300 lines), each through the showing
 // table, cut to 80 and ended by CR LF.
-void appendBlockText(std::string& out, int first, int last);
+void appendBlockText(std::string& out, const MsgLines& t, int first, int last);
 
 }  // namespace kavel

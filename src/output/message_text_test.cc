@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "output/message_text.h"
 
 #include "address/address_test_util.h"
@@ -44,11 +45,11 @@ class MessageTextTest : public OutputFixture {
                  {"\x01MSGID: 2:280/1 1a2b3c4d", "\x01REPLY: 2:280/5 0badcafe", "Hello Alice,",
                   "", "A line of text.", "\x01PID: Test 1.0"});
     ScanArea(area, true);
-    ASSERT_EQ(readMessage(area, number), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, number, readerState.shown), ReadResult::ok);
   }
   std::string text(AreaPos area, uint16_t number, const ExportOptions& o) {
     std::string out;
-    appendMessageText(out, currentHeader, number, area, o);
+    appendMessageText(out, readerState.shown, number, area, o);
     return out;
   }
 };
@@ -156,9 +157,10 @@ TEST_F(MessageTextTest, HeaderFieldsCutAndLabelled) {
     h.attributes = c.attributes;
     h.fromName = c.from;
     h.subject = c.subject;
-    clearMsgLines();
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.header = h;
     std::string out;
-    appendMessageText(out, h, 2, echo_, ExportOptions{});
+    appendMessageText(out, readerState.shown, 2, echo_, ExportOptions{});
     if (!c.fromLine.empty()) {
       EXPECT_NE(out.find("\r\n" + c.fromLine + "\r\n"), std::string::npos) << c.what;
     }
@@ -193,19 +195,19 @@ TEST_F(MessageTextTest, BlockLinesThroughTheShowingTable) {
   t.showing['x'] = 'y';
   t.showing[0x84] = 0;  // shown as a blank
   setCurrentTranslation(t);
-  clearMsgLines();
-  msgLines.lines[1] = "one";
-  msgLines.lines[2] = "x\x84x";
-  msgLines.lines[3] = "";
-  msgLines.lines[4] = "four";
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = "one";
+  readerState.shown.text.lines[2] = "x\x84x";
+  readerState.shown.text.lines[3] = "";
+  readerState.shown.text.lines[4] = "four";
   std::string out;
-  appendBlockText(out, 2, 4);
+  appendBlockText(out, readerState.shown.text, 2, 4);
   EXPECT_EQ(out, "y y\r\n\r\nfour\r\n");
   out.clear();
-  appendBlockText(out, 0, 1);  // clamped to the buffer
+  appendBlockText(out, readerState.shown.text, 0, 1);  // clamped to the buffer
   EXPECT_EQ(out, "one\r\n");
   out.clear();
-  appendBlockText(out, 3, 2);
+  appendBlockText(out, readerState.shown.text, 3, 2);
   EXPECT_EQ(out, "");
 }
 

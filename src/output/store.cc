@@ -7,13 +7,14 @@
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "output/output_target.h"
-#include "output/translation_batch.h"
 #include "reader/reader_state.h"
 #include "ui/buttons.h"
+#include "reader/translation_commands.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/status_box.h"
@@ -28,35 +29,8 @@ constexpr std::string_view kMarkedOrCurrent = "Marked messages or current?";
 constexpr std::string_view kStoringText = "Storing message # ";
 constexpr std::string_view kOriginalArea = " * Original Area : (";
 
-// Every message of the list whose mark is `marked`, each read, made current and stored; the
-// first failure ends it. Gives 0 or that failure's code; the messages that could not be read
-// go to unread.
-int storeBatch(bool marked, std::vector<uint16_t>& unread) {
-  const AreaPos area = readerState.currentArea;
-  const uint16_t saved = readerState.currentMsg;
-  int rc = 0;
-  {
-    TranslationBatch batch;
-    for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
-      if (msgList.entries[i].markedFlag != marked) continue;
-      const uint16_t n = msgList.entries[i].number;
-      if (readMessage(area, n) != ReadResult::ok) {
-        unread.push_back(n);
-        continue;
-      }
-      readerState.currentMsg = n;
-      rc = storeCurrentMessage();
-    }
-  }
-  readerState.currentMsg = saved;
-  requestFreshLoad();  // the globals hold the last message stored
-  return rc;
-}
-
-}  // namespace
-
-int storeCurrentMessage() {
-  const AreaPos area = readerState.currentArea;
+// Message `number` of `area` (header h, the body from the message base) into the store area.
+int storeMessage(AreaPos area, uint16_t number, const MsgHeader& h) {
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || !config.storeArea) return kDosPathNotFound;
   std::string content(kOriginalArea);
@@ -67,19 +41,48 @@ int storeCurrentMessage() {
   // The body comes from the file, never from the screen: that may be cut at 297 lines, or show
   // an error text in place of a message whose file went away or is damaged.
   std::string body;
-  if (int rc = readMessageBody(area, readerState.currentMsg, body); rc != 0) return rc;
+  if (int rc = messageBase(area).readBody(area, number, body); rc != 0) return rc;
   content += body;
   // A body without its closing NUL gets one, so the copy is a well-formed message.
   if (content.back() != '\0') content += '\0';
-  return saveNewMessageBytes(currentHeader, content, config.storeArea, kLogStoring, false,
-                             kStoringText);
+  return messageBase(config.storeArea)
+      .saveNewBytes(h, content, config.storeArea, kLogStoring, false, kStoringText, nullptr, area);
 }
 
-void StoreCommand() {
+// Every message of the list whose mark is `marked`, each read and stored; the first failure
+// ends it. Gives 0 or that failure's code; the messages that could not be read go to unread.
+int storeBatch(ReaderState& s, bool marked, std::vector<uint16_t>& unread) {
+  const AreaPos area = s.currentArea;
+  int rc = 0;
+  Message m;  // each message in turn: what the reader shows stays
+  {
+    TranslationBatch batch;
+    for (size_t i = 1; i < msgList.entries.size() && rc == 0; ++i) {
+      if (msgList.entries[i].markedFlag != marked) continue;
+      const uint16_t n = msgList.entries[i].number;
+      if (messageBase(area).read(area, n, m) != ReadResult::ok) {
+        unread.push_back(n);
+        continue;
+      }
+      checkMessageTranslation(m.charset);
+      rc = storeMessage(area, n, m.header);
+    }
+  }
+  requestFreshLoad(s);  // as after every batch: the current message is read again
+  return rc;
+}
+
+}  // namespace
+
+int storeCurrentMessage(ReaderState& s) {
+  return storeMessage(s.currentArea, s.currentMsg, s.shown.header);
+}
+
+void StoreCommand(ReaderState& s) {
   const AreaPos store = config.storeArea;
-  const AreaPos area = readerState.currentArea;
+  const AreaPos area = s.currentArea;
   const AreaRecord* a = areaAt(area);
-  if (!store || areaAt(store) == nullptr || a == nullptr || readerState.currentMsg == 0 ||
+  if (!store || areaAt(store) == nullptr || a == nullptr || s.currentMsg == 0 ||
       area == store) {
     return;
   }
@@ -87,13 +90,13 @@ void StoreCommand() {
   int rc = 0;
   std::vector<uint16_t> unread;
   if (a->marked == 0) {
-    rc = storeCurrentMessage();
+    rc = storeCurrentMessage(s);
   } else {
     switch (AskDialog({kStoreTitle, kMarkedOrCurrent},
                       {kCurrentButton, kMarkedButton, kUnMarkedButton, kAbortButton})) {
-      case 1: rc = storeCurrentMessage(); break;
-      case 2: rc = storeBatch(true, unread); break;
-      case 3: rc = storeBatch(false, unread); break;
+      case 1: rc = storeCurrentMessage(s); break;
+      case 2: rc = storeBatch(s, true, unread); break;
+      case 3: rc = storeBatch(s, false, unread); break;
       default: return;
     }
   }

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "output/store.h"
 
 #include <sys/stat.h>
@@ -27,13 +28,11 @@ class StoreTest : public OutputFixture {
     store_ = addTestArea("Store", kAreaLocal);
     areaAt(store_)->name = std::string(kStoreAreaName);
     config.storeArea = store_;
-    setReadingAreaFn([] { return readerState.currentArea; });
     config.logFile = (root / "kavel.log").string();
     ASSERT_TRUE(OpenLog());
   }
   void TearDown() override {
     CloseLog();
-    setReadingAreaFn(nullptr);
     OutputFixture::TearDown();
   }
   std::string storeFile(uint16_t n) {
@@ -46,7 +45,7 @@ class StoreTest : public OutputFixture {
   // Reads message n of area as the reader shows it.
   void show(AreaPos area, uint16_t n) {
     enter(area, n);
-    ASSERT_EQ(readMessage(area, n), ReadResult::ok);
+    ASSERT_EQ(readMessage(area, n, readerState.shown), ReadResult::ok);
   }
   static std::string stored(const MsgHeader& h) { return std::string(storedHeaderBytes(storeHeader(h))); }
 };
@@ -57,8 +56,8 @@ TEST_F(StoreTest, ShortEchoMessageWithItsOriginalAreaLine) {
   const std::string body = "\x01MSGID: 2:280/5 1\rHello soft \x8D\nline, na\x8Dive\r\0inside\r * Origin: X (2:280/5)\r\0"s;
   writeRaw(echo_, "4.msg", messageFileBytes(header("Stored one"), body));
   show(echo_, 4);
-  StoreCommand();
-  EXPECT_EQ(storeFile(1), stored(currentHeader) + " * Original Area : (ECHO) FIDOCHAT\r\n" + body);
+  StoreCommand(readerState);
+  EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (ECHO) FIDOCHAT\r\n" + body);
   EXPECT_EQ(TextAt(3, 6, 19), "Storing message # 1");
   const AreaRecord* s = areaAt(store_);
   EXPECT_TRUE(s->written);  // the exit code's bit for local areas
@@ -75,18 +74,18 @@ TEST_F(StoreTest, LongMessageStoredWholeWithItsNul) {
   for (int i = 1; i <= 400; ++i) body += "Line " + std::to_string(i) + " of a long message\r\n";
   writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));  // no closing NUL
   show(net_, 9);
-  ASSERT_EQ(lastLine(), kLoadLineLimit);  // the reader holds 297 lines of it
-  StoreCommand();
+  ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);  // the reader holds 297 lines of it
+  StoreCommand(readerState);
   std::string f = storeFile(1);
-  EXPECT_EQ(f, stored(currentHeader) + " * Original Area : (MATRIX) Netmail\r\n" + body + '\0');
+  EXPECT_EQ(f, stored(readerState.shown.header) + " * Original Area : (MATRIX) Netmail\r\n" + body + '\0');
   EXPECT_NE(f.find("Line 400 of a long message\r\n"), std::string::npos);
 }
 
 TEST_F(StoreTest, LocalAreaNamedWhenItHasNoTag) {
   writeMessage(local_, 3, header("Local"), {"Local text"});
   show(local_, 3);
-  StoreCommand();
-  EXPECT_EQ(storeFile(1), stored(currentHeader) + " * Original Area : (LOCAL) Local Area\r\nLocal text\r\0"s);
+  StoreCommand(readerState);
+  EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (LOCAL) Local Area\r\nLocal text\r\0"s);
 }
 
 // What the screen shows of a message whose file went away or is damaged is no message: the
@@ -109,7 +108,7 @@ TEST_F(StoreTest, AMessageWhoseFileCannotBeReadIsNotStored) {
       writeRaw(local_, "3.msg", c.bytes);
     }
     scriptText("<Enter>");
-    StoreCommand();
+    StoreCommand(readerState);
     EXPECT_EQ(dialogLines(), c.shown) << c.what;
     EXPECT_EQ(areaAt(store_)->total, 0) << c.what;
     EXPECT_FALSE(areaAt(store_)->written) << c.what;
@@ -126,7 +125,7 @@ TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
   }
   removeMessage(echo_, 5);  // marked but gone: named after the batch
   scriptText("M<Enter>");
-  StoreCommand();
+  StoreCommand(readerState);
   EXPECT_EQ(dialogLines(), "- Store Message -|Could not read message #5");
   EXPECT_NE(storeFile(1).find("Text of 1\r"), std::string::npos);
   EXPECT_NE(storeFile(2).find("Text of 3\r"), std::string::npos);
@@ -134,16 +133,16 @@ TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);
   scriptText("U");
-  StoreCommand();
+  StoreCommand(readerState);
   EXPECT_NE(storeFile(3).find("Text of 2\r"), std::string::npos);
   EXPECT_NE(storeFile(4).find("Text of 4\r"), std::string::npos);
-  ASSERT_EQ(readMessage(echo_, 2), ReadResult::ok);
+  ASSERT_EQ(readMessage(echo_, 2, readerState.shown), ReadResult::ok);
   scriptText("C");
-  StoreCommand();
+  StoreCommand(readerState);
   EXPECT_NE(storeFile(5).find("Text of 2\r"), std::string::npos);
   for (const char* keys : {"A", "<Esc>"}) {
     scriptText(keys);
-    StoreCommand();
+    StoreCommand(readerState);
   }
   EXPECT_EQ(areaAt(store_)->total, 5);
   EXPECT_EQ(scriptRemaining(), 0u);
@@ -153,13 +152,13 @@ TEST_F(StoreTest, NothingWithoutStoreAreaInTheStoreAreaOrWithoutMessage) {
   writeMessage(echo_, 1);
   writeMessage(store_, 1);
   show(store_, 1);
-  StoreCommand();  // the store area itself
+  StoreCommand(readerState);  // the store area itself
   show(echo_, 1);
   readerState.currentMsg = 0;
-  StoreCommand();
+  StoreCommand(readerState);
   readerState.currentMsg = 1;
   config.storeArea = kNoArea;
-  StoreCommand();
+  StoreCommand(readerState);
   EXPECT_EQ(areaAt(store_)->highest, 1);
   EXPECT_FALSE(areaAt(store_)->written);
   EXPECT_NE(TextAt(2, 6, 13), "Store Message");
@@ -189,7 +188,7 @@ TEST_F(StoreTest, AFailedStoreIsShownAndEndsTheBatch) {
       std::filesystem::remove_all(dir);
     }
     scriptText("M<Enter>");  // the one error box answered; a second one would find no key
-    StoreCommand();
+    StoreCommand(readerState);
     EXPECT_EQ(dialogLines(), c.shown) << c.what;
     EXPECT_EQ(scriptRemaining(), 0u) << c.what;
     EXPECT_FALSE(areaAt(store_)->written) << c.what;
@@ -210,7 +209,6 @@ TEST_F(StoreTest, TheTranslationQuestionOnceForABatch) {
   ASSERT_EQ(switchTranslation(0), 0);
   config.readCharset = true;
   resetTranslationCommands();
-  setTranslationCheckHook(checkMessageTranslation);
   for (uint16_t n : {1, 2, 3}) writeMessage(echo_, n, header("Latin"), {"\x01" "CHARSET: LATIN-1", "Text"});
   enter(echo_, 1);
   for (uint16_t n : {1, 2, 3}) {
@@ -218,10 +216,9 @@ TEST_F(StoreTest, TheTranslationQuestionOnceForABatch) {
     ++areaAt(echo_)->marked;
   }
   scriptText("M<Esc>");  // marked; the question once, answered by keeping IBMPC
-  StoreCommand();
+  StoreCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(areaAt(store_)->total, 3);
-  setTranslationCheckHook(nullptr);
 }
 
 }  // namespace

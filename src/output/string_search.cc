@@ -191,15 +191,15 @@ bool stringSearch(AreaPos area, uint16_t& number) {
   return true;
 }
 
-void SearchCommand() {
-  if (readerState.currentMsg == 0) return;
-  uint16_t number = readerState.currentMsg;
-  const bool found = stringSearch(readerState.currentArea, number);
+void SearchCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
+  uint16_t number = s.currentMsg;
+  const bool found = stringSearch(s.currentArea, number);
   // New marks show in the counters and, for the message on screen, in its header.
-  readerState.redrawCounters = true;
+  s.redrawCounters = true;
   if (found) {
-    moveToMessage(number, Direction::forward);
-    readerState.redrawHeader = true;
+    moveToMessage(s, number, Direction::forward);
+    s.redrawHeader = true;
   }
 }
 

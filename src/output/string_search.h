@@ -3,6 +3,8 @@
 // holds it is marked and the first of them is shown.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,6 @@ SearchOutcome searchMessages(AreaPos area, std::string_view text,
 bool stringSearch(AreaPos area, uint16_t& number);
 
 // Alt-F9 in the reader: the first message found becomes the current one.
-void SearchCommand();
+void SearchCommand(ReaderState& s);
 
 }  // namespace kavel

@@ -239,14 +239,14 @@ TEST_F(SearchTest, EmptyAreaAndTheReaderCommand) {
   enter(area_, 0);
   EXPECT_FALSE(stringSearch(area_, n));  // no message: no dialog
   EXPECT_EQ(OpenWindowCount(), 0);
-  SearchCommand();
+  SearchCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
 
   writeMessages(area_, {1, 2, 3});
   writeMessage(area_, 4, header("S"), {"the needle"});
   enter(area_, 2);
   scriptText("NEEDLE<Enter>");
-  SearchCommand();
+  SearchCommand(readerState);
   EXPECT_EQ(readerState.currentMsg, 4);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.direction, Direction::forward);

@@ -83,10 +83,10 @@ bool editRangeField(int column, uint16_t& value) {
 
 }  // namespace
 
-void ToggleMark(uint16_t number) {
+void ToggleMark(ReaderState& s, uint16_t number) {
   MsgEntry* e = entryOf(number);
   if (e == nullptr) return;
-  AreaRecord* a = areaAt(readerState.currentArea);
+  AreaRecord* a = areaAt(s.currentArea);
   if (a != nullptr) {
     if (e->markedFlag) {
       if (a->marked > 0) --a->marked;

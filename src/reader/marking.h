@@ -3,6 +3,8 @@
 // area's `marked` counter is kept in step with them.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 
 #include "core/area_pos.h"
@@ -13,7 +15,7 @@ enum class GroupMarkAction : uint8_t { Mark, UnMark, Invert };
 
 // F9: inverts the mark of message `number` of the current area; 0 or a number not in the list
 // does nothing.
-void ToggleMark(uint16_t number);
+void ToggleMark(ReaderState& s, uint16_t number);
 
 // Ctrl-F9: asks for the action ("Mark or UnMark messages?") and the first and last number, then
 // applies it to every message of `area` (the current area) whose number lies in the range.

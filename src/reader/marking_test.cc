@@ -23,12 +23,12 @@ class MarkingTest : public ReaderFixture {
 TEST_F(MarkingTest, ToggleMarkTwiceLeavesItUnmarked) {
   writeMessages(area_, {1, 2, 3});
   enter(area_, 2);
-  ToggleMark(2);
+  ToggleMark(readerState, 2);
   EXPECT_TRUE(IsMarked(2));
   EXPECT_EQ(marked(), 1);
-  ToggleMark(3);
+  ToggleMark(readerState, 3);
   EXPECT_EQ(marked(), 2);
-  ToggleMark(2);
+  ToggleMark(readerState, 2);
   EXPECT_FALSE(IsMarked(2));
   EXPECT_EQ(marked(), 1);
   EXPECT_EQ(markedNumbers(), std::vector<uint16_t>{3});
@@ -37,8 +37,8 @@ TEST_F(MarkingTest, ToggleMarkTwiceLeavesItUnmarked) {
 TEST_F(MarkingTest, UnknownNumbersAreIgnored) {
   writeMessages(area_, {1, 2});
   enter(area_, 1);
-  ToggleMark(0);
-  ToggleMark(5);
+  ToggleMark(readerState, 0);
+  ToggleMark(readerState, 5);
   EXPECT_EQ(marked(), 0);
   EXPECT_TRUE(markedNumbers().empty());
   EXPECT_FALSE(IsMarked(0));
@@ -71,7 +71,7 @@ TEST_F(MarkingTest, GroupMarkRanges) {
       std::filesystem::remove(e.path());
     for (int n : c.messages) writeMessage(area_, static_cast<uint16_t>(n));
     enter(area_, static_cast<uint16_t>(c.messages.front()));
-    for (uint16_t n : c.before) ToggleMark(n);
+    for (uint16_t n : c.before) ToggleMark(readerState, n);
     applyGroupMark(area_, c.action, c.first, c.last);
     EXPECT_EQ(markedNumbers(), c.after);
     EXPECT_EQ(marked(), c.after.size());
@@ -116,7 +116,7 @@ TEST_F(MarkingTest, GroupMarkDialogChoicesAndFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     enter(area_, 5);
-    for (uint16_t n : c.before) ToggleMark(n);
+    for (uint16_t n : c.before) ToggleMark(readerState, n);
     scriptText(c.keys);
     GroupMark(area_);
     EXPECT_EQ(scriptRemaining(), 0u);
@@ -152,14 +152,14 @@ TEST_F(MarkingTest, NextMarkedWrapsOnce) {
   writeMessages(area_, {1, 3, 5, 9, 12});
   enter(area_, 1);
   EXPECT_EQ(NextMarked(area_, 1), 1);  // nothing marked
-  ToggleMark(3);
-  ToggleMark(9);
+  ToggleMark(readerState, 3);
+  ToggleMark(readerState, 9);
   struct Case {
     uint16_t from, want;
   } cases[] = {{9, 3}, {3, 9}, {1, 3}, {5, 9}, {12, 3}, {4, 3}, {100, 3}};
   for (const Case& c : cases) EXPECT_EQ(NextMarked(area_, c.from), c.want) << c.from;
 
-  ToggleMark(3);
+  ToggleMark(readerState, 3);
   EXPECT_EQ(NextMarked(area_, 9), 9);  // only the current one is marked
   EXPECT_EQ(NextMarked(area_, 5), 9);
 }
@@ -167,7 +167,7 @@ TEST_F(MarkingTest, NextMarkedWrapsOnce) {
 TEST_F(MarkingTest, VisitingMarksInAscendingOrder) {
   writeMessageRange(area_, 1, 10);
   enter(area_, 1);
-  for (uint16_t n : {8, 2, 5}) ToggleMark(n);
+  for (uint16_t n : {8, 2, 5}) ToggleMark(readerState, n);
   std::vector<uint16_t> visited;
   uint16_t at = 6;
   for (int i = 0; i < 4; ++i) visited.push_back(at = NextMarked(area_, at));

@@ -71,11 +71,11 @@ std::string infoNodeText(const NetAddress& a) {
   return cutTo(formatAddress(a) + " " + nodeText(a, true), kNodeTextShown);
 }
 
-void MessageInfo(const MsgHeader& shown, AreaPos area) {
+void MessageInfo(ReaderState& s, const MsgHeader& shown, AreaPos area) {
   const MsgHeader header = shown;
   const AreaRecord* a = areaAt(area);
   const uint8_t kind = a != nullptr ? a->kind : kAreaLocal;
-  const bool hasMsgId = !msgIdText.empty(), hasReply = !replyIdText.empty();
+  const bool hasMsgId = !s.shown.msgId.empty(), hasReply = !s.shown.replyId.empty();
   const int height = 8 + (hasMsgId ? 2 : 0) + (hasReply ? 2 : 0);
 
   OpenWindow(2, 2, 79, height + 3, slot(4), slot(5), kFrameSingle);
@@ -90,10 +90,10 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
   labelled(10, "Arrived   :", stampText(header.arrivedStamp));
   int row = 11;
   if (hasMsgId) {
-    idRows(row, "MSGID", msgIdText);
+    idRows(row, "MSGID", s.shown.msgId);
     row += 2;
   }
-  if (hasReply) idRows(row, "REPLY", replyIdText);
+  if (hasReply) idRows(row, "REPLY", s.shown.replyId);
 
   uint8_t answer;
   if (kind == kAreaNetmail) {
@@ -105,23 +105,23 @@ void MessageInfo(const MsgHeader& shown, AreaPos area) {
   }
   if (answer == 2) {
     if (kind == kAreaEcho) {
-      PathInfo();
+      PathInfo(s);
     } else {
-      ViaInfo();
+      ViaInfo(s);
     }
   }
   CloseWindow();
 }
 
-void MessageInfoCommand() {
-  if (readerState.currentMsg == 0) return;
-  MessageInfo(currentHeader, readerState.currentArea);
+void MessageInfoCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
+  MessageInfo(s, s.shown.header, s.currentArea);
 }
 
-std::vector<std::string> pathEntries() {
+std::vector<std::string> pathEntries(ReaderState& s) {
   std::vector<std::string> entries;
   for (int i = 1; i <= kMaxLines; ++i) {
-    const std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    const std::string& line = s.shown.text.lines[static_cast<size_t>(i)];
     if (!kludgeLine(line, "PATH")) continue;
     const size_t words = wordCount(line);
     for (size_t w = 2; w <= words && entries.size() < kRouteEntriesMax; ++w)
@@ -130,10 +130,10 @@ std::vector<std::string> pathEntries() {
   return entries;
 }
 
-std::vector<std::string> viaEntries() {
+std::vector<std::string> viaEntries(ReaderState& s) {
   std::vector<std::string> entries;
   for (int i = 1; i <= kMaxLines && entries.size() < kRouteEntriesMax; ++i) {
-    const std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    const std::string& line = s.shown.text.lines[static_cast<size_t>(i)];
     if (!kludgeLine(line, "Via")) continue;
     // The address is the second word, or the third or fourth after a program name.
     std::string_view word = wordAt(line, 2);
@@ -147,11 +147,11 @@ std::vector<std::string> viaEntries() {
   return entries;
 }
 
-void PathInfo() {
+void PathInfo(ReaderState& s) {
   std::vector<NetAddress> nodes;
   // PATH entries leave out the net while it stays the same.
   int16_t net = config.mainAddress.net;
-  for (const std::string& e : pathEntries()) {
+  for (const std::string& e : pathEntries(s)) {
     NetAddress a = parseAddress(e, false);
     if (a.net != 0) {
       net = a.net;
@@ -164,9 +164,9 @@ void PathInfo() {
   routeWindow(" Path Info ", "Path   :", nodes);
 }
 
-void ViaInfo() {
+void ViaInfo(ReaderState& s) {
   std::vector<NetAddress> nodes;
-  for (const std::string& e : viaEntries()) {
+  for (const std::string& e : viaEntries(s)) {
     NetAddress a = parseAddress(e, false);
     fillZone(a);
     nodes.push_back(a);

@@ -3,6 +3,8 @@
 // travelled through: its PATH lines (Path Info) or its Via lines (Via Info). Display only.
 #pragma once
 
+#include "reader/reader_state.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,17 +18,17 @@ constexpr size_t kRouteEntriesMax = 16;
 constexpr size_t kRouteEntryMax = 20;
 
 // The Message Info window for a header in an area (its kind decides the labels and buttons).
-void MessageInfo(const MsgHeader& header, AreaPos area);
+void MessageInfo(ReaderState& s, const MsgHeader& header, AreaPos area);
 // Alt-F5 in the read loop: MessageInfo for the message on screen; nothing in an empty area.
-void MessageInfoCommand();
+void MessageInfoCommand(ReaderState& s);
 
-// The entries of the PATH lines (echomail) and Via lines (netmail) of the text buffer, at most
+// The entries of the PATH lines (echomail) and Via lines (netmail) of the message shown, at most
 // 16 of at most 20 characters.
-std::vector<std::string> pathEntries();
-std::vector<std::string> viaEntries();
+std::vector<std::string> pathEntries(ReaderState& s);
+std::vector<std::string> viaEntries(ReaderState& s);
 // The windows that list them.
-void PathInfo();
-void ViaInfo();
+void PathInfo(ReaderState& s);
+void ViaInfo(ReaderState& s);
 
 // formatAddress, a blank and the nodelist text, cut to 53 characters.
 std::string infoNodeText(const NetAddress& a);

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "reader/message_info.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ class MessageInfoTest : public testing::ReaderFixture {
     ReaderFixture::TearDown();
   }
 
-  // A header and a body read as the reader reads them (kludges applied, lines in msgLines).
+  // A header and a body read as the reader reads them (kludges applied, lines in readerState.shown.text).
   MsgHeader load(const std::string& body) {
     MsgHeader h = header("Info");
     h.origAddr = {2, 280, 5, 0};
@@ -34,17 +35,18 @@ class MessageInfoTest : public testing::ReaderFixture {
     h.routeTo = {0, 280, 1, 0};
     h.attributes = kAttrPrivate | kAttrLocal;
     h.writtenStamp = (21u << 9 | 3u << 5 | 5u) << 16 | (9u << 11 | 7u << 5 | 1u);
-    msgIdText.clear();
-    replyIdText.clear();
-    loadBodyFromBytes(body, h);
-    return h;
+    readerState.shown.msgId.clear();
+    readerState.shown.replyId.clear();
+    readerState.shown.header = h;
+    loadBodyFromBytes(body, readerState.shown);
+    return readerState.shown.header;
   }
 
   // Runs MessageInfo with keys that run out while a window waits.
   void showInfo(const MsgHeader& h, AreaPos area, const char* keys = "") {
     clearScript();
     scriptText(keys);
-    runUntilKeysRunOut([&] { MessageInfo(h, area); });
+    runUntilKeysRunOut([&] { MessageInfo(readerState, h, area); });
   }
   std::string at(int column, int row, int len = 60) { return trimRightChar(TextAt(column, row, len)); }
 
@@ -130,20 +132,20 @@ TEST_F(MessageInfoTest, ContinueAndEscCloseEverything) {
   for (const char* keys : {"<Enter>", "<Esc>", "C"}) {
     clearScript();
     scriptText(keys);
-    MessageInfo(h, netmail_);
+    MessageInfo(readerState, h, netmail_);
     EXPECT_EQ(OpenWindowCount(), 0) << keys;
     EXPECT_EQ(scriptRemaining(), 0u);
   }
   // From the Via window any key closes both.
   clearScript();
   scriptText("V<F10>");
-  MessageInfo(h, netmail_);
+  MessageInfo(readerState, h, netmail_);
   EXPECT_EQ(OpenWindowCount(), 0);
 }
 
 TEST_F(MessageInfoTest, PathEntriesTakeTheRunningNetAndTheirZone) {
   MsgHeader h = load("Text\r\x01PATH: 280/1 1234 2400/10 11 5\r");
-  EXPECT_EQ(pathEntries(), (std::vector<std::string>{"280/1", "1234", "2400/10", "11", "5"}));
+  EXPECT_EQ(pathEntries(readerState), (std::vector<std::string>{"280/1", "1234", "2400/10", "11", "5"}));
   showInfo(h, echo_, "P");
   EXPECT_EQ(RowText(7).find(" Path Info "), 34u);
   EXPECT_EQ(at(4, 8, 8), "Path   :");
@@ -165,7 +167,7 @@ TEST_F(MessageInfoTest, PathLinesGiveAtMostSixteenEntries) {
     body += "\r";
   }
   load(body);
-  std::vector<std::string> e = pathEntries();
+  std::vector<std::string> e = pathEntries(readerState);
   ASSERT_EQ(e.size(), 16u);
   EXPECT_EQ(e.back(), "280/16");
 }
@@ -177,7 +179,7 @@ TEST_F(MessageInfoTest, ViaEntriesFindTheAddressWord) {
       "\x01Via Some Program 280/5)\r"
       "\x01VIA 2:280/1234 upper case is no Via line\r"
       "\x01Via (280/1234)\r");
-  EXPECT_EQ(viaEntries(), (std::vector<std::string>{"2:280/1", "2400/10", "280/5", ""}));
+  EXPECT_EQ(viaEntries(readerState), (std::vector<std::string>{"2:280/1", "2400/10", "280/5", ""}));
   showInfo(h, netmail_, "V");
   EXPECT_EQ(RowText(7).find(" Via Info "), 34u);
   EXPECT_EQ(at(4, 8, 8), "Via    :");
@@ -207,13 +209,13 @@ TEST_F(MessageInfoTest, TheCommandNeedsAMessage) {
   readerState.currentArea = netmail_;
   readerState.currentMsg = 0;
   clearScript();
-  MessageInfoCommand();
+  MessageInfoCommand(readerState);
   EXPECT_EQ(OpenWindowCount(), 0);
-  currentHeader = load("Hi\r");
+  readerState.shown.header = load("Hi\r");
   readerState.currentMsg = 1;
   clearScript();
   scriptText("<Esc>");
-  MessageInfoCommand();
+  MessageInfoCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "platform/text.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_files.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
@@ -69,15 +70,11 @@ bool headerIsToSysop(const MsgHeader& h) {
          (!config.sysopName.empty() && equalsNoCase(h.toName, config.sysopName));
 }
 
-// The check of IsToSysop without its status box. Only the two fields it looks at are taken
-// from the stored header: Alt-F8 runs it for every message of an area.
+// The check of IsToSysop without its status box, on the header alone (no body read): Alt-F8 runs
+// it for every message of an area.
 bool storedIsToSysop(uint16_t number, AreaPos area) {
-  StoredMsgHeader stored;
-  if (!readMessageHeader(area, number, stored)) return false;
   MsgHeader h;
-  h.toName = storedText(stored, kOffToUserName, kNameMax);
-  h.destAddr.net = static_cast<int16_t>(storedWord(stored, kOffDestNet));
-  h.destAddr.node = static_cast<int16_t>(storedWord(stored, kOffDestNode));
+  if (!messageBase(area).readHeader(area, number, h)) return false;
   return headerIsToSysop(h);
 }
 
@@ -95,9 +92,9 @@ bool editGotoField(std::string& text) {
 }
 
 // A cross-area search goes on in the next area after the loop has entered (and scanned) it.
-void continueInArea(AreaPos area, KeyCode key) {
-  enterAreaRequest(area);
-  readerState.pendingKey = key;
+void continueInArea(ReaderState& s, AreaPos area, KeyCode key) {
+  enterAreaRequest(s, area);
+  s.pendingKey = key;
 }
 
 // ---- Message list ----
@@ -118,10 +115,9 @@ void clearListEntryRows(int position) {
 void drawListEntry(const ListView& v, int entry, int position) {
   clearListEntryRows(position);
   const uint16_t number = msgList.entries[static_cast<size_t>(entry)].number;
-  StoredMsgHeader stored;
+  MsgHeader h;
   // A file that cannot be read leaves its three rows blank.
-  if (!readMessageHeader(v.area, number, stored)) return;
-  const MsgHeader h = loadHeader(stored);
+  if (!messageBase(v.area).readHeader(v.area, number, h)) return;
   const AreaRecord* a = areaAt(v.area);
   const int row = 3 * position;
   const int text = colorSlot(kSlotWindowText), back = colorSlot(kSlotWindowBack), label = colorSlot(kSlotHeading);
@@ -177,18 +173,18 @@ uint16_t parseNumberField(std::string_view text) {
 
 int messageListPageSize() { return (ScreenRows() - 4) / 3; }
 
-void ReadOriginal() {
-  uint16_t n = currentHeader.replyTo;
+void ReadOriginal(ReaderState& s) {
+  uint16_t n = s.shown.header.replyTo;
   if (n == 0) return;
-  SnapToMessage(n, false, readerState.currentArea);
-  if (n != readerState.currentMsg) moveToMessage(n, Direction::backward);
+  SnapToMessage(n, false, s.currentArea);
+  if (n != s.currentMsg) moveToMessage(s, n, Direction::backward);
 }
 
-void ReadReply() {
-  uint16_t n = currentHeader.nextReply;
+void ReadReply(ReaderState& s) {
+  uint16_t n = s.shown.header.nextReply;
   if (n == 0) return;
-  SnapToMessage(n, true, readerState.currentArea);
-  if (n != readerState.currentMsg) moveToMessage(n, Direction::forward);
+  SnapToMessage(n, true, s.currentArea);
+  if (n != s.currentMsg) moveToMessage(s, n, Direction::forward);
 }
 
 uint16_t FirstUnread(AreaPos area) {
@@ -202,13 +198,13 @@ uint16_t FirstUnread(AreaPos area) {
   return msgList.entries[total].number;
 }
 
-void NextUnread() {
+void NextUnread(ReaderState& s) {
   StatusText(kNextUnreadStatus);
-  const AreaPos here = readerState.currentArea;
+  const AreaPos here = s.currentArea;
   const AreaRecord* cur = areaAt(here);
   uint16_t a = FirstUnread(here);
-  if (a != 0 && a != readerState.currentMsg && cur != nullptr && cur->unread != 0) {
-    moveToMessage(a, Direction::forward);
+  if (a != 0 && a != s.currentMsg && cur != nullptr && cur->unread != 0) {
+    moveToMessage(s, a, Direction::forward);
     return;
   }
   if (AskDialog({kNoUnreadInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
@@ -219,7 +215,7 @@ void NextUnread() {
     const AreaPos p(static_cast<uint16_t>(i));
     const AreaRecord* r = areaAt(p);
     if (r->scanned && r->unread == 0) continue;
-    continueInArea(p, kAltF7);
+    continueInArea(s, p, kAltF7);
     return;
   }
   AskDialog({kNoUnread, kInLastArea}, {kButtonOk});
@@ -232,20 +228,20 @@ bool IsToSysop(uint16_t number, AreaPos area) {
   return hit;
 }
 
-void NextToSysop() {
+void NextToSysop(ReaderState& s) {
   StatusText(kNextToSysopStatus);
-  if (readerState.currentMsg == 0) return;
-  const AreaPos here = readerState.currentArea;
+  if (s.currentMsg == 0) return;
+  const AreaPos here = s.currentArea;
   const AreaRecord* cur = areaAt(here);
   if (cur == nullptr) return;
   // One status box for the whole search, its number changed in place for each message (the
   // terminal shows it a few times a second): drawing and taking away a box per message would
   // cost as much as reading the headers.
-  for (uint32_t n = static_cast<uint32_t>(readerState.currentMsg) + 1; n <= cur->highest; ++n) {
+  for (uint32_t n = static_cast<uint32_t>(s.currentMsg) + 1; n <= cur->highest; ++n) {
     StatusBox(withNumber(kSearchingText, n));
     if (storedIsToSysop(static_cast<uint16_t>(n), here)) {
       CloseStatusBox();
-      moveToMessage(static_cast<uint16_t>(n), Direction::forward);
+      moveToMessage(s, static_cast<uint16_t>(n), Direction::forward);
       return;
     }
   }
@@ -255,7 +251,7 @@ void NextToSysop() {
     AskDialog({kNoToYou, kInLastArea}, {kButtonOk});
     return;
   }
-  continueInArea(AreaPos(static_cast<uint16_t>(here.value + 1)), kAltF8);
+  continueInArea(s, AreaPos(static_cast<uint16_t>(here.value + 1)), kAltF8);
 }
 
 void GotoPrompt(uint16_t& number) {

@@ -1,8 +1,11 @@
 // The read loop's ways of choosing the next message beyond previous/next/first/last: the reply
 // chain, next unread and next to the sysop (on into the following areas), a typed number and the
-// scrolling list of headers. They only set readerState (currentMsg, direction, reloadMsg and, when
-// they move on to another area, currentArea, enterArea and pendingKey); the loop does the rest.
+// scrolling list of headers. They only set the reader's state they are handed (currentMsg,
+// direction, reloadMsg and, when they move on to another area, currentArea, enterArea and
+// pendingKey); the loop does the rest.
 #pragma once
+
+#include "reader/reader_state.h"
 
 #include <cstdint>
 
@@ -13,16 +16,16 @@ namespace kavel {
 
 // F7 / Ctrl-Left: the message this one answers (replyTo of the header on screen), snapped
 // backward onto an existing message.
-void ReadOriginal();
+void ReadOriginal(ReaderState& s);
 // F8 / Ctrl-Right: the first reply (nextReply of the header on screen), snapped forward.
-void ReadReply();
+void ReadReply(ReaderState& s);
 
 // Alt-F7: the first unread message of the current area, else (after asking) on through the
 // areas from the current one, continuing through pendingKey after the area is entered.
-void NextUnread();
+void NextUnread(ReaderState& s);
 // Alt-F8: the next message above the current one addressed to the sysop, else (after asking)
 // the next area, continuing through pendingKey.
-void NextToSysop();
+void NextToSysop(ReaderState& s);
 
 // True when message `number` of `area` is addressed to the sysop: its file's 190-byte header
 // has an own destination address and the addressee is the sysop name or "SYSOP". Reads only

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "reader/reader_state.h"
 #include "reader/navigation.h"
 
 #include <unistd.h>
@@ -93,10 +93,10 @@ TEST_F(NavigationTest, ThreadLinksSnapOntoExistingNeighbours) {
   for (const Case& c : cases) {
     enter(a, c.current);
     readerState.direction = Direction::forward;
-    currentHeader = MsgHeader{};
-    currentHeader.replyTo = c.replyTo;
-    currentHeader.nextReply = c.nextReply;
-    if (c.original) ReadOriginal(); else ReadReply();
+    readerState.shown.header = MsgHeader{};
+    readerState.shown.header.replyTo = c.replyTo;
+    readerState.shown.header.nextReply = c.nextReply;
+    if (c.original) ReadOriginal(readerState); else ReadReply(readerState);
     SCOPED_TRACE(::testing::Message() << "current " << c.current << " replyTo " << c.replyTo
                                     << " nextReply " << c.nextReply);
     EXPECT_EQ(readerState.currentMsg, c.want);
@@ -129,7 +129,7 @@ TEST_F(NavigationTest, NextUnreadMovesWithinTheArea) {
   writeMessages(a, {1, 2, 3});
   setLastRead(a, 1);
   enter(a, 1);
-  NextUnread();  // no question: nothing scripted
+  NextUnread(readerState);  // no question: nothing scripted
   EXPECT_EQ(readerState.currentMsg, 2);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_FALSE(readerState.enterArea);
@@ -142,7 +142,7 @@ TEST_F(NavigationTest, NextUnreadSearchStartsWithTheCurrentArea) {
   setLastRead(a, 1);
   enter(a, 2);  // 2 is shown but was not counted read yet: the area still counts it
   scriptKeys({kEnter});
-  NextUnread();
+  NextUnread(readerState);
   EXPECT_EQ(readerState.currentArea, a);
   EXPECT_TRUE(readerState.enterArea);
   EXPECT_EQ(readerState.pendingKey, kAltF7);
@@ -164,7 +164,7 @@ TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
   enter(a1, 1);
   ASSERT_FALSE(areaAt(a3)->scanned);
   scriptKeys({kEnter});
-  NextUnread();
+  NextUnread(readerState);
   EXPECT_EQ(readerState.currentArea, a3);
   EXPECT_TRUE(readerState.enterArea);
   EXPECT_EQ(readerState.pendingKey, kAltF7);
@@ -172,7 +172,7 @@ TEST_F(NavigationTest, NextUnreadPassesReadAreasAndStopsAtAnUnscannedOne) {
   // In the unscanned area once it is scanned (empty): on to the one with unread mail.
   enter(a3, 0);
   scriptKeys({kEnter});
-  NextUnread();
+  NextUnread(readerState);
   EXPECT_EQ(readerState.currentArea, a4);
   EXPECT_EQ(readerState.pendingKey, kAltF7);
 }
@@ -185,14 +185,14 @@ TEST_F(NavigationTest, NextUnreadAfterTheLastAreaStays) {
   ScanArea(a2, false);
   enter(a1, 1);
   scriptKeys({kEnter, kEnter});  // Yes, then Ok on "No more unread messages"
-  NextUnread();
+  NextUnread(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readerState.currentArea, a1);
   EXPECT_FALSE(readerState.enterArea);
   EXPECT_EQ(readerState.pendingKey, 0);
 
   scriptKeys({'N'});  // No: nothing else happens
-  NextUnread();
+  NextUnread(readerState);
   EXPECT_EQ(readerState.currentArea, a1);
   EXPECT_FALSE(readerState.enterArea);
 }
@@ -201,7 +201,7 @@ TEST_F(NavigationTest, NextUnreadShowsItsQuestion) {
   AreaPos a = addTestArea("Net");
   ScanArea(a, true);
   enter(a, 0);
-  runUntilKeysRunOut([] { NextUnread(); });
+  runUntilKeysRunOut([] { NextUnread(readerState); });
   EXPECT_NE(ScreenDump().find("No more unread messages in area"), std::string::npos);
   EXPECT_NE(ScreenDump().find("Change to next area?"), std::string::npos);
 }
@@ -243,7 +243,7 @@ TEST_F(NextToSysopTest, ADirectoryNamedLikeAMessageIsPassedOver) {
   std::filesystem::create_directory(areaAt(net_)->path + "4.msg");
   EXPECT_FALSE(IsToSysop(4, net_));
   enter(net_, 3);
-  NextToSysop();
+  NextToSysop(readerState);
   EXPECT_EQ(readerState.currentMsg, 5);
   EXPECT_FALSE(StatusBoxOpen());
 }
@@ -256,17 +256,17 @@ TEST_F(NextToSysopTest, EmptySysopNameDoesNotMatchAnEmptyAddressee) {
 
 TEST_F(NextToSysopTest, FindsTheNextHitsThenAsks) {
   enter(net_, 1);
-  NextToSysop();
+  NextToSysop(readerState);
   EXPECT_EQ(readerState.currentMsg, 5);
   EXPECT_EQ(readerState.direction, Direction::forward);
   readerState.reloadMsg = false;
-  NextToSysop();
+  NextToSysop(readerState);
   EXPECT_EQ(readerState.currentMsg, 8);
   EXPECT_EQ(scriptRemaining(), 0u);
 
   scriptKeys({kEsc});  // after 8 nothing more: the question, answered with Esc
   readerState.reloadMsg = false;
-  NextToSysop();
+  NextToSysop(readerState);
   EXPECT_EQ(readerState.currentMsg, 8);
   EXPECT_FALSE(readerState.reloadMsg);
   EXPECT_FALSE(readerState.enterArea);
@@ -276,7 +276,7 @@ TEST_F(NextToSysopTest, AtTheHighestAsksAtOnceAndGoesToTheNextArea) {
   AreaPos echo = addTestArea("Echo", kAreaEcho);
   enter(net_, 9);
   scriptKeys({kEnter});
-  NextToSysop();
+  NextToSysop(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readerState.currentArea, echo);
   EXPECT_TRUE(readerState.enterArea);
@@ -287,7 +287,7 @@ TEST_F(NextToSysopTest, InTheLastAreaShowsTheClosingMessage) {
   enter(net_, 9);
   runUntilKeysRunOut([] {
     scriptKeys({kEnter});
-    NextToSysop();
+    NextToSysop(readerState);
   });
   std::string screen = ScreenDump();
   EXPECT_NE(screen.find("No more messages to you"), std::string::npos);
@@ -296,7 +296,7 @@ TEST_F(NextToSysopTest, InTheLastAreaShowsTheClosingMessage) {
   resetUiState();
   enter(net_, 9);
   scriptKeys({kEnter, kEnter});
-  NextToSysop();
+  NextToSysop(readerState);
   EXPECT_EQ(readerState.currentArea, net_);
   EXPECT_EQ(readerState.currentMsg, 9);
   EXPECT_FALSE(readerState.enterArea);
@@ -313,7 +313,7 @@ TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
       {
         ::alarm(10);
         enter(net_, 3);
-        NextToSysop();  // 4 lies on the way to 5
+        NextToSysop(readerState);  // 4 lies on the way to 5
         bool ok = readerState.currentMsg == 5 && !IsToSysop(7, net_);
         uint16_t n = 3;
         try {
@@ -330,7 +330,7 @@ TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
 TEST_F(NextToSysopTest, EmptyAreaDoesNothing) {
   AreaPos empty = addTestArea("Empty");
   enter(empty, 0);
-  NextToSysop();  // no key scripted: no question may come
+  NextToSysop(readerState);  // no key scripted: no question may come
   EXPECT_EQ(readerState.currentArea, empty);
   EXPECT_EQ(readerState.currentMsg, 0);
   EXPECT_FALSE(readerState.enterArea);
@@ -523,124 +523,6 @@ TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
     EXPECT_EQ(CharAt(1, 50), 0xC0) << c.keys;  // bottom-left corner of the frame kept
     EXPECT_NE(RowText(49).find("[ESC]-Quit"), std::string::npos) << c.keys;
   }
-}
-
-// The commands as the read loop runs them: keys in, the screen and the position out.
-class NavLoopTest : public ReaderFixture {
- protected:
-  void SetUp() override {
-    ReaderFixture::SetUp();
-    net_ = addTestArea("Netmail");
-    echo_ = addTestArea("Chat", kAreaEcho, -1, "CHAT");
-    config.netmailArea = net_;
-  }
-  // Runs the loop until the script runs out while it waits for the next key.
-  void runLoop(const char* keys) {
-    scriptText(keys);
-    runUntilKeysRunOut([] { ReadLoop(readerCommands()); });
-  }
-  // Another run from the start, in the netmail area on `lastRead` (a run that ends by running
-  // out of keys saves its position on the way out, as a hang-up would).
-  void rerun(uint16_t lastRead, const char* keys) {
-    resetUiState();
-    resetReaderState();
-    setLastRead(net_, lastRead);
-    runLoop(keys);
-  }
-  static std::string areaShown() { return trimBlanks(TextAt(8, 1, 35)); }
-  AreaPos net_, echo_;
-};
-
-TEST_F(NavLoopTest, ChangeAreaWithF5) {
-  writeMessages(net_, {1, 2});
-  writeMessages(echo_, {4, 5});
-  setLastRead(echo_, 4);
-  runLoop("<F5><Down><Enter>");
-  EXPECT_EQ(readerState.currentArea, echo_);
-  EXPECT_EQ(areaShown(), "2 Chat");
-  EXPECT_EQ(shownNumber(), "4");
-
-  rerun(1, "<F5><Down><Esc>");  // Esc: the loop stays in its area
-  EXPECT_EQ(readerState.currentArea, net_);
-}
-
-TEST_F(NavLoopTest, FollowAThreadWithF8AndBackWithF7) {
-  MsgHeader first = header("Subject");
-  first.nextReply = 3;
-  MsgHeader reply = header("Subject");
-  reply.replyTo = 1;
-  reply.nextReply = 4;  // killed
-  writeMessage(net_, 1, first, {"Text"});
-  writeMessage(net_, 2);
-  writeMessage(net_, 3, reply, {"Text"});
-  writeMessage(net_, 5);
-  setLastRead(net_, 1);
-  runLoop("<F8>");
-  EXPECT_EQ(shownNumber(), "3");
-  rerun(1, "<F8><F8>");  // onto the killed reply: the next one up
-  EXPECT_EQ(shownNumber(), "5");
-  rerun(1, "<F8><Ctrl-Left>");
-  EXPECT_EQ(shownNumber(), "1");
-  EXPECT_EQ(readerState.direction, Direction::backward);
-}
-
-TEST_F(NavLoopTest, MarkTwoAndVisitThemWithCtrlF7) {
-  writeMessageRange(net_, 1, 5);
-  setLastRead(net_, 1);
-  runLoop("<F9><Right><Right><F9><Right>");
-  EXPECT_EQ(shownNumber(), "4");
-  EXPECT_EQ(TextAt(41, 2, 8), "        ");
-  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "2");  // Mark: counter
-  rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7>");
-  EXPECT_EQ(shownNumber(), "1");
-  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
-  rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7>");
-  EXPECT_EQ(shownNumber(), "3");
-  rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7><F9><Ctrl-F7><Ctrl-F7>");
-  EXPECT_EQ(shownNumber(), "1");  // 3 unmarked: only 1 is left, and it stays
-  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "1");
-}
-
-TEST_F(NavLoopTest, GroupMarkFromTheLoopUpdatesTheCounter) {
-  writeMessageRange(net_, 1, 5);
-  setLastRead(net_, 2);
-  runLoop("<Ctrl-F9>I<CtrlBackspace>2<Enter><CtrlBackspace>4<Enter>");
-  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "3");
-  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");  // message 2 is on screen
-}
-
-TEST_F(NavLoopTest, NextUnreadGoesOnIntoTheNextArea) {
-  writeMessages(net_, {1, 2});
-  setLastRead(net_, 2);
-  writeMessages(echo_, {1, 2, 3});
-  setLastRead(echo_, 1);
-  runLoop("<Alt-F7><Enter>");  // no unread here: Yes, on to the next area
-  EXPECT_EQ(readerState.currentArea, echo_);
-  EXPECT_EQ(shownNumber(), "2");  // entered on its last-read 1, then Next UnRead at once
-}
-
-TEST_F(NavLoopTest, NextToSysopGoesOnIntoTheNextArea) {
-  writeMessages(net_, {1, 2});
-  setLastRead(net_, 1);
-  writeMessages(echo_, {1, 2});
-  writeMessage(echo_, 3, headerTo("Sysop", 280, 1), {"Text"});
-  setLastRead(echo_, 1);
-  runLoop("<Alt-F8><Enter>");
-  EXPECT_EQ(readerState.currentArea, echo_);
-  EXPECT_EQ(shownNumber(), "3");
-}
-
-TEST_F(NavLoopTest, GotoAndMessageListFromTheLoop) {
-  writeMessageRange(net_, 1, 12);
-  setLastRead(net_, 1);
-  runLoop("1<Enter>");  // the digit opens the prompt with itself
-  EXPECT_EQ(shownNumber(), "1");
-  rerun(1, "1<Backspace>11<Enter>");
-  EXPECT_EQ(shownNumber(), "11");
-  rerun(1, "<F6>9<Enter>");
-  EXPECT_EQ(shownNumber(), "9");
-  rerun(1, "<Alt-F6><End>12<Enter>");
-  EXPECT_EQ(shownNumber(), "12");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/last_read.h"
@@ -19,6 +20,7 @@
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
 #include "ui/buttons.h"
+#include "reader/translation_commands.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
 #include "ui/keys.h"
@@ -41,91 +43,94 @@ constexpr std::string_view kMissingText = "Error: Missing Message";
 constexpr std::string_view kAccessDeniedText = "Error: File access denied";
 constexpr std::string_view kMenuTitle = "Available Commands";
 
-void clearShownMessage() {
-  currentHeader = MsgHeader{};
-  clearMsgLines();
+void (*gAfterRead)() = nullptr;
+
+void clearShownMessage(ReaderState& s) {
+  s.shown.header = MsgHeader{};
+  clearMsgLines(s.shown.text);
 }
 
 // On entering an area: the last-read pointer of the area left is saved, this one is scanned
 // and the reader put on its last-read message.
-void enterCurrentArea() {
-  ReaderState& s = readerState;
+void enterCurrentArea(ReaderState& s) {
   s.direction = Direction::forward;
-  if (s.prevArea) WriteLastRead(s.prevArea);
-  DrawAreaLine();
+  if (s.prevArea) messageBase(s.prevArea).writeLastRead(s.prevArea);
+  DrawAreaLine(s);
   // The area the start-up scan of every area has just listed, message list and all, is not
   // listed a second time.
-  if (!TakeStartupList(s.currentArea)) ScanArea(s.currentArea, true);
-  LoadAreaCharset(s.currentArea);
+  if (!TakeStartupList(s.currentArea)) messageBase(s.currentArea).scan(s.currentArea, true);
+  useAreaTranslation(s.currentArea);
   const AreaRecord* a = areaAt(s.currentArea);
   s.currentMsg = a ? a->lastRead : 0;
-  DrawCounters();
+  DrawCounters(s);
   s.prevArea = s.currentArea;
   s.lastShown = 0;
   s.reloadMsg = true;
 }
 
 // A message file that cannot be opened: the user may rescan the area or give up on it.
-void reportMissing(uint16_t number) {
+void reportMissing(ReaderState& s, uint16_t number) {
   uint8_t answer = AskDialog({std::string(kWantedPrefix) + numberToText(number) +
                               std::string(kWantedSuffix)},
                              {kReScanButton, kCancelButton});
   if (answer == 1) {
-    readerState.enterArea = true;
-    readerState.pendingKey = kSpace;  // runs the next pass at once, which re-enters the area
+    s.enterArea = true;
+    s.pendingKey = kSpace;  // runs the next pass at once, which re-enters the area
   } else if (answer == 2) {
-    msgLines.lines[1] = std::string(kMissingText);
+    s.shown.text.lines[1] = std::string(kMissingText);
   }
 }
 
 // Before each key: the reader is put on a message that exists and, when that is not the one
 // shown, it is read and drawn.
-void loadCurrentMessage() {
-  ReaderState& s = readerState;
+void loadCurrentMessage(ReaderState& s) {
   SnapToMessage(s.currentMsg, s.direction == Direction::forward, s.currentArea);
   if (s.currentMsg == 0) {
-    DrawHeader(currentHeader, s.currentArea, 0);
-    DrawBody(s.topLine);
+    DrawHeader(s.shown.header, s.currentArea, 0);
+    DrawBody(s, s.topLine);
   }
   if (s.currentMsg != s.lastShown) {
     s.topLine = 1;
-    ReadResult result = readMessage(s.currentArea, s.currentMsg);
+    ReadResult result = messageBase(s.currentArea).read(s.currentArea, s.currentMsg, s.shown);
+    if (result == ReadResult::ok && s.currentMsg != 0) {
+      checkMessageTranslation(s.shown.charset);
+      if (gAfterRead != nullptr) gAfterRead();
+    }
     if (result != ReadResult::ok) {
-      clearShownMessage();
+      clearShownMessage(s);
       if (result == ReadResult::shortHeader) {
-        msgLines.lines[1] = std::string(kShortHeadText);
+        s.shown.text.lines[1] = std::string(kShortHeadText);
       } else if (int rc = messageOpenError(s.currentArea, s.currentMsg); rc == kDosAccessDenied) {
         // There, but not ours to read (a link another user put into the area): no rescan
         // would change that.
         ShowDosError(rc);
-        msgLines.lines[1] = std::string(kAccessDeniedText);
+        s.shown.text.lines[1] = std::string(kAccessDeniedText);
       } else {
-        reportMissing(s.currentMsg);
+        reportMissing(s, s.currentMsg);
       }
     }
     MarkRead(s.currentArea, s.currentMsg);
-    DrawHeader(currentHeader, s.currentArea, s.currentMsg);
-    SkipHiddenUp(s.topLine);
-    DrawBody(s.topLine);
-    DrawCounters();
+    DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+    SkipHiddenUp(s, s.topLine);
+    DrawBody(s, s.topLine);
+    DrawCounters(s);
   }
   s.reloadMsg = false;
   s.lastShown = s.currentMsg;
 }
 
 // Pending redraw requests left by commands.
-void applyRedrawRequests() {
-  ReaderState& s = readerState;
+void applyRedrawRequests(ReaderState& s) {
   if (s.redrawScreen) {
-    RedrawReaderScreen();
+    RedrawReaderScreen(s);
   } else {
     if (s.redrawBottomBar) DrawBottomBar();
     if (s.redrawCounters) {
-      DrawCounters();
+      DrawCounters(s);
       DrawMarkedIndicator(s.currentMsg);
     }
-    if (s.redrawHeader) DrawHeader(currentHeader, s.currentArea, s.currentMsg);
-    if (s.redrawBody) DrawBody(s.topLine);
+    if (s.redrawHeader) DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+    if (s.redrawBody) DrawBody(s, s.topLine);
   }
   s.redrawScreen = s.redrawHeader = s.redrawBody = s.redrawCounters = s.redrawBottomBar = false;
 }
@@ -140,23 +145,25 @@ std::vector<const ReaderCommand*> menuRows(CommandTable commands) {
 
 }  // namespace
 
+void setAfterReadHook(void (*fn)()) { gAfterRead = fn; }
+
 int commandMenuRows(CommandTable commands) { return static_cast<int>(menuRows(commands).size()); }
 
-void DispatchKey(CommandTable commands, uint8_t key) {
+void DispatchKey(ReaderState& s, CommandTable commands, uint8_t key) {
   if (key >= '0' && key <= '9') {
-    GotoDigitCommand(key);
+    GotoDigitCommand(s, key);
     return;
   }
   if (key == 0) return;
   for (const ReaderCommand& c : commands) {
     if (c.key == key) {
-      if (c.run != nullptr) c.run();
+      if (c.run != nullptr) c.run(s);
       return;
     }
   }
 }
 
-uint8_t CommandsMenu(CommandTable commands) {
+uint8_t CommandsMenu(ReaderState& s, CommandTable commands) {
   const std::vector<const ReaderCommand*> rows = menuRows(commands);
   const int count = static_cast<int>(rows.size());
   if (count == 0) return 0;
@@ -188,17 +195,17 @@ uint8_t CommandsMenu(CommandTable commands) {
     item.hot = row->label[1];
     items.push_back(std::move(item));
   }
-  int current = readerState.menuItem;
+  int current = s.menuItem;
   if (current < 1 || current > count || rows[current - 1]->key == 0) current = 1;
   int chosen = PickMenu(layout, items, current);
-  if (current >= 1 && current <= count) readerState.menuItem = current;
+  if (current >= 1 && current <= count) s.menuItem = current;
   if (chosen < 1 || chosen > count) return 0;
   return rows[chosen - 1]->key;
 }
 
-void SaveReadingPosition() {
-  if (!readerState.running || !readerState.prevArea) return;
-  WriteLastRead(readerState.prevArea);
+void SaveReadingPosition(ReaderState& s) {
+  if (!s.running || !s.prevArea) return;
+  messageBase(s.prevArea).writeLastRead(s.prevArea);
 }
 
 namespace {
@@ -220,8 +227,7 @@ void showStartNotice(ReaderState& s) {
 
 }  // namespace
 
-void ReadLoop(CommandTable commands) {
-  ReaderState& s = readerState;
+void ReadLoop(ReaderState& s, CommandTable commands) {
   s.menuItem = 1;
   s.currentArea = config.netmailArea;
   s.lastShown = 0;
@@ -237,22 +243,23 @@ void ReadLoop(CommandTable commands) {
   // However the loop ends, the emergency path stops saving; an error thrown from below still
   // saves the reading position on its way out.
   struct Running {
+    ReaderState& s;
     int exceptionsAtStart = std::uncaught_exceptions();
     ~Running() {
       if (std::uncaught_exceptions() > exceptionsAtStart) {
         try {
-          SaveReadingPosition();
+          SaveReadingPosition(s);
         } catch (...) {
         }
       }
-      readerState.running = false;
+      s.running = false;
     }
-  } running;
+  } running{s};
 
   while (!s.quit) {
-    if (s.enterArea) enterCurrentArea();
+    if (s.enterArea) enterCurrentArea(s);
     s.enterArea = false;
-    if (s.reloadMsg) loadCurrentMessage();
+    if (s.reloadMsg) loadCurrentMessage(s);
     StatusText(kNormalReadMode);
     if (!s.startNotice.empty()) showStartNotice(s);
     KeyCode key;
@@ -262,11 +269,11 @@ void ReadLoop(CommandTable commands) {
     } else {
       key = ReadKeyCode();
     }
-    if (key == kF1 || key == kMouseLeftButton) key = CommandsMenu(commands);
-    DispatchKey(commands, key);
-    applyRedrawRequests();
+    if (key == kF1 || key == kMouseLeftButton) key = CommandsMenu(s, commands);
+    DispatchKey(s, commands, key);
+    applyRedrawRequests(s);
   }
-  if (s.prevArea) WriteLastRead(s.prevArea);
+  if (s.prevArea) messageBase(s.prevArea).writeLastRead(s.prevArea);
 }
 
 }  // namespace kavel

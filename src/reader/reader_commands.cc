@@ -5,6 +5,7 @@
 #include "address/aka_list.h"
 #include "core/area_table.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_list.h"
@@ -30,159 +31,157 @@ constexpr int kPageStep = 11;
 
 bool areaIsEmpty() { return msgListCount() == 0; }
 
-void scrollUp(int steps) {
-  ReaderState& s = readerState;
+void scrollBodyUp(ReaderState& s, int steps) {
   for (int i = 0; i < steps && s.topLine > 1; ++i) {
     --s.topLine;
-    SkipHiddenUp(s.topLine);
+    SkipHiddenUp(s, s.topLine);
   }
-  DrawBody(s.topLine);
+  DrawBody(s, s.topLine);
 }
 
-void scrollDown(int steps) {
-  ReaderState& s = readerState;
+void scrollBodyDown(ReaderState& s, int steps) {
   for (int i = 0; i < steps && s.topLine < kScrollMax; ++i) {
     ++s.topLine;
-    SkipHiddenDown(s.topLine);
+    SkipHiddenDown(s, s.topLine);
   }
-  DrawBody(s.topLine);
+  DrawBody(s, s.topLine);
 }
 
 // A typed or picked number: backward when it lies below the message shown, else forward.
-void goToChosen(uint16_t number) {
+void goToChosen(ReaderState& s, uint16_t number) {
   Direction dir =
-      number < readerState.currentMsg ? Direction::backward : Direction::forward;
-  moveToMessage(number, dir);
+      number < s.currentMsg ? Direction::backward : Direction::forward;
+  moveToMessage(s, number, dir);
 }
 
-void redrawCountersAndMark() {
-  DrawCounters();
-  DrawMarkedIndicator(readerState.currentMsg);
+void redrawCountersAndMark(ReaderState& s) {
+  DrawCounters(s);
+  DrawMarkedIndicator(s.currentMsg);
 }
 
 }  // namespace
 
-void QuitAskCommand() {
-  if (AskDialog({kQuitQuestion}, {kYesButton, kNoButton}) == 1) readerState.quit = true;
+void QuitAskCommand(ReaderState& s) {
+  if (AskDialog({kQuitQuestion}, {kYesButton, kNoButton}) == 1) s.quit = true;
 }
 
-void QuitCommand() { readerState.quit = true; }
+void QuitCommand(ReaderState& s) { s.quit = true; }
 
-void ScrollUpCommand() {
-  if (readerState.topLine > 1) scrollUp(1);
+void ScrollUpCommand(ReaderState& s) {
+  if (s.topLine > 1) scrollBodyUp(s, 1);
 }
 
-void ScrollDownCommand() {
-  if (readerState.topLine < kScrollMax) scrollDown(1);
+void ScrollDownCommand(ReaderState& s) {
+  if (s.topLine < kScrollMax) scrollBodyDown(s, 1);
 }
 
-void PageUpCommand() { scrollUp(kPageStep); }
-void PageDownCommand() { scrollDown(kPageStep); }
+void PageUpCommand(ReaderState& s) { scrollBodyUp(s, kPageStep); }
+void PageDownCommand(ReaderState& s) { scrollBodyDown(s, kPageStep); }
 
-void PreviousMessageCommand() {
-  const uint16_t m = readerState.currentMsg;
-  moveToMessage(m > 0 ? static_cast<uint16_t>(m - 1) : 0, Direction::backward);
+void PreviousMessageCommand(ReaderState& s) {
+  const uint16_t m = s.currentMsg;
+  moveToMessage(s, m > 0 ? static_cast<uint16_t>(m - 1) : 0, Direction::backward);
 }
 
-void NextMessageCommand() {
+void NextMessageCommand(ReaderState& s) {
   // 65535 has no successor; wrapping to 0 would jump to the first message.
-  const uint16_t m = readerState.currentMsg;
-  moveToMessage(m < 65535 ? static_cast<uint16_t>(m + 1) : 65535, Direction::forward);
+  const uint16_t m = s.currentMsg;
+  moveToMessage(s, m < 65535 ? static_cast<uint16_t>(m + 1) : 65535, Direction::forward);
 }
 
-void FirstMessageCommand() {
-  if (!areaIsEmpty()) moveToMessage(1, Direction::forward);
+void FirstMessageCommand(ReaderState& s) {
+  if (!areaIsEmpty()) moveToMessage(s, 1, Direction::forward);
 }
 
-void LastMessageCommand() {
+void LastMessageCommand(ReaderState& s) {
   if (areaIsEmpty()) return;
-  const AreaRecord* a = areaAt(readerState.currentArea);
-  moveToMessage(a ? a->highest : 0, Direction::forward);
+  const AreaRecord* a = areaAt(s.currentArea);
+  moveToMessage(s, a ? a->highest : 0, Direction::forward);
 }
 
-void ReadOriginalCommand() {
-  if (currentHeader.replyTo > 0) ReadOriginal();
+void ReadOriginalCommand(ReaderState& s) {
+  if (s.shown.header.replyTo > 0) ReadOriginal(s);
 }
 
-void ReadReplyCommand() {
-  if (currentHeader.nextReply > 0) ReadReply();
+void ReadReplyCommand(ReaderState& s) {
+  if (s.shown.header.nextReply > 0) ReadReply(s);
 }
 
-void GotoCommand() {
-  if (readerState.currentMsg == 0) return;
+void GotoCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
   uint16_t number = 0;
   GotoPrompt(number);
-  if (number > 0) goToChosen(number);
+  if (number > 0) goToChosen(s, number);
 }
 
-void GotoDigitCommand(uint8_t digit) {
-  if (readerState.currentMsg == 0) return;
+void GotoDigitCommand(ReaderState& s, uint8_t digit) {
+  if (s.currentMsg == 0) return;
   uint16_t number = static_cast<uint16_t>(digit - '0');
   GotoPrompt(number);
-  if (number != 0 && number != readerState.currentMsg) goToChosen(number);
+  if (number != 0 && number != s.currentMsg) goToChosen(s, number);
 }
 
-void MessageListCommand() {
-  if (readerState.currentMsg == 0) return;
-  uint16_t number = readerState.currentMsg;
-  if (MessageList(readerState.currentArea, number)) goToChosen(number);
+void MessageListCommand(ReaderState& s) {
+  if (s.currentMsg == 0) return;
+  uint16_t number = s.currentMsg;
+  if (MessageList(s.currentArea, number)) goToChosen(s, number);
 }
 
-void NextUnreadCommand() {
-  NextUnread();
-  readerState.direction = Direction::forward;
+void NextUnreadCommand(ReaderState& s) {
+  NextUnread(s);
+  s.direction = Direction::forward;
 }
 
-void NextToSysopCommand() {
-  NextToSysop();
-  readerState.direction = Direction::forward;
+void NextToSysopCommand(ReaderState& s) {
+  NextToSysop(s);
+  s.direction = Direction::forward;
 }
 
-void ChangeAreaCommand() {
-  AreaPos area = readerState.currentArea;
+void ChangeAreaCommand(ReaderState& s) {
+  AreaPos area = s.currentArea;
   AreaList(area, kAreaListChange);
-  if (area && area != readerState.currentArea) enterAreaRequest(area);
+  if (area && area != s.currentArea) enterAreaRequest(s, area);
 }
 
-void ScanAreasCommand() {
+void ScanAreasCommand(ReaderState& s) {
   uint8_t answer =
       AskDialog({kScanQuestion}, {kAllAreasButton, kThisAreaButton, kAbortButtonRight});
   if (answer == 1) {
     // The count scan re-reads the pointer from the file, so the one in memory goes there first.
-    WriteLastRead(readerState.currentArea);
+    messageBase(s.currentArea).writeLastRead(s.currentArea);
     ScanAllAreas();
     // The scan may have found the current message gone; the reload re-positions.
-    requestReload();
-    DrawCounters();
+    requestReload(s);
+    DrawCounters(s);
   } else if (answer == 2) {
-    readerState.enterArea = true;
-    readerState.direction = Direction::forward;
+    s.enterArea = true;
+    s.direction = Direction::forward;
   }
 }
 
-void MarkCommand() {
-  ToggleMark(readerState.currentMsg);
-  redrawCountersAndMark();
+void MarkCommand(ReaderState& s) {
+  ToggleMark(s, s.currentMsg);
+  redrawCountersAndMark(s);
 }
 
-void GroupMarkCommand() {
-  GroupMark(readerState.currentArea);
-  redrawCountersAndMark();
+void GroupMarkCommand(ReaderState& s) {
+  GroupMark(s.currentArea);
+  redrawCountersAndMark(s);
 }
 
-void NextMarkedCommand() {
-  uint16_t next = NextMarked(readerState.currentArea, readerState.currentMsg);
-  if (next != readerState.currentMsg) moveToMessage(next, Direction::forward);
+void NextMarkedCommand(ReaderState& s) {
+  uint16_t next = NextMarked(s.currentArea, s.currentMsg);
+  if (next != s.currentMsg) moveToMessage(s, next, Direction::forward);
 }
 
-void AkaListCommand() {
+void AkaListCommand(ReaderState& s) {
   AkaList();
   // The own-address texts of the bottom bar and the header panel follow the address in force.
-  readerState.redrawBottomBar = true;
-  readerState.redrawHeader = true;
+  s.redrawBottomBar = true;
+  s.redrawHeader = true;
 }
 
-void ToggleRowsCommand() { ToggleRowCount(); }
-void ToggleKludgesCommand() { ToggleKludges(); }
+void ToggleRowsCommand(ReaderState& s) { ToggleRowCount(s); }
+void ToggleKludgesCommand(ReaderState& s) { ToggleKludges(s); }
 
 }  // namespace kavel

@@ -131,8 +131,8 @@ void DrawBottomBar() {
   }
 }
 
-void DrawAreaLine() {
-  const AreaRecord* a = areaAt(readerState.currentArea);
+void DrawAreaLine(ReaderState& s) {
+  const AreaRecord* a = areaAt(s.currentArea);
   if (a == nullptr) {
     writeField(8, 1, 35, "");
     writeField(49, 1, 6, "");
@@ -142,11 +142,11 @@ void DrawAreaLine() {
   writeField(49, 1, 6, kindDisplayName(a->kind));
 }
 
-void DrawCounters() {
+void DrawCounters(ReaderState& s) {
   CloseStatusBox();
-  DrawAreaLine();
+  DrawAreaLine(s);
   WriteText(32, 6, slot(kSlotBarValue), slot(kSlotBarBack), std::string(49, ' '));
-  const AreaRecord* a = areaAt(readerState.currentArea);
+  const AreaRecord* a = areaAt(s.currentArea);
   const AreaRecord empty{};
   const AreaRecord& area = a ? *a : empty;
   struct Counter {
@@ -214,9 +214,10 @@ void DrawMarkedIndicator(uint16_t number) {
   }
 }
 
-void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeColour) {
+void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int blockLast,
+                  bool kludgeColour) {
   if (line < 1 || line > kMaxLines) return;
-  const std::string& text = msgLines.lines[static_cast<size_t>(line)];
+  const std::string& text = t.lines[static_cast<size_t>(line)];
   int fg = slot(kSlotMessageText), bg = slot(kSlotMessageBack);
   if (blockFirst <= line && line <= blockLast) {
     fg = slot(kSlotBlockText);
@@ -228,27 +229,29 @@ void DrawTextLine(int line, int row, int blockFirst, int blockLast, bool kludgeC
     fg = slot(kSlotQuoteText);
   }
   WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
-  if (msgLines.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
+  if (t.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
     WriteText(kScreenColumns, row, fg, bg, std::string(1, static_cast<char>(kWrapArrow)));
   }
 }
 
-void DrawBody(int16_t& topLine) {
+void DrawBody(ReaderState& s, int16_t& topLine) { DrawBody(s, s.shown.text, topLine); }
+
+void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
   CloseStatusBox();
   const int v = BodyRows();
   const int lastTextRow = ScreenRows() - 1;
   if (topLine < 1) topLine = 1;
   // The last row can show line 300: a body that fits in the buffer is held whole.
   if (topLine > kMaxLines + 1 - v) topLine = static_cast<int16_t>(kMaxLines + 1 - v);
-  if (readerState.currentMsg == 0) {
+  if (s.currentMsg == 0) {
     FillRect(1, kFirstTextRow, kScreenColumns, lastTextRow, slot(kSlotMessageText), slot(kSlotMessageBack), ' ');
     WriteCentred(kEmptyAreaRow, slot(kSlotMessageText), slot(kSlotMessageBack), kNoMessagesText);
     return;
   }
   int row = kFirstTextRow;
   for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
-    if (!readerState.showKludges && IsHiddenLine(line)) continue;
-    DrawTextLine(line, row, 0, 0, readerState.showKludges);
+    if (!s.showKludges && IsHiddenLine(t, line)) continue;
+    DrawTextLine(t, line, row, 0, 0, s.showKludges);
     ++row;
   }
   // Rows left over when hidden lines ran the walk into line 300 would keep an older text.
@@ -257,40 +260,40 @@ void DrawBody(int16_t& topLine) {
   }
 }
 
-void RedrawReaderScreen() {
+void RedrawReaderScreen(ReaderState& s) {
   DrawFrame();
-  DrawCounters();
-  DrawHeader(currentHeader, readerState.currentArea, readerState.currentMsg);
-  DrawBody(readerState.topLine);
+  DrawCounters(s);
+  DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+  DrawBody(s, s.topLine);
 }
 
-bool IsHiddenLine(int line) {
+bool IsHiddenLine(const MsgLines& t, int line) {
   if (line < 1 || line > kMaxLines) return false;
-  const std::string& text = msgLines.lines[static_cast<size_t>(line)];
+  const std::string& text = t.lines[static_cast<size_t>(line)];
   return !text.empty() && text[0] == kKludgeChar;
 }
 
-void SkipHiddenDown(int16_t& topLine) {
-  if (readerState.showKludges) return;
+void SkipHiddenDown(ReaderState& s, int16_t& topLine) {
+  if (s.showKludges) return;
   int line = topLine;
-  while (line <= kMaxLines && IsHiddenLine(line)) ++line;
+  while (line <= kMaxLines && IsHiddenLine(s.shown.text, line)) ++line;
   if (line <= kMaxLines) topLine = static_cast<int16_t>(line);
 }
 
-void SkipHiddenUp(int16_t& topLine) {
-  if (readerState.showKludges) return;
+void SkipHiddenUp(ReaderState& s, int16_t& topLine) {
+  if (s.showKludges) return;
   int line = topLine;
-  while (line >= 1 && IsHiddenLine(line)) --line;
+  while (line >= 1 && IsHiddenLine(s.shown.text, line)) --line;
   if (line >= 1) {
     topLine = static_cast<int16_t>(line);
     return;
   }
   line = topLine;
-  while (line < kMaxLines && IsHiddenLine(line)) ++line;
+  while (line < kMaxLines && IsHiddenLine(s.shown.text, line)) ++line;
   topLine = static_cast<int16_t>(line);
 }
 
-void ToggleRowCount() {
+void ToggleRowCount(ReaderState& s) {
   if (!HasEgaVga()) return;
   if (ScreenRows() == kNormalRows) {
     SetEgaLines();
@@ -298,15 +301,15 @@ void ToggleRowCount() {
     SetNormalLines();
   }
   HideCursor();
-  RedrawReaderScreen();
+  RedrawReaderScreen(s);
 }
 
-void ToggleKludges() {
-  readerState.showKludges = !readerState.showKludges;
-  config.showKludges = readerState.showKludges;
-  readerState.topLine = 1;
-  SkipHiddenDown(readerState.topLine);
-  DrawBody(readerState.topLine);
+void ToggleKludges(ReaderState& s) {
+  s.showKludges = !s.showKludges;
+  config.showKludges = s.showKludges;
+  s.topLine = 1;
+  SkipHiddenDown(s, s.topLine);
+  DrawBody(s, s.topLine);
 }
 
 }  // namespace kavel

@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "reader/reader_screen.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ class ReaderScreenTest : public testing::ReaderFixture {
 
   // Puts lines into the text buffer as a loaded message would have them.
   static void setLines(const std::vector<std::string>& lines) {
-    clearMsgLines();
-    for (size_t i = 0; i < lines.size(); ++i) msgLines.lines[i + 1] = lines[i];
+    clearMsgLines(readerState.shown.text);
+    for (size_t i = 0; i < lines.size(); ++i) readerState.shown.text.lines[i + 1] = lines[i];
   }
 };
 
@@ -172,14 +173,14 @@ TEST_F(ReaderScreenTest, CountersShowTheCurrentArea) {
   ScanArea(net, true);
   areaAt(net)->marked = 1;
   DrawFrame();
-  DrawCounters();
+  DrawCounters(readerState);
   EXPECT_EQ(TextAt(32, 6, 49), "High: 9     Total: 2     Unread: 1    Mark: 1    ");
   EXPECT_EQ(AttrAt(32, 6), slotAttr(2, 3));
   EXPECT_EQ(AttrAt(38, 6), slotAttr(1, 3));
   EXPECT_EQ(trimRightChar(TextAt(8, 1, 35)), "1 netmail");
   EXPECT_EQ(trimRightChar(TextAt(49, 1, 6)), "Matrix");
   readerState.currentArea = echo;
-  DrawCounters();
+  DrawCounters(readerState);
   EXPECT_EQ(trimRightChar(TextAt(8, 1, 35)), "2 echo") << "the old name is cleared";
   EXPECT_EQ(trimRightChar(TextAt(49, 1, 6)), "Echo");
 }
@@ -199,24 +200,24 @@ TEST_F(ReaderScreenTest, TextLineColours) {
   DrawFrame();
   for (const Case& c : cases) {
     setLines({c.line});
-    DrawTextLine(1, 7, 0, 0, true);
+    DrawTextLine(readerState.shown.text, 1, 7, 0, 0, true);
     EXPECT_EQ(AttrAt(1, 7), slotAttr(c.fg, c.bg)) << c.line;
     EXPECT_EQ(AttrAt(80, 7), slotAttr(c.fg, c.bg)) << "the colour runs to column 80";
   }
   // Without the kludge colour a kludge line is ordinary text; inside a block the block colour.
   setLines({"\x01PID: x", ">q"});
-  DrawTextLine(1, 7, 0, 0, false);
+  DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
   EXPECT_EQ(AttrAt(1, 7), slotAttr(10, 12));
-  DrawTextLine(2, 8, 1, 2, true);
+  DrawTextLine(readerState.shown.text, 2, 8, 1, 2, true);
   EXPECT_EQ(AttrAt(1, 8), slotAttr(15, 16));
 }
 
 TEST_F(ReaderScreenTest, WrappedLinesEndInADownArrowAndControlBytesStayBytes) {
   DrawFrame();
   setLines({"soft broken line ", "\x1b[2J\x07\x0d tail"});
-  msgLines.lineFlags[1] = kSoftBreak;
-  DrawTextLine(1, 7, 0, 0, false);
-  DrawTextLine(2, 8, 0, 0, false);
+  readerState.shown.text.lineFlags[1] = kSoftBreak;
+  DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
+  DrawTextLine(readerState.shown.text, 2, 8, 0, 0, false);
   EXPECT_EQ(CharAt(80, 7), 0x19);
   EXPECT_EQ(CharAt(80, 8), ' ');
   // The bytes land in their own cells (shown as CP437 glyphs), nothing is interpreted.
@@ -232,18 +233,18 @@ TEST_F(ReaderScreenTest, BodyViewHidesKludgesAndClampsTheTopLine) {
   readerState.currentMsg = 1;
   DrawFrame();
   int16_t top = 1;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(bodyRow(7), "Line 1");
   EXPECT_EQ(bodyRow(8), "Line 3");
   EXPECT_EQ(bodyRow(24), "Line 19");
   top = 290;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(top, 283);  // the last row shows line 300
   top = -5;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(top, 1);
   readerState.showKludges = true;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(bodyRow(8), "\x01Hidden");
 }
 
@@ -256,16 +257,16 @@ TEST_F(ReaderScreenTest, TallScreenShowsMoreLinesAndKeepsTheEmptyTextOnRow10) {
   readerState.currentMsg = 1;
   DrawFrame();
   int16_t top = 1;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(BodyRows(), 43);
   EXPECT_EQ(bodyRow(49), "Line 43");
   EXPECT_EQ(TextAt(2, 50, 5), "Node:");
   top = 299;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(top, 258);
 
   readerState.currentMsg = 0;
-  DrawBody(top);
+  DrawBody(readerState, top);
   EXPECT_EQ(TextAt(28, 10, 24), " No Messages in area !! ");
   EXPECT_EQ(bodyRow(7), "");
   EXPECT_EQ(bodyRow(49), "");
@@ -275,7 +276,7 @@ TEST_F(ReaderScreenTest, RowCountToggleNeedsATallTerminal) {
   readerState.currentMsg = 1;
   setLines(numberedLines(60));
   DrawFrame();
-  ToggleRowCount();  // a 25-row terminal: nothing happens
+  ToggleRowCount(readerState);  // a 25-row terminal: nothing happens
   EXPECT_EQ(ScreenRows(), 25);
 
   testing::resetEverything(25, 50);
@@ -285,12 +286,12 @@ TEST_F(ReaderScreenTest, RowCountToggleNeedsATallTerminal) {
   readerState.currentMsg = 1;
   setLines(numberedLines(60));
   DrawFrame();
-  ToggleRowCount();
+  ToggleRowCount(readerState);
   EXPECT_EQ(ScreenRows(), 50);
   EXPECT_EQ(TextAt(2, 50, 5), "Node:");
   EXPECT_EQ(bodyRow(49), "Line 43");
   EXPECT_FALSE(CursorVisible());
-  ToggleRowCount();
+  ToggleRowCount(readerState);
   EXPECT_EQ(ScreenRows(), 25);
   EXPECT_EQ(TextAt(2, 25, 5), "Node:");
   EXPECT_EQ(bodyRow(24), "Line 18");
@@ -311,21 +312,21 @@ TEST_F(ReaderScreenTest, HiddenLineSkip) {
       {{}, 7, true, 7},
   };
   for (const Case& c : cases) {
-    clearMsgLines();
-    for (int i = 1; i <= 20; ++i) msgLines.lines[static_cast<size_t>(i)] = "text";
-    for (int h : c.hidden) msgLines.lines[static_cast<size_t>(h)] = "\x01K";
+    clearMsgLines(readerState.shown.text);
+    for (int i = 1; i <= 20; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "text";
+    for (int h : c.hidden) readerState.shown.text.lines[static_cast<size_t>(h)] = "\x01K";
     int16_t top = static_cast<int16_t>(c.from);
-    if (c.up) SkipHiddenUp(top); else SkipHiddenDown(top);
+    if (c.up) SkipHiddenUp(readerState, top); else SkipHiddenDown(readerState, top);
     EXPECT_EQ(top, c.to) << c.from << (c.up ? " up" : " down");
   }
   // Every line hidden: moving down stays where it was.
-  for (int i = 1; i <= kMaxLines; ++i) msgLines.lines[static_cast<size_t>(i)] = "\x01K";
+  for (int i = 1; i <= kMaxLines; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "\x01K";
   int16_t top = 10;
-  SkipHiddenDown(top);
+  SkipHiddenDown(readerState, top);
   EXPECT_EQ(top, 10);
   // With kludges shown nothing is hidden.
   readerState.showKludges = true;
-  SkipHiddenUp(top);
+  SkipHiddenUp(readerState, top);
   EXPECT_EQ(top, 10);
 }
 
@@ -343,7 +344,7 @@ TEST_F(ReaderScreenTest, NamesAndSubjectGoThroughTheDisplayTranslation) {
   EXPECT_EQ(TextAt(11, 3, 3), " A ");
   EXPECT_EQ(TextAt(70, 1, 4), "Test");
   setLines({"abc"});
-  DrawTextLine(1, 7, 0, 0, false);
+  DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
   EXPECT_EQ(TextAt(1, 7, 3), "A c");
 }
 

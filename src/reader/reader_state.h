@@ -1,4 +1,5 @@
-// The read loop's position and the requests that commands hand back to it. Navigation, area
+// The read loop's position and the requests that commands hand back to it. The program owns one
+// (app) and hands it to the loop, which hands it to every command. Navigation, area
 // selection, marking and every command the loop dispatches read and set these fields; the loop
 // alone decides what to reload and redraw from them on its next pass.
 #pragma once
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/area_pos.h"
+#include "core/msgtext.h"
 
 namespace kavel {
 
@@ -17,6 +19,7 @@ enum class Direction : uint8_t { forward, backward };
 struct ReaderState {
   AreaPos currentArea;        // the area being read
   uint16_t currentMsg = 0;    // number of the message shown; 0 = the area is empty
+  Message shown;              // the message shown: only the read loop reads into it
   int16_t topLine = 1;        // first text line shown in the body view, 1..300
   uint16_t lastShown = 0;     // number last loaded; 0 forces the next reload to read the file
   AreaPos prevArea;           // area whose last-read pointer is saved when the loop leaves it
@@ -42,30 +45,24 @@ struct ReaderState {
   bool running = false;       // ReadLoop is active (the emergency handler writes last-read only then)
 };
 
-// The one reader position of the program.
-extern ReaderState readerState;
-
-// Back to start-up values (the loop's own start sets its fields again).
-void resetReaderState();
-
 // Small helpers for commands: ask the loop to position (and if needed load) currentMsg.
-inline void requestReload() { readerState.reloadMsg = true; }
+inline void requestReload(ReaderState& s) { s.reloadMsg = true; }
 // Ask the loop to read the message file again even if its number did not change.
-inline void requestFreshLoad() {
-  readerState.reloadMsg = true;
-  readerState.lastShown = 0;
+inline void requestFreshLoad(ReaderState& s) {
+  s.reloadMsg = true;
+  s.lastShown = 0;
 }
 // Move to another message: it becomes current, is snapped in the given direction and loaded.
-inline void moveToMessage(uint16_t number, Direction dir) {
-  readerState.currentMsg = number;
-  readerState.direction = dir;
-  readerState.reloadMsg = true;
+inline void moveToMessage(ReaderState& s, uint16_t number, Direction dir) {
+  s.currentMsg = number;
+  s.direction = dir;
+  s.reloadMsg = true;
 }
 // Enter another area (or re-enter this one): saved, scanned and positioned on its last-read.
-inline void enterAreaRequest(AreaPos area) {
-  readerState.currentArea = area;
-  readerState.enterArea = true;
-  readerState.direction = Direction::forward;
+inline void enterAreaRequest(ReaderState& s, AreaPos area) {
+  s.currentArea = area;
+  s.enterArea = true;
+  s.direction = Direction::forward;
 }
 
 }  // namespace kavel

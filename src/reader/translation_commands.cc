@@ -110,7 +110,14 @@ bool translationMenu(uint8_t& index) {
   return true;
 }
 
-void ChangeTranslation() {
+void useAreaTranslation(AreaPos area) {
+  if (!LoadAreaCharset(area)) return;
+  TranslateState& t = translateState;
+  if (t.activeIndex != t.areaIndex && switchTranslation(t.areaIndex, true) != 0) return;
+  t.activeIndex = t.areaIndex;
+}
+
+void ChangeTranslation(ReaderState& s) {
   if (!translationsAvailable()) return;
   TranslateState& st = translateState;
   uint8_t chosen = st.activeIndex;
@@ -120,28 +127,27 @@ void ChangeTranslation() {
     st.activeIndex = chosen;
     st.areaIndex = chosen;
   }
-  readerState.redrawScreen = true;
+  s.redrawScreen = true;
 }
 
-void StampTranslation() {
-  if (!translationsAvailable() || areaAt(readerState.currentArea) == nullptr) return;
+void StampTranslation(ReaderState& s) {
+  if (!translationsAvailable() || areaAt(s.currentArea) == nullptr) return;
   std::string name = trimBlanks(translateState.currentTranslation.name);
   if (AskDialog({std::string(kStampText1) + name, kStampText2},
                 {kStampOk, kAbortButtonRight}) != 1) {
     return;
   }
   // The user asked for it: a stamp that could not be written says so.
-  if (int code = WriteAreaCharset(readerState.currentArea, name); code != 0) {
+  if (int code = WriteAreaCharset(s.currentArea, name); code != 0) {
     ShowDosError(code);
     return;
   }
   translateState.areaIndex = translateState.activeIndex;
 }
 
-void checkMessageTranslation() {
+void checkMessageTranslation(uint8_t wanted) {
   if (!translationsAvailable()) return;
   TranslateState& st = translateState;
-  const uint8_t wanted = msgCharset;
   if (wanted == kNoCharset || wanted == st.activeIndex || !hasTranslation(wanted)) return;
   if (config.readCharsetForce) {
     useTranslation(wanted, true);
@@ -165,7 +171,7 @@ void BeginTranslationBatch() {
 
 void EndTranslationBatch() { state = TranslationCommandState{}; }
 
-void retranslateLines(int first, int last) {
+void retranslateLines(MsgLines& t, int first, int last) {
   if (!translationsAvailable()) return;
   first = std::max(first, 1);
   last = std::min(last, kMaxLines);
@@ -174,7 +180,7 @@ void retranslateLines(int first, int last) {
   uint8_t readAs = st.areaIndex;
   if (!translationMenu(readAs) || readAs == st.activeIndex) return;
   for (int i = first; i <= last; ++i) {
-    std::string& line = msgLines.lines[static_cast<size_t>(i)];
+    std::string& line = t.lines[static_cast<size_t>(i)];
     line = cutTo(retranslateText(line, readAs), kLineMax);
   }
 }

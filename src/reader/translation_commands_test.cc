@@ -1,3 +1,4 @@
+#include "reader/reader_state.h"
 #include "reader/translation_commands.h"
 
 #include "msgbase/area_settings.h"
@@ -59,8 +60,6 @@ class TranslationCommandsTest : public ReaderFixture {
   void SetUp() override {
     ReaderFixture::SetUp();
     resetTranslationCommands();
-    setSwitchTranslationHook(nullptr);
-    setTranslationCheckHook(nullptr);
     backend_ = *headlessBackend();
     backend_.pause = recordPause;
     setBackend(&backend_);
@@ -74,8 +73,6 @@ class TranslationCommandsTest : public ReaderFixture {
   }
   void TearDown() override {
     setBackend(headlessBackend());  // this one goes with the fixture
-    setSwitchTranslationHook(nullptr);
-    setTranslationCheckHook(nullptr);
     resetTranslationCommands();
     ReaderFixture::TearDown();
   }
@@ -189,12 +186,12 @@ TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
   scriptText("<Enter>");
   uint8_t index = 0;
   EXPECT_FALSE(translationMenu(index));
-  ChangeTranslation();
-  StampTranslation();
-  msgCharset = 0;
-  checkMessageTranslation();
-  msgLines.lines[1] = "text";
-  retranslateLines(1, 1);
+  ChangeTranslation(readerState);
+  StampTranslation(readerState);
+  readerState.shown.charset = 0;
+  checkMessageTranslation(readerState.shown.charset);
+  readerState.shown.text.lines[1] = "text";
+  retranslateLines(readerState.shown.text, 1, 1);
   EXPECT_EQ(scriptRemaining(), 1u) << "no menu and no question took a key";
   EXPECT_EQ(charsetFile(), "(none)");
   EXPECT_FALSE(readerState.redrawScreen);
@@ -202,7 +199,7 @@ TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
 
 TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraws) {
   scriptText("<Down><Enter>");
-  ChangeTranslation();
+  ChangeTranslation(readerState);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
@@ -213,29 +210,28 @@ TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraw
   use(2);
   readerState.redrawScreen = false;
   scriptText("<Up><Esc>");
-  ChangeTranslation();
+  ChangeTranslation(readerState);
   EXPECT_EQ(translateState.activeIndex, 2);
   EXPECT_EQ(translateState.areaIndex, 2);
   EXPECT_TRUE(readerState.redrawScreen);
 }
 
 TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) {
-  setSwitchTranslationHook(switchTranslation);
   use(1);
   scriptText("<Esc>");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(dialogState.dialogText[1], "Wanna stamp the LATIN-1");
   EXPECT_EQ(dialogState.dialogText[2], "translation into this area?");
   EXPECT_EQ(dialogState.dialogButton[1], "    OK    ");
   EXPECT_EQ(dialogState.dialogButton[2], "   Abort  ");
   EXPECT_EQ(charsetFile(), "(none)");
   scriptText("A");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "(none)");
 
   writeRaw(area_, "charset", "IBMPC\r\n");  // lower case, as a Unix tool may leave it
   scriptText("<Enter>");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "LATIN-1\r\n");
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(dirNames(areaDir(area_).string()).count("CHARSET"), 0u) << "the file kept its name";
@@ -243,19 +239,21 @@ TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) 
   // Back in the area with IBMPC in use: its CHARSET file switches to LATIN-1, with notice.
   use(0);
   translateState.areaIndex = 0;
-  LoadAreaCharset(area_);
+  useAreaTranslation(area_);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
   ASSERT_EQ(pausedScreens.size(), 1u);
   EXPECT_NE(pausedScreens[0].find("Switching to translation LATIN-1"), std::string::npos);
+  useAreaTranslation(area_);  // already in force: no second switch
+  EXPECT_EQ(pausedScreens.size(), 1u);
 
   // A blank-padded name is written without its blanks.
   Translation padded = table("  KOI8-R ", "");
   installTranslations({table("IBMPC", ""), padded});
   use(1);
   scriptText("<Enter>");
-  StampTranslation();
+  StampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "KOI8-R\r\n");
 }
 
@@ -263,7 +261,7 @@ TEST_F(TranslationCommandsTest, AMessageInAnotherSetSwitchesOrAsks) {
   struct Case {
     const char* what;
     bool force;
-    uint8_t asked;    // msgCharset after the read
+    uint8_t asked;    // readerState.shown.charset after the read
     const char* keys;
     uint8_t active;   // afterwards
     long paused;
@@ -283,9 +281,9 @@ TEST_F(TranslationCommandsTest, AMessageInAnotherSetSwitchesOrAsks) {
     resetDialogState();
     pausedMs = 0;
     config.readCharsetForce = c.force;
-    msgCharset = c.asked;
+    readerState.shown.charset = c.asked;
     scriptText(c.keys);
-    checkMessageTranslation();
+    checkMessageTranslation(readerState.shown.charset);
     EXPECT_EQ(translateState.activeIndex, c.active);
     EXPECT_EQ(translateState.currentTranslation.name, translateState.translations[c.active].name);
     EXPECT_EQ(pausedMs, c.paused);
@@ -301,22 +299,24 @@ TEST_F(TranslationCommandsTest, AMessageInAnotherSetSwitchesOrAsks) {
   }
 }
 
-// The whole road: a message with a CHARSET line read from its file through the hook.
+// The whole road: a message with a CHARSET line read from its file, the charset it names put
+// in force.
 TEST_F(TranslationCommandsTest, ReadingAMessageWithACharsetLineSwitches) {
-  setTranslationCheckHook(checkMessageTranslation);
   config.readCharset = true;
   config.readCharsetForce = true;
   writeMessage(area_, 2, header("Caf\xE9"), {"\x01" "CHARSET: LATIN-1", "Caf\xE9 au lait"});
-  ASSERT_EQ(readMessage(area_, 2), ReadResult::ok);
+  ASSERT_EQ(readMessage(area_, 2, readerState.shown), ReadResult::ok);
+  checkMessageTranslation(readerState.shown.charset);
   EXPECT_EQ(translateState.activeIndex, 1);
-  EXPECT_EQ(toScreen(msgLines.lines[2]), "Caf\x82 au lait");
+  EXPECT_EQ(toScreen(readerState.shown.text.lines[2]), "Caf\x82 au lait");
   ASSERT_EQ(pausedScreens.size(), 1u);
   EXPECT_NE(pausedScreens[0].find("Switching to translation LATIN-1"), std::string::npos);
 
   // Without a CHARSET line the message is in the area's set: asked to go back to it.
   config.readCharsetForce = false;
   scriptText("<Enter>");
-  ASSERT_EQ(readMessage(area_, 1), ReadResult::ok);
+  ASSERT_EQ(readMessage(area_, 1, readerState.shown), ReadResult::ok);
+  checkMessageTranslation(readerState.shown.charset);
   EXPECT_EQ(dialogState.dialogText[1], "This message uses  :IBMPC     ");
   EXPECT_EQ(translateState.activeIndex, 0);
 }
@@ -327,43 +327,43 @@ TEST_F(TranslationCommandsTest, ABatchAsksOnceAndKeepsTheAnswer) {
     use(0);
     scriptText(follow ? "<Enter>" : "<Esc>");
     BeginTranslationBatch();
-    msgCharset = 1;
-    checkMessageTranslation();
+    readerState.shown.charset = 1;
+    checkMessageTranslation(readerState.shown.charset);
     EXPECT_EQ(translateState.activeIndex, follow ? 1 : 0);
-    msgCharset = 2;
-    checkMessageTranslation();  // no key left: asking again would throw
+    readerState.shown.charset = 2;
+    checkMessageTranslation(readerState.shown.charset);  // no key left: asking again would throw
     EXPECT_EQ(translateState.activeIndex, follow ? 2 : 0);
-    msgCharset = 0;
-    checkMessageTranslation();
+    readerState.shown.charset = 0;
+    checkMessageTranslation(readerState.shown.charset);
     EXPECT_EQ(translateState.activeIndex, 0);
     EndTranslationBatch();
     EXPECT_EQ(pausedMs, 0);
   }
   // After the batch the question is asked again.
   use(0);
-  msgCharset = 1;
+  readerState.shown.charset = 1;
   scriptText("<Esc>");
-  checkMessageTranslation();
+  checkMessageTranslation(readerState.shown.charset);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
 TEST_F(TranslationCommandsTest, RetranslateReadsTheBlockAsTheChosenSet) {
   // KOI8-R text that arrived while IBMPC was in use; the screen is CP866 in spirit.
   auto fill = [] {
-    clearMsgLines();
-    msgLines.lines[1] = "before \xE1";
-    msgLines.lines[2] = "\x01" "CHRS: KOI8-R 2";
-    msgLines.lines[3] = "\xE1\xC1\xD2 and \x80";
-    msgLines.lines[4] = "after \xE1";
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = "before \xE1";
+    readerState.shown.text.lines[2] = "\x01" "CHRS: KOI8-R 2";
+    readerState.shown.text.lines[3] = "\xE1\xC1\xD2 and \x80";
+    readerState.shown.text.lines[4] = "after \xE1";
   };
   fill();
   translateState.areaIndex = 1;
   scriptText("<Down><Enter>");  // the menu starts on the area's LATIN-1; down to KOI8-R
-  retranslateLines(2, 3);
-  EXPECT_EQ(msgLines.lines[1], "before \xE1");
-  EXPECT_EQ(msgLines.lines[2], "\x01" "CHRS: KOI8-R 2");
-  EXPECT_EQ(msgLines.lines[3], "\x80\xA0\xE0 and  ");  // KOI8-R shows 0x80 as nothing
-  EXPECT_EQ(msgLines.lines[4], "after \xE1");
+  retranslateLines(readerState.shown.text, 2, 3);
+  EXPECT_EQ(readerState.shown.text.lines[1], "before \xE1");
+  EXPECT_EQ(readerState.shown.text.lines[2], "\x01" "CHRS: KOI8-R 2");
+  EXPECT_EQ(readerState.shown.text.lines[3], "\x80\xA0\xE0 and  ");  // KOI8-R shows 0x80 as nothing
+  EXPECT_EQ(readerState.shown.text.lines[4], "after \xE1");
   EXPECT_EQ(translateState.currentTranslation.name, "IBMPC") << "the tables in use stay";
 
   struct Case {
@@ -378,15 +378,15 @@ TEST_F(TranslationCommandsTest, RetranslateReadsTheBlockAsTheChosenSet) {
     SCOPED_TRACE(c.keys);
     fill();
     scriptText(c.keys);
-    retranslateLines(c.first, c.last);
-    EXPECT_EQ(msgLines.lines[3], "\xE1\xC1\xD2 and \x80");
+    retranslateLines(readerState.shown.text, c.first, c.last);
+    EXPECT_EQ(readerState.shown.text.lines[3], "\xE1\xC1\xD2 and \x80");
     EXPECT_EQ(scriptRemaining(), 0u);
   }
   // A block beyond the buffer is cut to it.
   fill();
   scriptText("<Down><Enter>");
-  retranslateLines(-5, 1000);
-  EXPECT_EQ(msgLines.lines[1], "before \x80");
+  retranslateLines(readerState.shown.text, -5, 1000);
+  EXPECT_EQ(readerState.shown.text.lines[1], "before \x80");
 }
 
 }  // namespace

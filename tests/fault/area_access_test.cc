@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/reader_state.h"
 #include "app/commands.h"
 #include "core/config.h"
 #include "core/msgtext.h"
@@ -56,7 +57,7 @@ class ReadOnlyArea : public ::testing::Test {
         h.toName = config.sysopName;
         h.attributes = kAttrPrivate;
       }
-      ASSERT_EQ(saveNewMessage(h, area, kLogNew, false, false), 0);
+      ASSERT_EQ(saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false), 0);
     }
     ScanArea(area, true);
     MarkRead(area, 1);
@@ -87,13 +88,13 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   EXPECT_EQ(a->highest, 4);  // a netmail area's messages start at 2
   EXPECT_EQ(a->lastRead, 1);
   for (uint16_t n = 1; n <= 3; ++n) {
-    ASSERT_EQ(readMessage(area, n + 1), ReadResult::ok);
-    EXPECT_EQ(currentHeader.subject, faultSubject("ro", n));
-    EXPECT_EQ(msgLines.lines[1], faultBodyLines("ro", n, kLines)[0]);
+    ASSERT_EQ(readMessage(area, n + 1, readerState.shown), ReadResult::ok);
+    EXPECT_EQ(readerState.shown.header.subject, faultSubject("ro", n));
+    EXPECT_EQ(readerState.shown.text.lines[1], faultBodyLines("ro", n, kLines)[0]);
   }
 
   fillFaultBody("new", 1, kLines);
-  int rc = saveNewMessage(faultHeader("new", 1), area, kLogNew, false, true);
+  int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosAccessDenied);
   EXPECT_EQ(fileErrorText(rc), "File access denied");
   EXPECT_EQ(a->total, 3);
@@ -101,9 +102,9 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
   EXPECT_FALSE(a->written);
   EXPECT_EQ(msgListCount(), 3);
 
-  ASSERT_EQ(readMessage(area, 3), ReadResult::ok);
-  currentHeader.subject = "changed";
-  EXPECT_EQ(saveCurrentMessage(area, 3), kDosAccessDenied);
+  ASSERT_EQ(readMessage(area, 3, readerState.shown), ReadResult::ok);
+  readerState.shown.header.subject = "changed";
+  EXPECT_EQ(saveCurrentMessage(area, 3, readerState.shown.header, readerState.shown.text), kDosAccessDenied);
 
   MarkRead(area, 3);
   WriteLastRead(area);  // silent
@@ -112,7 +113,7 @@ TEST_F(ReadOnlyArea, ReadingWorksAndWritingIsRefusedWithAccessDenied) {
 
 TEST_F(ReadOnlyArea, ReadLoopStepsThroughAndQuitsWithoutLosingAnything) {
   scriptText("<Right><Right><Right><Left><End><Alt-X>");
-  ReadLoop(readerCommands());
+  ReadLoop(readerState, readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(snapshot(areaDir), before) << "a read-only area changed";
 }
@@ -138,12 +139,12 @@ TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
   EXPECT_EQ(a->total, 0);
   EXPECT_EQ(a->highest, 0);
   EXPECT_EQ(msgListCount(), 0);
-  currentHeader.subject = "kept";
-  EXPECT_EQ(readMessage(area, 1), ReadResult::ok);  // an empty area reads nothing
-  EXPECT_EQ(currentHeader.subject, "kept");
+  readerState.shown.header.subject = "kept";
+  EXPECT_EQ(readMessage(area, 1, readerState.shown), ReadResult::ok);  // an empty area reads nothing
+  EXPECT_EQ(readerState.shown.header.subject, "kept");
 
   fillFaultBody("new", 1, kLines);
-  int rc = saveNewMessage(faultHeader("new", 1), area, kLogNew, false, true);
+  int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true);
   EXPECT_EQ(rc, kDosPathNotFound);
   EXPECT_EQ(fileErrorText(rc), "Path not found");
   EXPECT_EQ(a->total, 0);
@@ -156,7 +157,7 @@ TEST_F(MissingArea, IsAnEmptyAreaAndSavingSaysPathNotFound) {
 
 TEST_F(MissingArea, ReadLoopShowsAnEmptyAreaAndQuits) {
   scriptText("<Right><Left><Home><End><PgDn><Ctrl-F4><Esc>y");
-  ReadLoop(readerCommands());
+  ReadLoop(readerState, readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_FALSE(fs::exists(scratch.path / "not"));
 }

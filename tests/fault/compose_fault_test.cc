@@ -67,7 +67,6 @@ class ComposeFault : public ::testing::Test {
   }
   void TearDown() override {
     CloseLog();
-    setReadingAreaFn(nullptr);
     testing::resetProgram();
     disk.reset();
   }
@@ -80,8 +79,6 @@ class ComposeFault : public ::testing::Test {
     resetSystem();
     resetEditorState();
     config.useMsgId = true;
-    setTrailerLineHook(TrailerLine);
-    setReadingAreaFn([] { return readerState.currentArea; });
     config.logFile = (logDir.path / "kavel.log").string();
     fs::remove(config.logFile);
     ASSERT_TRUE(OpenLog());
@@ -106,7 +103,7 @@ class ComposeFault : public ::testing::Test {
     ScanArea(at, true);
     readerState.currentArea = at;
     readerState.currentMsg = 2;
-    ASSERT_EQ(readMessage(at, 2), ReadResult::ok);
+    ASSERT_EQ(readMessage(at, 2, readerState.shown), ReadResult::ok);
     readerState.lastShown = 2;
   }
 
@@ -136,7 +133,7 @@ const Fault kFaults[] = {
 struct Flow {
   const char* what;
   AreaPos ComposeFault::*shown;
-  void (*run)();
+  void (*run)(ReaderState& s);
   std::string keys;        // up to the save
   // What the box names as not written, in its order; none: the plain error box.
   std::vector<std::string> notWritten;
@@ -177,7 +174,7 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
         if (!answer) {
           // The keys end while the box waits: it is on the screen.
           scriptText(flow.keys);
-          EXPECT_THROW(flow.run(), ScriptExhausted);
+          EXPECT_THROW(flow.run(readerState), ScriptExhausted);
           const std::string screen = ScreenDump();
           EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
           EXPECT_NE(screen.find(fault.errorText), std::string::npos) << screen;
@@ -196,7 +193,7 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
         }
         // Ok on the box, and nothing more is asked (a kill question would want a key).
         scriptText(flow.keys + "<Enter>");
-        flow.run();
+        flow.run(readerState);
         EXPECT_EQ(scriptRemaining(), 0u);
         EXPECT_EQ(OpenWindowCount(), 0);
         EXPECT_NE(readerState.pendingKey, kF2) << "the kill question follows a failed save";
@@ -234,7 +231,7 @@ TEST_F(ComposeFault, ADiskFullPartWayThroughCarbonCopiesKeepsWhatWasWrittenWhole
                                            "Sysop 280/5", "Sysop 280/6", "Sysop 280/7"};
   resetUiState();
   scriptText(keys);
-  EXPECT_THROW(NewMessage(net, false), ScriptExhausted);
+  EXPECT_THROW(NewMessage(readerState, net, false), ScriptExhausted);
   const std::string screen = ScreenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Disk write error"), std::string::npos) << screen;
@@ -249,7 +246,7 @@ TEST_F(ComposeFault, ADiskFullPartWayThroughCarbonCopiesKeepsWhatWasWrittenWhole
   resetUiState();
   ComposeOutcome outcome;
   scriptText(keys + "<Enter>");
-  ASSERT_TRUE(NewMessage(net, false, &outcome));
+  ASSERT_TRUE(NewMessage(readerState, net, false, &outcome));
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(OpenWindowCount(), 0);
   EXPECT_EQ(outcome.series.error, kDosDiskWriteError);

@@ -22,6 +22,11 @@
 #include "startup/area_sources.h"
 #include "ui/headless.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 int main(int argc, char** argv) {
   using namespace kavel;
   if (argc != 3) {
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
   scriptText(keys);
   ComposeOutcome outcome;
   try {
-    NewMessage(area, false, &outcome);
+    NewMessage(readerState, area, false, &outcome);
   } catch (const ScriptExhausted&) {
     std::fprintf(stderr, "fault_carbon_copier: a question the script does not answer\n");
     return 2;

@@ -18,6 +18,11 @@
 #include "startup/area_sources.h"
 #include "ui/headless.h"
 
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
+
 int main(int argc, char** argv) {
   using namespace kavel;
   if (argc != 4) {

@@ -9,9 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/reader_state.h"
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+
+namespace kavel {
+// The reader's state this program drives.
+extern ReaderState readerState;
+}  // namespace kavel
 
 namespace kavel::fault {
 
@@ -54,10 +60,10 @@ inline MsgHeader faultHeader(std::string_view tag, uint32_t seq) {
 
 // Puts the body of message seq into the text buffer.
 inline void fillFaultBody(std::string_view tag, uint32_t seq, int lines) {
-  clearMsgLines();
+  clearMsgLines(readerState.shown.text);
   std::vector<std::string> body = faultBodyLines(tag, seq, lines);
   for (size_t i = 0; i < body.size() && i < static_cast<size_t>(kMaxLines); ++i) {
-    msgLines.lines[i + 1] = body[i];
+    readerState.shown.text.lines[i + 1] = body[i];
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "reader/reader_state.h"
 #include "core/config.h"
 #include "fault_messages.h"
 #include "msgbase/msgfile.h"
@@ -22,6 +23,11 @@
 #include "ui/headless.h"
 #include "platform/platform.h"
 #include "core/header.h"
+
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
 
 int main(int argc, char** argv) {
   using namespace kavel;
@@ -48,7 +54,7 @@ int main(int argc, char** argv) {
     fault::fillFaultBody(tag, static_cast<uint32_t>(seq), lines);
     MsgHeader h = fault::faultHeader(tag, static_cast<uint32_t>(seq));
     uint16_t saved = 0;
-    int rc = saveNewMessage(h, area, kLogNew, false, false, &saved);
+    int rc = saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &saved);
     if (rc != 0) {
       std::fprintf(stderr, "fault_saver %s: save %ld failed: %d %s\n", tag.c_str(), seq, rc,
                    fileErrorText(rc).c_str());

@@ -4,6 +4,7 @@
 // a log that cannot be written stops no save.
 #include <gtest/gtest.h>
 
+#include "reader/reader_state.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "fault_messages.h"
@@ -47,7 +48,7 @@ class FullDisk : public ::testing::Test {
   void saveThree() {
     for (uint32_t seq = 1; seq <= 3; ++seq) {
       fillFaultBody("old", seq, kLines);
-      ASSERT_EQ(saveNewMessage(faultHeader("old", seq), area, kLogNew, false, false), 0);
+      ASSERT_EQ(saveNewMessage(faultHeader("old", seq), readerState.shown.text, {}, area, kLogNew, {}, false), 0);
     }
     ScanArea(area, true);
     MarkRead(area, 1);
@@ -69,7 +70,7 @@ TEST_F(FullDisk, NewMessageFailsWithDiskWriteErrorAndLeavesNothing) {
     SCOPED_TRACE(lines);
     fillFaultBody("new", 1, lines);
     uint16_t saved = 0;
-    int rc = saveNewMessage(faultHeader("new", 1), area, kLogNew, false, true, &saved);
+    int rc = saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true, &saved);
     EXPECT_EQ(rc, kDosDiskWriteError);
     EXPECT_EQ(fileErrorText(rc), "Disk write error");
     EXPECT_EQ(saved, 0);
@@ -85,18 +86,18 @@ TEST_F(FullDisk, NewMessageFailsWithDiskWriteErrorAndLeavesNothing) {
   fs::remove(disk.path / "filler");
   fillFaultBody("new", 1, kLines);
   uint16_t saved = 0;
-  ASSERT_EQ(saveNewMessage(faultHeader("new", 1), area, kLogNew, false, true, &saved), 0);
+  ASSERT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, true, &saved), 0);
   EXPECT_EQ(saved, 4);
   EXPECT_TRUE(parseFaultMessage(readBytes(areaDir / "4.msg"), kLines));
 }
 
 TEST_F(FullDisk, RewrittenMessageFailsAndTheOldFileStays) {
   saveThree();
-  ASSERT_EQ(readMessage(area, 2), ReadResult::ok);
-  currentHeader.subject = "changed";
+  ASSERT_EQ(readMessage(area, 2, readerState.shown), ReadResult::ok);
+  readerState.shown.header.subject = "changed";
   fill();
   Snapshot before = snapshot(areaDir);
-  int rc = saveCurrentMessage(area, 2);
+  int rc = saveCurrentMessage(area, 2, readerState.shown.header, readerState.shown.text);
   EXPECT_EQ(rc, kDosDiskWriteError);
   EXPECT_EQ(snapshot(areaDir), before);
   EXPECT_TRUE(parseFaultMessage(readBytes(areaDir / "2.msg"), kLines));
@@ -157,7 +158,7 @@ TEST_F(FullDisk, FailedSaveLeavesTheLogAlone) {
   const std::string afterBegin = readBytes(config.logFile);
   fill();
   fillFaultBody("new", 1, kLines);
-  EXPECT_EQ(saveNewMessage(faultHeader("new", 1), area, kLogNew, false, false),
+  EXPECT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, false),
             kDosDiskWriteError);
   EXPECT_EQ(readBytes(config.logFile), afterBegin);
   CloseLog();
@@ -183,7 +184,7 @@ TEST_F(FullDisk, LogThatCannotBeWrittenIsSaidOnceAndTheSeriesCompletes) {
   ASSERT_TRUE(writeBytes(first / "2.msg", testing::messageFileBytes(
                                               alice, std::vector<std::string>{"Echo text", " * Origin: Alice (2:280/5)"})));
   ScanArea(echoes[0], true);
-  ASSERT_EQ(readMessage(echoes[0], 2), ReadResult::ok);
+  ASSERT_EQ(readMessage(echoes[0], 2, readerState.shown), ReadResult::ok);
 
   config.logFile = (disk.path / "kavel.log").string();
   ASSERT_TRUE(OpenLog());
@@ -195,7 +196,7 @@ TEST_F(FullDisk, LogThatCannotBeWrittenIsSaidOnceAndTheSeriesCompletes) {
 
   ComposeOutcome outcome;
   scriptText("P<Enter>DPosted<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S");
-  ASSERT_TRUE(ReplyMessage(kComposeReply, echoes[0], 2, &outcome));
+  ASSERT_TRUE(ReplyMessage(readerState, kComposeReply, echoes[0], 2, &outcome));
   EXPECT_EQ(scriptRemaining(), 0u) << "a box waits for a key";
   EXPECT_TRUE(outcome.saved);
   EXPECT_EQ(outcome.series.error, 0);

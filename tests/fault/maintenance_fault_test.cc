@@ -101,7 +101,7 @@ bool setImmutable(const fs::path& dir, bool on) {
 // write; then the "DOS ERROR" box must be up, with the text of the code.
 struct Command {
   const char* what;
-  void (*run)();
+  void (*run)(ReaderState& s);
   const char* keys;
   bool writesInPlace;  // changes a file, but no directory entry
 };
@@ -137,7 +137,7 @@ class LockedArea : public ::testing::Test {
       SCOPED_TRACE(c.what);
       resetUiState();
       scriptText(c.keys);
-      EXPECT_THROW(c.run(), ScriptExhausted);
+      EXPECT_THROW(c.run(readerState), ScriptExhausted);
       const std::string screen = ScreenDump();
       EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
       EXPECT_NE(screen.find(errorText), std::string::npos) << screen;
@@ -145,7 +145,7 @@ class LockedArea : public ::testing::Test {
       resetUiState();
       readerState.reloadMsg = false;
       scriptText(std::string(c.keys) + "<Enter>");
-      c.run();
+      c.run(readerState);
       EXPECT_EQ(scriptRemaining(), 0u) << "more than one question after the error";
       EXPECT_EQ(snapshot(dir), before);
       EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2, 3, 4, 5}));

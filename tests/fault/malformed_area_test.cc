@@ -149,7 +149,7 @@ TEST_F(MalformedArea, ReadLoopStepsThroughEveryFileBothWays) {
   }
   keys += "<Left><F1><Esc><Alt-X>";
   scriptText(keys);
-  ReadLoop(readerCommands());
+  ReadLoop(readerState, readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   const AreaRecord* a = areaAt(area);
   EXPECT_EQ(a->total, 12);  // eleven files and the dangling name
@@ -169,7 +169,7 @@ TEST_F(MalformedArea, EchoAreaReadsTheSameFiles) {
   for (int i = 0; i < 11; ++i) keys += i == 6 ? "<Right>C" : "<Right>";
   keys += "<Alt-X>";
   scriptText(keys);
-  ReadLoop(readerCommands());
+  ReadLoop(readerState, readerCommands());
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(areaAt(area)->lastRead, 65535);
 }

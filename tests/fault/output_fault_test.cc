@@ -69,14 +69,14 @@ TEST_F(OutputFault, ReadOnlyFileSystem) {
   ScanArea(source, true);
   readerState.currentArea = source;
   readerState.currentMsg = 1;
-  ASSERT_EQ(readMessage(source, 1), ReadResult::ok);
+  ASSERT_EQ(readMessage(source, 1, readerState.shown), ReadResult::ok);
   ASSERT_TRUE(disk.makeReadOnly());
 
   EXPECT_EQ(writeOutput(file("new.txt"), text, false).dosError, kDosAccessDenied);
   EXPECT_EQ(writeOutput(file("old.txt"), text, false).dosError, kDosAccessDenied);
   EXPECT_EQ(writeOutput(file("old.txt"), text, true).dosError, kDosAccessDenied);
   EXPECT_EQ(readBytes(file("old.txt")), old);
-  EXPECT_EQ(storeCurrentMessage(), kDosAccessDenied);
+  EXPECT_EQ(storeCurrentMessage(readerState), kDosAccessDenied);
   EXPECT_TRUE(fs::is_empty(disk.path / "store"));
   EXPECT_FALSE(areaAt(store)->written);
 }

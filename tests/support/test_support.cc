@@ -14,6 +14,10 @@
 #include "platform/overrides.h"
 #include "ui/headless.h"
 
+namespace kavel {
+ReaderState readerState;
+}  // namespace kavel
+
 namespace kavel::testing {
 
 namespace fs = std::filesystem;
@@ -114,6 +118,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 void resetProgram(std::string* console) {
+  readerState = ReaderState{};
   resetAllState();
   removeAllHooks();
   platformOverrides.consoleCapture = console;

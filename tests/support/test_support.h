@@ -15,6 +15,13 @@
 
 #include "core/area_pos.h"
 #include "core/header.h"
+#include "reader/reader_state.h"
+
+namespace kavel {
+// The reader's state the tests drive and look at (the program's own is runKavel's); back to
+// start-up values with resetProgram.
+extern ReaderState readerState;
+}  // namespace kavel
 
 namespace kavel {
 

@@ -41,28 +41,28 @@ class ReadLoopTest : public testing::ReaderFixture {
     config.netmailArea = net;  // the area the loop starts in
   }
   void TearDown() override {
-    setTranslationCheckHook(nullptr);
+    setAfterReadHook(nullptr);
     gAfterRead = nullptr;
     ReaderFixture::TearDown();
   }
   // Runs action after each message file that is read successfully (between the keys).
   void afterRead(std::function<void()> action) {
     gAfterRead = std::move(action);
-    setTranslationCheckHook(callAfterRead);
+    setAfterReadHook(callAfterRead);
   }
 
   // Runs the loop over a key script that ends it.
   void run(std::string_view keys) {
     DrawFrame();  // as the screen take-over does before the loop starts
     scriptText(keys);
-    ReadLoop(readerCommands());
+    ReadLoop(readerState, readerCommands());
     EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: the loop ended too early";
   }
   // Runs the loop until its keys run out; the screen then shows what waits for the next key.
   void runUntilKeysRunOut(std::string_view keys) {
     DrawFrame();
     scriptText(keys);
-    EXPECT_THROW(ReadLoop(readerCommands()), ScriptExhausted);
+    EXPECT_THROW(ReadLoop(readerState, readerCommands()), ScriptExhausted);
   }
   bool screenShows(std::string_view text) { return ScreenDump().find(text) != std::string::npos; }
   // A message file that the scan lists but that cannot be opened.
@@ -484,21 +484,21 @@ TEST_F(ReadLoopTest, AnAbnormalEndStillSavesTheReadingPosition) {
 
 TEST_F(ReadLoopTest, EmergencySaveWritesThePointerOnlyWhileReading) {
   writeMessages(net, {1, 2, 3});
-  SaveReadingPosition();  // before the loop: nothing to save
+  SaveReadingPosition(readerState);  // before the loop: nothing to save
   EXPECT_EQ(lastReadFileValue(net), -1);
   int storedDuringLoop = -2;
   int reads = 0;
   // While message 3 is read, the pointer in memory is still 2 (message 3 is marked read after).
   afterRead([&] {
     if (++reads == 3) {
-      SaveReadingPosition();
+      SaveReadingPosition(readerState);
       storedDuringLoop = lastReadFileValue(net);
     }
   });
   run("<Right><Right><Alt-X>");
   EXPECT_EQ(storedDuringLoop, 2);
   removeLastReadFile(net);
-  SaveReadingPosition();  // after the loop: it already wrote its pointer; nothing more
+  SaveReadingPosition(readerState);  // after the loop: it already wrote its pointer; nothing more
   EXPECT_EQ(lastReadFileValue(net), -1);
 }
 

@@ -1,0 +1,42 @@
+#include "msgbase/message_base.h"
+
+#include "core/area_table.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/last_read.h"
+#include "msgbase/msg_maintenance.h"
+#include "msgbase/msgfile.h"
+
+namespace kavel {
+
+namespace {
+
+// *.MSG: one file per message, named by its number.
+constexpr MessageBase kMsgBase = {
+    .scan = ScanArea,
+    .readHeader = readMessageHeader,
+    .readHeaderWords = readHeaderWords,
+    .read = readMessage,
+    .readBody = readMessageBody,
+    .saveNew = saveNewMessage,
+    .saveNewBytes = saveNewMessageBytes,
+    .rewrite = saveCurrentMessage,
+    .patchHeaderWords = patchHeaderWords,
+    .remove = deleteMessageFile,
+    .exists = messageExists,
+    .readProblem = messageReadProblem,
+    .readLastRead = ReadLastRead,
+    .writeLastRead = WriteLastRead,
+};
+
+}  // namespace
+
+const MessageBase& messageBase(AreaPos area) {
+  const AreaRecord* a = areaAt(area);
+  switch (a != nullptr ? a->format : BaseFormat::msg) {
+    case BaseFormat::msg:
+      break;
+  }
+  return kMsgBase;
+}
+
+}  // namespace kavel
