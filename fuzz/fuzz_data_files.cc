@@ -380,8 +380,12 @@ void runNodelistFiles(const uint8_t* data, size_t size) {
     probes.push_back({zoneAtEntry(e), x.net, matchNode(x.node), 0});
     probes.push_back({0, x.net, matchNode(x.node), static_cast<int16_t>(e & 3)});
     if (x.net >= 0) {
-      const int found = findNode(zoneAtEntry(e), x.net, matchNode(x.node));
-      require(found >= 1 && found <= e, "an entry of the index is found, at it or before");
+      const int16_t zone = zoneAtEntry(e);
+      const int found = findNode(zone, x.net, matchNode(x.node));
+      // A zone of 0 (a damaged index can say so) is no zone: our own zone is tried first, so
+      // the entry found may come later, in our zone.
+      require(found >= 1 && (found <= e || (zone == 0 && zoneAtEntry(found) == config.mainAddress.zone)),
+              "an entry of the index is found, at it or before");
     }
   }
   for (const NetAddress& a : probes) {
