@@ -13,6 +13,7 @@
 #include "compose/header_entry.h"
 #include "compose/quote.h"
 #include "compose/routing.h"
+#include "compose/whole_text.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
@@ -294,7 +295,18 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   const uint8_t quote = AskDialog({kReplyTitle, kHowToQuote},
                                   {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
   if (quote == kQuoteNormal || quote == kQuoteTechnical) {
-    QuoteText(draft.text, quote == kQuoteTechnical);
+    // A message longer than the reader holds is quoted whole, so that the quote's notice
+    // counts what it left out; a rest that cannot be read is said, and the held part quoted.
+    std::string rest;
+    if (original.stop.cut) {
+      draft.stop = original.stop;
+      if (int rc = prepareWholeText(draft, area, number, rest, quote == kQuoteTechnical); rc != 0) {
+        ShowDosError(rc);
+        rest.clear();
+      }
+      draft.stop = BodyReadStop{};  // the answer is a new text, held whole
+    }
+    QuoteText(draft.text, quote == kQuoteTechnical, rest);
   } else if (quote == kQuoteNone) {
     ClearText(draft.text);
   } else {

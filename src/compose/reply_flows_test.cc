@@ -183,6 +183,32 @@ TEST_F(ReplyFlowTest, NetmailReplyIsQuotedSavedLinkedLoggedAndOffersTheKill) {
   EXPECT_EQ(readerState.pendingKey, kF2);
 }
 
+// A message longer than the reader holds (297 of its 403 lines) is quoted from its file: the
+// quote keeps its first 249 lines in order and counts the rest, with either way of quoting (the
+// technical quote keeps the MSGID line too).
+TEST_F(ReplyFlowTest, AMessageLongerThanTheReaderHoldsIsQuotedWholeUpToTheNotice) {
+  std::vector<std::string> text = aliceText();
+  for (int i = 1; i <= 400; ++i) text.push_back("Line " + std::to_string(i));
+  writeMessage(net, 2, aliceNetmail(), text);
+  const struct {
+    const char* key;
+    int last;
+    int leftOut;
+  } cases[] = {{"N", 246, 154}, {"T", 245, 155}};
+  for (const auto& c : cases) {
+    show(net, 2);
+    withKeys(std::string(kNetmailHeaderKeys) + c.key + "<Esc>S", [] {
+      ReplyCommand(readerState);
+      return 0;
+    });
+    const std::string line = " > Line " + std::to_string(c.last) + "\r\n";
+    const std::string notice = "[" + std::to_string(c.leftOut) + " more quoted lines left out]\r\n";
+    EXPECT_NE(bodyOf(net, 3).find(line + notice), std::string::npos) << c.key;
+    ASSERT_TRUE(fs::remove(areaDir(net) / "3.msg"));
+    ScanArea(net, true);
+  }
+}
+
 TEST_F(ReplyFlowTest, AReplyLinkThatCannotBeWrittenIsReported) {
   writeMessage(echo, 2, aliceNetmail(), echoText(" * Origin: Alice's BBS (2:280/5)"));
   std::filesystem::permissions(areaDir(echo) / "2.msg", std::filesystem::perms::owner_read);
