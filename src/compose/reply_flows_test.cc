@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
@@ -36,6 +37,7 @@ class ReplyFlowTest : public ReaderFixture {
  protected:
   LocalTime when;
   std::string logPath;
+  fs::path recoveryDir;
 
   void SetUp() override {
     ReaderFixture::SetUp();
@@ -56,8 +58,13 @@ class ReplyFlowTest : public ReaderFixture {
     logPath = (root / "kavel.log").string();
     config.logFile = logPath;
     ASSERT_TRUE(OpenLog());
+    // A text that cannot be saved goes to a recovery file here, not beside the test program.
+    recoveryDir = root / "prog";
+    fs::create_directories(recoveryDir);
+    platformOverrides.recoveryDir = recoveryDir.string();
   }
   void TearDown() override {
+    resetRecoveryState();
     CloseLog();
     platformOverrides.clock.reset();
     ReaderFixture::TearDown();
@@ -234,7 +241,8 @@ TEST_F(ReplyFlowTest, TheKillQuestionFollowsOnlyASavedReplyOutsideEchoAreas) {
       {"saved", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>S", false, true, kF2},
       {"left without saving", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>D", false, false,
        0},
-      {"save failed", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>S<Enter>", true, false, 0},
+      {"save failed", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>S<Enter><Enter>", true,
+       false, 0},
       {"echo area", true, "P<Enter>Dx<Esc>S", false, true, 0},
   };
   for (const Case& c : cases) {
@@ -714,6 +722,20 @@ TEST_F(ReplyFlowTest, AFailedSaveInASeriesSaysWhatWasWrittenAndWhatNot) {
   EXPECT_NE(screen.find("Not written: LINUX.GENERAL"), std::string::npos) << screen;
   EXPECT_TRUE(exists(echo, 3));
   EXPECT_TRUE(exists(tech, 2));
+}
+
+// A message that cannot be written keeps its text: it goes to the recovery file, and a box
+// names the file.
+TEST_F(ReplyFlowTest, AMessageThatCannotBeWrittenLeavesItsTextInTheRecoveryFile) {
+  const fs::path rec = recoveryDir / "KAVEL.REC";
+  writeMessage(net, 2, aliceNetmail(), aliceText());
+  show(net, 2);
+  fs::remove_all(areaDir(net));
+  scriptText(std::string(kNetmailHeaderKeys) + "DPrecious words<Esc>S<Enter>");
+  runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, net, 2); });
+  const std::string screen = ScreenDump();
+  EXPECT_NE(readBytes(rec).find("\nPrecious words\n"), std::string::npos);
+  EXPECT_NE(screen.find(rec.string()), std::string::npos) << screen;
 }
 
 TEST_F(ReplyFlowTest, SeriesErrorLinesKeepToTheDialogWidth) {
