@@ -63,7 +63,6 @@ constexpr std::string_view kNoCarbonCopy = "No carbon copy for";
 constexpr std::string_view kCarbonCopiesFull = "carbon copies: the list holds 100";
 constexpr std::string_view kAttachKept1 = "The attached file is kept:";
 constexpr std::string_view kAttachKept2 = "it goes to every carbon copy.";
-constexpr std::string_view kTextKeptIn = "The text is kept in";
 
 // The answers of "How to reply." and "How to quote?", numbered as their buttons.
 constexpr uint8_t kPublic = 1, kPrivate = 2;
@@ -153,14 +152,6 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
   saved = saveInSeries(series, draft, plan.target, plan.action, plan.replyToId, plan.readArea) == 0;
   // In the message base now: a hang-up from here on loses at most copies.
   if (saved) held.release();
-  // A message that could not be written keeps its text in the recovery file, as a hang-up
-  // would leave it.
-  std::string kept;
-  if (!saved) {
-    const AreaRecord* read = areaAt(plan.readArea);
-    kept = saveRecoveryText(read != nullptr ? read->path : std::string());
-    held.release();
-  }
   if (!saved) {
     series.notWritten.push_back(areaLabel(plan.target));
   } else if (plan.linkTo != 0) {
@@ -204,7 +195,11 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
   }
   CloseStatusBox();
   ShowSeriesError(series);
-  if (!kept.empty()) AskDialog({kTextKeptIn, kept}, {kOkButton});
+  if (!saved) {
+    const AreaRecord* read = areaAt(plan.readArea);
+    KeepUnsavedText(read != nullptr ? read->path : std::string());
+    held.release();
+  }
   ShowDosError(linkError);  // the reply is saved, but the message answered does not lead to it
   if (keepAttach && !series.written.empty()) AskDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }

@@ -4,6 +4,7 @@
 
 #include "compose/trailer.h"
 #include "core/area_table.h"
+#include "editor/recovery.h"
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kWrittenLabel = "Written: ";
 constexpr std::string_view kNotWrittenLabel = "Not written: ";
 constexpr std::string_view kContinued = "  ";
 constexpr size_t kListLines = 2;
+constexpr std::string_view kTextKeptIn = "The text is kept in";
 
 std::string moreText(size_t n) { return "+" + numberToText(static_cast<int64_t>(n)) + " more"; }
 
@@ -111,6 +113,11 @@ void ShowSeriesError(const SaveSeries& series) {
   setDialogButton(1, kOkButton);
   setDialogButton(2, "");
   DialogBox();
+}
+
+void KeepUnsavedText(const std::string& fallbackDir) {
+  const std::string path = saveRecoveryText(fallbackDir);
+  if (!path.empty()) AskDialog({kTextKeptIn, path}, {kOkButton});
 }
 
 }  // namespace kavel
