@@ -1,5 +1,6 @@
 #include "reader/reader_state.h"
 #include "compose/change_message.h"
+#include "compose/save_series.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -445,7 +446,8 @@ TEST_F(ChangeMessageTest, AnEditedTextThatCannotBeWrittenIsKeptInTheRecoveryFile
   scriptText("<F1>Well <Esc>Q<Enter><Enter>");
   runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
   const std::string screen = ScreenDump();
-  EXPECT_NE(screen.find(rec.string()), std::string::npos) << screen;
+  for (const std::string& l : pathDialogLines(rec.string()))  // the path, as the box breaks it
+    EXPECT_NE(screen.find(l), std::string::npos) << screen;
   EXPECT_NE(readBytes(rec).find("\nWell Hello\n"), std::string::npos);
   resetRecoveryState();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/compose_commands.h"
+#include "compose/save_series.h"
 #include "compose/trailer.h"
 #include "core/config.h"
 #include "core/msgtext.h"
@@ -735,7 +736,8 @@ TEST_F(ReplyFlowTest, AMessageThatCannotBeWrittenLeavesItsTextInTheRecoveryFile)
   runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, net, 2); });
   const std::string screen = ScreenDump();
   EXPECT_NE(readBytes(rec).find("\nPrecious words\n"), std::string::npos);
-  EXPECT_NE(screen.find(rec.string()), std::string::npos) << screen;
+  for (const std::string& l : pathDialogLines(rec.string()))  // the path, as the box breaks it
+    EXPECT_NE(screen.find(l), std::string::npos) << screen;
 }
 
 TEST_F(ReplyFlowTest, SeriesErrorLinesKeepToTheDialogWidth) {
@@ -750,6 +752,22 @@ TEST_F(ReplyFlowTest, SeriesErrorLinesKeepToTheDialogWidth) {
   EXPECT_EQ(lines[1], "Not written: AREA.NUMBER.0");
   EXPECT_EQ(lines[2], "  AREA.NUMBER.1, AREA.NUMBER.2, +9 more");
   for (const std::string& l : lines) EXPECT_LE(l.size(), 40u) << l;
+}
+
+// The path in the box naming the recovery file is broken after a "/", never cut off.
+TEST_F(ReplyFlowTest, PathDialogLinesBreakAfterASlashAndKeepTheFileName) {
+  const std::string dir39 = "/" + std::string(37, 'd') + "/";
+  const std::string seg = std::string(38, 's') + "/";
+  const struct {
+    std::string path;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"/tmp/KAVEL.REC", {"/tmp/KAVEL.REC"}},
+      {dir39 + "prog/KAVEL.REC", {dir39, "prog/KAVEL.REC"}},
+      {"/" + std::string(45, 'x'), {"/" + std::string(39, 'x'), std::string(6, 'x')}},
+      {seg + seg + seg + seg + seg + "KAVEL.REC", {seg, seg, seg, seg, "KAVEL.REC"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pathDialogLines(c.path), c.lines) << c.path;
 }
 
 TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {

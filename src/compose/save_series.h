@@ -55,4 +55,8 @@ void KeepUnsavedText(const std::string& fallbackDir);
 // two lines of a dialog and ended by "+N more" when it does not fit.
 std::vector<std::string> seriesErrorLines(const SaveSeries& series);
 
+// A path as dialog lines of at most 40 characters, each broken after a "/" where one falls in
+// it; at most five lines, the last ones (those naming the file) kept.
+std::vector<std::string> pathDialogLines(std::string_view path);
+
 }  // namespace kavel
