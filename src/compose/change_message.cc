@@ -6,6 +6,7 @@
 
 #include "address/nodelist.h"
 #include "compose/header_fields.h"
+#include "compose/save_series.h"
 #include "compose/status_flags.h"
 #include "core/area_table.h"
 #include "core/header.h"
@@ -251,7 +252,10 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
       case kEnter:
         switch (saveChanged(m, area, number, *a)) {
           case SaveOutcome::saved: return true;
-          case SaveOutcome::failed: return false;
+          case SaveOutcome::failed:
+            // An edited text is not lost with the file that refused it.
+            if (held) KeepUnsavedText(a->path);
+            return false;
           case SaveOutcome::backToMenu: break;
         }
         break;

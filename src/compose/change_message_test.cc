@@ -1,5 +1,6 @@
 #include "reader/reader_state.h"
 #include "compose/change_message.h"
+#include "compose/save_series.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "editor/cipher.h"
+#include "editor/recovery.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "reader/reader_testing.h"
 #include "ui/colors.h"
 #include "ui/headless.h"
@@ -417,6 +420,36 @@ TEST_F(ChangeMessageTest, AMessageGoneWhileItWasEditedIsNotWrittenAgain) {
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_FALSE(std::filesystem::exists(file(net_)));
   EXPECT_FALSE(areaAt(net_)->written);
+}
+
+// A changed text that cannot be written (the file became read-only) is kept in the recovery
+// file, and a box names it; a change of the header alone keeps nothing.
+TEST_F(ChangeMessageTest, AnEditedTextThatCannotBeWrittenIsKeptInTheRecoveryFile) {
+  const std::filesystem::path prog = root / "prog";
+  const std::filesystem::path rec = prog / "KAVEL.REC";
+  std::filesystem::create_directories(prog);
+  platformOverrides.recoveryDir = prog.string();
+  const auto readOnly = [&] {
+    std::filesystem::permissions(file(net_), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+  };
+  put({"Hello"});
+  readOnly();
+  scriptText("<F6>x<Enter><Enter><Enter>");
+  EXPECT_FALSE(ChangeMessage(readerState, net_, 5));
+  EXPECT_EQ(scriptRemaining(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(rec));
+
+  put({"Hello"});
+  readOnly();
+  scriptText("<F1>Well <Esc>Q<Enter><Enter>");
+  runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
+  const std::string screen = ScreenDump();
+  for (const std::string& l : pathDialogLines(rec.string()))  // the path, as the box breaks it
+    EXPECT_NE(screen.find(l), std::string::npos) << screen;
+  EXPECT_NE(readBytes(rec).find("\nWell Hello\n"), std::string::npos);
+  resetRecoveryState();
 }
 
 TEST_F(ChangeMessageTest, CommandReadsTheMessageAfreshWhateverHappened) {

@@ -189,15 +189,17 @@ std::string quotePrefix(std::string_view l) {
   return std::string(l.substr(0, k));
 }
 
-void QuoteText(MsgLines& t, bool technical) {
+void QuoteText(MsgLines& t, bool technical, std::string_view rest) {
   if (!technical) StripControlLines(t);
   QuoteLines text;
   const int count = lastLine(t);
-  for (int i = 1; i <= count; ++i) {
-    std::string& l = t.lines[i];
+  auto take = [&](std::string l, uint8_t flag) {
     if (!l.empty() && l[0] == kKludgeChar) l = std::string(kShownKludge) + l.substr(1);
-    text.push_back({std::move(l), t.lineFlags[i]});
-  }
+    text.push_back({std::move(l), flag});
+  };
+  for (int i = 1; i <= count; ++i) take(std::move(t.lines[i]), t.lineFlags[i]);
+  for (size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2))
+    take(std::string(rest.substr(0, end)), kHardBreak);
   quoteQuotedLines(text);
   rewrapParagraphs(text);
   cutLongLines(text);

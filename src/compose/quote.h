@@ -44,7 +44,9 @@ std::string quoteLeftOutNotice(size_t lines);
 // Every word of the text is kept, in order; a run of characters without a blank is broken only
 // where it is longer than a quoted line. A quote longer than the buffer keeps its first lines
 // whole and ends with quoteLeftOutNotice; nothing is written beyond line 300.
-void QuoteText(MsgLines& t, bool technical);
+// `rest` holds the lines of a message longer than the buffer that come after it (as
+// prepareWholeText gives them, each ended by CR LF): they are quoted after the buffer's lines.
+void QuoteText(MsgLines& t, bool technical, std::string_view rest = {});
 
 // Empties all 300 lines and their flags.
 void ClearText(MsgLines& t);

@@ -13,6 +13,7 @@
 #include "compose/header_entry.h"
 #include "compose/quote.h"
 #include "compose/routing.h"
+#include "compose/whole_text.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
@@ -194,6 +195,11 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
   }
   CloseStatusBox();
   ShowSeriesError(series);
+  if (!saved) {
+    const AreaRecord* read = areaAt(plan.readArea);
+    KeepUnsavedText(read != nullptr ? read->path : std::string());
+    held.release();
+  }
   ShowDosError(linkError);  // the reply is saved, but the message answered does not lead to it
   if (keepAttach && !series.written.empty()) AskDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }
@@ -294,7 +300,18 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   const uint8_t quote = AskDialog({kReplyTitle, kHowToQuote},
                                   {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
   if (quote == kQuoteNormal || quote == kQuoteTechnical) {
-    QuoteText(draft.text, quote == kQuoteTechnical);
+    // A message longer than the reader holds is quoted whole, so that the quote's notice
+    // counts what it left out; a rest that cannot be read is said, and the held part quoted.
+    std::string rest;
+    if (original.stop.cut) {
+      draft.stop = original.stop;
+      if (int rc = prepareWholeText(draft, area, number, rest, quote == kQuoteTechnical); rc != 0) {
+        ShowDosError(rc);
+        rest.clear();
+      }
+      draft.stop = BodyReadStop{};  // the answer is a new text, held whole
+    }
+    QuoteText(draft.text, quote == kQuoteTechnical, rest);
   } else if (quote == kQuoteNone) {
     ClearText(draft.text);
   } else {

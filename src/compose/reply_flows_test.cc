@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "compose/compose_commands.h"
+#include "compose/save_series.h"
 #include "compose/trailer.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "editor/editor_state.h"
+#include "editor/recovery.h"
 #include "msgbase/activity_log.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
@@ -36,6 +38,7 @@ class ReplyFlowTest : public ReaderFixture {
  protected:
   LocalTime when;
   std::string logPath;
+  fs::path recoveryDir;
 
   void SetUp() override {
     ReaderFixture::SetUp();
@@ -56,8 +59,13 @@ class ReplyFlowTest : public ReaderFixture {
     logPath = (root / "kavel.log").string();
     config.logFile = logPath;
     ASSERT_TRUE(OpenLog());
+    // A text that cannot be saved goes to a recovery file here, not beside the test program.
+    recoveryDir = root / "prog";
+    fs::create_directories(recoveryDir);
+    platformOverrides.recoveryDir = recoveryDir.string();
   }
   void TearDown() override {
+    resetRecoveryState();
     CloseLog();
     platformOverrides.clock.reset();
     ReaderFixture::TearDown();
@@ -183,6 +191,32 @@ TEST_F(ReplyFlowTest, NetmailReplyIsQuotedSavedLinkedLoggedAndOffersTheKill) {
   EXPECT_EQ(readerState.pendingKey, kF2);
 }
 
+// A message longer than the reader holds (297 of its 403 lines) is quoted from its file: the
+// quote keeps its first 249 lines in order and counts the rest, with either way of quoting (the
+// technical quote keeps the MSGID line too).
+TEST_F(ReplyFlowTest, AMessageLongerThanTheReaderHoldsIsQuotedWholeUpToTheNotice) {
+  std::vector<std::string> text = aliceText();
+  for (int i = 1; i <= 400; ++i) text.push_back("Line " + std::to_string(i));
+  writeMessage(net, 2, aliceNetmail(), text);
+  const struct {
+    const char* key;
+    int last;
+    int leftOut;
+  } cases[] = {{"N", 246, 154}, {"T", 245, 155}};
+  for (const auto& c : cases) {
+    show(net, 2);
+    withKeys(std::string(kNetmailHeaderKeys) + c.key + "<Esc>S", [] {
+      ReplyCommand(readerState);
+      return 0;
+    });
+    const std::string line = " > Line " + std::to_string(c.last) + "\r\n";
+    const std::string notice = "[" + std::to_string(c.leftOut) + " more quoted lines left out]\r\n";
+    EXPECT_NE(bodyOf(net, 3).find(line + notice), std::string::npos) << c.key;
+    ASSERT_TRUE(fs::remove(areaDir(net) / "3.msg"));
+    ScanArea(net, true);
+  }
+}
+
 TEST_F(ReplyFlowTest, AReplyLinkThatCannotBeWrittenIsReported) {
   writeMessage(echo, 2, aliceNetmail(), echoText(" * Origin: Alice's BBS (2:280/5)"));
   std::filesystem::permissions(areaDir(echo) / "2.msg", std::filesystem::perms::owner_read);
@@ -208,7 +242,8 @@ TEST_F(ReplyFlowTest, TheKillQuestionFollowsOnlyASavedReplyOutsideEchoAreas) {
       {"saved", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>S", false, true, kF2},
       {"left without saving", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>D", false, false,
        0},
-      {"save failed", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>S<Enter>", true, false, 0},
+      {"save failed", false, std::string(kNetmailHeaderKeys) + "Dx<Esc>S<Enter><Enter>", true,
+       false, 0},
       {"echo area", true, "P<Enter>Dx<Esc>S", false, true, 0},
   };
   for (const Case& c : cases) {
@@ -690,6 +725,21 @@ TEST_F(ReplyFlowTest, AFailedSaveInASeriesSaysWhatWasWrittenAndWhatNot) {
   EXPECT_TRUE(exists(tech, 2));
 }
 
+// A message that cannot be written keeps its text: it goes to the recovery file, and a box
+// names the file.
+TEST_F(ReplyFlowTest, AMessageThatCannotBeWrittenLeavesItsTextInTheRecoveryFile) {
+  const fs::path rec = recoveryDir / "KAVEL.REC";
+  writeMessage(net, 2, aliceNetmail(), aliceText());
+  show(net, 2);
+  fs::remove_all(areaDir(net));
+  scriptText(std::string(kNetmailHeaderKeys) + "DPrecious words<Esc>S<Enter>");
+  runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, net, 2); });
+  const std::string screen = ScreenDump();
+  EXPECT_NE(readBytes(rec).find("\nPrecious words\n"), std::string::npos);
+  for (const std::string& l : pathDialogLines(rec.string()))  // the path, as the box breaks it
+    EXPECT_NE(screen.find(l), std::string::npos) << screen;
+}
+
 TEST_F(ReplyFlowTest, SeriesErrorLinesKeepToTheDialogWidth) {
   SaveSeries s;
   s.error = kDosDiskWriteError;
@@ -702,6 +752,22 @@ TEST_F(ReplyFlowTest, SeriesErrorLinesKeepToTheDialogWidth) {
   EXPECT_EQ(lines[1], "Not written: AREA.NUMBER.0");
   EXPECT_EQ(lines[2], "  AREA.NUMBER.1, AREA.NUMBER.2, +9 more");
   for (const std::string& l : lines) EXPECT_LE(l.size(), 40u) << l;
+}
+
+// The path in the box naming the recovery file is broken after a "/", never cut off.
+TEST_F(ReplyFlowTest, PathDialogLinesBreakAfterASlashAndKeepTheFileName) {
+  const std::string dir39 = "/" + std::string(37, 'd') + "/";
+  const std::string seg = std::string(38, 's') + "/";
+  const struct {
+    std::string path;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"/tmp/KAVEL.REC", {"/tmp/KAVEL.REC"}},
+      {dir39 + "prog/KAVEL.REC", {dir39, "prog/KAVEL.REC"}},
+      {"/" + std::string(45, 'x'), {"/" + std::string(39, 'x'), std::string(6, 'x')}},
+      {seg + seg + seg + seg + seg + "KAVEL.REC", {seg, seg, seg, seg, "KAVEL.REC"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pathDialogLines(c.path), c.lines) << c.path;
 }
 
 TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {

@@ -4,6 +4,7 @@
 
 #include "compose/trailer.h"
 #include "core/area_table.h"
+#include "editor/recovery.h"
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -20,6 +21,16 @@ constexpr std::string_view kWrittenLabel = "Written: ";
 constexpr std::string_view kNotWrittenLabel = "Not written: ";
 constexpr std::string_view kContinued = "  ";
 constexpr size_t kListLines = 2;
+constexpr std::string_view kTextKeptIn = "The text is kept in";
+
+// A box of up to six lines with the one button Ok.
+void showOkBox(const std::vector<std::string>& lines) {
+  for (size_t i = 1; i <= kDialogLines; ++i)
+    setDialogText(static_cast<int>(i), i <= lines.size() ? lines[i - 1] : std::string());
+  setDialogButton(1, kOkButton);
+  setDialogButton(2, "");
+  DialogBox();
+}
 
 std::string moreText(size_t n) { return "+" + numberToText(static_cast<int64_t>(n)) + " more"; }
 
@@ -106,11 +117,30 @@ void ShowSeriesError(const SaveSeries& series) {
   // The box holds six lines: the title, the error and two lines for each list.
   std::vector<std::string> lines{std::string(kDosErrorTitle), fileErrorText(series.error)};
   for (std::string& l : seriesErrorLines(series)) lines.push_back(std::move(l));
-  for (size_t i = 1; i <= kDialogLines; ++i)
-    setDialogText(static_cast<int>(i), i <= lines.size() ? lines[i - 1] : std::string());
-  setDialogButton(1, kOkButton);
-  setDialogButton(2, "");
-  DialogBox();
+  showOkBox(lines);
+}
+
+std::vector<std::string> pathDialogLines(std::string_view path) {
+  std::vector<std::string> lines;
+  while (path.size() > kDialogTextMax) {
+    size_t cut = path.rfind('/', kDialogTextMax - 1);
+    cut = cut == std::string_view::npos || cut == 0 ? kDialogTextMax : cut + 1;
+    lines.emplace_back(path.substr(0, cut));
+    path.remove_prefix(cut);
+  }
+  lines.emplace_back(path);
+  // The end names the file: a path too long for the box loses its start.
+  constexpr size_t kMost = kDialogLines - 1;
+  if (lines.size() > kMost) lines.erase(lines.begin(), lines.end() - kMost);
+  return lines;
+}
+
+void KeepUnsavedText(const std::string& fallbackDir) {
+  const std::string path = saveRecoveryText(fallbackDir);
+  if (path.empty()) return;
+  std::vector<std::string> lines{std::string(kTextKeptIn)};
+  for (std::string& l : pathDialogLines(path)) lines.push_back(std::move(l));
+  showOkBox(lines);
 }
 
 }  // namespace kavel

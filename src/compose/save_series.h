@@ -46,8 +46,17 @@ std::string carbonCopyLabel(const std::string& name, const NetAddress& address);
 // more than the failed message to write, it also says which were written and which not.
 void ShowSeriesError(const SaveSeries& series);
 
+// A typed text whose save failed stays in the recovery file (the program's directory, else
+// fallbackDir), as a hang-up would leave it, and a box names the file. Nothing when no text is
+// being held.
+void KeepUnsavedText(const std::string& fallbackDir);
+
 // The lines "Written: ..." and "Not written: ..." of that box, each list packed into at most
 // two lines of a dialog and ended by "+N more" when it does not fit.
 std::vector<std::string> seriesErrorLines(const SaveSeries& series);
+
+// A path as dialog lines of at most 40 characters, each broken after a "/" where one falls in
+// it; at most five lines, the last ones (those naming the file) kept.
+std::vector<std::string> pathDialogLines(std::string_view path);
 
 }  // namespace kavel

@@ -17,8 +17,8 @@ constexpr char kSoftBreakByte = '\x8D';
 // The stored lines of a body's rest as the reader takes them apart: CR ends a line (LF too in
 // a body without CR); 0x8D followed by LF is a soft line end where the reader takes it as one
 // (softBreakAfter) and both go (the line goes on), any other 0x8D is a character; NUL and the LF of CR LF vanish. Without control and trailer
-// lines and without empty lines at the end.
-std::vector<std::string> restLines(std::string_view rest, bool lfEndsLines) {
+// lines (unless keepControl) and without empty lines at the end.
+std::vector<std::string> restLines(std::string_view rest, bool lfEndsLines, bool keepControl) {
   std::vector<std::string> lines;
   std::string current;
   for (size_t i = 0; i < rest.size(); ++i) {
@@ -36,7 +36,7 @@ std::vector<std::string> restLines(std::string_view rest, bool lfEndsLines) {
   if (!current.empty()) lines.push_back(std::move(current));
   std::vector<std::string> kept;
   for (std::string& l : lines)
-    if (!isControlOrTrailerLine(l)) kept.push_back(std::move(l));
+    if (keepControl || !isControlOrTrailerLine(l)) kept.push_back(std::move(l));
   while (!kept.empty() && kept.back().empty()) kept.pop_back();
   return kept;
 }
@@ -50,7 +50,8 @@ int nonEmptyLines(const MsgLines& t) {
 
 }  // namespace
 
-int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tail) {
+int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tail,
+                     bool keepControlLines) {
   tail.clear();
   MsgLines& t = m.text;
   const BodyReadStop stop = m.stop;
@@ -65,9 +66,9 @@ int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tai
     }
   }
   const int before = nonEmptyLines(t);
-  StripControlLines(t);
+  if (!keepControlLines) StripControlLines(t);
   if (!stop.cut) return 0;
-  std::vector<std::string> lines = restLines(rest, stop.lfEndsLines);
+  std::vector<std::string> lines = restLines(rest, stop.lfEndsLines, keepControlLines);
   if (lines.empty()) return 0;
   // Empty lines at the end of the part held are no end of the text here: they stay.
   const int keptEnd = stop.keepLines - (before - nonEmptyLines(t));

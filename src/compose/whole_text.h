@@ -15,7 +15,9 @@ namespace kavel {
 // not hold (read from the file, stripped the same way, lines ended by CR LF), for
 // saveNewMessage to write after the text. Gives 0, or the DOS code that must stop the save
 // (m holds another message, or the rest cannot be read): a cut copy is never saved.
-// On an error m is left as it was.
-int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tail);
+// On an error m is left as it was. With keepControlLines (a technical quote) the control and
+// trailer lines stay, in m and in the tail.
+int prepareWholeText(Message& m, AreaPos area, uint16_t number, std::string& tail,
+                     bool keepControlLines = false);
 
 }  // namespace kavel

@@ -3,7 +3,8 @@
 // disk, driven by their keys as the reader runs them. The "DOS ERROR" box names the error (and,
 // for a series, what was not written), nothing stored changes, no temporary file stays, the
 // log names nothing and the areas do not count as written. A disk that fills part-way through
-// a series keeps what it wrote, whole, and the box says which were written and which not.
+// a series keeps what it wrote, whole, and the box says which were written and which not. A
+// typed text that could not be saved is in the recovery file, and a second box names it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "msgbase/area_files.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "reader/reader_state.h"
 #include "ui/headless.h"
 #include "ui/keys.h"
@@ -78,6 +80,8 @@ class ComposeFault : public ::testing::Test {
     ASSERT_TRUE(disk->mounted) << disk->reason;
     resetSystem();
     resetEditorState();
+    // A text that cannot be saved goes to the recovery file here, off the mount.
+    platformOverrides.recoveryDir = logDir.path.string();
     config.useMsgId = true;
     config.logFile = (logDir.path / "kavel.log").string();
     fs::remove(config.logFile);
@@ -137,17 +141,18 @@ struct Flow {
   std::string keys;        // up to the save
   // What the box names as not written, in its order; none: the plain error box.
   std::vector<std::string> notWritten;
+  bool typed = false;  // a text was typed: it goes to the recovery file, and a box says so
 };
 const Flow kFlows[] = {
     // To, address, subject kept, status flags Ok; quoted; one line typed; Save.
     {"reply", &ComposeFault::net, ReplyCommand, "<Enter><Enter><Enter><Enter>NThanks<Esc>S",
-     {}},
+     {}, true},
     {"echo reply with cross-posts", &ComposeFault::echo, ReplyCommand,
      "P<Enter>DPosted<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S",
-     {"FIDO.TEST", "TECH.TALK", "LINUX.GENERAL"}},
+     {"FIDO.TEST", "TECH.TALK", "LINUX.GENERAL"}, true},
     {"new netmail with carbon copies", &ComposeFault::net, NewCommand,
      "Bob<Enter>280/2<Enter>Many<Enter><Enter>Text<Enter>CC: 280/3, Carl 280/4<Esc>S",
-     {"Netmail", "Sysop 280/3", "Carl 280/4"}},
+     {"Netmail", "Sysop 280/3", "Carl 280/4"}, true},
     // FIDO.TEST is the next area of the list; the To name typed.
     {"forward", &ComposeFault::net, ForwardCommand, "<Down><Enter><CtrlBackspace>All<Enter>",
      {}},
@@ -191,10 +196,14 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
           EXPECT_EQ(screen.find("Written:"), std::string::npos) << screen;
           continue;
         }
-        // Ok on the box, and nothing more is asked (a kill question would want a key).
-        scriptText(flow.keys + "<Enter>");
+        // Ok on the box (and on the one naming the recovery file), and nothing more is asked
+        // (a kill question would want a key).
+        const fs::path kept = logDir.path / "KAVEL.REC";
+        fs::remove(kept);
+        scriptText(flow.keys + (flow.typed ? "<Enter><Enter>" : "<Enter>"));
         flow.run(readerState);
         EXPECT_EQ(scriptRemaining(), 0u);
+        EXPECT_EQ(fs::exists(kept), flow.typed);
         EXPECT_EQ(OpenWindowCount(), 0);
         EXPECT_NE(readerState.pendingKey, kF2) << "the kill question follows a failed save";
         EXPECT_EQ(snapshots(), before) << "a file changed, or a temporary file stayed";

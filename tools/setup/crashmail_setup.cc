@@ -12,6 +12,7 @@
 #include "platform/config_location.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "tools/common/tool_cli.h"
 
 namespace kavel {
 
@@ -335,7 +336,7 @@ namespace {
 bool readPrefsFile(const std::string& path, std::string& out, std::string& why) {
   int fd = openRegularFile(path, O_RDONLY);
   if (fd < 0) {
-    why = std::strerror(errno);
+    why = fileErrorReason(path, errno);
     return false;
   }
   struct stat st;

@@ -289,7 +289,8 @@ TEST(CrashmailPrefs, ProgramOptionsAndExitCodes) {
       {{"--pointnet", "0", "p"}, 2, "is not a net number"},
       {{"--pointnet", "x", "p"}, 2, "is not a net number"},
       {{dir / "missing", dir / "o1"}, 1, "No such file or directory"},
-      {{dir.dir(), dir / "o2"}, 1, "cannot read"},  // a directory is no prefs file
+      {{dir.dir(), dir / "o2"}, 1, "is a directory"},  // a directory is no prefs file
+      {{"/dev/null", dir / "o2"}, 1, "not a regular file"},
       {{dir / "p", dir / "o3"}, 2, "give --pointnet N"},
       {{"--pointnet", "999", dir / "p", dir / "o4"}, 0, "Wrote"},
   };
