@@ -1,6 +1,6 @@
 // One interface to the messages of an area, whatever format its base is stored in. The area
-// record's `format` picks the implementation; *.MSG (one file per message, msgfile.h and the
-// files beside it) is the only one yet. Everything above the message base reaches an area's
+// record's `format` picks the implementation: *.MSG (one file per message, msgfile.h and the
+// files beside it), JAM and Squish (jam_base_ops.h). Everything above the message base reaches an area's
 // messages through messageBase(area): only a format's implementation knows its files, their
 // names and its byte layout.
 #pragma once
