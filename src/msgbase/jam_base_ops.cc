@@ -173,8 +173,14 @@ jam::MessageHeader headerToJam(const MsgHeader& h, AreaKind kind, std::string_vi
   j.add(jam::kSenderName, h.fromName);
   j.add(jam::kReceiverName, h.toName);
   j.add(jam::kSubject, h.subject);
-  const size_t nul = body.find('\0');
-  *text = jam::textToJam(body.substr(0, nul), j);
+  // Lines end in CR alone in a JAM text: the LF after a CR of a *.MSG body goes.
+  std::string lines;
+  lines.reserve(body.size());
+  for (size_t i = 0; i < body.size() && body[i] != '\0'; ++i) {
+    if (body[i] == '\n' && i > 0 && body[i - 1] == '\r') continue;
+    lines += body[i];
+  }
+  *text = jam::textToJam(lines, j);
   return j;
 }
 
@@ -194,9 +200,16 @@ uint16_t jamReadLastRead(AreaPos area) {
   return static_cast<uint16_t>(std::min(r.lastReadMsg, kHighestShown));
 }
 
+// "Area 12 cannot be opened:" and the reason, broken at blanks into lines the box holds.
 void showUnreadable(const AreaRecord& a, std::string_view why) {
-  std::string first = "Area " + std::to_string(a.number) + " cannot be opened:";
-  AskDialog({first, why.substr(0, 40)}, {kOkButton});
+  std::string lines[3] = {"Area " + std::to_string(a.number) + " cannot be opened:"};
+  for (size_t i = 1; i < std::size(lines) && !why.empty(); ++i) {
+    size_t cut = why.size() <= kDialogTextMax ? why.size() : why.rfind(' ', kDialogTextMax);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(why.size(), kDialogTextMax);
+    lines[i] = why.substr(0, cut);
+    why.remove_prefix(std::min(why.size(), cut + 1));
+  }
+  AskDialog({lines[0], lines[1], lines[2]}, {kOkButton});
 }
 
 void jamScan(AreaPos area, bool buildList) {

@@ -1,0 +1,247 @@
+#include "msgbase/jam_base_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "msgbase/jam/jam_testing.h"
+#include "msgbase/message_base.h"
+#include "msgbase/msgbase_test_util.h"
+#include "platform/text.h"
+#include "ui/dialog_box.h"
+#include "ui/headless.h"
+#include "ui/keys.h"
+
+namespace kavel {
+namespace {
+
+constexpr uint32_t kWritten = 1798775009u;  // 2027-01-01 03:43:29
+
+class JamAreaTest : public testing::MsgbaseTest {
+ protected:
+  // An area on a new base `name` under the scratch root.
+  AreaPos addJamArea(const std::string& name, AreaKind kind, uint32_t baseMsgNum = 1) {
+    base_ = root_ + "/" + name;
+    EXPECT_TRUE(jam::createBase(base_, baseMsgNum, kWritten).ok());
+    AreaPos a = addAreaAt(base_, kind, name);
+    areaAt(a)->path = base_;
+    areaAt(a)->format = BaseFormat::jam;
+    return a;
+  }
+  uint32_t append(const jam::MessageHeader& h, std::string_view text) {
+    return jam::testing::appendOne(base_, h, text);
+  }
+  void link(uint32_t n, uint32_t replyTo, uint32_t reply1st, uint32_t replyNext) {
+    jam::Writer w;
+    ASSERT_TRUE(w.open(base_).ok());
+    ASSERT_TRUE(w.setReplyLinks(n, replyTo, reply1st, replyNext).ok());
+  }
+  jam::MessageHeader stored(uint32_t n) {
+    jam::Base b;
+    EXPECT_TRUE(b.open(base_).ok());
+    jam::MessageHeader h;
+    EXPECT_TRUE(b.readHeader(n, h, true).ok());
+    return h;
+  }
+  std::string base_;
+};
+
+// What a tosser writes is shown as a *.MSG message would be: numbers from BaseMsgNum, deleted
+// messages left out, the header from the subfields, the body with its kludge, SEEN-BY and PATH
+// lines, the reply links.
+TEST_F(JamAreaTest, ReadsTheMessagesOfABase) {
+  AreaPos a = addJamArea("fidotest", kAreaEcho, 100);
+  jam::MessageHeader h = jam::testing::messageFrom("Alice Sender", "All", "Hello there", kWritten,
+                                                  jam::kMsgTypeEcho | jam::kMsgPrivate);
+  h.add(jam::kOAddress, "2:280/2.5");
+  h.add(jam::kMsgId, "2:280/2.5 1a2b3c4d");
+  h.add(jam::kPid, "Tosser 1");
+  h.add(jam::kFtsKludge, "TZUTC: 0100");
+  h.add(jam::kSeenBy2D, "280/1 2");
+  h.add(jam::kPath2D, "280/2");
+  h.dateReceived = kWritten + 60;
+  ASSERT_EQ(append(h, "Hello\rWorld\r * Origin: Test (2:280/2.5)\r"), 100u);
+  jam::MessageHeader gone = jam::testing::messageFrom("X", "Y", "deleted");
+  gone.attribute |= jam::kMsgDeleted;
+  ASSERT_EQ(append(gone, "gone\r"), 101u);
+  jam::MessageHeader reply = jam::testing::messageFrom("Bob", "Alice Sender", "Re: Hello there");
+  reply.replyTo = 100;
+  ASSERT_EQ(append(reply, "Hi\r"), 102u);
+  link(100, 0, 102, 0);
+
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{100, 102}));
+  EXPECT_EQ(areaAt(a)->total, 2);
+  EXPECT_EQ(areaAt(a)->highest, 102);
+
+  MsgHeader head;
+  ASSERT_TRUE(mb.readHeader(a, 100, head));
+  EXPECT_EQ(head.fromName, "Alice Sender");
+  EXPECT_EQ(head.toName, "All");
+  EXPECT_EQ(head.subject, "Hello there");
+  EXPECT_EQ(head.origAddr, (NetAddress{2, 280, 2, 5}));
+  EXPECT_EQ(head.dateText, dateText(2027, 1, 1, 3, 43, 29));
+  EXPECT_EQ(head.attributes, kAttrPrivate);
+  EXPECT_EQ(head.nextReply, 102);
+  EXPECT_EQ(head.arrivedStamp, jam::dosStampFromUnix(kWritten + 60));
+  ASSERT_TRUE(mb.readHeader(a, 102, head));
+  EXPECT_EQ(head.replyTo, 100);
+  EXPECT_FALSE(mb.readHeader(a, 101, head));
+  EXPECT_FALSE(mb.exists(a, 101));
+  EXPECT_EQ(mb.readProblem(a, 101), kDosFileNotFound);
+
+  std::string body;
+  ASSERT_EQ(mb.readBody(a, 100, body), 0);
+  EXPECT_EQ(body, std::string("\x01MSGID: 2:280/2.5 1a2b3c4d\r\x01PID: Tosser 1\r\x01TZUTC: 0100\r"
+                              "Hello\rWorld\r * Origin: Test (2:280/2.5)\r"
+                              "SEEN-BY: 280/1 2\r\x01PATH: 280/2\r") +
+                      '\0');
+
+  Message m;
+  ASSERT_EQ(mb.read(a, 100, m), ReadResult::ok);
+  EXPECT_EQ(m.msgId, "2:280/2.5 1a2b3c4d");
+  EXPECT_EQ(m.header.origAddr, (NetAddress{2, 280, 2, 5}));  // from the origin line
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 8 && !m.text.lines[i].empty(); ++i) lines.push_back(m.text.lines[i]);
+  EXPECT_EQ(lines[lines.size() - 2], "SEEN-BY: 280/1 2");
+  EXPECT_EQ(lines.back(), "\x01PATH: 280/2");
+}
+
+// A new message carries what the tosser needs: Local and not Sent, the MSGID, the trailer,
+// the receiver's CRC in the index, the counters of the base header; the reader reads it back.
+TEST_F(JamAreaTest, SavesANewMessageForTheTosser) {
+  AreaPos a = addJamArea("echo", kAreaEcho);
+  Message msg;
+  clearMsgLines(msg.text);
+  msg.text.lines[1] = "Hello Alice,";
+  msg.text.lines[2] = "end.";
+  MsgHeader h;
+  h.fromName = "Joe Sysop";
+  h.toName = "Alice Sender";
+  h.subject = "Re: Hello there";
+  h.dateText = dateText(2027, 1, 1, 4, 0, 0);
+  h.origAddr = NetAddress{2, 280, 1, 0};
+  h.attributes = kAttrSent;
+  const std::vector<std::string> trailer = {"", "--- KAVEL", " * Origin: Home (2:280/1)",
+                                            "SEEN-BY: 280/1 2"};
+  config.useMsgId = true;
+  config.mainAddress = NetAddress{2, 280, 1, 0};
+  uint16_t n = 0;
+  messageBase(a).scan(a, true);
+  ASSERT_EQ(messageBase(a).saveNew(h, msg.text, {}, a, kLogNew, "2:280/2 12345678", true, &n, {},
+                                   trailer, {}),
+            0);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1}));
+  EXPECT_TRUE(areaAt(a)->written);
+
+  jam::Base b;
+  ASSERT_TRUE(b.open(base_).ok());
+  EXPECT_EQ(b.baseHeader().activeMsgs, 1u);
+  EXPECT_EQ(b.baseHeader().modCounter, 1u);
+  ASSERT_EQ(b.index().size(), 1u);
+  EXPECT_EQ(b.index()[0].toCrc, jam::crc32Lower("alice sender"));
+  jam::MessageHeader j = stored(1);
+  EXPECT_EQ(j.attribute & (jam::kMsgLocal | jam::kMsgSent | jam::kMsgTypeEcho),
+            jam::kMsgLocal | jam::kMsgTypeEcho);
+  EXPECT_EQ(j.first(jam::kSenderName), "Joe Sysop");
+  EXPECT_EQ(j.first(jam::kReceiverName), "Alice Sender");
+  EXPECT_EQ(j.first(jam::kOAddress), "2:280/1");
+  EXPECT_EQ(j.first(jam::kReplyId), "2:280/2 12345678");
+  EXPECT_NE(j.first(jam::kMsgId).find("2:280/1 "), std::string::npos);
+  EXPECT_EQ(j.first(jam::kSeenBy2D), "280/1 2");
+  EXPECT_EQ(j.dateWritten, kWritten + 16 * 60 + 31);
+  std::string text;
+  ASSERT_TRUE(b.readText(j, text).ok());
+  EXPECT_EQ(text, "Hello Alice,\rend.\r\r--- KAVEL\r * Origin: Home (2:280/1)\r");
+  EXPECT_EQ(j.all(jam::kFtsKludge), std::vector<std::string>{});
+
+  Message back;
+  ASSERT_EQ(messageBase(a).read(a, 1, back), ReadResult::ok);
+  EXPECT_EQ(back.header.toName, "Alice Sender");
+  EXPECT_EQ(back.header.dateText, h.dateText);
+  EXPECT_EQ(back.msgId.substr(0, 8), "2:280/1 ");
+  EXPECT_EQ(back.replyId, "2:280/2 12345678");
+}
+
+// Kill and delete set Deleted and close the reply links around the message; the received bit
+// and the last-read pointer reach the base.
+TEST_F(JamAreaTest, RemovesPatchesAndKeepsTheLastRead) {
+  AreaPos a = addJamArea("maint", kAreaEcho);
+  for (int i = 0; i < 4; ++i) append(jam::testing::messageFrom("A", "B", "S"), "t\r");
+  link(1, 0, 2, 0);  // 2 and 3 answer 1, 4 answers 2
+  link(2, 1, 4, 3);
+  link(3, 1, 0, 0);
+  link(4, 2, 0, 0);
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  ASSERT_EQ(mb.remove(a, 2), 0);
+  EXPECT_NE(stored(2).attribute & jam::kMsgDeleted, 0u);
+  EXPECT_EQ(stored(1).reply1st, 3u);
+  EXPECT_EQ(stored(4).replyTo, 0u);
+  EXPECT_EQ(mb.remove(a, 2), kDosFileNotFound);
+  ASSERT_EQ(mb.remove(a, 3), 0);  // the younger sibling: the elder one's ReplyNext
+  EXPECT_EQ(stored(1).reply1st, 0u);
+  mb.scan(a, true);
+  EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 4}));
+
+  HeaderWords w;
+  ASSERT_TRUE(mb.readHeaderWords(a, 4, w));
+  w.attributes |= kAttrReceived;
+  ASSERT_EQ(mb.patchHeaderWords(a, 4, w), 0);
+  EXPECT_NE(stored(4).attribute & jam::kMsgRead, 0u);
+
+  areaAt(a)->lastRead = 4;
+  ASSERT_EQ(mb.writeLastRead(a), 0);
+  jam::LastRead r;
+  bool found = false;
+  ASSERT_TRUE(jam::readLastRead(base_, config.sysopName, r, &found).ok());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(r.userCrc, jam::crc32Lower(lowerCase(config.sysopName)));
+  EXPECT_EQ(r.lastReadMsg, 4u);
+  EXPECT_EQ(mb.readLastRead(a), 4);
+  mb.scan(a, true);
+  EXPECT_EQ(areaAt(a)->lastRead, 4);
+  EXPECT_EQ(areaAt(a)->unread, 0);
+}
+
+// A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
+// area without its files yet is empty without a word.
+TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
+  AreaPos bad = addJamArea("bad", kAreaEcho);
+  testing::writeBytes(base_ + ".jhr", std::string(1024, 'x'));
+  AreaPos none = addAreaAt(root_ + "/none", kAreaEcho, "none");
+  areaAt(none)->path = root_ + "/none";
+  areaAt(none)->format = BaseFormat::jam;
+  AreaPos squish = addAreaAt(root_ + "/sq", kAreaEcho, "sq");
+  areaAt(squish)->path = root_ + "/sq";
+  areaAt(squish)->format = BaseFormat::squish;
+  struct Case {
+    AreaPos area;
+    const char* why;
+  } cases[] = {{bad, "signature"}, {squish, "Squish"}, {none, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area.value);
+    clearScript();
+    dialogState.dialogText.fill("");
+    scriptKeys({kEnter});
+    messageBase(c.area).scan(c.area, true);
+    EXPECT_EQ(areaAt(c.area)->total, 0);
+    EXPECT_EQ(listNumbers(), std::vector<uint16_t>{});
+    EXPECT_EQ(scriptRemaining(), c.why != nullptr ? 0u : 1u);
+    if (c.why != nullptr) {
+      const std::string why = dialogState.dialogText[2] + " " + dialogState.dialogText[3];
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    messageBase(c.area).scan(c.area, false);  // a count scan asks nothing
+  }
+  uint16_t n = 0;
+  Message msg;
+  clearMsgLines(msg.text);
+  EXPECT_EQ(messageBase(squish).saveNew(MsgHeader{}, msg.text, {}, squish, kLogNew, {}, false, &n,
+                                        {}, {}, {}),
+            kDosAccessDenied);
+}
+
+}  // namespace
+}  // namespace kavel
