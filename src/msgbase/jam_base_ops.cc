@@ -18,6 +18,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/jam/jam_base.h"
 #include "msgbase/jam/jam_convert.h"
+#include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -310,6 +311,7 @@ int storeNew(const MsgHeader& header, std::string_view body, AreaPos area, LogAc
   // Written here: Local, and not Sent, so the tosser exports it.
   jam::MessageHeader j = headerToJam(header, a->kind, body, typeBits(a->kind), &text);
   j.attribute = (j.attribute | jam::kMsgLocal) & ~jam::kMsgSent;
+  j.replyTo = header.replyTo;
   jam::Writer w;
   forgetBase();
   jam::Status s = w.open(basePath(area));
@@ -442,6 +444,54 @@ int jamSaveNewBytes(const MsgHeader& header, std::string_view body, AreaPos area
   return storeNew(header, body, area, action, isCurrent, statusText, savedNumber, sourceArea);
 }
 
+// What a search looks through: the names and the subject, then the body as readBody gives it.
+int jamReadBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+                  const std::function<bool(std::string_view)>& each) {
+  if (size == 0) return kDosInvalidHandle;
+  MsgHeader h;
+  std::string body;
+  if (!jamReadHeader(area, number, h)) return kDosFileNotFound;
+  if (int rc = jamReadBody(area, number, body); rc != 0) return rc;
+  std::string all = h.fromName + '\0' + h.toName + '\0' + h.subject + '\0' + body;
+  for (size_t at = 0; at < all.size(); at += size) {
+    const size_t n = std::min(size, all.size() - at);
+    std::memcpy(buffer, all.data() + at, n);
+    if (!each(std::string_view(buffer, n))) break;
+  }
+  return 0;
+}
+
+// The reply becomes the answered message's Reply1st, or the ReplyNext of its last reply so
+// far; `number` comes back as the message that points to it (0 when the answered one is gone,
+// and then the reply names no message).
+int jamLinkReply(AreaPos area, uint16_t& number, uint16_t newReply) {
+  jam::Writer w;
+  if (int rc = openWriter(area, w); rc != 0) return rc;
+  jam::MessageHeader h;
+  if (!w.readHeader(number, h).ok()) {
+    number = 0;
+    jam::MessageHeader reply;
+    if (!w.readHeader(newReply, reply).ok()) return 0;
+    return dosError(w.setReplyLinks(newReply, 0, reply.reply1st, reply.replyNext));
+  }
+  if (h.reply1st == 0 || h.reply1st == newReply) {
+    return dosError(w.setReplyLinks(number, h.replyTo, newReply, h.replyNext));
+  }
+  // A chain longer than the base is a loop: the reply takes the place where the walk ends.
+  uint32_t at = h.reply1st;
+  for (size_t steps = 0; steps <= w.index().size(); ++steps) {
+    jam::MessageHeader sibling;
+    if (!w.readHeader(at, sibling).ok()) break;
+    if (sibling.replyNext == 0 || sibling.replyNext == newReply ||
+        steps == w.index().size()) {
+      number = shownNumber(at);
+      return dosError(w.setReplyLinks(at, sibling.replyTo, sibling.reply1st, newReply));
+    }
+    at = sibling.replyNext;
+  }
+  return dosError(w.setReplyLinks(number, h.replyTo, newReply, h.replyNext));
+}
+
 constexpr MessageBase kJamBase = {
     .scan = jamScan,
     .readHeader = jamReadHeader,
@@ -457,6 +507,13 @@ constexpr MessageBase kJamBase = {
     .readProblem = jamReadProblem,
     .readLastRead = jamReadLastRead,
     .writeLastRead = jamWriteLastRead,
+    .readBlocks = jamReadBlocks,
+    .linkReply = jamLinkReply,
+    // remove closes the links around a message itself.
+    .readLinks = [](AreaPos, const std::vector<uint16_t>&, AreaLinks&) {},
+    .unlinkDeleted = [](AreaPos, const AreaLinks&, const std::vector<bool>&) {
+      return LinkRepair{};
+    },
 };
 
 // ---- Squish: listed, never opened -----------------------------------------------------------
@@ -488,6 +545,17 @@ constexpr MessageBase kSquishBase = {
     .readProblem = [](AreaPos, uint16_t) { return int{kDosFileNotFound}; },
     .readLastRead = [](AreaPos) { return uint16_t{0}; },
     .writeLastRead = [](AreaPos) { return 0; },
+    .readBlocks = [](AreaPos, uint16_t, char*, size_t, const std::function<bool(std::string_view)>&) {
+      return int{kDosFileNotFound};
+    },
+    .linkReply = [](AreaPos, uint16_t& number, uint16_t) {
+      number = 0;
+      return 0;
+    },
+    .readLinks = [](AreaPos, const std::vector<uint16_t>&, AreaLinks&) {},
+    .unlinkDeleted = [](AreaPos, const AreaLinks&, const std::vector<bool>&) {
+      return LinkRepair{};
+    },
 };
 
 }  // namespace

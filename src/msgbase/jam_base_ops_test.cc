@@ -205,6 +205,47 @@ TEST_F(JamAreaTest, RemovesPatchesAndKeepsTheLastRead) {
   EXPECT_EQ(areaAt(a)->unread, 0);
 }
 
+// A reply is the answered message's Reply1st, a later one the ReplyNext of the last reply; a
+// search sees the names, the subject and the body.
+TEST_F(JamAreaTest, LinksRepliesAndFeedsTheSearch) {
+  AreaPos a = addJamArea("thread", kAreaEcho);
+  append(jam::testing::messageFrom("Alice", "All", "Topic"), "first\r");
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  Message msg;
+  clearMsgLines(msg.text);
+  msg.text.lines[1] = "needle in the body";
+  MsgHeader h;
+  h.fromName = "Joe Sysop";
+  h.toName = "Alice";
+  h.subject = "Re: Topic";
+  h.replyTo = 1;
+  for (uint16_t expected : {2, 3}) {
+    uint16_t n = 0;
+    ASSERT_EQ(mb.saveNew(h, msg.text, {}, a, kLogReply, {}, true, &n, {}, {}, {}), 0);
+    ASSERT_EQ(n, expected);
+    uint16_t answered = 1;
+    ASSERT_EQ(mb.linkReply(a, answered, n), 0);
+    EXPECT_EQ(answered, expected == 2 ? 1 : 2);
+  }
+  EXPECT_EQ(stored(1).reply1st, 2u);
+  EXPECT_EQ(stored(2).replyNext, 3u);
+  EXPECT_EQ(stored(3).replyTo, 1u);
+  uint16_t gone = 9;
+  EXPECT_EQ(mb.linkReply(a, gone, 3), 0);
+  EXPECT_EQ(gone, 0);
+  EXPECT_EQ(stored(3).replyTo, 0u);
+
+  std::string seen;
+  char block[7];
+  ASSERT_EQ(mb.readBlocks(a, 3, block, sizeof block, [&](std::string_view b) {
+    seen += b;
+    return true;
+  }), 0);
+  EXPECT_EQ(seen.substr(0, 26), std::string("Joe Sysop\0Alice\0Re: Topic\0", 26));
+  EXPECT_NE(seen.find("needle in the body\r"), std::string::npos);
+}
+
 // A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
 // area without its files yet is empty without a word.
 TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {

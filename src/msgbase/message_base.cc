@@ -27,6 +27,10 @@ constexpr MessageBase kMsgBase = {
     .readProblem = messageReadProblem,
     .readLastRead = ReadLastRead,
     .writeLastRead = WriteLastRead,
+    .readBlocks = readMessageBlocks,
+    .linkReply = linkReply,
+    .readLinks = readAreaLinks,
+    .unlinkDeleted = unlinkDeleted,
 };
 
 }  // namespace
