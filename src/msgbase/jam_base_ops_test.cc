@@ -286,3 +286,98 @@ TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
 
 }  // namespace
 }  // namespace kavel
+
+namespace kavel {
+namespace {
+
+// With the real tosser: what crashmail tosses into a JAM area is shown exactly, and a reply
+// written here reads back through the JAM layer and here again. (crashmail 1.7's SCAN cannot
+// read back the message it tossed here, whose date has a byte of 80h or more, and stops there:
+// the export of a reply after it is not tried.)
+class JamTossTest : public jam::testing::CrashmailJamTest {
+ protected:
+  void SetUp() override {
+    testing::resetEverything();
+    jam::testing::CrashmailJamTest::SetUp();
+    config.useMsgId = true;
+    config.mainAddress = NetAddress{2, 280, 1, 0};
+  }
+  void TearDown() override { CloseLog(); }
+};
+
+TEST_F(JamTossTest, TossedEchomailIsShownAndAReplyReadsBack) {
+  jam::testing::PacketMessage echo;
+  echo.to = "Joe Sysop";
+  echo.from = "Bob Uplink";
+  echo.subject = "Kludge test";
+  echo.body =
+      "AREA:FIDO.TEST\r\x01MSGID: 2:280/2 12345678\r\x01PID: Foo 1.0\r\x01TZUTC: 0100\r"
+      "Hello world\rSecond line \x8E\x99\r\r--- test\r * Origin: Up (2:280/2)\r"
+      "SEEN-BY: 280/2 3\r\x01PATH: 280/2\r";
+  ASSERT_EQ(toss(jam::testing::packet({echo})), 0) << output();
+
+  AreaPos a = testing::appendArea(echo_, kAreaEcho, "FIDO.TEST", "FIDO.TEST", -1);
+  areaAt(a)->path = echo_;
+  areaAt(a)->format = BaseFormat::jam;
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  ASSERT_EQ(areaAt(a)->total, 1);
+  Message m;
+  ASSERT_EQ(mb.read(a, 1, m), ReadResult::ok);
+  EXPECT_EQ(m.header.fromName, "Bob Uplink");
+  EXPECT_EQ(m.header.toName, "Joe Sysop");
+  EXPECT_EQ(m.header.subject, "Kludge test");
+  EXPECT_EQ(m.header.dateText, dateText(2027, 1, 1, 3, 43, 29));
+  EXPECT_EQ(m.header.origAddr, (NetAddress{2, 280, 2, 0}));
+  EXPECT_EQ(m.msgId, "2:280/2 12345678");
+  std::vector<std::string> lines;
+  for (int i = 1; i < 20 && !(m.text.lines[i].empty() && m.text.lines[i + 1].empty()); ++i)
+    lines.push_back(m.text.lines[i]);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "\x01MSGID: 2:280/2 12345678", "\x01PID: Foo 1.0", "\x01TZUTC: 0100",
+                       "Hello world", "Second line \x8E\x99", "", "--- test",
+                       " * Origin: Up (2:280/2)", "SEEN-BY: 280/1 2 3", "\x01PATH: 280/2 1"}));
+
+  // The reply, as the composing flows hand it over.
+  Message reply;
+  clearMsgLines(reply.text);
+  reply.text.lines[1] = "Hello Bob,";
+  MsgHeader h;
+  h.fromName = "Joe Sysop";
+  h.toName = "Bob Uplink";
+  h.subject = "Re: Kludge test";
+  h.dateText = dateText(2027, 1, 1, 4, 0, 0);
+  h.origAddr = config.mainAddress;
+  h.replyTo = 1;
+  const std::vector<std::string> trailer = {"", "--- KAVEL", " * Origin: Home (2:280/1)",
+                                            "SEEN-BY: 280/1 2"};
+  uint16_t n = 0;
+  ASSERT_EQ(mb.saveNew(h, reply.text, {}, a, kLogReply, m.msgId, true, &n, {}, trailer, a), 0);
+  ASSERT_EQ(n, 2);
+  uint16_t answered = 1;
+  ASSERT_EQ(mb.linkReply(a, answered, n), 0);
+
+  jam::Base b;
+  ASSERT_TRUE(b.open(echo_).ok());
+  ASSERT_TRUE(b.verify().ok());
+  jam::MessageHeader j;
+  ASSERT_TRUE(b.readHeader(2, j).ok());
+  EXPECT_EQ(j.first(jam::kSenderName), "Joe Sysop");
+  EXPECT_EQ(j.first(jam::kReplyId), "2:280/2 12345678");
+  EXPECT_EQ(j.replyTo, 1u);
+  std::string text;
+  ASSERT_TRUE(b.readText(j, text).ok());
+  EXPECT_EQ(text, "Hello Bob,\r\r--- KAVEL\r * Origin: Home (2:280/1)\r");
+
+  Message back;
+  mb.scan(a, true);
+  ASSERT_EQ(mb.read(a, 2, back), ReadResult::ok);
+  EXPECT_EQ(back.header.subject, "Re: Kludge test");
+  EXPECT_EQ(back.header.replyTo, 1);
+  EXPECT_EQ(back.replyId, "2:280/2 12345678");
+  ASSERT_EQ(mb.read(a, 1, back), ReadResult::ok);
+  EXPECT_EQ(back.header.nextReply, 2);
+}
+
+}  // namespace
+}  // namespace kavel
