@@ -16,6 +16,28 @@ namespace {
 
 constexpr uint32_t kWritten = 1798775009u;  // 2027-01-01 03:43:29
 
+// A message from the sysop as the composing flows hand it over: one line of text, written at
+// 04:00 on the day of kWritten, with the echomail trailer they make.
+struct Draft {
+  Message msg;
+  MsgHeader header;
+  std::vector<std::string> trailer = {"", "--- KAVEL", " * Origin: Home (2:280/1)",
+                                      "SEEN-BY: 280/1 2"};
+};
+Draft draftTo(std::string_view to, std::string_view subject, std::string_view line,
+              uint16_t replyTo = 0) {
+  Draft d;
+  clearMsgLines(d.msg.text);
+  d.msg.text.lines[1] = std::string(line);
+  d.header.fromName = "Joe Sysop";
+  d.header.toName = std::string(to);
+  d.header.subject = std::string(subject);
+  d.header.dateText = dateText(2027, 1, 1, 4, 0, 0);
+  d.header.origAddr = NetAddress{2, 280, 1, 0};
+  d.header.replyTo = replyTo;
+  return d;
+}
+
 class JamAreaTest : public testing::MsgbaseTest {
  protected:
   // An area on a new base `name` under the scratch root.
@@ -111,25 +133,16 @@ TEST_F(JamAreaTest, ReadsTheMessagesOfABase) {
 // the receiver's CRC in the index, the counters of the base header; the reader reads it back.
 TEST_F(JamAreaTest, SavesANewMessageForTheTosser) {
   AreaPos a = addJamArea("echo", kAreaEcho);
-  Message msg;
-  clearMsgLines(msg.text);
-  msg.text.lines[1] = "Hello Alice,";
-  msg.text.lines[2] = "end.";
-  MsgHeader h;
-  h.fromName = "Joe Sysop";
-  h.toName = "Alice Sender";
-  h.subject = "Re: Hello there";
-  h.dateText = dateText(2027, 1, 1, 4, 0, 0);
-  h.origAddr = NetAddress{2, 280, 1, 0};
-  h.attributes = kAttrSent;
-  const std::vector<std::string> trailer = {"", "--- KAVEL", " * Origin: Home (2:280/1)",
-                                            "SEEN-BY: 280/1 2"};
+  Draft d = draftTo("Alice Sender", "Re: Hello there", "Hello Alice,");
+  d.msg.text.lines[2] = "end.";
+  d.header.attributes = kAttrSent;
+  const MsgHeader& h = d.header;
   config.useMsgId = true;
   config.mainAddress = NetAddress{2, 280, 1, 0};
   uint16_t n = 0;
   messageBase(a).scan(a, true);
-  ASSERT_EQ(messageBase(a).saveNew(h, msg.text, {}, a, kLogNew, "2:280/2 12345678", true, &n, {},
-                                   trailer, {}),
+  ASSERT_EQ(messageBase(a).saveNew(h, d.msg.text, {}, a, kLogNew, "2:280/2 12345678", true, &n,
+                                   {}, d.trailer, {}),
             0);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1}));
@@ -212,17 +225,10 @@ TEST_F(JamAreaTest, LinksRepliesAndFeedsTheSearch) {
   append(jam::testing::messageFrom("Alice", "All", "Topic"), "first\r");
   const MessageBase& mb = messageBase(a);
   mb.scan(a, true);
-  Message msg;
-  clearMsgLines(msg.text);
-  msg.text.lines[1] = "needle in the body";
-  MsgHeader h;
-  h.fromName = "Joe Sysop";
-  h.toName = "Alice";
-  h.subject = "Re: Topic";
-  h.replyTo = 1;
+  Draft d = draftTo("Alice", "Re: Topic", "needle in the body", 1);
   for (uint16_t expected : {2, 3}) {
     uint16_t n = 0;
-    ASSERT_EQ(mb.saveNew(h, msg.text, {}, a, kLogReply, {}, true, &n, {}, {}, {}), 0);
+    ASSERT_EQ(mb.saveNew(d.header, d.msg.text, {}, a, kLogReply, {}, true, &n, {}, {}, {}), 0);
     ASSERT_EQ(n, expected);
     uint16_t answered = 1;
     ASSERT_EQ(mb.linkReply(a, answered, n), 0);
@@ -338,21 +344,11 @@ TEST_F(JamTossTest, TossedEchomailIsShownAndAReplyReadsBack) {
                        "Hello world", "Second line \x8E\x99", "", "--- test",
                        " * Origin: Up (2:280/2)", "SEEN-BY: 280/1 2 3", "\x01PATH: 280/2 1"}));
 
-  // The reply, as the composing flows hand it over.
-  Message reply;
-  clearMsgLines(reply.text);
-  reply.text.lines[1] = "Hello Bob,";
-  MsgHeader h;
-  h.fromName = "Joe Sysop";
-  h.toName = "Bob Uplink";
-  h.subject = "Re: Kludge test";
-  h.dateText = dateText(2027, 1, 1, 4, 0, 0);
-  h.origAddr = config.mainAddress;
-  h.replyTo = 1;
-  const std::vector<std::string> trailer = {"", "--- KAVEL", " * Origin: Home (2:280/1)",
-                                            "SEEN-BY: 280/1 2"};
+  Draft reply = draftTo("Bob Uplink", "Re: Kludge test", "Hello Bob,", 1);
   uint16_t n = 0;
-  ASSERT_EQ(mb.saveNew(h, reply.text, {}, a, kLogReply, m.msgId, true, &n, {}, trailer, a), 0);
+  ASSERT_EQ(mb.saveNew(reply.header, reply.msg.text, {}, a, kLogReply, m.msgId, true, &n, {},
+                       reply.trailer, a),
+            0);
   ASSERT_EQ(n, 2);
   uint16_t answered = 1;
   ASSERT_EQ(mb.linkReply(a, answered, n), 0);
