@@ -291,11 +291,15 @@ ReadResult jamRead(AreaPos area, uint16_t number, Message& out) {
   BodyParser parser(out, false);
   parser.feed(std::string_view(body).substr(0, body.find('\0')));
   parser.finish();
+  // Where a body too long for the text was left, counted as in a *.MSG file of the same body
+  // (readMessageRest gives the rest from readBody).
   out.stop = BodyReadStop{};
   out.stop.area = area;
   out.stop.number = number;
-  // The rest of a body too long for the text is not read back from a JAM base yet: what the
-  // text holds is what is shown.
+  out.stop.cut = parser.stopped;
+  out.stop.restOffset = kStoredHeaderSize + parser.storedLineStart;
+  out.stop.keepLines = parser.storedLineFirst - 1;
+  out.stop.fileSize = static_cast<int64_t>(kStoredHeaderSize + body.size());
   if (completeReadMessage(*a, out)) jamSetAttributes(area, number, jam::kMsgRead, 0);
   return ReadResult::ok;
 }

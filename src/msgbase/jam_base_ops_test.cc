@@ -252,6 +252,39 @@ TEST_F(JamAreaTest, LinksRepliesAndFeedsTheSearch) {
   EXPECT_NE(seen.find("needle in the body\r"), std::string::npos);
 }
 
+// A body longer than the reader holds: the rest comes from the base, for the outputs and for
+// Change Message, which must not lose it.
+TEST_F(JamAreaTest, TheRestOfALongBodyIsReadBack) {
+  AreaPos a = addJamArea("long", kAreaLocal);
+  auto numbered = [](int from, int to) {
+    std::string t;
+    for (int i = from; i <= to; ++i) t += "Line " + std::to_string(i) + "\r";
+    return t;
+  };
+  append(jam::testing::messageFrom("A", "B", "Long"), numbered(1, 400));
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  Message m;
+  ASSERT_EQ(mb.read(a, 1, m), ReadResult::ok);
+  ASSERT_TRUE(m.stop.cut);
+  const int kept = m.stop.keepLines;
+  ASSERT_GT(kept, 0);
+  EXPECT_EQ(m.text.lines[kept], "Line " + std::to_string(kept));
+  std::string rest;
+  ASSERT_EQ(readMessageRest(m.stop, rest), 0);
+  EXPECT_EQ(rest, numbered(kept + 1, 400) + '\0');
+  std::vector<std::string> lines;
+  ASSERT_EQ(readRestLines(m.stop, [&](std::string_view line, bool) { lines.emplace_back(line); }), 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Line " + std::to_string(kept + 1));
+  EXPECT_EQ(lines.back(), "Line 400");
+  // Written meanwhile by another program: no rest rather than a wrong one.
+  jam::Writer w;
+  ASSERT_TRUE(w.open(base_).ok());
+  ASSERT_TRUE(w.rewrite(1, jam::testing::messageFrom("A", "B", "Long"), numbered(1, 401)).ok());
+  EXPECT_EQ(readMessageRest(m.stop, rest), kDosDiskReadError);
+}
+
 // A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
 // area without its files yet is empty without a word.
 TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {

@@ -484,7 +484,7 @@ int readMessageBody(AreaPos area, uint16_t number, std::string& body) {
 int readMessageRest(const BodyReadStop& stop, std::string& rest) {
   rest.clear();
   std::string body;
-  if (int rc = readMessageBody(stop.area, stop.number, body); rc != 0) return rc;
+  if (int rc = messageBase(stop.area).readBody(stop.area, stop.number, body); rc != 0) return rc;
   const uint64_t size = kStoredHeaderSize + body.size();
   // Another program rewrote it since it was read: the offset names nothing any more.
   if (static_cast<int64_t>(size) != stop.fileSize || stop.restOffset < kStoredHeaderSize ||
@@ -497,6 +497,15 @@ int readMessageRest(const BodyReadStop& stop, std::string& rest) {
 
 int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
   if (!stop.cut) return 0;
+  if (const AreaRecord* a = areaAt(stop.area); a != nullptr && a->format != BaseFormat::msg) {
+    // A base of another format gives the body whole: the rest is taken from it.
+    std::string rest;
+    if (int rc = readMessageRest(stop, rest); rc != 0) return rc;
+    BodyParser parser(stop.lfEndsLines, each);
+    parser.feed(rest);
+    parser.finish();
+    return 0;
+  }
   // Another program rewrote it since it was read: the offset names nothing any more.
   if (stop.fileSize < 0 || fileSize(messageFileName(stop.area, stop.number)) != stop.fileSize)
     return kDosDiskReadError;
