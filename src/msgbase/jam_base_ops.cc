@@ -363,11 +363,42 @@ int jamRewrite(AreaPos area, uint16_t number, const MsgHeader& header, MsgLines&
   return dosError(w.rewrite(number, j, rest));
 }
 
+// An address subfield with the net and node given, its zone and point kept.
+void setNetNode(jam::MessageHeader& j, uint16_t id, uint16_t net, uint16_t node) {
+  for (jam::Subfield& f : j.subfields) {
+    if (f.loId != id) continue;
+    NetAddress a = parseAddress(f.data, false);
+    a.net = static_cast<int16_t>(net);
+    a.node = static_cast<int16_t>(node);
+    f.data = formatAddress(a);
+    return;
+  }
+  if (net != 0 || node != 0) {
+    j.add(id, formatAddress(NetAddress{0, static_cast<int16_t>(net), static_cast<int16_t>(node), 0}));
+  }
+}
+
 int jamPatchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words) {
   jam::Writer w;
   if (int rc = openWriter(area, w); rc != 0) return rc;
   jam::MessageHeader j;
   if (jam::Status s = w.readHeader(number, j); !s.ok()) return dosError(s);
+  HeaderWords now;
+  if (!jamReadHeaderWords(area, number, now)) return kDosDiskReadError;
+  if (words.destNet != now.destNet || words.destNode != now.destNode ||
+      words.origNet != now.origNet || words.origNode != now.origNode || words.cost != now.cost) {
+    // Addresses are subfields and the cost a field with no patch of its own: the header is
+    // written anew (the text as it is), with every word given.
+    std::string text;
+    if (jam::Status s = w.readText(j, text); !s.ok()) return dosError(s);
+    setNetNode(j, jam::kOAddress, words.origNet, words.origNode);
+    setNetNode(j, jam::kDAddress, words.destNet, words.destNode);
+    j.cost = words.cost;
+    j.attribute = jam::jamAttributesFromMsg(words.attributes, j.attribute);
+    j.replyTo = words.replyTo;
+    j.reply1st = words.nextReply;
+    return dosError(w.rewrite(number, j, text));
+  }
   const uint32_t want = jam::jamAttributesFromMsg(words.attributes, j.attribute);
   if (want != j.attribute) {
     if (jam::Status s = w.setAttributes(number, want & ~j.attribute, j.attribute & ~want); !s.ok())

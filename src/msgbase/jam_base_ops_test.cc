@@ -203,6 +203,16 @@ TEST_F(JamAreaTest, RemovesPatchesAndKeepsTheLastRead) {
   w.attributes |= kAttrReceived;
   ASSERT_EQ(mb.patchHeaderWords(a, 4, w), 0);
   EXPECT_NE(stored(4).attribute & jam::kMsgRead, 0u);
+  // Technical Edit's net, node and cost: the header written anew, number and text kept.
+  w.origNet = 281, w.origNode = 7, w.cost = 12;
+  ASSERT_EQ(mb.patchHeaderWords(a, 4, w), 0);
+  HeaderWords after;
+  ASSERT_TRUE(mb.readHeaderWords(a, 4, after));
+  EXPECT_EQ(after, w);
+  EXPECT_EQ(stored(4).first(jam::kOAddress), "281/7");
+  std::string body;
+  ASSERT_EQ(mb.readBody(a, 4, body), 0);
+  EXPECT_EQ(body, std::string("t\r") + '\0');
 
   areaAt(a)->lastRead = 4;
   ASSERT_EQ(mb.writeLastRead(a), 0);
