@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "msgbase/jam/jam_base.h"
 #include "msgbase/last_read.h"
 #include "platform/text.h"
 #include "platform/platform.h"
@@ -984,13 +985,70 @@ std::string areasBbsText(const DemoSystem& s) {
     line += a.echoTag == "LINUX.GENERAL" ? " 2:280/1 1:105/6" : " 2:280/1";
     t += line + "\r\n";
   }
+  t += "!" + s.root + std::string(kDemoJamBase) + " " + std::string(kDemoJamTag) + " 2:280/1\r\n";
   t += std::string(kPassThroughLine) + "\r\n";
   return t;
 }
 
+// The JAM echo area: a short thread of an uplink and a point, and a message to the sysop, as a
+// tosser stores them (subfields for names, addresses, kludges, SEEN-BY and PATH).
+std::string writeDemoJamArea(const std::string& root) {
+  const std::string base = root + std::string(kDemoJamBase);
+  const uint32_t date = 1798656000u;  // 30 Dec 26  18:40:00
+  std::error_code ec;
+  fs::create_directories(fs::path(base).parent_path(), ec);
+  if (ec) return ec.message();
+  if (jam::Status s = jam::createBase(base, 1, date); !s.ok()) return s.text();
+  struct Text {
+    const char *from, *to, *subject, *origin, *msgId, *replyId;
+    std::string text;
+  } texts[] = {
+      {"Bob Uplink", "All", "Welcome to a JAM area", "2:280/1", "2:280/1 6b36c001", "",
+       "Hello all,\r\r"
+       "this echo lives in a JAM message base, as tossers like crashmail keep\r"
+       "echomail today: four files (JAMTEST.jhr, .jdt, .jdx and .jlr) in place of\r"
+       "one file per message. It is read, answered and tended like any other area;\r"
+       "the last-read pointer is kept in the base's .jlr under the sysop's name.\r\r"
+       "--- Tosser 1.7\r * Origin: The uplink (2:280/1)\r"},
+      {"Carol Point", "Bob Uplink", "Re: Welcome to a JAM area", "2:280/5555.3",
+       "2:280/5555.3 6b36d001", "2:280/1 6b36c001",
+       "Hi Bob,\r\rthe reply links of a JAM base (ReplyTo, Reply1st, ReplyNext) walk the\r"
+       "thread: the reader's thread keys follow them.\r\r"
+       "--- Point Editor 2\r * Origin: Carol's point (2:280/5555.3)\r"},
+      {"Bob Uplink", kDemoSysop.data(), "Your JAM base", "2:280/1",
+       "2:280/1 6b36e001", "",
+       "Hello sysop,\r\rkill a message here and it is marked deleted in the base; the\r"
+       "tosser's pack removes it later.\r\r--- Tosser 1.7\r * Origin: The uplink (2:280/1)\r"},
+  };
+  jam::Writer w;
+  if (jam::Status s = w.open(base); !s.ok()) return s.text();
+  uint32_t when = date;
+  for (const Text& t : texts) {
+    jam::MessageHeader h;
+    h.add(jam::kOAddress, t.origin);
+    h.add(jam::kSenderName, t.from);
+    h.add(jam::kReceiverName, t.to);
+    h.add(jam::kSubject, t.subject);
+    h.add(jam::kMsgId, t.msgId);
+    if (*t.replyId != '\0') h.add(jam::kReplyId, t.replyId);
+    h.add(jam::kPid, "Tosser 1.7");
+    h.add(jam::kSeenBy2D, "280/1 5555");
+    h.add(jam::kPath2D, "280/1");
+    h.attribute = jam::kMsgTypeEcho;
+    h.dateWritten = when;
+    h.dateReceived = h.dateProcessed = when + 300;
+    when += 3 * 3600;
+    if (jam::Status s = w.append(h, t.text); !s.ok()) return s.text();
+  }
+  if (jam::Status s = w.setReplyLinks(1, 0, 2, 0); !s.ok()) return s.text();
+  if (jam::Status s = w.setReplyLinks(2, 1, 0, 0); !s.ok()) return s.text();
+  return {};
+}
+
 constexpr std::string_view kMarkerText =
     "This directory holds the KAVEL demo system: a small FidoNet node, 2:280/5555, with a\n"
-    "netmail area, a local area, a store area and five echo areas listed in AREAS.BBS.\n"
+    "netmail area, a local area, a store area and six echo areas listed in AREAS.BBS\n"
+    "(one of them a JAM message base).\n"
     "It was built by kavel-demo; running kavel-demo over it again rebuilds it from\n"
     "scratch, and every message written into it meanwhile is lost.\n";
 
@@ -1206,6 +1264,10 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
   fs::create_directories(root + std::string(kAttachDir), ec);
   if (!write(root + std::string(kAttachDir) + std::string(kAttachName), kAttachText)) return false;
   if (!writeDemoNodelist(root, error)) return false;
+  if (std::string e = writeDemoJamArea(root); !e.empty()) {
+    *error = "cannot write the JAM area: " + e;
+    return false;
+  }
   if (!write(root + std::string(kDemoAreasBbsName), areasBbsText(s))) return false;
   if (!write(s.configPath, configText(s))) return false;
   if (built != nullptr) *built = std::move(s);

@@ -27,6 +27,11 @@ constexpr int16_t kDemoPointNet = 20555;
 constexpr std::string_view kDemoSysop = "Demo Sysop";
 constexpr std::string_view kDemoSystem = "Kavel Demo BBS";
 constexpr std::string_view kDemoAddress = "2:280/5555";
+// The JAM echo area: listed last in AREAS.BBS, its base written with the JAM layer.
+constexpr std::string_view kDemoJamTag = "JAM.TEST";
+constexpr std::string_view kDemoJamBase = "mail/echo/jamtest/JAMTEST";  // under the root
+constexpr int kDemoJamMessages = 3;
+
 // The translation the CHARSET file of the Latin-1 echo area names.
 constexpr std::string_view kDemoEuroCharset = "LATIN-1";
 

@@ -135,7 +135,7 @@ TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
       {"euro", 7, "EURO.CHAT", "EURO.CHAT", kAreaEcho},
       {"rusysop", 8, "RU.SYSOP", "RU.SYSOP", kAreaEcho},
   };
-  ASSERT_EQ(areaCount(), std::size(expected));
+  ASSERT_EQ(areaCount(), std::size(expected) + 1);  // and the JAM area, last
   for (const Expected& e : expected) {
     AreaPos p = areaPosition(demo, e.key);
     ASSERT_NE(p, 0) << e.key << " is not in the area table (or not at its directory)";
@@ -147,6 +147,21 @@ TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
   }
   EXPECT_EQ(config.netmailArea, areaPosition(demo, "netmail"));
   EXPECT_EQ(config.storeArea, areaPosition(demo, "store"));
+
+  // The JAM area: its base, its messages, its thread.
+  const AreaPos jamArea = lastAreaPos();
+  const AreaRecord& j = *areaAt(jamArea);
+  EXPECT_EQ(j.echoTag, kDemoJamTag);
+  EXPECT_EQ(j.format, BaseFormat::jam);
+  EXPECT_EQ(j.path, demo.root + std::string(kDemoJamBase));
+  messageBase(jamArea).scan(jamArea, true);
+  EXPECT_EQ(j.total, kDemoJamMessages);
+  Message m;
+  ASSERT_EQ(messageBase(jamArea).read(jamArea, 1, m), ReadResult::ok);
+  EXPECT_EQ(m.header.fromName, "Bob Uplink");
+  EXPECT_EQ(m.header.origAddr, (NetAddress{2, 280, 1, 0}));
+  EXPECT_EQ(m.header.nextReply, 2);
+  EXPECT_EQ(m.msgId, "2:280/1 6b36c001");
 }
 
 TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "address/nodelist.h"
 #include "address/user_list.h"
@@ -181,6 +182,36 @@ std::string exitReportText() {
   return out;
 }
 
+namespace {
+
+// The written JAM areas, one "base path, highest number" line each, added to echomail.jam and
+// netmail.jam in dir (crashmail SCANDOTJAM reads the path of each line and scans that area);
+// lines another program put there stay. Gives what could not be written, "" when all was.
+std::string writeJamLists(const std::string& dir) {
+  std::string said;
+  const std::pair<std::string_view, AreaKind> lists[] = {{"echomail.jam", kAreaEcho},
+                                                         {"netmail.jam", kAreaNetmail}};
+  for (const auto& [name, kind] : lists) {
+    std::string lines;
+    for (const AreaRecord& a : areaTable.areas) {
+      if (a.written && a.kind == kind && a.format == BaseFormat::jam)
+        lines += a.path + " " + std::to_string(a.highest) + "\n";
+    }
+    if (lines.empty()) continue;
+    const std::string path = joinNoCase(dir, name);
+    std::string old;
+    if (!readWholeFile(path, old)) old.clear();
+    if (!old.empty() && old.back() != '\n') old += '\n';
+    if (int rc = writeFileAtomic(path, old + lines); rc != 0) {
+      if (!said.empty()) said += "; ";
+      said += path + " not written: " + fileErrorText(rc);
+    }
+  }
+  return said;
+}
+
+}  // namespace
+
 uint8_t WriteExitReport(const std::string& dir, std::string* problem) {
   if (problem != nullptr) problem->clear();
   uint8_t code = 0;
@@ -196,14 +227,16 @@ uint8_t WriteExitReport(const std::string& dir, std::string* problem) {
   }
   // The report already there, whatever the case of its name.
   std::string path = joinNoCase(dir, kExitReportName);
-  std::string said;
+  std::string said = writeJamLists(dir);
   // Written whole or not at all; a stale report from an earlier run must not stay behind
   // instead (the exit code still says that echomail was written).
   if (echo) {
     if (int rc = writeFileAtomic(path, exitReportText()); rc != 0) {
-      said = std::string(kExitReportName) + " not written in " + path + ": " + fileErrorText(rc) +
+      if (!said.empty()) said += "; ";
+      said += std::string(kExitReportName) + " not written in " + path + ": " + fileErrorText(rc) +
              " (the exit code still tells what was written)";
     } else {
+      if (problem != nullptr) *problem = said;
       return code;
     }
   }

@@ -114,6 +114,39 @@ TEST_F(MainSequenceTest, ExitReportGoesToTheCurrentDirectoryAndReplacesAnyCase) 
   EXPECT_EQ(readFile(dir / "kavel.out"), std::nullopt);
 }
 
+// The written JAM areas are added to echomail.jam and netmail.jam for crashmail SCANDOTJAM,
+// after what another program listed there; *.MSG areas and areas not written are not listed.
+TEST_F(MainSequenceTest, WrittenJamAreasAreListedForTheTosser) {
+  writeBytes(dir / "ECHOMAIL.JAM", "/other/BASE 7");
+  struct Area {
+    AreaKind kind;
+    BaseFormat format;
+    const char* path;
+    bool written;
+  } areas[] = {
+      {kAreaEcho, BaseFormat::jam, "/m/FIDOTEST", true},
+      {kAreaEcho, BaseFormat::jam, "/m/QUIET", false},
+      {kAreaEcho, BaseFormat::msg, "/m/msgecho/", true},
+      {kAreaNetmail, BaseFormat::jam, "/m/netmail", true},
+      {kAreaLocal, BaseFormat::jam, "/m/local", true},
+  };
+  for (const Area& a : areas) {
+    AreaRecord r;
+    r.kind = a.kind;
+    r.format = a.format;
+    r.path = a.path;
+    r.written = a.written;
+    r.highest = 3;
+    r.echoTag = "T";
+    areaTable.areas.push_back(r);
+  }
+  std::string problem;
+  EXPECT_EQ(WriteExitReport(dir.path, &problem), 1 | 2 | 4);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(readFile(dir / "ECHOMAIL.JAM"), "/other/BASE 7\n/m/FIDOTEST 3\n");
+  EXPECT_EQ(readFile(dir / "netmail.jam"), "/m/netmail 3\n");
+}
+
 TEST_F(MainSequenceTest, UnwritableReportIsSaidAndKeepsTheCode) {
   AreaRecord r;
   r.kind = kAreaEcho;

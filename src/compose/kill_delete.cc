@@ -185,7 +185,7 @@ void readListLinks(AreaPos area, const std::vector<MsgEntry>& entries, AreaLinks
   std::vector<uint16_t> numbers;
   numbers.reserve(entries.size());
   for (size_t i = 1; i < entries.size(); ++i) numbers.push_back(entries[i].number);
-  readAreaLinks(area, numbers, links);
+  messageBase(area).readLinks(area, numbers, links);
 }
 
 // The "DOS ERROR" box of a delete: the error, and how many were deleted and how many not when
@@ -203,7 +203,7 @@ void showDeleteError(int error, size_t deleted, size_t failed) {
 
 // The links into the deleted messages made good; a link that could not be repaired is said.
 void repairLinks(AreaPos area, const AreaLinks& links, const std::vector<bool>& gone) {
-  const LinkRepair repair = unlinkDeleted(area, links, gone);
+  const LinkRepair repair = messageBase(area).unlinkDeleted(area, links, gone);
   ShowDosError(repair.error);
 }
 
@@ -228,7 +228,7 @@ bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
   // the message was shown. Without a readable header, the message on screen says what it knew.
   AreaLinks links;
   readListLinks(area, msgList.area == area ? msgList.entries : std::vector<MsgEntry>{}, links);
-  readAreaLinks(area, {number}, links);
+  messageBase(area).readLinks(area, {number}, links);
   if (!links.known[number] && area == s.currentArea &&
       number == s.currentMsg) {
     links.known[number] = true;

@@ -156,7 +156,7 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
     series.notWritten.push_back(areaLabel(plan.target));
   } else if (plan.linkTo != 0) {
     uint16_t answered = plan.linkTo;
-    linkError = linkReply(plan.readArea, answered, series.written.back().number);
+    linkError = messageBase(plan.readArea).linkReply(plan.readArea, answered, series.written.back().number);
   }
 
   // A copy in another area answers no message there: the number answered belongs to the area

@@ -144,7 +144,7 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
   // A message that is missing or whose header is cut short has nothing to edit; one that is
   // there but may not be opened (a link of another user) is said.
   if (!messageBase(area).readHeaderWords(area, number, h)) {
-    if (int rc = messageOpenError(area, number); rc == kDosAccessDenied) ShowDosError(rc);
+    if (int rc = messageBase(area).readProblem(area, number); rc == kDosAccessDenied) ShowDosError(rc);
     return false;
   }
 

@@ -23,12 +23,15 @@ constexpr std::string_view kNetmailDefaultName = "Matrix Mail";
 // How an area's messages are stored; the message base has one implementation per format.
 enum class BaseFormat : uint8_t {
   msg = 0,  // one *.MSG file per message (FTS-0001)
+  jam,      // a JAM base: path names its four files without their extensions
+  squish,   // a Squish base: listed, but its messages cannot be read here
 };
 
 struct AreaRecord {
   uint16_t number = 0;   // as configured or counted; the sort key
   std::string name;      // at most 30: what the user sees
   std::string path;      // the directory as a Linux path, always ending in '/', never cut
+                         // (JAM and Squish: the base's path without extension, no '/')
   std::string echoTag;   // kept whole: a cut tag in KAVEL.OUT names an area the tosser lacks
   AreaKind kind = kAreaLocal;
   BaseFormat format = BaseFormat::msg;

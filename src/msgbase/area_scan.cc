@@ -10,6 +10,7 @@
 #include "msgbase/area_files.h"
 #include "msgbase/area_settings.h"
 #include "msgbase/last_read.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
@@ -54,13 +55,13 @@ uint16_t increment(uint16_t v) { return v < 65535 ? static_cast<uint16_t>(v + 1)
 
 }  // namespace
 
-void ScanArea(AreaPos area, bool buildList) {
+void ScanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list) {
   gStartupList = kNoArea;
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return;
   bool isListArea = msgList.area == area;
   // Re-reading the pointer of the area being read must not throw the reading position back.
-  if (isListArea && a->scanned) WriteLastRead(area);
+  if (isListArea && a->scanned) messageBase(area).writeLastRead(area);
   StatusBox(std::string(kScanningText) + std::to_string(a->number));
 
   // A count scan of the area being read keeps its marks in the refreshed list.
@@ -71,46 +72,8 @@ void ScanArea(AreaPos area, bool buildList) {
     }
   }
 
-  AreaFiles& f = areaFiles(area);
-  f = AreaFiles{};
-  f.fromPath = a->path;
-  f.dir = a->path.empty() ? std::string() : withTrailingSeparator(resolveNoCase(a->path));
   gSeen.fill(0);
-  uint32_t upper = 0, lower = 0;
-  const std::string& lastreadName = lastreadFileName;
-  if (!f.dir.empty()) {
-    listDirectory(f.dir, [&](std::string_view name, bool isFile) {
-      if (!isFile) return;  // a directory or a pipe named like a message is no message
-      std::optional<uint16_t> n = messageNumberOfName(name);
-      if (!n) {
-        if (name.substr(0, kTempPrefix.size()) == kTempPrefix) {
-          removeStaleTempFile(f.dir, name);
-          return;
-        }
-        if (equalsNoCase(name, lastreadName) && (f.lastreadName.empty() || name == lastreadName)) {
-          f.lastreadName = name;
-        }
-        noteSpelling(f.charsetName, name, kCharsetFileName);
-        return;
-      }
-      std::string_view ext = name.substr(name.size() - 3);
-      bool canonical = name[0] != '0' && (ext == "MSG" || ext == "msg");
-      if (testBit(gSeen, *n)) {
-        if (canonical) f.oddNames.erase(*n);  // 42.msg beside 042.msg: the plain name serves
-        return;
-      }
-      setBit(gSeen, *n);
-      if (canonical) {
-        (ext == "MSG" ? upper : lower)++;
-      } else {
-        f.oddNames.emplace(*n, std::string(name));
-      }
-    });
-  }
-  f.upperExt = upper > lower;
-  f.listed = true;
-
-  uint16_t lastRead = f.lastreadName.empty() ? 0 : lastReadFromFile(f.dir + f.lastreadName);
+  const uint16_t lastRead = list([](uint16_t n) { setBit(gSeen, n); });
   a->lastRead = lastRead;
   a->total = countAbove(gSeen, 0);
   a->unread = countAbove(gSeen, lastRead);
@@ -143,6 +106,52 @@ void ScanArea(AreaPos area, bool buildList) {
   }
 }
 
+void ScanArea(AreaPos area, bool buildList) {
+  const AreaRecord* a = areaAt(area);
+  if (a == nullptr) return;
+  ScanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) {
+    AreaFiles& f = areaFiles(area);
+    f = AreaFiles{};
+    f.fromPath = a->path;
+    f.dir = a->path.empty() ? std::string() : withTrailingSeparator(resolveNoCase(a->path));
+    uint32_t upper = 0, lower = 0;
+    const std::string& lastreadName = lastreadFileName;
+    if (!f.dir.empty()) {
+      listDirectory(f.dir, [&](std::string_view name, bool isFile) {
+        if (!isFile) return;  // a directory or a pipe named like a message is no message
+        std::optional<uint16_t> n = messageNumberOfName(name);
+        if (!n) {
+          if (name.substr(0, kTempPrefix.size()) == kTempPrefix) {
+            removeStaleTempFile(f.dir, name);
+            return;
+          }
+          if (equalsNoCase(name, lastreadName) && (f.lastreadName.empty() || name == lastreadName)) {
+            f.lastreadName = name;
+          }
+          noteSpelling(f.charsetName, name, kCharsetFileName);
+          return;
+        }
+        std::string_view ext = name.substr(name.size() - 3);
+        bool canonical = name[0] != '0' && (ext == "MSG" || ext == "msg");
+        if (testBit(gSeen, *n)) {
+          if (canonical) f.oddNames.erase(*n);  // 42.msg beside 042.msg: the plain name serves
+          return;
+        }
+        add(*n);
+        if (canonical) {
+          (ext == "MSG" ? upper : lower)++;
+        } else {
+          f.oddNames.emplace(*n, std::string(name));
+        }
+      });
+    }
+    f.upperExt = upper > lower;
+    f.listed = true;
+
+    return f.lastreadName.empty() ? uint16_t{0} : lastReadFromFile(f.dir + f.lastreadName);
+  });
+}
+
 bool ScanAllAreas() {
   const bool startUp = !msgList.area;
   bool listed = false;
@@ -152,7 +161,7 @@ bool ScanAllAreas() {
     if (a == nullptr) break;
     if (!a->dontScan && a->name != kStoreAreaName) {
       const bool list = startUp && p == config.netmailArea;
-      ScanArea(p, list);
+      messageBase(p).scan(p, list);
       listed = listed || list;
     }
     if (KeyPressed() && ReadKeyCode() == kEsc) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/area_pos.h"
 
@@ -13,6 +14,11 @@ namespace kavel {
 // the area being read first saves its last-read pointer and keeps its list in step with the
 // new counters (marks kept). Shows "Scanning Area # " in the status box.
 void ScanArea(AreaPos area, bool buildList);
+
+// The same for a format that lists its numbers itself: `list` hands every message number to its
+// argument (in any order, repeats ignored) and gives the area's last-read pointer.
+using NumberLister = std::function<uint16_t(const std::function<void(uint16_t)>& add)>;
+void ScanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list);
 
 // Count-scans every area in table order except those marked dontScan and the store area
 // ("KAVEL_STORE"); Esc stops it (other keys are dropped). Gives false when stopped by Esc.

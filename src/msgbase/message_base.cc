@@ -2,6 +2,7 @@
 
 #include "core/area_table.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/jam_base_ops.h"
 #include "msgbase/last_read.h"
 #include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
@@ -26,6 +27,10 @@ constexpr MessageBase kMsgBase = {
     .readProblem = messageReadProblem,
     .readLastRead = ReadLastRead,
     .writeLastRead = WriteLastRead,
+    .readBlocks = readMessageBlocks,
+    .linkReply = linkReply,
+    .readLinks = readAreaLinks,
+    .unlinkDeleted = unlinkDeleted,
 };
 
 }  // namespace
@@ -35,6 +40,10 @@ const MessageBase& messageBase(AreaPos area) {
   switch (a != nullptr ? a->format : BaseFormat::msg) {
     case BaseFormat::msg:
       break;
+    case BaseFormat::jam:
+      return jamMessageBase();
+    case BaseFormat::squish:
+      return squishMessageBase();
   }
   return kMsgBase;
 }

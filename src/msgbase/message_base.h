@@ -1,14 +1,16 @@
 // One interface to the messages of an area, whatever format its base is stored in. The area
-// record's `format` picks the implementation; *.MSG (one file per message, msgfile.h and the
-// files beside it) is the only one yet. Everything above the message base reaches an area's
+// record's `format` picks the implementation: *.MSG (one file per message, msgfile.h and the
+// files beside it), JAM and Squish (jam_base_ops.h). Everything above the message base reaches an area's
 // messages through messageBase(area): only a format's implementation knows its files, their
 // names and its byte layout.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/area_pos.h"
 #include "core/msgtext.h"
@@ -17,6 +19,8 @@ namespace kavel {
 
 enum LogAction : uint8_t;
 enum class ReadResult : uint8_t;
+struct AreaLinks;
+struct LinkRepair;
 
 // The numeric fields of a stored header as they are (Technical Edit shows and changes them,
 // nothing converted).
@@ -60,6 +64,16 @@ struct MessageBase {
   // The area's last-read pointer.
   uint16_t (*readLastRead)(AreaPos area);
   int (*writeLastRead)(AreaPos area);
+  // The stored bytes of a message (whatever a search should find in it: names, subject, body)
+  // handed over in blocks of up to size bytes until each gives false.
+  int (*readBlocks)(AreaPos area, uint16_t number, char* buffer, size_t size,
+                    const std::function<bool(std::string_view)>& each);
+  // A new reply linked into the chain of the message answered (see linkReply).
+  int (*linkReply)(AreaPos area, uint16_t& number, uint16_t newReply);
+  // The reply links read before a delete, and made good after it (readAreaLinks,
+  // unlinkDeleted). A format whose remove closes the links itself reads and repairs nothing.
+  void (*readLinks)(AreaPos area, const std::vector<uint16_t>& numbers, AreaLinks& links);
+  LinkRepair (*unlinkDeleted)(AreaPos area, const AreaLinks& links, const std::vector<bool>& gone);
 };
 
 // The implementation of the area's format (*.MSG for an area the table does not hold).

@@ -181,21 +181,49 @@ int publishNewMessage(AreaPos area, uint16_t n, const std::string& content,
     StatusBox(withNumber(statusText, n));
   }
 
+  noteNewMessage(area, n, logged, action, isCurrent, collided, savedNumber, sourceArea);
+  return 0;
+}
+
+}  // namespace
+
+std::string newMessageBody(MsgHeader& header, AreaKind kind, MsgLines& text,
+                           std::span<const std::string> notes, std::string_view replyToId,
+                           std::string_view bodyTail, std::span<const std::string> trailer) {
+  prepareRoute(header);
+  if (isFromUs(header) || isToUs(header)) {
+    header.attributes &= static_cast<uint16_t>(~kAttrInTransit);
+  } else {
+    header.attributes |= kAttrInTransit;
+  }
+  std::string content;
+  appendLines(content, kludgeLinesForSave(header, kind, replyToId));
+  appendLines(content, notes);
+  writeBody(text, content, false);
+  content += bodyTail;
+  for (const std::string& line : trailer) {
+    content += line;
+    content += kLineEnd;
+  }
+  content += '\0';
+  return content;
+}
+
+void noteNewMessage(AreaPos area, uint16_t n, const MsgHeader& logged, LogAction action,
+                    bool isCurrent, bool recount, uint16_t* savedNumber, AreaPos sourceArea) {
+  AreaRecord* a = areaAt(area);
   LogEntry(logged, area, n, action, sourceArea);
-  if (collided) {
-    // Someone else wrote into the area meanwhile: count it afresh (the new file included).
-    ScanArea(area, false);
+  if (recount) {
+    // Someone else wrote into the area meanwhile: count it afresh (the new message included).
+    messageBase(area).scan(area, false);
   } else if (isCurrent) {
     ListAdd(n, area, false);
   } else {
     CountAdded(n, area);
   }
-  a->written = true;
+  if (a != nullptr) a->written = true;
   if (savedNumber != nullptr) *savedNumber = n;
-  return 0;
 }
-
-}  // namespace
 
 uint16_t firstNewNumber(const AreaRecord& a) {
   return static_cast<uint16_t>(std::max<uint32_t>(a.highest + 1u, lowestNewNumber(a)));
@@ -342,7 +370,6 @@ ReadResult readMessage(AreaPos area, uint16_t number, Message& out) {
   out.replyId.clear();
   out.charset = translateState.areaIndex;
   out.header = loadHeader(stored);
-  MsgHeader& h = out.header;
   BodyReadStop stop;
   stop.area = area;
   stop.number = number;
@@ -351,19 +378,24 @@ ReadResult readMessage(AreaPos area, uint16_t number, Message& out) {
   loadBody(fd, out, &stop);  // a read error part-way keeps what was read: the header is good
   ::close(fd);
   out.stop = stop;
+  // The file only: the header shown keeps its bits.
+  if (completeReadMessage(*a, out)) markReceived(number, area);
+  return ReadResult::ok;
+}
 
+bool completeReadMessage(const AreaRecord& a, Message& out) {
+  MsgHeader& h = out.header;
   const std::string to = upperCase(h.toName);
-  if (((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
-      isToUs(h) && (h.attributes & kAttrPrivate) != 0 && (h.attributes & kAttrReceived) == 0) {
-    markReceived(number, area);  // the file only: the header shown keeps its bits
-  }
-  if (a->kind == kAreaNetmail) {
+  const bool receive =
+      ((!config.sysopName.empty() && to == upperCase(config.sysopName)) || to == kSysopName) &&
+      isToUs(h) && (h.attributes & kAttrPrivate) != 0 && (h.attributes & kAttrReceived) == 0;
+  if (a.kind == kAreaNetmail) {
     if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
     if (h.destAddr.zone == 0) h.destAddr.zone = config.mainAddress.zone;
-  } else if (a->kind == kAreaEcho) {
+  } else if (a.kind == kAreaEcho) {
     h.origAddr = parseAddress(originAddressText(out.text), false);
   }
-  return ReadResult::ok;
+  return receive;
 }
 
 int saveNewMessage(const MsgHeader& header, MsgLines& text, std::span<const std::string> notes,
@@ -379,24 +411,10 @@ int saveNewMessage(const MsgHeader& header, MsgLines& text, std::span<const std:
   uint16_t n = firstNewNumber(*a);
   StatusBox(withNumber(kSavingText, n));
 
-  prepareRoute(copy);
-  if (isFromUs(copy) || isToUs(copy)) {
-    copy.attributes &= static_cast<uint16_t>(~kAttrInTransit);
-  } else {
-    copy.attributes |= kAttrInTransit;
-  }
   // The whole file is built first: it appears under its number complete or not at all.
+  std::string body = newMessageBody(copy, a->kind, text, notes, replyToId, bodyTail, trailer);
   std::string content(storedHeaderBytes(storeHeader(copy)));
-  appendLines(content, kludgeLinesForSave(copy, a->kind, replyToId));
-  appendLines(content, notes);
-  writeBody(text, content, false);
-  content += bodyTail;
-  for (const std::string& line : trailer) {
-    content += line;
-    content += kLineEnd;
-  }
-  content += '\0';
-
+  content += body;
   return publishNewMessage(area, n, content, copy, action, isCurrent, kSavingText, savedNumber,
                            sourceArea);
 }
@@ -466,7 +484,7 @@ int readMessageBody(AreaPos area, uint16_t number, std::string& body) {
 int readMessageRest(const BodyReadStop& stop, std::string& rest) {
   rest.clear();
   std::string body;
-  if (int rc = readMessageBody(stop.area, stop.number, body); rc != 0) return rc;
+  if (int rc = messageBase(stop.area).readBody(stop.area, stop.number, body); rc != 0) return rc;
   const uint64_t size = kStoredHeaderSize + body.size();
   // Another program rewrote it since it was read: the offset names nothing any more.
   if (static_cast<int64_t>(size) != stop.fileSize || stop.restOffset < kStoredHeaderSize ||
@@ -479,6 +497,15 @@ int readMessageRest(const BodyReadStop& stop, std::string& rest) {
 
 int readRestLines(const BodyReadStop& stop, const BodyLineFn& each) {
   if (!stop.cut) return 0;
+  if (const AreaRecord* a = areaAt(stop.area); a != nullptr && a->format != BaseFormat::msg) {
+    // A base of another format gives the body whole: the rest is taken from it.
+    std::string rest;
+    if (int rc = readMessageRest(stop, rest); rc != 0) return rc;
+    BodyParser parser(stop.lfEndsLines, each);
+    parser.feed(rest);
+    parser.finish();
+    return 0;
+  }
   // Another program rewrote it since it was read: the offset names nothing any more.
   if (stop.fileSize < 0 || fileSize(messageFileName(stop.area, stop.number)) != stop.fileSize)
     return kDosDiskReadError;

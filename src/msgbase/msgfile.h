@@ -86,6 +86,21 @@ int messageOpenError(AreaPos area, uint16_t number);
 // nothing: a caller that shows the text puts out.charset in force (or asks) itself.
 ReadResult readMessage(AreaPos area, uint16_t number, Message& out);
 
+// What every format does after reading a message: the netmail zone completion and the
+// echomail origin rule applied to out.header; true when the message should get its received
+// bit in the base (to the sysop, private, not received yet).
+bool completeReadMessage(const AreaRecord& a, Message& out);
+
+// The body bytes of a new message as saveNewMessage stores them (kludge lines, notes, text,
+// bodyTail, trailer, the closing NUL), after the header's route and in-transit bit are set.
+std::string newMessageBody(MsgHeader& header, AreaKind kind, MsgLines& text,
+                           std::span<const std::string> notes, std::string_view replyToId,
+                           std::string_view bodyTail, std::span<const std::string> trailer);
+// After a new message `n` is in the base: the log entry, the message list or the counters
+// (`recount`: the area is scanned afresh), the area written, *savedNumber.
+void noteNewMessage(AreaPos area, uint16_t n, const MsgHeader& logged, LogAction action,
+                    bool isCurrent, bool recount, uint16_t* savedNumber, AreaPos sourceArea);
+
 // The number a new message of the area tries first (the composing flows show it in the header
 // panel before the save): above the highest, and never 1 in netmail and echomail.
 uint16_t firstNewNumber(const AreaRecord& a);

@@ -116,7 +116,7 @@ SearchOutcome searchMessages(AreaPos area, std::string_view text,
     }
     matcher.restart();
     found = false;
-    if (readMessageBlocks(area, n, block, sizeof block, feed) != 0 && !found) continue;
+    if (messageBase(area).readBlocks(area, n, block, sizeof block, feed) != 0 && !found) continue;
     if (found) {
       MsgEntry& e = msgList.entries[i];
       if (!e.markedFlag) {

@@ -100,7 +100,8 @@ void loadCurrentMessage(ReaderState& s) {
       clearShownMessage(s);
       if (result == ReadResult::shortHeader) {
         s.shown.text.lines[1] = std::string(kShortHeadText);
-      } else if (int rc = messageOpenError(s.currentArea, s.currentMsg); rc == kDosAccessDenied) {
+      } else if (int rc = messageBase(s.currentArea).readProblem(s.currentArea, s.currentMsg);
+                 rc == kDosAccessDenied) {
         // There, but not ours to read (a link another user put into the area): no rescan
         // would change that.
         ShowDosError(rc);

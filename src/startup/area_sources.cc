@@ -25,6 +25,22 @@ uint16_t nextNumber() {
   return areaTable.counter;
 }
 
+// The area's path and format: "!path" names a JAM base and "$path" a Squish base, each by its
+// path without extension (kept without a trailing separator); anything else is a directory of
+// *.MSG files. Gives false when no path is left.
+bool setAreaPath(AreaRecord& r, std::string_view path, bool mapDrives) {
+  std::string p = trimBlanks(path);
+  if (!p.empty() && (p[0] == '!' || p[0] == '$')) {
+    r.format = p[0] == '!' ? BaseFormat::jam : BaseFormat::squish;
+    p = trimBlanks(std::string_view(p).substr(1));
+    if (p.empty() || endsInSeparator(p)) return false;
+    r.path = configPath(mapDrives ? mapDrive(p) : p);
+  } else {
+    r.path = configDirectory(mapDrives ? mapDrive(withBackslash(p)) : withBackslash(p));
+  }
+  return !r.path.empty();
+}
+
 }  // namespace
 
 AreaPos addArea(std::string_view directory, std::string_view name, AreaKind kind) {
@@ -34,10 +50,9 @@ AreaPos addArea(std::string_view directory, std::string_view name, AreaKind kind
   AreaRecord r;
   assignCut(r.name, name, kAreaNameMax);
   r.kind = kind;
-  r.path = configDirectory(mapDrive(withBackslash(directory)));
+  if (!setAreaPath(r, directory, true)) return kNoArea;
   if (r.name.empty() && kind == kAreaNetmail) r.name = kNetmailDefaultName;
   if (kind == kAreaEcho) r.echoTag = std::string(name);
-  if (r.path.empty()) return kNoArea;
   r.number = nextNumber();
   areaTable.areas.push_back(std::move(r));
   return lastAreaPos();
@@ -77,8 +92,7 @@ void addAreaLine(std::string_view value) {
   r.dontScan = kindField.find('-') != std::string::npos;
   assignCut(r.name, fields[2], kAreaNameMax);
   r.echoTag = trimBlanks(fields[3]);
-  r.path = configDirectory(withBackslash(path));
-  if (r.path.empty()) return;
+  if (!setAreaPath(r, path, false)) return;
   if (r.number > areaTable.counter) areaTable.counter = r.number;
   areaTable.areas.push_back(std::move(r));
 }
@@ -181,8 +195,12 @@ bool readAreasBbs(const std::string& fileName) {
       }
       return;
     }
-    // An area line starts with a directory: "\ECHO", "C:\ECHO" or, written here, "/var/...".
-    if (!(line[0] == '\\' || line[0] == '/' || line[1] == ':')) return;
+    // An area line starts with a directory: "\ECHO", "C:\ECHO" or, written here, "/var/...";
+    // or with a base of another format: "!/var/spool/ftn/msg/FIDOTEST" (JAM), "$..." (Squish).
+    if (!(line[0] == '\\' || line[0] == '/' || line[1] == ':' || line[0] == '!' ||
+          line[0] == '$')) {
+      return;
+    }
     addArea(wordAt(line, 1), wordAt(line, 2), kAreaEcho);
   });
   return true;

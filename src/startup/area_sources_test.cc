@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "core/config.h"
@@ -184,6 +185,41 @@ TEST_F(AreasTest, AreasBbsLines) {
     EXPECT_EQ(a.echoTag, tags[i]);
     EXPECT_EQ(a.name, tags[i]);
     EXPECT_EQ(a.path, paths[i]);
+  }
+}
+
+// "!" names a JAM base and "$" a Squish base by their path without extension, in AREAS.BBS as
+// crashexport writes it and in AREA lines; the directories on the way are found whatever their case.
+TEST_F(AreasTest, BaseFormatsFromThePathPrefix) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path + "Spool/Msg");
+  const std::string spool = dir.path + "Spool/Msg/";
+  writeBytes(dir / "areas.bbs", "Sys ! Op\n"
+                                "!" + dir.path + "spool/msg/FIDOTEST FIDOTEST\n"
+                                "$" + dir.path + "spool/msg/SQ SQTAG\n"
+                                "! " + dir.path + "spool/msg/Blank BLANK\n"  // no base named
+                                "!" + dir.path + "spool/msg/ NOBASE\n"
+                                "!\n");
+  ASSERT_TRUE(readAreasBbs(dir / "AREAS.BBS"));
+  const std::string jamLine = "AREA 20,E,Jam,JTAG,!" + dir.path + "SPOOL/msg/jam";
+  applyLines({jamLine, "AREA 21,L,Plain,,/var/x", "AREA 22,E,NoBase,N,!"});
+  struct Case {
+    const char* tag;
+    BaseFormat format;
+    std::string path;
+  } cases[] = {
+      {"FIDOTEST", BaseFormat::jam, spool + "FIDOTEST"},
+      {"SQTAG", BaseFormat::squish, spool + "SQ"},
+      {"JTAG", BaseFormat::jam, spool + "jam"},
+      {"", BaseFormat::msg, "/var/x/"},
+  };
+  ASSERT_EQ(areaCount(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const AreaRecord& a = *areaAt(AreaPos(static_cast<uint16_t>(i + 1)));
+    SCOPED_TRACE(a.path);
+    EXPECT_EQ(a.echoTag, cases[i].tag);
+    EXPECT_EQ(a.format, cases[i].format);
+    EXPECT_EQ(a.path, cases[i].path);
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On the demo system: change area with F5, follow a thread with F8 and back with F7, mark two
 # messages and visit them with Ctrl-F7; the echo area's last-read file then holds the message
-# read last.
+# read last. The same in the JAM area.
 # Usage: navigate_test.sh KAVEL KAVEL_DEMO
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -72,6 +72,27 @@ e2e_assert_row 6 "Mark: 2"
 e2e_keys C-F7
 e2e_wait_row 2 "Msg #  : 5 "
 
+# The JAM area, listed last: its thread is followed the same way, and its last-read pointer is
+# kept in the base's .jlr.
+e2e_keys F5
+e2e_wait_for "Change Area"
+e2e_assert_shows "9    ECHO   JAM.TEST"
+e2e_keys End Enter
+e2e_wait_gone "Change Area"
+e2e_wait_row 1 "9 JAM.TEST"
+e2e_wait_row 2 "Msg #  : 1 "
+e2e_assert_row 3 "Bob Uplink"
+e2e_assert_row 5 "Welcome to a JAM area"
+e2e_assert_shows "this echo lives in a JAM message base"
+e2e_keys F8
+e2e_wait_row 2 "Msg #  : 2 "
+e2e_assert_row 3 "Carol Point"
+e2e_keys F7
+e2e_wait_row 2 "Msg #  : 1 "
+e2e_keys End
+e2e_wait_row 2 "Msg #  : 3 "
+e2e_assert_row 4 "Demo Sysop"
+
 e2e_keys M-x
 e2e_wait_exit
 [ "$E2E_EXIT" = 0 ] || e2e_fail "exit code $E2E_EXIT, expected 0 (nothing was written)"
@@ -82,4 +103,8 @@ word=$(e2e_word_le "$lastread")
 [ "$word" = 5 ] || e2e_fail "FIDOTEST last-read file holds $word, expected 5"
 word=$(e2e_word_le "$(e2e_find_nocase "$demo/mail/netmail" lastread)")
 [ "$word" = 2 ] || e2e_fail "netmail last-read file holds $word, expected 2 (written on leaving it)"
+jlr=$(e2e_find_nocase "$demo/mail/echo/jamtest" jamtest.jlr)
+[ -n "$jlr" ] || e2e_fail "JAM.TEST has no .jlr"
+word=$(od -A n -t u4 -j 8 -N 4 "$jlr" | tr -d ' ')
+[ "$word" = 3 ] || e2e_fail "JAM.TEST .jlr holds $word as last read, expected 3"
 echo "navigate_test: ok"

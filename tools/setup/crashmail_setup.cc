@@ -270,9 +270,9 @@ SetupResult kavelCfgText(const CrashmailPrefs& prefs, const SetupOptions& option
       if (a.unconfirmed || isTemplateArea(a.tag)) continue;
       if (a.base == "MSG" && a.path.find_first_of(" \t") != std::string::npos)
         r.notes.push_back(where + "echo area " + shown(a.tag) + ": KAVEL reads AREAS.BBS paths only up to a blank");
-      else if (!a.base.empty() && a.base != "MSG")
+      else if (!a.base.empty() && a.base != "MSG" && a.base != "JAM")
         r.notes.push_back(where + "echo area " + shown(a.tag) + " is a " + shown(a.base) +
-                          " area: listed in AREAS.BBS as crashexport lists it; KAVEL reads *.MSG areas only");
+                          " area: listed in AREAS.BBS as crashexport lists it; KAVEL reads *.MSG and JAM areas only");
       continue;
     }
     const char* kind = a.kind == PrefsAreaKind::kNetmail ? "netmail" : "local";

@@ -199,9 +199,7 @@ TEST(CrashmailPrefs, KavelCfgHasTheSysopTheAkasAndTheMsgAreas) {
             "AREASBBS /home/ken/.config/kavel/AREAS.BBS\n");
   EXPECT_THAT(r.notes, ::testing::ElementsAre(
                            "crashmail.prefs:11: netmail area JAMNET is a JAM area: left out, KAVEL reads *.MSG areas only",
-                           "crashmail.prefs:13: local area NOBASE has no message base: left out, KAVEL reads *.MSG areas only",
-                           "crashmail.prefs:22: echo area JAMECHO is a JAM area: listed in AREAS.BBS as crashexport lists it; "
-                           "KAVEL reads *.MSG areas only"));
+                           "crashmail.prefs:13: local area NOBASE has no message base: left out, KAVEL reads *.MSG areas only"));
 }
 
 TEST(CrashmailPrefs, KavelCfgRefusesWhatKavelCouldNotStartOn) {
