@@ -110,7 +110,7 @@ void loadCurrentMessage(ReaderState& s) {
       }
     }
     MarkRead(s.currentArea, s.currentMsg);
-    DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+    DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
     SkipHiddenUp(s, s.topLine);
     DrawBody(s, s.topLine);
     DrawCounters(s);
@@ -129,7 +129,7 @@ void applyRedrawRequests(ReaderState& s) {
       DrawCounters(s);
       DrawMarkedIndicator(s.currentMsg);
     }
-    if (s.redrawHeader) DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+    if (s.redrawHeader) DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
     if (s.redrawBody) DrawBody(s, s.topLine);
   }
   s.redrawScreen = s.redrawHeader = s.redrawBody = s.redrawCounters = s.redrawBottomBar = false;

@@ -1,5 +1,6 @@
 #include "reader/reader_screen.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,11 @@
 #include "msgbase/msg_list.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
+#include "translate/charset_kludge.h"
+#include "translate/charset_names.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
+#include "translate/width.h"
 #include "ui/colors.h"
 #include "ui/status_box.h"
 #include "ui/screen.h"
@@ -76,8 +81,25 @@ std::string_view upToNul(std::string_view s) {
   return nul == std::string_view::npos ? s : s.substr(0, nul);
 }
 
-void drawTranslationName() {
-  writeField(70, 1, 10, capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
+void drawTranslationName(const TextDecoding& decoding = {}) {
+  writeField(70, 1, 10, decoding.detected
+                            ? std::string(kUtf8Name)
+                            : capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
+}
+
+// Text of a message written from column on: decoded, cut to `columns` columns, in the colours
+// given; or through the showing table, cut to `columns` bytes, in the colours on the screen.
+void writeMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                      const TextDecoding& decoding) {
+  if (!decoding.decoded) {
+    WriteChars(column, row, cutTo(toScreen(text), columns));
+    return;
+  }
+  static std::u32string decoded;  // kept between lines: no allocation per line
+  decoded.clear();
+  decodeText(text, decoding.set, decoded);
+  std::u32string_view shown(decoded);
+  WriteUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
 }
 
 // The node text of a netmail header row: address, two blanks, what the nodelist says of it.
@@ -88,6 +110,29 @@ std::string headerNodeText(const NetAddress& a) {
 }  // namespace
 
 int BodyRows() { return ScreenRows() - 7; }
+
+TextDecoding messageDecoding(const MsgLines& t) {
+  const int last = lastLine(t);
+  bool charsetLine = false;
+  std::optional<Charset> named;
+  bool valid = true, multiByte = false;
+  for (int i = 1; i <= last; ++i) {
+    const std::string& line = t.lines[static_cast<size_t>(i)];
+    if (!charsetLine && isCharsetKludge(line)) {
+      charsetLine = true;
+      named = charsetKludgeSet(line);
+    }
+    // Lines are wrapped between characters, so each line is whole UTF-8 when the body is.
+    if (valid && !isValidUtf8(line)) valid = false;
+    if (valid && !multiByte && looksLikeUtf8(line)) multiByte = true;
+  }
+  if (named && named->isUtf8()) return {true, Charset::utf8(), false};
+  if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
+  const std::string inForce = trimBlanks(translateState.currentTranslation.name);
+  if (std::optional<Charset> cs = charsetByName(inForce)) return {true, *cs, false};
+  if (inForce == kNoTranslationName && named) return {true, *named, false};
+  return {};
+}
 
 void DrawFrame() {
   const int r = ScreenRows();
@@ -163,10 +208,11 @@ void DrawCounters(ReaderState& s) {
     writeBarLabel(c.labelColumn, 6, c.label);
     WriteText(c.valueColumn, 6, slot(kSlotBarValue), slot(kSlotBarBack), numberToText(c.value));
   }
-  drawTranslationName();
+  drawTranslationName(s.currentMsg != 0 ? messageDecoding(s.shown.text) : TextDecoding{});
 }
 
-void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
+void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
+                const TextDecoding& decoding) {
   CloseStatusBox();
   writeField(11, 2, 5, "");
   writeField(25, 2, 12, "");
@@ -187,8 +233,9 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
   WriteChars(11, 2, cutTo(numberToText(number), 5));
   WriteChars(25, 2, cutTo(replyLinksText(header.replyTo, header.nextReply), 12));
   WriteChars(60, 2, cutTo(upToNul(header.dateText), 20));
-  WriteChars(11, 3, toScreen(header.fromName));
-  WriteChars(11, 4, toScreen(header.toName));
+  const int fg = slot(kSlotPanelText), bg = slot(kSlotPanelBack);
+  writeMessageText(11, 3, fg, bg, 70, header.fromName, decoding);
+  writeMessageText(11, 4, fg, bg, 70, header.toName, decoding);
   if (netmail) {
     WriteChars(48, 3, cutTo(toScreen(headerNodeText(header.origAddr)), kNodeTextMax));
     WriteChars(48, 4, cutTo(toScreen(headerNodeText(header.destAddr)), kNodeTextMax));
@@ -200,7 +247,7 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
     subjectLabel = kFileReqLabel;
   }
   writePanelLabel(1, 5, subjectLabel);
-  WriteChars(11, 5, cutTo(toScreen(header.subject), kSubjectShown));
+  writeMessageText(11, 5, fg, bg, kSubjectShown, header.subject, decoding);
   WriteChars(68, 5, attributesShort(header.attributes));
   DrawMarkedIndicator(number);
 }
@@ -215,7 +262,7 @@ void DrawMarkedIndicator(uint16_t number) {
 }
 
 void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int blockLast,
-                  bool kludgeColour) {
+                  bool kludgeColour, const TextDecoding& decoding) {
   if (line < 1 || line > kMaxLines) return;
   const std::string& text = t.lines[static_cast<size_t>(line)];
   int fg = slot(kSlotMessageText), bg = slot(kSlotMessageBack);
@@ -228,7 +275,12 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
   } else if (text.substr(0, 5).find('>') != std::string::npos) {
     fg = slot(kSlotQuoteText);
   }
-  WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
+  if (decoding.decoded) {
+    WriteText(1, row, fg, bg, std::string(kScreenColumns, ' '));
+    writeMessageText(1, row, fg, bg, kScreenColumns, text, decoding);
+  } else {
+    WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
+  }
   if (t.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
     WriteText(kScreenColumns, row, fg, bg, std::string(1, static_cast<char>(kWrapArrow)));
   }
@@ -248,10 +300,11 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
     WriteCentred(kEmptyAreaRow, slot(kSlotMessageText), slot(kSlotMessageBack), kNoMessagesText);
     return;
   }
+  const TextDecoding decoding = messageDecoding(t);
   int row = kFirstTextRow;
   for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
     if (!s.showKludges && IsHiddenLine(t, line)) continue;
-    DrawTextLine(t, line, row, 0, 0, s.showKludges);
+    DrawTextLine(t, line, row, 0, 0, s.showKludges, decoding);
     ++row;
   }
   // Rows left over when hidden lines ran the walk into line 300 would keep an older text.
@@ -263,7 +316,7 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
 void RedrawReaderScreen(ReaderState& s) {
   DrawFrame();
   DrawCounters(s);
-  DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+  DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
   DrawBody(s, s.topLine);
 }
 
