@@ -82,7 +82,7 @@ std::string_view upToNul(std::string_view s) {
 }
 
 void drawTranslationName(const TextDecoding& decoding = {}) {
-  writeField(70, 1, 10, decoding.detected
+  writeField(70, 1, 10, decoding.decoded && decoding.set.isUtf8()
                             ? std::string(kUtf8Name)
                             : capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
 }

@@ -17,7 +17,8 @@ struct MsgHeader;
 
 // How a message's text and names are shown: decoded from a set straight to Unicode, or (a
 // translation of the user's own that names no set KAVEL knows, or none at all) through the
-// showing table of the translation in force onto the screen code page.
+// showing table of the translation in force onto the screen code page. The Translate field
+// says UTF-8 while a text shows as UTF-8.
 struct TextDecoding {
   bool decoded = false;
   Charset set;

@@ -431,6 +431,9 @@ TEST_F(ReaderScreenTest, Utf8IsFoundInABodyThatNamesNoSet) {
   setLines({"Grüße"});
   RedrawReaderScreen(readerState);
   EXPECT_EQ(TextAt(70, 1, 5), "UTF-8") << "the Translate field names what was found";
+  setLines({"\x01" "CHRS: UTF-8 4", "plain"});
+  RedrawReaderScreen(readerState);
+  EXPECT_EQ(TextAt(70, 1, 5), "UTF-8");
   setLines({"plain"});
   RedrawReaderScreen(readerState);
   EXPECT_EQ(TextAt(70, 1, 5), "None ");
