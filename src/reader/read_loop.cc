@@ -110,10 +110,11 @@ void loadCurrentMessage(ReaderState& s) {
       }
     }
     MarkRead(s.currentArea, s.currentMsg);
-    DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
+    const TextDecoding decoding = messageDecoding(s.shown.text);
+    DrawHeader(s.shown.header, s.currentArea, s.currentMsg, decoding);
     SkipHiddenUp(s, s.topLine);
-    DrawBody(s, s.topLine);
-    DrawCounters(s);
+    DrawBody(s, s.shown.text, s.topLine, decoding);
+    DrawCounters(s, s.currentMsg != 0 ? decoding : TextDecoding{});
   }
   s.reloadMsg = false;
   s.lastShown = s.currentMsg;

@@ -1,5 +1,6 @@
 #include "reader/reader_screen.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,9 +123,15 @@ TextDecoding messageDecoding(const MsgLines& t) {
       charsetLine = true;
       named = charsetKludgeSet(line);
     }
-    // Lines are wrapped between characters, so each line is whole UTF-8 when the body is.
-    if (valid && !isValidUtf8(line)) valid = false;
-    if (valid && !multiByte && looksLikeUtf8(line)) multiByte = true;
+    // Lines are wrapped between characters, so each line is whole UTF-8 when the body is. Only
+    // a body without a charset line needs the look.
+    if (!valid || charsetLine) continue;
+    if (!isValidUtf8(line)) {
+      valid = false;
+    } else if (!multiByte) {
+      multiByte = std::any_of(line.begin(), line.end(),
+                              [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    }
   }
   if (named && named->isUtf8()) return {true, Charset::utf8(), false};
   if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
@@ -188,6 +195,10 @@ void DrawAreaLine(ReaderState& s) {
 }
 
 void DrawCounters(ReaderState& s) {
+  DrawCounters(s, s.currentMsg != 0 ? messageDecoding(s.shown.text) : TextDecoding{});
+}
+
+void DrawCounters(ReaderState& s, const TextDecoding& decoding) {
   CloseStatusBox();
   DrawAreaLine(s);
   WriteText(32, 6, slot(kSlotBarValue), slot(kSlotBarBack), std::string(49, ' '));
@@ -208,7 +219,7 @@ void DrawCounters(ReaderState& s) {
     writeBarLabel(c.labelColumn, 6, c.label);
     WriteText(c.valueColumn, 6, slot(kSlotBarValue), slot(kSlotBarBack), numberToText(c.value));
   }
-  drawTranslationName(s.currentMsg != 0 ? messageDecoding(s.shown.text) : TextDecoding{});
+  drawTranslationName(decoding);
 }
 
 void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
@@ -289,6 +300,10 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
 void DrawBody(ReaderState& s, int16_t& topLine) { DrawBody(s, s.shown.text, topLine); }
 
 void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
+  DrawBody(s, t, topLine, messageDecoding(t));
+}
+
+void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDecoding& decoding) {
   CloseStatusBox();
   const int v = BodyRows();
   const int lastTextRow = ScreenRows() - 1;
@@ -300,7 +315,6 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
     WriteCentred(kEmptyAreaRow, slot(kSlotMessageText), slot(kSlotMessageBack), kNoMessagesText);
     return;
   }
-  const TextDecoding decoding = messageDecoding(t);
   int row = kFirstTextRow;
   for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
     if (!s.showKludges && IsHiddenLine(t, line)) continue;
@@ -314,10 +328,11 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
 }
 
 void RedrawReaderScreen(ReaderState& s) {
+  const TextDecoding decoding = messageDecoding(s.shown.text);
   DrawFrame();
-  DrawCounters(s);
-  DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
-  DrawBody(s, s.topLine);
+  DrawCounters(s, s.currentMsg != 0 ? decoding : TextDecoding{});
+  DrawHeader(s.shown.header, s.currentArea, s.currentMsg, decoding);
+  DrawBody(s, s.shown.text, s.topLine, decoding);
 }
 
 bool IsHiddenLine(const MsgLines& t, int line) {

@@ -38,6 +38,8 @@ void DrawBottomBar();
 void DrawAreaLine(ReaderState& s);
 // Closes the status box, DrawAreaLine, then High/Total/Unread/Mark of the current area on row 6.
 void DrawCounters(ReaderState& s);
+// The same with the decoding of the message shown already known.
+void DrawCounters(ReaderState& s, const TextDecoding& decoding);
 // Clears the panel's value fields; with a number other than 0 writes the header's values, the
 // names and the subject in the decoding given.
 void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
@@ -48,6 +50,8 @@ void DrawMarkedIndicator(uint16_t number);
 // current area has no message. The message shown, or text t (Change Message's own copy).
 void DrawBody(ReaderState& s, int16_t& topLine);
 void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine);
+// The same with the decoding of t already known (messageDecoding(t)).
+void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDecoding& decoding);
 // One text line of MsgLines on a screen row; lines blockFirst..blockLast in the block colour,
 // kludge lines in the kludge colour when kludgeColour is set; in the decoding given, laid out
 // by columns and never past column 80.
