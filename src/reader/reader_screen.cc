@@ -88,12 +88,19 @@ void drawTranslationName(const TextDecoding& decoding = {}) {
                             : capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
 }
 
-// Text of a message written from column on: decoded, cut to `columns` columns, in the colours
-// given; or through the showing table, cut to `columns` bytes, in the colours on the screen.
-void writeMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+// The node text of a netmail header row: address, two blanks, what the nodelist says of it.
+std::string headerNodeText(const NetAddress& a) {
+  return formatAddressShort(a) + "  " + nodeText(a, true);
+}
+
+}  // namespace
+
+int BodyRows() { return ScreenRows() - 7; }
+
+void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
                       const TextDecoding& decoding) {
   if (!decoding.decoded) {
-    WriteChars(column, row, cutTo(toScreen(text), columns));
+    WriteText(column, row, fg, bg, cutTo(toScreen(text), columns));
     return;
   }
   static std::u32string decoded;  // kept between lines: no allocation per line
@@ -103,14 +110,29 @@ void writeMessageText(int column, int row, int fg, int bg, size_t columns, std::
   WriteUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
 }
 
-// The node text of a netmail header row: address, two blanks, what the nodelist says of it.
-std::string headerNodeText(const NetAddress& a) {
-  return formatAddressShort(a) + "  " + nodeText(a, true);
+namespace {
+
+// Text that is not UTF-8 shows in the set the translation in force is named after; with no
+// translation loaded, in the set its charset line names (when it has one KAVEL knows).
+TextDecoding decodingInForce(const std::optional<Charset>& named) {
+  const std::string inForce = trimBlanks(translateState.currentTranslation.name);
+  if (std::optional<Charset> cs = charsetByName(inForce)) return {true, *cs, false};
+  if (inForce == kNoTranslationName && named) return {true, *named, false};
+  return {};
 }
 
 }  // namespace
 
-int BodyRows() { return ScreenRows() - 7; }
+TextDecoding headerDecoding(const MsgHeader& h) {
+  bool valid = true, multiByte = false;
+  for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
+                                 std::string_view(h.subject)}) {
+    if (!isValidUtf8(field)) valid = false;
+    multiByte = multiByte || looksLikeUtf8(field);
+  }
+  if (valid && multiByte) return {true, Charset::utf8(), true};
+  return decodingInForce(std::nullopt);
+}
 
 TextDecoding messageDecoding(const MsgLines& t) {
   const int last = lastLine(t);
@@ -135,10 +157,7 @@ TextDecoding messageDecoding(const MsgLines& t) {
   }
   if (named && named->isUtf8()) return {true, Charset::utf8(), false};
   if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
-  const std::string inForce = trimBlanks(translateState.currentTranslation.name);
-  if (std::optional<Charset> cs = charsetByName(inForce)) return {true, *cs, false};
-  if (inForce == kNoTranslationName && named) return {true, *named, false};
-  return {};
+  return decodingInForce(named);
 }
 
 void DrawFrame() {
@@ -245,8 +264,8 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
   WriteChars(25, 2, cutTo(replyLinksText(header.replyTo, header.nextReply), 12));
   WriteChars(60, 2, cutTo(upToNul(header.dateText), 20));
   const int fg = slot(kSlotPanelText), bg = slot(kSlotPanelBack);
-  writeMessageText(11, 3, fg, bg, 70, header.fromName, decoding);
-  writeMessageText(11, 4, fg, bg, 70, header.toName, decoding);
+  WriteMessageText(11, 3, fg, bg, 70, header.fromName, decoding);
+  WriteMessageText(11, 4, fg, bg, 70, header.toName, decoding);
   if (netmail) {
     WriteChars(48, 3, cutTo(toScreen(headerNodeText(header.origAddr)), kNodeTextMax));
     WriteChars(48, 4, cutTo(toScreen(headerNodeText(header.destAddr)), kNodeTextMax));
@@ -258,7 +277,7 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
     subjectLabel = kFileReqLabel;
   }
   writePanelLabel(1, 5, subjectLabel);
-  writeMessageText(11, 5, fg, bg, kSubjectShown, header.subject, decoding);
+  WriteMessageText(11, 5, fg, bg, kSubjectShown, header.subject, decoding);
   WriteChars(68, 5, attributesShort(header.attributes));
   DrawMarkedIndicator(number);
 }
@@ -288,7 +307,7 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
   }
   if (decoding.decoded) {
     WriteText(1, row, fg, bg, std::string(kScreenColumns, ' '));
-    writeMessageText(1, row, fg, bg, kScreenColumns, text, decoding);
+    WriteMessageText(1, row, fg, bg, kScreenColumns, text, decoding);
   } else {
     WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
   }

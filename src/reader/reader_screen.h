@@ -5,7 +5,9 @@
 
 #include "reader/reader_state.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/area_pos.h"
 #include "core/msgtext.h"
@@ -29,6 +31,14 @@ struct TextDecoding {
 // the set the translation in force is named after, or with no translation loaded the set the
 // charset line names; otherwise the showing table.
 TextDecoding messageDecoding(const MsgLines& t);
+// The decoding of a header read without its text (the message list): its names and subject as
+// UTF-8 when they are well-formed UTF-8 with characters of more than one byte, else as the set
+// the translation in force is named after, else through the showing table.
+TextDecoding headerDecoding(const MsgHeader& h);
+// A message's text or name from (column, row) in the colours given: decoded and cut to
+// `columns` columns, or through the showing table and cut to `columns` bytes.
+void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                      const TextDecoding& decoding);
 
 // Clears the screen, colours the bars and the panel, writes the fixed labels, then the bottom bar.
 void DrawFrame();
