@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "tools/common/tool_cli.h"
 #include "tools/nodelist/nodelist_compiler.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 
@@ -661,57 +663,20 @@ void composeMaterial(std::vector<Draft>& out, const std::string& root) {
 
 // ---- Areas in other character sets ---------------------------------------------------
 
-// Text written here in UTF-8 and stored in the character set of its area: Latin-1 (code
-// points up to U+00FF are its bytes) or CP866 (Cyrillic letters and frames). {hh} escapes
-// pass through for the CP437 helper. A character the set lacks would be a bug of this file.
-enum class DemoSet { kLatin1, kCp866 };
-
-uint8_t cp866Byte(char32_t u) {
-  if (u >= 0x0410 && u <= 0x043F) return static_cast<uint8_t>(0x80 + (u - 0x0410));
-  if (u >= 0x0440 && u <= 0x044F) return static_cast<uint8_t>(0xE0 + (u - 0x0440));
-  switch (u) {
-    case 0x0401: return 0xF0;  // IO
-    case 0x0451: return 0xF1;  // io
-    case 0x2550: return 0xCD;
-    case 0x2551: return 0xBA;
-    case 0x2554: return 0xC9;
-    case 0x2557: return 0xBB;
-    case 0x255A: return 0xC8;
-    case 0x255D: return 0xBC;
-    case 0x2560: return 0xCC;
-    case 0x2563: return 0xB9;
-    case 0x2566: return 0xCB;
-    case 0x2569: return 0xCA;
-    case 0x256C: return 0xCE;
-    default: return '?';
-  }
+// Text written here in UTF-8 and stored in the character set of its area, through KAVEL's own
+// encoder. A character the set lacks would be a bug of this file (it becomes '?').
+std::string inSet(std::string_view utf8, std::string_view set) {
+  return encodeText(decodeUtf8(utf8), *charsetByName(set)).bytes;
 }
 
-std::string inSet(std::string_view utf8, DemoSet set) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    uint8_t b = static_cast<uint8_t>(utf8[i]);
-    char32_t u = b;
-    size_t n = 1;
-    if (b >= 0xF0) u = b & 0x07, n = 4;
-    else if (b >= 0xE0) u = b & 0x0F, n = 3;
-    else if (b >= 0xC0) u = b & 0x1F, n = 2;
-    for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      u = (u << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    i += n;
-    if (u < 0x80) out += static_cast<char>(u);
-    else if (set == DemoSet::kLatin1) out += static_cast<char>(u <= 0xFF ? u : '?');
-    else out += static_cast<char>(cp866Byte(u));
-  }
-  return out;
-}
-
-std::string latin1(std::string_view utf8) { return inSet(utf8, DemoSet::kLatin1); }
-std::string cp866(std::string_view utf8) { return inSet(utf8, DemoSet::kCp866); }
+std::string latin1(std::string_view utf8) { return inSet(utf8, "LATIN-1"); }
+std::string cp866(std::string_view utf8) { return inSet(utf8, "CP866"); }
+std::string koi8r(std::string_view utf8) { return inSet(utf8, "KOI8-R"); }
 
 constexpr std::string_view kFredericAddr = "2:320/19";
 constexpr std::string_view kJuergenAddr = "2:240/33";
 constexpr std::string_view kSergeyAddr = "2:5020/777";
+constexpr std::string_view kOlgaAddr = "2:5030/1957";
 
 // EURO.CHAT carries ISO 8859-1 text; its CHARSET file names LATIN-1, so entering it switches
 // the translation.
@@ -756,31 +721,96 @@ void euroChat(std::vector<Draft>& out) {
   }
 }
 
-// RU.SYSOP carries CP866 text, as Russian FidoNet writes it, with an FTS-5003 CHRS line. The
-// texts hold no capital EN (0x8D, a soft line end to older readers).
+// RU.SYSOP carries CP866 text, as Russian FidoNet writes it, with an FTS-5003 CHRS line; its
+// CHARSET file names CP866. The answer comes from a KOI8-R system and says so in its CHRS line.
+// The texts hold no capital EN (0x8D in CP866, a soft line end to older readers).
 void ruSysop(std::vector<Draft>& out) {
-  Draft d{"rusysop", 1, "Sergey Ivanov", std::string(kSergeyAddr), "All",
-          std::string(kDemoAddress), cp866("Привет из Москвы"), {2023, 12, 15, 21, 5, 0}, 0, 0,
-          false, {}};
-  d.body.kludge("MSGID: 2:5020/777 657cbf3c")
-      .kludge("PID: Pero 1.0")
-      .kludge("CHRS: CP866 2");
-  for (const char* l : {"Привет, все!", "",
-                        "Эта эхоконференция пишется в кодировке CP866, как принято в русском",
-                        "Фидо; строка CHRS: CP866 2 говорит об этом читающей программе.",
-                        "С KAVEL_SCREEN_CP=866 и KAVEL.TLT, собранным командой",
-                        "kavel-tlt --screen 866, видны и буквы, и рамки:", "",
-                        "  ╔════════════╦════════╗",
-                        "  ║ Узел       ║ Город  ║",
-                        "  ╠════════════╬════════╣",
-                        "  ║ 2:5020/777 ║ Москва ║",
-                        "  ╚════════════╩════════╝", "",
-                        "С уважением,", "Сергей", "", "--- Pero 1.0"})
-    d.body.line(cp866(l));
-  d.body.line(cp866(" * Origin: Станция у Арбата (2:5020/777)"))
-      .line("SEEN-BY: 280/1 5020/777 5555")
-      .kludge("PATH: 5020/777 280/1");
-  out.push_back(d);
+  {
+    Draft d{"rusysop", 1, "Sergey Ivanov", std::string(kSergeyAddr), "All",
+            std::string(kDemoAddress), cp866("Привет из Москвы"), {2023, 12, 15, 21, 5, 0}, 0, 0,
+            false, {}};
+    d.body.kludge("MSGID: 2:5020/777 657cbf3c")
+        .kludge("PID: Pero 1.0")
+        .kludge("CHRS: CP866 2");
+    for (const char* l : {"Привет, все!", "",
+                          "Эта эхоконференция пишется в кодировке CP866, как принято в русском",
+                          "Фидо; строка CHRS: CP866 2 говорит об этом читающей программе,",
+                          "а файл CHARSET области называет CP866. Экран Unicode показывает",
+                          "и буквы, и рамки:", "",
+                          "  ╔════════════╦════════╗",
+                          "  ║ Узел       ║ Город  ║",
+                          "  ╠════════════╬════════╣",
+                          "  ║ 2:5020/777 ║ Москва ║",
+                          "  ╚════════════╩════════╝", "",
+                          "С уважением,", "Сергей", "", "--- Pero 1.0"})
+      d.body.line(cp866(l));
+    d.body.line(cp866(" * Origin: Станция у Арбата (2:5020/777)"))
+        .line("SEEN-BY: 280/1 5020/777 5555")
+        .kludge("PATH: 5020/777 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"rusysop", 2, "Olga Petrova", std::string(kOlgaAddr), "Sergey Ivanov",
+            std::string(kDemoAddress), koi8r("Ответ из Питера"), {2023, 12, 16, 9, 12, 30}, 0, 1,
+            false, {}};
+    d.body.kludge("MSGID: 2:5030/1957 657d6a11")
+        .kludge("REPLY: 2:5020/777 657cbf3c")
+        .kludge("CHRS: KOI8-R 2");
+    for (const char* l : {"Здравствуй, Сергей!", "",
+                          "А мой редактор пишет в KOI8-R, как принято в Unix. Строка CHRS",
+                          "говорит об этом, и читающая программа предлагает переключиться.", "",
+                          "Ольга", "", "--- Pero 1.0"})
+      d.body.line(koi8r(l));
+    d.body.line(koi8r(" * Origin: Белые ночи (2:5030/1957)"))
+        .line("SEEN-BY: 280/1 5020/777 5030/1957 5555")
+        .kludge("PATH: 5030/1957 280/1");
+    out.push_back(d);
+  }
+}
+
+// UTF8.CHAT carries UTF-8 text: the first message names its set in a CHRS line, the second
+// names none and is found to be UTF-8 by its bytes.
+void utf8Chat(std::vector<Draft>& out) {
+  {
+    Draft d{"utf8", 1, "Jürgen Weiß", std::string(kJuergenAddr), "All",
+            std::string(kDemoAddress), "Grüße, Привет, 你好 ☕", {2023, 12, 17, 10, 0, 0}, 0, 0,
+            false, {}};
+    d.body.kludge("MSGID: 2:240/33 657ec5a0")
+        .kludge("PID: Kellerpost 0.8")
+        .kludge("CHRS: UTF-8 4");
+    d.body.lines({"Hallo zusammen!", "",
+                  "Diese Area ist in UTF-8 geschrieben: eine Zeile CHRS: UTF-8 4 sagt es.",
+                  "Deutsch: Grüße aus München, schöne Straßen, Bäcker und Käse.",
+                  "Русский: Привет из Москвы, съешь ещё булок.",
+                  "中文: 你好，世界。日本語: こんにちは。",
+                  "한국어: 안녕하세요.",
+                  "Ein Emoji: ☕ und 😀, jedes zwei Spalten breit.", "",
+                  "  ┌──────────┬────────┐",
+                  "  │ Knoten   │ Stadt  │",
+                  "  ├──────────┼────────┤",
+                  "  │ 2:240/33 │ München│",
+                  "  └──────────┴────────┘", "",
+                  "Jürgen", "", "--- Kellerpost 0.8"})
+        .line(" * Origin: Bierkeller-BBS, München (2:240/33)")
+        .line("SEEN-BY: 240/33 280/1 5555")
+        .kludge("PATH: 240/33 280/1");
+    out.push_back(d);
+  }
+  {
+    Draft d{"utf8", 2, "Sergey Ivanov", std::string(kSergeyAddr), "Jürgen Weiß",
+            std::string(kDemoAddress), "Re: Grüße, Привет, 你好 ☕", {2023, 12, 17, 12, 30, 0}, 0,
+            1, false, {}};
+    d.body.kludge("MSGID: 2:5020/777 657ee2f1").kludge("REPLY: 2:240/33 657ec5a0");
+    d.body.lines({"Привет, Jürgen!", "",
+                  "Мой редактор не пишет строку CHRS,",
+                  "но текст — правильный UTF-8, и",
+                  "читающая программа это видит сама.", "",
+                  "Сергей", "", "--- Pero 1.0"})
+        .line(" * Origin: Станция у Арбата (2:5020/777)")
+        .line("SEEN-BY: 240/33 280/1 5020/777 5555")
+        .kludge("PATH: 5020/777 280/1");
+    out.push_back(d);
+  }
 }
 
 // Reply links as a reply linker leaves them: replyTo points back, the original's nextReply
@@ -1095,6 +1125,8 @@ DemoSystem describeDemoSystem(const std::string& root) {
        DemoLastRead::kNone, 0},
       {"rusysop", "RU.SYSOP", "RU.SYSOP", mail + "echo/ru.sysop/", kAreaEcho, false,
        DemoLastRead::kNone, 0},
+      {"utf8", "UTF8.CHAT", "UTF8.CHAT", mail + "echo/utf8.chat/", kAreaEcho, false,
+       DemoLastRead::kNone, 0},
   };
 
   std::vector<Draft> drafts;
@@ -1105,6 +1137,7 @@ DemoSystem describeDemoSystem(const std::string& root) {
   localNotes(drafts);
   euroChat(drafts);
   ruSysop(drafts);
+  utf8Chat(drafts);
   composeMaterial(drafts, s.root);
   linkThreads(drafts);
 
@@ -1257,6 +1290,9 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
       return false;
     }
     if (a.key == "euro" && !write(a.dir + "CHARSET", std::string(kDemoEuroCharset) + "\r\n")) {
+      return false;
+    }
+    if (a.key == "rusysop" && !write(a.dir + "CHARSET", std::string(kDemoRuCharset) + "\r\n")) {
       return false;
     }
   }

@@ -34,6 +34,8 @@ constexpr int kDemoJamMessages = 3;
 
 // The translation the CHARSET file of the Latin-1 echo area names.
 constexpr std::string_view kDemoEuroCharset = "LATIN-1";
+// ... and of the CP866 echo area.
+constexpr std::string_view kDemoRuCharset = "CP866";
 
 // The last-read file an area gets.
 enum class DemoLastRead : uint8_t {

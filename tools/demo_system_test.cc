@@ -26,6 +26,7 @@
 #include "platform/overrides.h"
 #include "translate/charset_kludge.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
 #include "ui/dialog_box.h"
 #include "ui/screen.h"
 #include "support/test_support.h"
@@ -134,6 +135,7 @@ TEST_F(DemoSystemTest, ConfigurationGivesEveryAreaWithItsKindTagAndDirectory) {
       {"techtalk", 6, "TECH.TALK", "TECH.TALK", kAreaEcho},
       {"euro", 7, "EURO.CHAT", "EURO.CHAT", kAreaEcho},
       {"rusysop", 8, "RU.SYSOP", "RU.SYSOP", kAreaEcho},
+      {"utf8", 9, "UTF8.CHAT", "UTF8.CHAT", kAreaEcho},
   };
   ASSERT_EQ(areaCount(), std::size(expected) + 1);  // and the JAM area, last
   for (const Expected& e : expected) {
@@ -473,13 +475,14 @@ TEST_F(DemoSystemTest, CommandBuildsTheSystemAndReportsErrorsByExitCode) {
   EXPECT_EQ(out.rfind("kavel-demo: ", 0), 0u) << out;
 }
 
-// The Latin-1 area names its set in a CHARSET file; the CP866 message names its own in an
-// FTS-5003 CHRS line. Neither holds a lone 0x8D, so they read the same in every reader.
+// The Latin-1 and the CP866 area name their sets in CHARSET files; the CP866 message names its
+// own in an FTS-5003 CHRS line, and so does its KOI8-R answer. None holds a lone 0x8D, so they
+// read the same in every reader. The UTF-8 area's messages are well-formed UTF-8.
 TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   DemoSystem demo;
   std::string error;
   ASSERT_TRUE(buildDemoSystem(root_, &demo, &error)) << error;
-  setTranslationList({"CP437", "IBMPC", "PC-8", "LATIN-1", "CP850", "CP866"}, {});
+  setTranslationList({"CP437", "IBMPC", "PC-8", "LATIN-1", "CP850", "CP866", "KOI8-R"}, {});
   loadConfiguration(demo);
   EXPECT_TRUE(config.readCharset) << "READCHARSET, as translations are loaded";
   EXPECT_FALSE(config.readCharsetForce);
@@ -503,7 +506,12 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   EXPECT_EQ(readerState.shown.header.fromName, "J\xFCrgen Wei\xDF");
   EXPECT_EQ(readerState.shown.header.toName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
 
+  EXPECT_EQ(readBytes(areaAt(ru)->path + "CHARSET"), "CP866\r\n");
   ScanArea(ru, true);
+  ASSERT_EQ(readMessage(ru, 2, readerState.shown), ReadResult::ok);
+  EXPECT_EQ(readerState.shown.charset, 6) << "KOI8-R, as its CHRS line says";
+  EXPECT_EQ(readerState.shown.header.fromName, "Olga Petrova");
+  EXPECT_EQ(readerState.shown.header.subject, "\xEF\xD4\xD7\xC5\xD4 \xC9\xDA \xF0\xC9\xD4\xC5\xD2\xC1");
   ASSERT_EQ(readMessage(ru, 1, readerState.shown), ReadResult::ok);
   std::string chrs;
   bool greeting = false, frame = false;
@@ -520,6 +528,10 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   EXPECT_EQ(readerState.shown.header.subject, "\x8F\xE0\xA8\xA2\xA5\xE2 \xA8\xA7 \x8C\xAE\xE1\xAA\xA2\xEB");
 
   for (const DemoMessage& m : demo.messages) {
+    if (m.areaKey == "utf8") {
+      EXPECT_TRUE(isValidUtf8(m.body)) << m.path;
+      continue;
+    }
     if (m.areaKey != "euro" && m.areaKey != "rusysop") continue;
     for (size_t i = 0; i < m.body.size(); ++i) {
       if (m.body[i] == '\x8D') {

@@ -33,7 +33,7 @@ void OfferKillAfterReply(ReaderState& s) {
 }
 
 void OfferKillAfterCopy(ReaderState& s) {
-  DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+  DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
   const bool killed = KillMessage(s, s.currentArea, s.currentMsg);
   requestReload(s);
   if (!killed) s.lastShown = 0;

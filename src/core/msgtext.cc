@@ -111,6 +111,23 @@ void BodyParser::backToCut() {
   msg_->charset = atCut.charset;
 }
 
+namespace {
+
+// A line cut with no blank to break at: where a UTF-8 sequence the line ends in, which c goes
+// on, starts, so that the wrap moves it whole to the next line; 0 when there is none.
+size_t openSequenceStart(std::string_view line, char c) {
+  if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) return 0;
+  for (size_t back = 1; back <= 3 && back <= line.size(); ++back) {
+    const uint8_t b = static_cast<uint8_t>(line[line.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    return length > back ? line.size() - back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool BodyParser::step(char c) {
   if (heldSoftBreak) {
     heldSoftBreak = false;
@@ -156,6 +173,7 @@ bool BodyParser::take(char c) {
   if (line.size() >= kLoadWrapAt) {
     if (j >= limit_) return false;
     size_t p = lastPosOf(line, ' ');
+    if (p <= 1) p = openSequenceStart(line, c);
     if (p > 1) {
       (each_ ? tail_ : msg_->text.lines[static_cast<size_t>(j) + 1]).assign(line, p, std::string::npos);
       line.resize(p);

@@ -1,4 +1,5 @@
 #include "reader/navigation.h"
+#include "reader/reader_screen.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,6 +59,7 @@ constexpr std::string_view kSubjLabel = "Subj: ";
 constexpr std::string_view kRecvdText = "Recvd";
 constexpr std::string_view kPvtText = "Pvt";
 constexpr size_t kListSubjectWidth = 31;
+constexpr size_t kListNameWidth = 27;  // columns 15 to 41, up to the date and the subject label
 
 std::string withNumber(std::string_view text, uint32_t n) {
   return std::string(text) + numberToText(n);
@@ -124,7 +126,8 @@ void drawListEntry(const ListView& v, int entry, int position) {
 
   WriteText(3, row, text, back, withNumber("#", number));
   WriteText(9, row, label, back, kFromLabel);
-  WriteText(15, row, text, back, toScreen(h.fromName));
+  const TextDecoding decoding = headerDecoding(h);
+  WriteMessageText(15, row, text, back, kListNameWidth, h.fromName, decoding);
   WriteText(42, row, text, back, h.dateText);
   if (h.attributes & kAttrReceived) WriteText(63, row, text, back, kRecvdText);
   if (h.attributes & kAttrPrivate) WriteText(69, row, text, back, kPvtText);
@@ -132,12 +135,13 @@ void drawListEntry(const ListView& v, int entry, int position) {
   WriteText(3, row + 1, text, back, replyLinksText(h.replyTo, h.nextReply));
   WriteText(11, row + 1, label, back, kToLabel);
   if (headerIsToSysop(h)) {
-    WriteText(15, row + 1, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack), toScreen(h.toName));
+    WriteMessageText(15, row + 1, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
+                     kListNameWidth, h.toName, decoding);
   } else {
-    WriteText(15, row + 1, text, back, toScreen(h.toName));
+    WriteMessageText(15, row + 1, text, back, kListNameWidth, h.toName, decoding);
   }
   WriteText(42, row + 1, label, back, kSubjLabel);
-  WriteText(48, row + 1, text, back, toScreen(cutTo(h.subject, kListSubjectWidth)));
+  WriteMessageText(48, row + 1, text, back, kListSubjectWidth, h.subject, decoding);
 
   if (a != nullptr && number >= a->highest) {
     WriteCentred(row + 2, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack), kLastMessage);

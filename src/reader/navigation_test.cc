@@ -391,6 +391,38 @@ TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
   EXPECT_EQ(TextAt(40 - static_cast<int>(last.size()) / 2, 11, static_cast<int>(last.size())), last);
 }
 
+TEST_F(MessageListTest, NamesAndSubjectsShowDecoded) {
+  struct Case {
+    std::string inForce;
+    std::string from, subject;  // as stored
+    std::string shownFrom, shownSubject;
+  };
+  const Case cases[] = {
+      {"CP437", "J\xc3\xbcrgen Wei\xc3\x9f", "\xe6\x97\xa5\xe6\x9c\xac " + std::string(40, 'x'),
+       "Jürgen Weiß", "日本 " + std::string(26, 'x')},  // UTF-8 found, cut by columns
+      {"CP866", "\x91\xa5\xe0\xa3\xa5\xa9", "\x8f\xe0\xa8\xa2\xa5\xe2", "Сергей", "Привет"},
+      {"LATIN-1", "Fr\xe9" "d\xe9ric", "\xa7 1", "Frédéric", "§ 1"},
+  };
+  for (const Case& c : cases) {
+    Translation t = identityTranslation();
+    t.name = c.inForce;
+    setCurrentTranslation(t);
+    AreaPos a = addTestArea("Net" + c.inForce);
+    MsgHeader m = header(c.subject);
+    m.fromName = c.from;
+    writeMessages(a, {1});
+    writeMessage(a, 2, m, {"Text"});
+    enter(a, 2);
+    uint16_t n = 2;
+    runUntilKeysRunOut([&] { MessageList(a, n); });
+    EXPECT_EQ(Utf8At(15, 6, 27).substr(0, c.shownFrom.size()), c.shownFrom) << c.inForce;
+    EXPECT_EQ(Utf8At(48, 7, 31).substr(0, c.shownSubject.size()), c.shownSubject) << c.inForce;
+    EXPECT_EQ(TextAt(42, 6, 9), "05 Mar 01") << "the date stays in its column";
+    EXPECT_EQ(TextAt(79, 7, 1), " ") << "the subject ends at column 78";
+    while (OpenWindowCount() > 0) CloseWindow();
+  }
+}
+
 TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
   AreaPos a = addTestArea("Net");
   writeMessages(a, {1, 2, 3, 4});

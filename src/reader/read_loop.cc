@@ -111,10 +111,11 @@ void loadCurrentMessage(ReaderState& s) {
       }
     }
     MarkRead(s.currentArea, s.currentMsg);
-    DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+    const TextDecoding decoding = messageDecoding(s.shown.text);
+    DrawHeader(s.shown.header, s.currentArea, s.currentMsg, decoding);
     SkipHiddenUp(s, s.topLine);
-    DrawBody(s, s.topLine);
-    DrawCounters(s);
+    DrawBody(s, s.shown.text, s.topLine, decoding);
+    DrawCounters(s, s.currentMsg != 0 ? decoding : TextDecoding{});
   }
   s.reloadMsg = false;
   s.lastShown = s.currentMsg;
@@ -130,7 +131,7 @@ void applyRedrawRequests(ReaderState& s) {
       DrawCounters(s);
       DrawMarkedIndicator(s.currentMsg);
     }
-    if (s.redrawHeader) DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
+    if (s.redrawHeader) DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
     if (s.redrawBody) DrawBody(s, s.topLine);
   }
   s.redrawScreen = s.redrawHeader = s.redrawBody = s.redrawCounters = s.redrawBottomBar = false;

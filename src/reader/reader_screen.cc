@@ -1,5 +1,7 @@
 #include "reader/reader_screen.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +13,11 @@
 #include "msgbase/msg_list.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
+#include "translate/charset_kludge.h"
+#include "translate/charset_names.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
+#include "translate/width.h"
 #include "ui/colors.h"
 #include "ui/status_box.h"
 #include "ui/screen.h"
@@ -76,8 +82,10 @@ std::string_view upToNul(std::string_view s) {
   return nul == std::string_view::npos ? s : s.substr(0, nul);
 }
 
-void drawTranslationName() {
-  writeField(70, 1, 10, capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
+void drawTranslationName(const TextDecoding& decoding = {}) {
+  writeField(70, 1, 10, decoding.decoded && decoding.set.isUtf8()
+                            ? std::string(kUtf8Name)
+                            : capitalizeWords(trimBlanks(translateState.currentTranslation.name)));
 }
 
 // The node text of a netmail header row: address, two blanks, what the nodelist says of it.
@@ -88,6 +96,69 @@ std::string headerNodeText(const NetAddress& a) {
 }  // namespace
 
 int BodyRows() { return ScreenRows() - 7; }
+
+void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                      const TextDecoding& decoding) {
+  if (!decoding.decoded) {
+    WriteText(column, row, fg, bg, cutTo(toScreen(text), columns));
+    return;
+  }
+  static std::u32string decoded;  // kept between lines: no allocation per line
+  decoded.clear();
+  decodeText(text, decoding.set, decoded);
+  std::u32string_view shown(decoded);
+  WriteUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
+}
+
+namespace {
+
+// Text that is not UTF-8 shows in the set the translation in force is named after; with no
+// translation loaded, in the set its charset line names (when it has one KAVEL knows).
+TextDecoding decodingInForce(const std::optional<Charset>& named) {
+  const std::string inForce = trimBlanks(translateState.currentTranslation.name);
+  if (std::optional<Charset> cs = charsetByName(inForce)) return {true, *cs, false};
+  if (inForce == kNoTranslationName && named) return {true, *named, false};
+  return {};
+}
+
+}  // namespace
+
+TextDecoding headerDecoding(const MsgHeader& h) {
+  bool valid = true, multiByte = false;
+  for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
+                                 std::string_view(h.subject)}) {
+    if (!isValidUtf8(field)) valid = false;
+    multiByte = multiByte || looksLikeUtf8(field);
+  }
+  if (valid && multiByte) return {true, Charset::utf8(), true};
+  return decodingInForce(std::nullopt);
+}
+
+TextDecoding messageDecoding(const MsgLines& t) {
+  const int last = lastLine(t);
+  bool charsetLine = false;
+  std::optional<Charset> named;
+  bool valid = true, multiByte = false;
+  for (int i = 1; i <= last; ++i) {
+    const std::string& line = t.lines[static_cast<size_t>(i)];
+    if (!charsetLine && isCharsetKludge(line)) {
+      charsetLine = true;
+      named = charsetKludgeSet(line);
+    }
+    // Lines are wrapped between characters, so each line is whole UTF-8 when the body is. Only
+    // a body without a charset line needs the look.
+    if (!valid || charsetLine) continue;
+    if (!isValidUtf8(line)) {
+      valid = false;
+    } else if (!multiByte) {
+      multiByte = std::any_of(line.begin(), line.end(),
+                              [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    }
+  }
+  if (named && named->isUtf8()) return {true, Charset::utf8(), false};
+  if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
+  return decodingInForce(named);
+}
 
 void DrawFrame() {
   const int r = ScreenRows();
@@ -143,6 +214,10 @@ void DrawAreaLine(ReaderState& s) {
 }
 
 void DrawCounters(ReaderState& s) {
+  DrawCounters(s, s.currentMsg != 0 ? messageDecoding(s.shown.text) : TextDecoding{});
+}
+
+void DrawCounters(ReaderState& s, const TextDecoding& decoding) {
   CloseStatusBox();
   DrawAreaLine(s);
   WriteText(32, 6, slot(kSlotBarValue), slot(kSlotBarBack), std::string(49, ' '));
@@ -163,10 +238,11 @@ void DrawCounters(ReaderState& s) {
     writeBarLabel(c.labelColumn, 6, c.label);
     WriteText(c.valueColumn, 6, slot(kSlotBarValue), slot(kSlotBarBack), numberToText(c.value));
   }
-  drawTranslationName();
+  drawTranslationName(decoding);
 }
 
-void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
+void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
+                const TextDecoding& decoding) {
   CloseStatusBox();
   writeField(11, 2, 5, "");
   writeField(25, 2, 12, "");
@@ -187,8 +263,9 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
   WriteChars(11, 2, cutTo(numberToText(number), 5));
   WriteChars(25, 2, cutTo(replyLinksText(header.replyTo, header.nextReply), 12));
   WriteChars(60, 2, cutTo(upToNul(header.dateText), 20));
-  WriteChars(11, 3, toScreen(header.fromName));
-  WriteChars(11, 4, toScreen(header.toName));
+  const int fg = slot(kSlotPanelText), bg = slot(kSlotPanelBack);
+  WriteMessageText(11, 3, fg, bg, 70, header.fromName, decoding);
+  WriteMessageText(11, 4, fg, bg, 70, header.toName, decoding);
   if (netmail) {
     WriteChars(48, 3, cutTo(toScreen(headerNodeText(header.origAddr)), kNodeTextMax));
     WriteChars(48, 4, cutTo(toScreen(headerNodeText(header.destAddr)), kNodeTextMax));
@@ -200,7 +277,7 @@ void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number) {
     subjectLabel = kFileReqLabel;
   }
   writePanelLabel(1, 5, subjectLabel);
-  WriteChars(11, 5, cutTo(toScreen(header.subject), kSubjectShown));
+  WriteMessageText(11, 5, fg, bg, kSubjectShown, header.subject, decoding);
   WriteChars(68, 5, attributesShort(header.attributes));
   DrawMarkedIndicator(number);
 }
@@ -215,7 +292,7 @@ void DrawMarkedIndicator(uint16_t number) {
 }
 
 void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int blockLast,
-                  bool kludgeColour) {
+                  bool kludgeColour, const TextDecoding& decoding) {
   if (line < 1 || line > kMaxLines) return;
   const std::string& text = t.lines[static_cast<size_t>(line)];
   int fg = slot(kSlotMessageText), bg = slot(kSlotMessageBack);
@@ -228,7 +305,12 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
   } else if (text.substr(0, 5).find('>') != std::string::npos) {
     fg = slot(kSlotQuoteText);
   }
-  WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
+  if (decoding.decoded) {
+    WriteText(1, row, fg, bg, std::string(kScreenColumns, ' '));
+    WriteMessageText(1, row, fg, bg, kScreenColumns, text, decoding);
+  } else {
+    WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
+  }
   if (t.lineFlags[static_cast<size_t>(line)] == kSoftBreak) {
     WriteText(kScreenColumns, row, fg, bg, std::string(1, static_cast<char>(kWrapArrow)));
   }
@@ -237,6 +319,10 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
 void DrawBody(ReaderState& s, int16_t& topLine) { DrawBody(s, s.shown.text, topLine); }
 
 void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
+  DrawBody(s, t, topLine, messageDecoding(t));
+}
+
+void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDecoding& decoding) {
   CloseStatusBox();
   const int v = BodyRows();
   const int lastTextRow = ScreenRows() - 1;
@@ -251,7 +337,7 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
   int row = kFirstTextRow;
   for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
     if (!s.showKludges && IsHiddenLine(t, line)) continue;
-    DrawTextLine(t, line, row, 0, 0, s.showKludges);
+    DrawTextLine(t, line, row, 0, 0, s.showKludges, decoding);
     ++row;
   }
   // Rows left over when hidden lines ran the walk into line 300 would keep an older text.
@@ -261,10 +347,11 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
 }
 
 void RedrawReaderScreen(ReaderState& s) {
+  const TextDecoding decoding = messageDecoding(s.shown.text);
   DrawFrame();
-  DrawCounters(s);
-  DrawHeader(s.shown.header, s.currentArea, s.currentMsg);
-  DrawBody(s, s.topLine);
+  DrawCounters(s, s.currentMsg != 0 ? decoding : TextDecoding{});
+  DrawHeader(s.shown.header, s.currentArea, s.currentMsg, decoding);
+  DrawBody(s, s.shown.text, s.topLine, decoding);
 }
 
 bool IsHiddenLine(const MsgLines& t, int line) {

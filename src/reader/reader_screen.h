@@ -5,14 +5,40 @@
 
 #include "reader/reader_state.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/area_pos.h"
 #include "core/msgtext.h"
+#include "translate/charsets.h"
 
 namespace kavel {
 
 struct MsgHeader;
+
+// How a message's text and names are shown: decoded from a set straight to Unicode, or (a
+// translation of the user's own that names no set KAVEL knows, or none at all) through the
+// showing table of the translation in force onto the screen code page. The Translate field
+// says UTF-8 while a text shows as UTF-8.
+struct TextDecoding {
+  bool decoded = false;
+  Charset set;
+  bool detected = false;  // UTF-8 found by looking at a body that names no set
+};
+// The decoding of a text: a CHRS or CHARSET line naming UTF-8 gives UTF-8, and so does a body
+// that names no set and is well-formed UTF-8 with characters of more than one byte; otherwise
+// the set the translation in force is named after, or with no translation loaded the set the
+// charset line names; otherwise the showing table.
+TextDecoding messageDecoding(const MsgLines& t);
+// The decoding of a header read without its text (the message list): its names and subject as
+// UTF-8 when they are well-formed UTF-8 with characters of more than one byte, else as the set
+// the translation in force is named after, else through the showing table.
+TextDecoding headerDecoding(const MsgHeader& h);
+// A message's text or name from (column, row) in the colours given: decoded and cut to
+// `columns` columns, or through the showing table and cut to `columns` bytes.
+void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                      const TextDecoding& decoding);
 
 // Clears the screen, colours the bars and the panel, writes the fixed labels, then the bottom bar.
 void DrawFrame();
@@ -22,18 +48,25 @@ void DrawBottomBar();
 void DrawAreaLine(ReaderState& s);
 // Closes the status box, DrawAreaLine, then High/Total/Unread/Mark of the current area on row 6.
 void DrawCounters(ReaderState& s);
-// Clears the panel's value fields; with a number other than 0 writes the header's values.
-void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number);
+// The same with the decoding of the message shown already known.
+void DrawCounters(ReaderState& s, const TextDecoding& decoding);
+// Clears the panel's value fields; with a number other than 0 writes the header's values, the
+// names and the subject in the decoding given.
+void DrawHeader(const MsgHeader& header, AreaPos area, uint16_t number,
+                const TextDecoding& decoding = {});
 // "*MARKED*" on row 2 when the message with that number is marked in the message list.
 void DrawMarkedIndicator(uint16_t number);
 // The body view from topLine on (clamped to 1..300 - text rows); the empty-area text when the
 // current area has no message. The message shown, or text t (Change Message's own copy).
 void DrawBody(ReaderState& s, int16_t& topLine);
 void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine);
+// The same with the decoding of t already known (messageDecoding(t)).
+void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDecoding& decoding);
 // One text line of MsgLines on a screen row; lines blockFirst..blockLast in the block colour,
-// kludge lines in the kludge colour when kludgeColour is set.
+// kludge lines in the kludge colour when kludgeColour is set; in the decoding given, laid out
+// by columns and never past column 80.
 void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int blockLast,
-                  bool kludgeColour);
+                  bool kludgeColour, const TextDecoding& decoding = {});
 
 // Number of text rows of the body view (ScreenRows - 7).
 int BodyRows();

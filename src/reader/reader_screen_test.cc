@@ -16,6 +16,7 @@
 #include "ui/screen.h"
 #include "core/msgtext.h"
 #include "core/header.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 namespace {
@@ -346,6 +347,144 @@ TEST_F(ReaderScreenTest, NamesAndSubjectGoThroughTheDisplayTranslation) {
   setLines({"abc"});
   DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
   EXPECT_EQ(TextAt(1, 7, 3), "A c");
+}
+
+
+// A row as the terminal shows it, without the blanks at its end.
+std::string shownRow(int row) {
+  std::string r = RowUtf8(row);
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+void putInForce(const std::string& name) {
+  Translation t = identityTranslation();
+  t.name = name;
+  setCurrentTranslation(t);
+}
+
+TEST_F(ReaderScreenTest, TextAndNamesShowDecodedByTheSetInForceOrNamed) {
+  struct Case {
+    std::string inForce;  // the translation in force
+    std::string chrs;     // the message's charset line, "" for none
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"CP866", "", "\x8f\xe0\xa8\xa2\xa5\xe2 \xcd\xbb", "Привет ═╗"},
+      {"none", "\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2", "Привет"},
+      {"KOI8-R", "", "\xf0\xd2\xc9\xd7\xc5\xd4", "Привет"},
+      {"CP1251", "", "\xcf\xf0\xe8\xe2\xe5\xf2", "Привет"},
+      {"LATIN-1", "", "Gr\xfc\xdf" "e \xa7 \xb6", "Grüße § ¶"},
+      {"CP850", "", "\x82t\x82 \xa7", "été º"},
+      {"CP437", "", "\xc9\xcd\xbb \xb3 \xc8\xcd\xbc", "╔═╗ │ ╚═╝"},
+      {"LATIN-1", "\x01" "CHRS: UTF-8 4", "Grüße 日本 \xf0\x9f\x98\x80",
+       "Grüße 日本 \xf0\x9f\x98\x80"},
+      {"CP866", "\x01" "CHARSET: UTF-8", "Привет", "Привет"},
+      {"none", "", "Grüße", "Grüße"},
+      // A translation of the user's own, named after no set KAVEL knows: its showing table,
+      // then the glyphs of the screen code page.
+      {"MYSET", "\x01" "CHRS: CP866 2", "\x8f\xe0", "Åα"},
+  };
+  readerState.currentArea = echo;
+  readerState.currentMsg = 1;
+  for (const Case& c : cases) {
+    putInForce(c.inForce);
+    if (c.chrs.empty()) setLines({c.bytes}); else setLines({c.chrs, c.bytes});
+    MsgHeader h = header(c.bytes);
+    h.fromName = c.bytes;
+    RedrawReaderScreen(readerState);
+    EXPECT_EQ(shownRow(7), c.shown) << c.inForce << " " << c.bytes;
+    DrawHeader(h, echo, 1, messageDecoding(readerState.shown.text));
+    EXPECT_EQ(Utf8At(11, 3, 20).substr(0, c.shown.size()), c.shown) << c.inForce;
+    EXPECT_EQ(Utf8At(11, 5, 20).substr(0, c.shown.size()), c.shown) << c.inForce;
+  }
+}
+
+TEST_F(ReaderScreenTest, Utf8IsFoundInABodyThatNamesNoSet) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool decoded;
+    bool detected;
+  };
+  const Case cases[] = {
+      {{"Grüße", "日本"}, true, true},
+      {{"plain ascii", "only"}, false, false},
+      {{"Grüße", "Gr\xfc\xdf" "e"}, false, false},          // one line is no UTF-8
+      {{"\xc0\xaf over-long"}, false, false},
+      {{"\xed\xa0\x80 surrogate"}, false, false},
+      {{"\x01" "CHRS: KLINGON 2", "Grüße"}, false, false},  // a set KAVEL does not know
+      {{"\x01" "CHRS: UTF-8 9", "\xff"}, true, false},      // the level does not matter
+      {{"\x01" "CHARSET: UTF-8", "x"}, true, false},
+  };
+  for (const Case& c : cases) {
+    setLines(c.lines);
+    TextDecoding d = messageDecoding(readerState.shown.text);
+    EXPECT_EQ(d.decoded, c.decoded) << c.lines.back();
+    EXPECT_EQ(d.detected, c.detected) << c.lines.back();
+    if (c.decoded) {
+      EXPECT_TRUE(d.set.isUtf8()) << c.lines.back();
+    }
+  }
+  readerState.currentArea = echo;
+  readerState.currentMsg = 1;
+  setLines({"Grüße"});
+  RedrawReaderScreen(readerState);
+  EXPECT_EQ(TextAt(70, 1, 5), "UTF-8") << "the Translate field names what was found";
+  setLines({"\x01" "CHRS: UTF-8 4", "plain"});
+  RedrawReaderScreen(readerState);
+  EXPECT_EQ(TextAt(70, 1, 5), "UTF-8");
+  setLines({"plain"});
+  RedrawReaderScreen(readerState);
+  EXPECT_EQ(TextAt(70, 1, 5), "None ");
+}
+
+TEST_F(ReaderScreenTest, BadUtf8AndHugeLinesKeepTheLayout) {
+  std::string marks = "a";
+  for (int i = 0; i < 10000; ++i) marks += "\xcc\x81";
+  std::string wide;
+  for (int i = 0; i < 2000; ++i) wide += "日";
+  const std::string bodies[] = {
+      "\x01" "CHRS: UTF-8 4\r\xc0\xaf\xe0\x80\x80 over-long\r",
+      "\x01" "CHRS: UTF-8 4\r\xed\xa0\x80\xed\xbf\xbf surrogates\r",
+      "\x01" "CHRS: UTF-8 4\rcut at the end \xe6\x97\rnext\r",
+      "\x01" "CHRS: UTF-8 4\rnul \xe6\x00\x97 inside\r",
+      "\x01" "CHRS: UTF-8 4\r\x1b[2J\x07\xc2\x9b escapes\r",
+      "\x01" "CHRS: UTF-8 4\rends inside \xf0\x9f",
+      marks + "\r",
+      wide + "\r",
+      "\x01" "CHRS: UTF-8 4\r" + wide,
+  };
+  readerState.currentArea = echo;
+  readerState.currentMsg = 1;
+  for (const std::string& body : bodies) {
+    loadBodyFromBytes(body, readerState.shown);
+    for (int i = 1; i <= kMaxLines; ++i) {
+      const std::string& line = readerState.shown.text.lines[static_cast<size_t>(i)];
+      if (body == marks + "\r" || body.find(wide) != std::string::npos) {
+        EXPECT_TRUE(isValidUtf8(line)) << "a wrap split a character on line " << i;
+      }
+    }
+    RedrawReaderScreen(readerState);
+    for (int row = 1; row <= ScreenRows(); ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        // 0 is the right half of a wide character.
+        const char32_t c = CellChar(column, row);
+        EXPECT_TRUE(c == 0 || (c >= U' ' && c != 0x7F && !(c >= 0x80 && c < 0xA0)))
+            << "row " << row << " column " << column;
+      }
+    }
+    EXPECT_EQ(TextAt(32, 6, 5), "High:");
+    EXPECT_EQ(TextAt(70, 6, 5), "Mark:");
+    EXPECT_EQ(TextAt(59, 1, 10), "Translate:");
+    EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+    EXPECT_EQ(TextAt(73, 25, 7), "F1-Help");
+  }
+  // The wide characters run to column 79 or 80 and no further: the frame of the row after
+  // is where it was.
+  loadBodyFromBytes(wide + "\r", readerState.shown);
+  RedrawReaderScreen(readerState);
+  EXPECT_EQ(Utf8At(1, 7, 4), "日日");
 }
 
 }  // namespace

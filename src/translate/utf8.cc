@@ -1,5 +1,7 @@
 #include "translate/utf8.h"
 
+#include <cstring>
+
 namespace kavel {
 
 namespace {
@@ -128,6 +130,15 @@ bool scanUtf8(std::string_view bytes, bool& multibyte) {
   multibyte = false;
   size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII eight bytes at a time: most of a message is ASCII.
+    uint64_t word;
+    if (bytes.size() - i >= sizeof word) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<uint8_t>(bytes[i]) < 0x80) {
       ++i;
       continue;

@@ -1,6 +1,7 @@
 #include "ui/file_picker.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include "ui/line_input.h"
 #include "ui/screen.h"
 #include "ui/screen_names.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
+#include "translate/width.h"
 #include "ui/ui_state.h"
 
 namespace kavel {
@@ -171,8 +175,23 @@ std::string sizeText(uint64_t size) {
   return padLeft(s, kSizeWidth);
 }
 
+// A name as it shows: its UTF-8 characters as they are (CJK in two columns each), a byte that
+// is no UTF-8 as the CP437 glyph of that byte, a control code as its glyph (when written).
+std::u32string nameToUnicode(std::string_view name) {
+  const std::array<char32_t, 256>& cp437 = byteTable(*charsetByName("CP437"));
+  std::u32string shown;
+  for (size_t i = 0; i < name.size();) {
+    const size_t at = i;
+    char32_t c = decodeUtf8At(name, i);
+    if (c == kReplacementChar && i == at + 1) c = cp437[static_cast<uint8_t>(name[at])];
+    shown.push_back(c);
+  }
+  return shown;
+}
+
+// The line of an entry with blanks where its name goes: the name is written over them.
 std::string entryLine(const DirectoryEntry& e) {
-  std::string line = padRight(nameToScreen(e.name), kNameWidth);
+  std::string line(kNameWidth, ' ');
   line += e.isDirectory ? padLeft(kDirText, kSizeWidth) : sizeText(e.size);
   line += "    ";
   LocalTime t = localTimeOf(e.modified);
@@ -202,7 +221,11 @@ void drawEntries(const Picker& p) {
     bool lit = n == p.current;
     int fg = lit ? colorSlot(kSlotSelectedText) : colorSlot(kSlotWindowText);
     int bg = lit ? colorSlot(kSlotSelectedBack) : colorSlot(kSlotWindowBack);
-    WriteText(kLineColumn, row, fg, bg, " " + entryLine(p.entries[static_cast<size_t>(n - 1)]) + " ");
+    const DirectoryEntry& e = p.entries[static_cast<size_t>(n - 1)];
+    const std::u32string name = nameToUnicode(e.name);
+    WriteText(kLineColumn, row, fg, bg, " " + entryLine(e) + " ");
+    WriteUnicode(kLineColumn + 1, row, fg, bg,
+                 std::u32string_view(name).substr(0, cutToColumns(name, kNameWidth)));
   }
 }
 

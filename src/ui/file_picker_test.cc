@@ -446,7 +446,7 @@ TEST_F(PickerTest, NamesWithControlBytesOrInvalidUtf8ShowAsGlyphsAndComeBackRaw)
   EXPECT_EQ(names[1], std::string("bell\x07") + "\x1b[2J.tx");  // the cells hold the glyph bytes
   EXPECT_EQ(names[2], "caf\xe9.txt");  // the byte's own CP437 glyph
   EXPECT_EQ(names[3], "M\x81ll.txt");  // one cell, the CP437 u-umlaut
-  EXPECT_EQ(names[4], "??.txt");
+  EXPECT_EQ(Utf8At(15, 14, 8), "日本.txt") << "two wide characters as they are";
 
   Run r = pick(path("odd/*.*"), "<Down><Enter>");
   EXPECT_EQ(r.result, path("odd/" + control));

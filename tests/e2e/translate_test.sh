@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # On the demo system: the Latin-1 echo area switches to LATIN-1 on entry and shows its accents;
-# Ctrl-F2 picks another translation and back; the CP866 message asks on a 437 screen. Then a
-# copy of kavel with a KAVEL.TLT built for an 866 screen, under KAVEL_SCREEN_CP=866, shows the
-# CP866 message in Cyrillic with every frame intact.
+# Ctrl-F2 picks another translation and back; RU.SYSOP shows CP866 and its KOI8-R answer asks
+# to switch. Then a copy of kavel with a KAVEL.TLT built for an 866 screen, under
+# KAVEL_SCREEN_CP=866, shows the CP866 message in Cyrillic with every frame intact.
 # Usage: translate_test.sh KAVEL KAVEL_DEMO KAVEL_TLT
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -58,17 +58,29 @@ e2e_wait_row 2 "Msg #  : 2 "
 e2e_assert_shows "Grüße aus München, schöne Straßen"
 e2e_assert_shows "1½ Liter Kaffee am Tag, bei 21°C"
 
-# RU.SYSOP on this screen: back to CP437, and the CHRS line of its message asks.
+# RU.SYSOP: its CHARSET file says CP866, and its Cyrillic shows on this screen as it is.
 e2e_keys F5
 e2e_wait_for "Change Area"
 e2e_keys R
 e2e_wait_for "►8    ECHO   RU.SYSOP"
 e2e_keys Enter
-e2e_wait_for "This message uses  :CP866"
-e2e_assert_shows "And you are using :CP437"
-e2e_keys Escape
+e2e_wait_gone "Change Area"
+e2e_wait_row 1 "Translate: Cp866"
+e2e_wait_row 2 "Msg #  : 1 "
+e2e_assert_row 5 "Привет из Москвы"
+e2e_assert_shows "Эта эхоконференция пишется в кодировке CP866"
+e2e_assert_shows "  ║ 2:5020/777 ║ Москва ║"
+e2e_assert_not_shows "This message uses"
+# Its answer names KOI8-R in a CHRS line: the question, and its first button switches.
+e2e_keys Right
+e2e_wait_for "This message uses  :KOI8-R"
+e2e_assert_shows "And you are using :CP866"
+e2e_keys Enter
 e2e_wait_gone "This message uses"
-e2e_wait_row 1 "Translate: Cp437"
+e2e_wait_row 1 "Translate: Koi8-r"
+e2e_wait_row 2 "Msg #  : 2 "
+e2e_assert_row 5 "Ответ из Питера"
+e2e_assert_shows "Здравствуй, Сергей!"
 
 e2e_keys Escape
 e2e_wait_for "Quit KAVEL?"
@@ -96,6 +108,12 @@ e2e_keys R
 e2e_wait_for "►8    ECHO   RU.SYSOP"
 e2e_keys Enter
 e2e_wait_gone "Change Area"
+# Back on the KOI8-R answer read last time: it asks again; Esc stays with CP866.
+e2e_wait_for "This message uses  :KOI8-R"
+e2e_keys Escape
+e2e_wait_gone "This message uses"
+e2e_wait_row 2 "Msg #  : 2 "
+e2e_keys Left
 e2e_wait_row 1 "8 RU.SYSOP"
 e2e_wait_row 2 "Msg #  : 1 "
 e2e_assert_row 3 "Sergey Ivanov"
