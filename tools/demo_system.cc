@@ -1077,7 +1077,7 @@ std::string writeDemoJamArea(const std::string& root) {
 
 constexpr std::string_view kMarkerText =
     "This directory holds the KAVEL demo system: a small FidoNet node, 2:280/5555, with a\n"
-    "netmail area, a local area, a store area and six echo areas listed in AREAS.BBS\n"
+    "netmail area, a local area, a store area and seven echo areas listed in AREAS.BBS\n"
     "(one of them a JAM message base).\n"
     "It was built by kavel-demo; running kavel-demo over it again rebuilds it from\n"
     "scratch, and every message written into it meanwhile is lost.\n";

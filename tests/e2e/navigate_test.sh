@@ -76,10 +76,10 @@ e2e_wait_row 2 "Msg #  : 5 "
 # kept in the base's .jlr.
 e2e_keys F5
 e2e_wait_for "Change Area"
-e2e_assert_shows "9    ECHO   JAM.TEST"
+e2e_assert_shows "10   ECHO   JAM.TEST"
 e2e_keys End Enter
 e2e_wait_gone "Change Area"
-e2e_wait_row 1 "9 JAM.TEST"
+e2e_wait_row 1 "10 JAM.TEST"
 e2e_wait_row 2 "Msg #  : 1 "
 e2e_assert_row 3 "Bob Uplink"
 e2e_assert_row 5 "Welcome to a JAM area"
