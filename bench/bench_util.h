@@ -107,7 +107,7 @@ inline MsgHeader benchHeader(uint32_t n, bool toSysop = false) {
 inline void resetForBench() {
   static std::string console;
   resetAllState();
-  HeadlessStart();
+  headlessStart();
   console.clear();
   platformOverrides.consoleCapture = &console;
   config.sysopName = kSysop;

@@ -51,7 +51,7 @@ void fillParagraph(int lineLength) {
 std::vector<Cell> screenCells() {
   std::vector<Cell> cells;
   for (int r = 1; r <= ScreenRows(); ++r)
-    for (int c = 1; c <= kScreenColumns; ++c) cells.push_back(CellAt(c, r));
+    for (int c = 1; c <= kScreenColumns; ++c) cells.push_back(cellAt(c, r));
   return cells;
 }
 
@@ -73,7 +73,7 @@ void placeCursor(int line, int column) {
 }
 
 int run(int keys) {
-  HeadlessStart();
+  headlessStart();
   // 1. Typing in the middle of the message: line 150, inside a word, with the drawing.
   std::vector<double> plainKey, reflowKey;
   std::vector<long> plainCells, reflowCells;

@@ -152,7 +152,7 @@ void enterArea(AreaPos area) {
   int16_t top = 1;
   DrawBody(readerState, top);
   DrawCounters(readerState);
-  UpdateScreen();
+  updateScreen();
 }
 
 // ---- The figures ------------------------------------------------------------------------------
@@ -191,7 +191,7 @@ void benchRead(const Bases& b) {
           DrawHeader(readerState.shown.header, area, 5);
           int16_t top = 1;
           DrawBody(readerState, top);
-          UpdateScreen();
+          updateScreen();
         }
       },
       [&] {
@@ -366,7 +366,7 @@ void benchTranslate(const Bases& b, const Options& o) {
       DrawHeader(readerState.shown.header, area, 1);
       int16_t top = 1;
       DrawBody(readerState, top);
-      UpdateScreen();
+      updateScreen();
     }
   };
   Pair p = measure(

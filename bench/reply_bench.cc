@@ -102,7 +102,7 @@ struct Bench {
 int run(int rounds, const std::string& dir) {
   resetAllState();
   removeAllHooks();
-  HeadlessStart();
+  headlessStart();
   resetEditorState();
   config.sysopName = "Joe Sysop";
   config.systemName = "Bench System";
@@ -156,7 +156,7 @@ int run(int rounds, const std::string& dir) {
   }
   std::string reply;
   readWholeFile(b.path(5), reply);  // the thread is 2, 3, 4: the reply is 5
-  CloseLog();
+  closeLog();
   fs::remove_all(b.root);
 
   std::printf("reply to an echo message filling the reader (%d buffer lines; %d rounds), saved as %zu bytes:\n", lines,

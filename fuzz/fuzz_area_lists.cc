@@ -155,7 +155,7 @@ void runAreaSettings(const uint8_t* data, size_t size) {
   // A stamp written reads back as the translation it names.
   const uint8_t index = static_cast<uint8_t>((options >> 4) % (t.lastTranslation + 1));
   const std::string name = trimBlanks(t.translationNames[index]);
-  if (WriteAreaCharset(area, name) == 0) {
+  if (writeAreaCharset(area, name) == 0) {
     LoadAreaCharset(area);
     require(t.areaIndex == findTranslation(name), "a CHARSET stamp reads back");
   }

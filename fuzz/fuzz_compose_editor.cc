@@ -72,21 +72,21 @@ void loadBody(InputCursor& in) {
 
 void runEditorKeys(const uint8_t* data, size_t size) {
   resetAll();
-  HeadlessStart();
+  headlessStart();
   containOutsideEffects();
   // Exports and prints of earlier inputs would change what this one's questions ask.
   emptyScratchDir();
   InputCursor in(data, size);
   loadBody(in);
   editorHooks.afterCommand = requireEditorInvariants;
-  EditBytes(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
+  editBytes(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
   clearEditorHooks();
   requireSoundText();
 }
 
 void runImport(const uint8_t* data, size_t size) {
   resetAll();
-  HeadlessStart();
+  headlessStart();
   InputCursor in(data, size);
   loadBody(in);
   const int before = lastLine(readerState.shown.text);
@@ -222,7 +222,7 @@ void runText(const uint8_t* data, size_t size) {
 
 void runMacros(const uint8_t* data, size_t size) {
   resetAll();
-  HeadlessStart();
+  headlessStart();
   containOutsideEffects();
   emptyScratchDir();
   InputCursor in(data, size);
@@ -242,7 +242,7 @@ void runMacros(const uint8_t* data, size_t size) {
   for (const Macro& m : macroTable) keys += std::string{'\0', static_cast<char>(m.scanCode)};
   keys += in.rest;
   editorHooks.afterCommand = requireEditorInvariants;
-  EditBytes(readerState.shown, keys, false);
+  editBytes(readerState.shown, keys, false);
   clearEditorHooks();
   requireSoundText();
 }

@@ -44,7 +44,7 @@ std::string paintBackground() {
   for (int r = 1; r <= ScreenRows(); ++r) {
     WriteText(1, r, 7, 0, std::string(kScreenColumns, static_cast<char>('a' + r % 26)));
   }
-  return ScreenDump();
+  return screenDump();
 }
 
 // Runs a keyboard-driven function on the keys given and enough Esc keys after them to leave
@@ -177,8 +177,8 @@ void runHelpFile(const uint8_t* data, size_t size) {
   const std::string behind = paintBackground();
   std::vector<KeyCode> keys = keysFromBytes(bytes.substr(pages.size() * kHelpPageBytes, 64));
   withKeys(keys, 3, [] { ShowHelp(); }, "the help viewer ends on Esc");
-  require(OpenWindowCount() == 0, "the viewer closes its window");
-  require(ScreenDump() == behind, "the viewer leaves the screen as it was");
+  require(openWindowCount() == 0, "the viewer closes its window");
+  require(screenDump() == behind, "the viewer leaves the screen as it was");
   platformOverrides.helpPath.clear();
 }
 
@@ -425,7 +425,7 @@ void runNodelistFiles(const uint8_t* data, size_t size) {
   uint16_t escaped = 9;
   withKeys(keys, 2, [&] { chooseNode(chosen, escaped); }, "the node browser ends on Esc");
   require(escaped == 0 || escaped == 1, "escaped 0 or 1");
-  require(OpenWindowCount() == 0 && ScreenDump() == behind, "the node browser leaves no trace");
+  require(openWindowCount() == 0 && screenDump() == behind, "the node browser leaves no trace");
 }
 
 void runUserList(const uint8_t* data, size_t size) {
@@ -525,11 +525,11 @@ void runUserList(const uint8_t* data, size_t size) {
   withKeys(keys, 2, [&] { ChooseNameAndNode(name, address, escaped); },
            "the user browser ends on Esc");
   require(escaped == 0 || escaped == 1, "escaped 0 or 1");
-  require(OpenWindowCount() == 0, "the user browser closes its window");
+  require(openWindowCount() == 0, "the user browser closes its window");
   name = typed;
   withKeys(keys, 2 + static_cast<int>(std::min<size_t>(records.size(), 600)),
            [&] { SearchUserByName(name, address); }, "the sequential search ends on Esc");
-  require(OpenWindowCount() == 0 && ScreenDump() == behind, "the searches leave no trace");
+  require(openWindowCount() == 0 && screenDump() == behind, "the searches leave no trace");
 }
 
 }  // namespace kavel::fuzz

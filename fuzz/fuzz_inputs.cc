@@ -143,11 +143,11 @@ void runMessageFile(const uint8_t* data, size_t size) {
     DrawHeader(readerState.shown.header, area, 1);
     int16_t top = 1;
     DrawBody(readerState, top);
-    ToggleKludges(readerState);
+    toggleKludges(readerState);
     top = 1;
-    SkipHiddenDown(readerState, top);
+    skipHiddenDown(readerState, top);
     DrawBody(readerState, top);
-    ToggleKludges(readerState);
+    toggleKludges(readerState);
     require(top >= 1 && top <= kMaxLines, "top line 1..300");
   }
 }

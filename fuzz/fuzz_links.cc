@@ -200,7 +200,7 @@ void asTheReader(const Area& a, uint16_t current, const std::string& keys, Fn&& 
   }
   clearScript();
   CloseStatusBox();
-  require(OpenWindowCount() == 0, "every window is closed again");
+  require(openWindowCount() == 0, "every window is closed again");
 }
 
 std::string numberKeys(uint16_t n) { return "<CtrlBackspace>" + std::to_string(n) + "<Enter>"; }
@@ -223,7 +223,7 @@ void damage(const Area& a, uint16_t n, InputCursor& in) {
 
 void runLinks(const uint8_t* data, size_t size) {
   resetAll();
-  HeadlessStart();
+  headlessStart();
   config.sysopName = "Link Reader";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   InputCursor in(data, size);
@@ -309,12 +309,12 @@ void runLinks(const uint8_t* data, size_t size) {
         scriptText(marked != 0 ? "MC" : "M<Space>");
         DeleteMessages(a.pos, current);
         clearScript();
-        require(OpenWindowCount() == 0, "every window is closed again");
+        require(openWindowCount() == 0, "every window is closed again");
         break;
       }
       case 7:  // Alt-F3: a new subject saved; the links stay as they are
         if (current == 0) break;
-        asTheReader(a, current, "<F6><CtrlBackspace>Changed<Enter><Enter>", [] { ChangeMessageCommand(readerState); });
+        asTheReader(a, current, "<F6><CtrlBackspace>Changed<Enter><Enter>", [] { changeMessageCommand(readerState); });
         if (auto old = before.find(current); old != before.end()) {
           const Headers after = headersOf(a);
           auto now = after.find(current);

@@ -20,17 +20,17 @@ namespace {
 std::vector<Cell> picture() {
   std::vector<Cell> cells;
   for (int r = 1; r <= ScreenRows(); ++r)
-    for (int c = 1; c <= kScreenColumns; ++c) cells.push_back(CellAt(c, r));
+    for (int c = 1; c <= kScreenColumns; ++c) cells.push_back(cellAt(c, r));
   return cells;
 }
 
 void checkScreen() {
   for (int r = 1; r <= ScreenRows(); ++r) {
     for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell cell = CellAt(c, r);
-      if (cell.width == 2) require(c < kScreenColumns && CellAt(c + 1, r).width == 0, "a wide character has its right half");
+      const Cell cell = cellAt(c, r);
+      if (cell.width == 2) require(c < kScreenColumns && cellAt(c + 1, r).width == 0, "a wide character has its right half");
       if (cell.width == 0) {
-        require(c > 1 && CellAt(c - 1, r).width == 2, "a right half follows its wide character");
+        require(c > 1 && cellAt(c - 1, r).width == 2, "a right half follows its wide character");
         continue;
       }
       require(cell.width == 1 || cell.width == 2, "a cell is one or two columns");
@@ -38,14 +38,14 @@ void checkScreen() {
       for (char32_t m : cell.marks) require(m == 0 || visibleGlyph(m) == m, "no control code as a mark");
     }
     require(RowText(r).size() == kScreenColumns, "a row reads as 80 bytes");
-    require(isValidUtf8(RowUtf8(r)), "a row reads as UTF-8");
+    require(isValidUtf8(rowUtf8(r)), "a row reads as UTF-8");
   }
 }
 
 }  // namespace
 
 void runScreenText(const uint8_t* data, size_t size) {
-  HeadlessStart();
+  headlessStart();
   InputCursor in(data, size);
   setScreenCodePage(in.byte() % 2 == 0 ? kScreenCp437 : kScreenCp866);
   while (!in.rest.empty()) {
@@ -54,7 +54,7 @@ void runScreenText(const uint8_t* data, size_t size) {
     const int row = 1 + in.byte() % 26;                   // one row past the screen too
     const std::string_view text = in.take(in.byte());
     switch (op % 5) {
-      case 0: WriteUnicode(column, row, 7, 0, decodeUtf8(text)); break;
+      case 0: writeUnicode(column, row, 7, 0, decodeUtf8(text)); break;
       case 1: WriteText(column, row, 14, 1, text); break;
       case 2: FillRect(column, row, column + static_cast<int>(text.size()), row + 2, 2, 0, 0xB1); break;
       case 3: ScrollRect(op & 8 ? 1 : 0, column, row, column + static_cast<int>(text.size()), row + 3); break;
@@ -62,7 +62,7 @@ void runScreenText(const uint8_t* data, size_t size) {
         const std::vector<Cell> before = picture();
         // Room for every code point of the text at two columns.
         OpenWindow(column, row, column + 1 + 2 * static_cast<int>(text.size()), row + 3, 7, 1, op % 4);
-        WriteUnicode(column + 1, row + 1, 7, 1, decodeUtf8(text));
+        writeUnicode(column + 1, row + 1, 7, 1, decodeUtf8(text));
         checkScreen();
         CloseWindow();
         require(picture() == before, "a closed window gives back what it covered");

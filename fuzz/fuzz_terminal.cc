@@ -80,7 +80,7 @@ void runTerminalKeys(const uint8_t* data, size_t size) {
   unsetenv("KAVEL_SCREEN_CP");
   OnThePty on;
   tcflush(pty().slave, TCIFLUSH);  // nothing of the input before
-  require(TerminalStart(), "the terminal starts on the pty");
+  require(terminalStart(), "the terminal starts on the pty");
   // A terminal goes on sending: what follows a mouse report left open completes it (the curses
   // library waits for the rest of one). The tail does that for both report forms, as the next
   // keys typed would.
@@ -99,11 +99,11 @@ void runTerminalKeys(const uint8_t* data, size_t size) {
   }
   // Every key decoded while input is waiting, and never more keys than bytes came in.
   size_t keys = 0;
-  while (KeyPressed()) {
+  while (keyPressed()) {
     ReadKeyCode();
     require(++keys <= bytes.size(), "no more keys than bytes");
   }
-  TerminalStop();
+  terminalStop();
 }
 
 }  // namespace kavel::fuzz

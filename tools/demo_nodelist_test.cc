@@ -20,7 +20,7 @@ namespace {
 TEST(DemoNodelist, StartUpFindsItAndNamesTheDemoSenders) {
   testing::resetProgram();
   resetAddressState();
-  HeadlessStart();
+  headlessStart();
   std::string console;
   platformOverrides.consoleCapture = &console;
   char tmpl[] = "/tmp/kavel-demo-nl-XXXXXX";

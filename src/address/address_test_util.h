@@ -72,7 +72,7 @@ inline const std::vector<TestEntry>& sampleNodelist() {
 inline void resetAddressTest() {
   testing::resetProgram();
   resetAddressState();
-  HeadlessStart();
+  headlessStart();
   config.systemName = "Test System";
   config.mainAddress = NetAddress{2, 280, 1234, 0};
   ownAddresses.clear();

@@ -33,7 +33,7 @@ int slot(int n) { return colorSlot(n); }
 void chooseSystemName(const NetAddress& aka) {
   const std::string listed = nodeText(aka, false);
   const uint8_t answer =
-      AskDialog({"Choose System Name", cutTo("Config: " + configSystemName, kDialogLineMax),
+      askDialog({"Choose System Name", cutTo("Config: " + configSystemName, kDialogLineMax),
                  cutTo("Nodelist: " + listed, kDialogLineMax)},
                 {"  Config  ", " Nodelist ", " Type In  ", kAbortButton});
   switch (answer) {

@@ -30,7 +30,7 @@ class AkaListTest : public ::testing::Test {
     scriptText(keys);
     AkaList();
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(openWindowCount(), 0) << keys;
   }
 };
 
@@ -78,12 +78,12 @@ TEST_F(AkaListTest, TheListShowsEachAddressWithItsNodelistEntry) {
   scriptText("<Down>");
   EXPECT_THROW(AkaList(), ScriptExhausted);
   // Without the own-system rule: the nodelist's entry for the own node.
-  EXPECT_EQ(trimRightChar(TextAt(14, 3, 56)), "2:280/1234  Our Boss, De Bilt");
-  EXPECT_EQ(trimRightChar(TextAt(14, 7, 56)), "21:3/105  (Unknown System)");
-  EXPECT_EQ(TextAt(13, 4, 9), "\x10" "2:280/5\x11");
-  EXPECT_EQ(TextAt(13, 3, 12), " 2:280/1234 ");
+  EXPECT_EQ(trimRightChar(textAt(14, 3, 56)), "2:280/1234  Our Boss, De Bilt");
+  EXPECT_EQ(trimRightChar(textAt(14, 7, 56)), "21:3/105  (Unknown System)");
+  EXPECT_EQ(textAt(13, 4, 9), "\x10" "2:280/5\x11");
+  EXPECT_EQ(textAt(13, 3, 12), " 2:280/1234 ");
   EXPECT_EQ(RowText(2).find(" Aka List "), 34u);
-  EXPECT_EQ(CharAt(11, 8), 0xC0);  // the window ends on row C + 3
+  EXPECT_EQ(charAt(11, 8), 0xC0);  // the window ends on row C + 3
 }
 
 TEST_F(AkaListTest, TwentyAddressesEndOnRow23AndOneDoesNothing) {
@@ -92,22 +92,22 @@ TEST_F(AkaListTest, TwentyAddressesEndOnRow23AndOneDoesNothing) {
   clearScript();
   scriptText("<PgDn><PgDn><PgDn>");
   EXPECT_THROW(AkaList(), ScriptExhausted);
-  EXPECT_EQ(CharAt(11, 23), 0xC0);
-  EXPECT_EQ(TextAt(13, 22, 10), "\x10" "2:280/20\x11");
+  EXPECT_EQ(charAt(11, 23), 0xC0);
+  EXPECT_EQ(textAt(13, 22, 10), "\x10" "2:280/20\x11");
 
   resetUiState();
-  HeadlessStart();
+  headlessStart();
   ownAddresses.resize(1);
   clearScript();
   AkaList();
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(AkaListTest, PgDnOnFiveGoesToTheFifth) {
   clearScript();
   scriptText("<PgDn>");
   EXPECT_THROW(AkaList(), ScriptExhausted);
-  EXPECT_EQ(TextAt(13, 7, 10), "\x10" "21:3/105\x11");
+  EXPECT_EQ(textAt(13, 7, 10), "\x10" "21:3/105\x11");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class NodeBrowserTest : public ::testing::Test {
     scriptText(keys);
     uint16_t escaped = 7;
     EXPECT_THROW(chooseNode(start, escaped), ScriptExhausted);
-    return trimRightChar(TextAt(4, 18, 74));
+    return trimRightChar(textAt(4, 18, 74));
   }
 };
 
@@ -64,8 +64,8 @@ TEST_F(NodeBrowserTest, TheLastEntryIsTheEnd) {
   EXPECT_EQ(last, "1:280/5 Zone One Five, Cambridge");
   EXPECT_EQ(shownAfter("<PgDn><Down><Down><Down><Down><MouseDown>"), last);
   // The line in the highlight colours over 76 columns from column 3.
-  EXPECT_EQ(AttrAt(3, 18), makeAttr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(AttrAt(78, 18), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(attrAt(3, 18), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(attrAt(78, 18), makeAttr(colorSlot(8), colorSlot(9)));
   EXPECT_EQ(RowText(16).find(" Choose Node "), 33u);
   EXPECT_NE(RowText(22).find("[P] - Choose node, add point"), std::string::npos);
 }
@@ -95,7 +95,7 @@ TEST_F(NodeBrowserTest, ChoosingAndLeaving) {
     EXPECT_EQ(escaped, c.escaped) << c.keys;
     EXPECT_EQ(formatAddress(a), formatAddress(c.result)) << c.keys;
     EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << c.keys;
+    EXPECT_EQ(openWindowCount(), 0) << c.keys;
   }
 }
 
@@ -106,8 +106,8 @@ TEST_F(NodeBrowserTest, PointQuestionShowsTheAddress) {
   uint16_t escaped = 0;
   EXPECT_THROW(chooseNode(a, escaped), ScriptExhausted);
   // The field starts one column after the prompt.
-  EXPECT_EQ(TextAt(32, 21, 14), "2:280/5. 1\260\260\260\260");
-  EXPECT_EQ(OpenWindowCount(), 2);
+  EXPECT_EQ(textAt(32, 21, 14), "2:280/5. 1\260\260\260\260");
+  EXPECT_EQ(openWindowCount(), 2);
 }
 
 TEST_F(NodeBrowserTest, WithoutANodelistNothingIsShown) {
@@ -118,7 +118,7 @@ TEST_F(NodeBrowserTest, WithoutANodelistNothingIsShown) {
   chooseNode(a, escaped);
   EXPECT_EQ(escaped, 1);
   EXPECT_EQ(a, (NetAddress{2, 280, 5, 0}));
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(NodeBrowserTest, AnIndexWithoutItsDataShowsUnknownEntries) {

@@ -79,11 +79,11 @@ void ChooseNameAndNode(std::string& name, NetAddress& address, uint16_t& escaped
     } else if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) {
       const char letter = upperChar(static_cast<char>(key));
       showLine(std::string("* Searching for next \"") + letter + "\" *");
-      UpdateScreen();
+      updateScreen();
       uint32_t hit = current;
       bool seeking = true, stopped = false;
       for (uint32_t i = current + 1; i < list.count && seeking; ++i) {
-        if (i % kUserListPollEvery == 0 && KeyPressed() && ReadKeyCode() == kEsc) {
+        if (i % kUserListPollEvery == 0 && keyPressed() && ReadKeyCode() == kEsc) {
           stopped = true;  // Esc ends the seek on the record shown
           break;
         }
@@ -94,7 +94,7 @@ void ChooseNameAndNode(std::string& name, NetAddress& address, uint16_t& escaped
         }
       }
       if (seeking && !stopped) {
-        AskDialog({kNoMatch}, {kOkButton});
+        askDialog({kNoMatch}, {kOkButton});
       } else if (!seeking) {
         current = hit;
       }

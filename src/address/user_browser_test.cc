@@ -46,7 +46,7 @@ class UserBrowserTest : public ::testing::Test {
     NetAddress a;
     uint16_t escaped = 0;
     EXPECT_THROW(ChooseNameAndNode(name, a, escaped), ScriptExhausted);
-    return trimRightChar(TextAt(4, 18, 74));
+    return trimRightChar(textAt(4, 18, 74));
   }
   std::unique_ptr<testing::TempDir> tmp_;
   std::string dir_;
@@ -74,11 +74,11 @@ TEST_F(UserBrowserTest, KeysWalkTheList) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shownAfter(c.keys), c.shown) << c.keys;
-    EXPECT_EQ(trimBlanks(TextAt(11, 17, 7)), c.number) << c.keys;
-    EXPECT_EQ(TextAt(29, 17, 1), "5");
+    EXPECT_EQ(trimBlanks(textAt(11, 17, 7)), c.number) << c.keys;
+    EXPECT_EQ(textAt(29, 17, 1), "5");
   }
-  EXPECT_EQ(TextAt(3, 17, 7), "Name #:");
-  EXPECT_EQ(TextAt(19, 17, 9), "Of Total:");
+  EXPECT_EQ(textAt(3, 17, 7), "Name #:");
+  EXPECT_EQ(textAt(19, 17, 9), "Of Total:");
 }
 
 TEST_F(UserBrowserTest, ASeekWithoutMatchSaysSoAndStays) {
@@ -88,7 +88,7 @@ TEST_F(UserBrowserTest, ASeekWithoutMatchSaysSoAndStays) {
   NetAddress a;
   uint16_t escaped = 0;
   EXPECT_THROW(ChooseNameAndNode(name, a, escaped), ScriptExhausted);
-  EXPECT_NE(ScreenDump().find("No Matching Name Found!"), std::string::npos);
+  EXPECT_NE(screenDump().find("No Matching Name Found!"), std::string::npos);
   // Ok there, and the browser stays on its record.
   EXPECT_EQ(shownAfter("<Down>b<Enter>"), "Hansen, Rolf On: 2:280/1");
   EXPECT_EQ(shownAfter("<Down>q<Enter>"), "Hansen, Rolf On: 2:280/1");
@@ -115,7 +115,7 @@ TEST_F(UserBrowserTest, EnterTakesTheRecordAndEscLeaves) {
     EXPECT_EQ(escaped, c.escaped) << c.keys;
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(formatAddress(a), c.address);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(UserBrowserTest, NoListOrNoNameEscapesAtOnce) {
     escaped = 0;
     ChooseNameAndNode(name, a, escaped);
     EXPECT_EQ(escaped, 1);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 

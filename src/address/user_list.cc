@@ -28,7 +28,7 @@ constexpr std::string_view kFoundMatch = "Found a matching name!";
 // search must not swallow the keys typed ahead for the prompts that follow it.
 bool escapeRequested(uint32_t recordNumber) {
   if (recordNumber == 0 || recordNumber % kUserListPollEvery != 0) return false;
-  return KeyPressed() && ReadKeyCode() == kEsc;
+  return keyPressed() && ReadKeyCode() == kEsc;
 }
 
 int16_t mainZone() { return config.mainAddress.zone; }
@@ -233,7 +233,7 @@ bool SearchUserByName(std::string& name, NetAddress& address) {
     if (compareUserKey(key, rec, list) != 0) continue;
     StatusBox(kFoundMatch);
     UserEntry e = parseUserRecord(rec, list);
-    uint8_t answer = AskDialog({e.name, "On " + formatAddress(e.address)},
+    uint8_t answer = askDialog({e.name, "On " + formatAddress(e.address)},
                                {kOkButton, "  Search  ", kAbortButton});
     if (answer == 1) {
       name = e.name;

@@ -160,7 +160,7 @@ TEST_F(UserListTest, BinarySearchOnTheProperCaseKey) {
     EXPECT_EQ(FindUserByName(name, a), c.found) << c.typed;
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(formatAddress(a), c.address) << c.typed;
-    EXPECT_FALSE(StatusBoxOpen());
+    EXPECT_FALSE(statusBoxOpen());
   }
   // A single word is a prefix: the first record the search meets that starts with it.
   std::string smith = "smith";
@@ -246,8 +246,8 @@ TEST_F(UserListTest, SequentialSearchAsksForEachMatch) {
     EXPECT_EQ(name, c.name) << c.keys;
     EXPECT_EQ(formatAddress(a), c.address) << c.keys;
     EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
-    EXPECT_FALSE(StatusBoxOpen());
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_FALSE(statusBoxOpen());
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -256,7 +256,7 @@ TEST_F(UserListTest, TheQuestionNamesTheMatch) {
   std::string name = "public";
   NetAddress a{};
   EXPECT_THROW(SearchUserByName(name, a), ScriptExhausted);
-  std::string screen = ScreenDump();
+  std::string screen = screenDump();
   EXPECT_NE(screen.find("John Q Public"), std::string::npos);
   EXPECT_NE(screen.find("On 2:2400/11"), std::string::npos);
   EXPECT_NE(screen.find("Found a matching name!"), std::string::npos);

@@ -61,7 +61,7 @@ void errorLine(std::string_view text) {
 // Said once, over the screen, when the log could not take an entry.
 void showLogFailure(const std::string&) {
   const std::string& path = config.logFile;
-  AskDialog({"Can't write logfile", path.size() <= kDialogTextMax ? path : fileNameOf(path),
+  askDialog({"Can't write logfile", path.size() <= kDialogTextMax ? path : fileNameOf(path),
              "No further entries this run."},
             {kOkButton});
 }
@@ -69,7 +69,7 @@ void showLogFailure(const std::string&) {
 // The end of every run that got going: the log closed, the exit report written, then on
 // standard error each thing the run could not write. Gives the exit code's area bits.
 uint8_t finishRun() {
-  CloseLog();
+  closeLog();
   std::string reportProblem;
   const uint8_t code = WriteExitReport("", &reportProblem);
   for (const std::string& line : unsavedLastReadLines()) errorLine(line);
@@ -144,28 +144,28 @@ void ScreenGiveBack() {
     SetNormalLines();
   }
   RestoreScreen(kScreenSlot);
-  ReleaseScreen(kScreenSlot);
+  releaseScreen(kScreenSlot);
   MoveCursor(1, mainState.startCursorRow);
   ShowCursor();
 }
 
-void ShowUnsavedLastReads() {
+void showUnsavedLastReads() {
   const std::vector<UnsavedLastRead> unsaved = unsavedLastReads();
   if (unsaved.empty()) return;
   std::string where = unsaved[0].label;
   if (unsaved.size() > 1) where += " +" + numberToText(static_cast<int64_t>(unsaved.size() - 1)) + " more";
-  AskDialog({"Last-read pointer not saved", where, fileErrorText(unsaved[0].error)}, {kOkButton});
+  askDialog({"Last-read pointer not saved", where, fileErrorText(unsaved[0].error)}, {kOkButton});
 }
 
-int EndRunEarly() {
+int endRunEarly() {
   if (!mainState.runStarted) return 0;
   mainState.runStarted = false;
   // A text being edited, or typed and not yet saved, goes to the recovery file first: a
   // dropped ssh session never loses it.
   const AreaRecord* area = gRunning != nullptr ? areaAt(gRunning->currentArea) : nullptr;
   emergencySaveEditorText(area ? area->path : std::string());
-  if (gRunning != nullptr) SaveReadingPosition(*gRunning);
-  TerminalStop();
+  if (gRunning != nullptr) saveReadingPosition(*gRunning);
+  terminalStop();
   const uint8_t code = finishRun();
   closeNodelist();
   return code;
@@ -303,7 +303,7 @@ int runKavel(ReaderState& reader, const std::vector<std::string>& args) {
     const std::vector<std::string> recovered = recoveredTextNotices();
     for (const std::string& notice : recovered) {
       printLine(notice);
-      LogNote(notice);
+      logNote(notice);
     }
     if (!recovered.empty()) {
       reader.startNotice = {std::string(trimBlanks(kRecoveredNotice))};
@@ -311,7 +311,7 @@ int runKavel(ReaderState& reader, const std::vector<std::string>& args) {
         reader.startNotice.push_back(notice.substr(kRecoveredNotice.size()));
     }
     std::string terminalError;
-    if (!TerminalStart(&terminalError)) {
+    if (!terminalStart(&terminalError)) {
       printLine(std::string(kErrorPrefix) + terminalError);
       mainState.exitCode = kExitStartupFailed;
     } else {
@@ -319,29 +319,29 @@ int runKavel(ReaderState& reader, const std::vector<std::string>& args) {
       ScreenTakeOver();
       mainState.runStarted = true;
       gRunning = &reader;
-      setEmergencyHandler(EndRunEarly);
+      setEmergencyHandler(endRunEarly);
       setLogFailureHook(showLogFailure);
       // The Begin entry may have failed already.
       if (!logFailure().empty()) showLogFailure(logFailure());
       try {
         if (config.scanAreas) ScanAllAreas();
         ReadLoop(reader, readerCommands());
-        ShowUnsavedLastReads();
+        showUnsavedLastReads();
         setEmergencyHandler(nullptr);
         mainState.runStarted = false;
         ScreenGiveBack();
-        TerminalStop();
+        terminalStop();
         mainState.exitCode = finishRun();
       } catch (const std::exception& e) {
         // Whatever was written stays written and is reported, as after a fatal I/O error.
         setEmergencyHandler(nullptr);
-        const int written = EndRunEarly();
+        const int written = endRunEarly();
         errorLine(std::string("fatal error: ") + e.what());
         mainState.exitCode = static_cast<uint8_t>(kFatalExitBit | written);
       }
     }
   }
-  CloseLog();
+  closeLog();
   closeNodelist();
   gRunning = nullptr;
   removeAllHooks();

@@ -50,11 +50,11 @@ std::string exitReportText();
 // waiting to be saved goes to the recovery file, the reading position is kept, the exit report
 // is written and whatever it could not do is said on standard error. Gives the bits of what
 // was written; 0, doing nothing, when the run has not started or has ended already.
-int EndRunEarly();
+int endRunEarly();
 
 // Before the screen closes at a quit: a box naming the areas whose last-read pointer could not
 // be written (nothing when every one is on disk).
-void ShowUnsavedLastReads();
+void showUnsavedLastReads();
 
 // The whole program: args are the parameters without the program name. Gives the exit code.
 int runKavel(const std::vector<std::string>& args);

@@ -36,7 +36,7 @@ class MainSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAllState();
-    HeadlessStart();
+    headlessStart();
     platformOverrides.consoleCapture = &console;
   }
   void TearDown() override {
@@ -170,8 +170,8 @@ TEST_F(MainSequenceTest, WritesThatFailedAreSaidOnTheScreenAndOnStandardError) {
   EXPECT_EQ(WriteLastRead(echo), kDosAccessDenied);
   areaAt(echo)->written = true;
 
-  EXPECT_THROW(ShowUnsavedLastReads(), ScriptExhausted);  // the box waits for its key
-  const std::string screen = ScreenDump();
+  EXPECT_THROW(showUnsavedLastReads(), ScriptExhausted);  // the box waits for its key
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find("Last-read pointer not saved"), std::string::npos) << screen;
   EXPECT_NE(screen.find("FIDO.TEST"), std::string::npos) << screen;
   EXPECT_NE(screen.find("File access denied"), std::string::npos) << screen;
@@ -180,7 +180,7 @@ TEST_F(MainSequenceTest, WritesThatFailedAreSaidOnTheScreenAndOnStandardError) {
   ScopedCwd cwd(dir.path + "cwd");
   mainState.runStarted = true;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(EndRunEarly(), kExitEcho);
+  EXPECT_EQ(endRunEarly(), kExitEcho);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("KAVEL: Last-read pointer of FIDO.TEST not saved in " + dir.path +
                      "echo/LASTREAD: File access denied\n"),
@@ -188,7 +188,7 @@ TEST_F(MainSequenceTest, WritesThatFailedAreSaidOnTheScreenAndOnStandardError) {
       << err;
   EXPECT_NE(err.find("KAVEL: KAVEL.OUT not written in "), std::string::npos) << err;
   EXPECT_NE(err.find("could not be removed"), std::string::npos) << err;
-  EXPECT_EQ(EndRunEarly(), 0) << "the run ends only once";
+  EXPECT_EQ(endRunEarly(), 0) << "the run ends only once";
 }
 
 // ---- Start-up steps ----------------------------------------------------------------------
@@ -409,7 +409,7 @@ TEST_F(MainSequenceTest, ScreenTakeOverAndGiveBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetAllState();
-    HeadlessStart(c.rows, c.maxRows);
+    headlessStart(c.rows, c.maxRows);
     ASSERT_EQ(Startup(configWith("")), 0);
     config.screenLines = c.screenLines;
     WriteText(1, 3, 7, 0, "the shell's screen");

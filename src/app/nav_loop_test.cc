@@ -40,7 +40,7 @@ class NavLoopTest : public ReaderFixture {
     setLastRead(net_, lastRead);
     runLoop(keys);
   }
-  static std::string areaShown() { return trimBlanks(TextAt(8, 1, 35)); }
+  static std::string areaShown() { return trimBlanks(textAt(8, 1, 35)); }
   AreaPos net_, echo_;
 };
 
@@ -82,24 +82,24 @@ TEST_F(NavLoopTest, MarkTwoAndVisitThemWithCtrlF7) {
   setLastRead(net_, 1);
   runLoop("<F9><Right><Right><F9><Right>");
   EXPECT_EQ(shownNumber(), "4");
-  EXPECT_EQ(TextAt(41, 2, 8), "        ");
-  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "2");  // Mark: counter
+  EXPECT_EQ(textAt(41, 2, 8), "        ");
+  EXPECT_EQ(trimBlanks(textAt(76, 6, 5)), "2");  // Mark: counter
   rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7>");
   EXPECT_EQ(shownNumber(), "1");
-  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
+  EXPECT_EQ(textAt(41, 2, 8), "*MARKED*");
   rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7>");
   EXPECT_EQ(shownNumber(), "3");
   rerun(1, "<F9><Right><Right><F9><Right><Ctrl-F7><Ctrl-F7><F9><Ctrl-F7><Ctrl-F7>");
   EXPECT_EQ(shownNumber(), "1");  // 3 unmarked: only 1 is left, and it stays
-  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "1");
+  EXPECT_EQ(trimBlanks(textAt(76, 6, 5)), "1");
 }
 
 TEST_F(NavLoopTest, GroupMarkFromTheLoopUpdatesTheCounter) {
   writeMessageRange(net_, 1, 5);
   setLastRead(net_, 2);
   runLoop("<Ctrl-F9>I<CtrlBackspace>2<Enter><CtrlBackspace>4<Enter>");
-  EXPECT_EQ(trimBlanks(TextAt(76, 6, 5)), "3");
-  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");  // message 2 is on screen
+  EXPECT_EQ(trimBlanks(textAt(76, 6, 5)), "3");
+  EXPECT_EQ(textAt(41, 2, 8), "*MARKED*");  // message 2 is on screen
 }
 
 TEST_F(NavLoopTest, NextUnreadGoesOnIntoTheNextArea) {

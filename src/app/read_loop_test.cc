@@ -64,7 +64,7 @@ class ReadLoopTest : public testing::ReaderFixture {
     scriptText(keys);
     EXPECT_THROW(ReadLoop(readerState, readerCommands()), ScriptExhausted);
   }
-  bool screenShows(std::string_view text) { return ScreenDump().find(text) != std::string::npos; }
+  bool screenShows(std::string_view text) { return screenDump().find(text) != std::string::npos; }
   // A message file that the scan lists but that cannot be opened.
   void writeDanglingMessage(uint16_t number) {
     std::filesystem::create_symlink(root / "nowhere", areaDir(net) / (std::to_string(number) + ".msg"));
@@ -91,7 +91,7 @@ TEST_F(ReadLoopTest, EnteringAnAreaShowsTheLastReadMessageOrTheNextOneAbove) {
     setLastRead(net, c.lastRead);
     run("<Alt-X>");
     EXPECT_EQ(shownNumber(), c.shown);
-    EXPECT_EQ(trimBlanks(TextAt(11, 5, 20)), "Subject " + c.shown);
+    EXPECT_EQ(trimBlanks(textAt(11, 5, 20)), "Subject " + c.shown);
     EXPECT_EQ(lastReadFileValue(net), std::stoi(c.shown));
   }
 }
@@ -100,13 +100,13 @@ TEST_F(ReadLoopTest, AStartNoticeIsShownOverTheFirstScreenOnce) {
   writeMessage(net, 1, {"The first message"});
   readerState.startNotice = {"Recovered text in", "/a/very/long/directory/name/of/an/area/KAVEL.REC"};
   runUntilKeysRunOut("");
-  EXPECT_TRUE(screenShows("Recovered text in")) << ScreenDump();
-  EXPECT_TRUE(screenShows("...g/directory/name/of/an/area/KAVEL.REC")) << ScreenDump();
-  EXPECT_TRUE(screenShows("The first message")) << ScreenDump();
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_TRUE(screenShows("Recovered text in")) << screenDump();
+  EXPECT_TRUE(screenShows("...g/directory/name/of/an/area/KAVEL.REC")) << screenDump();
+  EXPECT_TRUE(screenShows("The first message")) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
   // Ok closes it; it is not shown again.
   runUntilKeysRunOut("<Enter>");
-  EXPECT_FALSE(screenShows("Recovered text in")) << ScreenDump();
+  EXPECT_FALSE(screenShows("Recovered text in")) << screenDump();
 }
 
 TEST_F(ReadLoopTest, LeftRightHomeEndMoveOntoExistingMessages) {
@@ -157,7 +157,7 @@ TEST_F(ReadLoopTest, MissingMessageAsksToReScanOrCancel) {
 
   runUntilKeysRunOut("<Right>");
   EXPECT_TRUE(screenShows("Wanted Message [#7] is missing."));
-  EXPECT_TRUE(screenShows(" Re-Scan  ")) << ScreenDump();
+  EXPECT_TRUE(screenShows(" Re-Scan  ")) << screenDump();
   EXPECT_TRUE(screenShows("  Cancel  "));
 }
 
@@ -202,7 +202,7 @@ TEST_F(ReadLoopTest, MissingMessageAnswers) {
     EXPECT_EQ(bodyRow(7), c.firstLine);
     EXPECT_EQ(bodyRow(8), "");
     EXPECT_EQ(shownNumber(), "7");
-    EXPECT_EQ(trimBlanks(TextAt(11, 3, 36)), "") << "the header panel shows an empty header";
+    EXPECT_EQ(trimBlanks(textAt(11, 3, 36)), "") << "the header panel shows an empty header";
     EXPECT_EQ(lastReadFileValue(net), 7);
   }
 }
@@ -238,8 +238,8 @@ TEST_F(ReadLoopTest, ShortHeaderShowsItsErrorLine) {
   EXPECT_EQ(shownNumber(), "6");
   EXPECT_EQ(bodyRow(7), "Error: Short Message Head");
   EXPECT_EQ(bodyRow(8), "");
-  EXPECT_EQ(trimBlanks(TextAt(11, 3, 36)), "");
-  EXPECT_EQ(trimBlanks(TextAt(11, 5, 49)), "");
+  EXPECT_EQ(trimBlanks(textAt(11, 3, 36)), "");
+  EXPECT_EQ(trimBlanks(textAt(11, 5, 49)), "");
   EXPECT_EQ(lastReadFileValue(net), 6);
 }
 
@@ -268,7 +268,7 @@ TEST_F(ReadLoopTest, ScrollKeysMoveTheText) {
     if (std::string_view(c.keys).empty()) {
       // With 25 rows the body shows 18 lines, rows 7 to 24.
       EXPECT_EQ(bodyRow(24), "Line 18");
-      EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+      EXPECT_EQ(textAt(2, 25, 5), "Node:");
     }
   }
 }
@@ -285,8 +285,8 @@ TEST_F(ReadLoopTest, KludgeLinesAreHiddenFromTheTopAndShownByCtrlF4) {
 
   run("<Ctrl-F4><Alt-X>");
   EXPECT_EQ(bodyRow(7), "\x01MSGID: 2:280/5 12345678");
-  EXPECT_EQ(AttrAt(1, 7), makeAttr(colorSlot(13), colorSlot(14)));
-  EXPECT_EQ(AttrAt(1, 10), makeAttr(colorSlot(10), colorSlot(12)));
+  EXPECT_EQ(attrAt(1, 7), makeAttr(colorSlot(13), colorSlot(14)));
+  EXPECT_EQ(attrAt(1, 10), makeAttr(colorSlot(10), colorSlot(12)));
   EXPECT_EQ(bodyRow(12), "\x01Via 2:280/1");
   EXPECT_TRUE(config.showKludges);
 
@@ -308,22 +308,22 @@ TEST_F(ReadLoopTest, TopLineStopsWhereTheLastBodyRowShowsLine300) {
 TEST_F(ReadLoopTest, CommandsMenuShowsItsRowsAndKeepsItsRow) {
   writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1>");
-  EXPECT_EQ(TextAt(57, 6, 18), "Available Commands");
-  EXPECT_EQ(TextAt(53, 7, 25), " Help System      CtrlF1 ");
-  EXPECT_EQ(AttrAt(53, 7), makeAttr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(TextAt(53, 10, 25), " ------ Movement ------- ");
-  EXPECT_EQ(AttrAt(53, 10), makeAttr(colorSlot(4), colorSlot(5)));
+  EXPECT_EQ(textAt(57, 6, 18), "Available Commands");
+  EXPECT_EQ(textAt(53, 7, 25), " Help System      CtrlF1 ");
+  EXPECT_EQ(attrAt(53, 7), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(textAt(53, 10, 25), " ------ Movement ------- ");
+  EXPECT_EQ(attrAt(53, 10), makeAttr(colorSlot(4), colorSlot(5)));
   // 25 rows: V = 16, window rows 6 to 24, 17 rows of commands.
-  EXPECT_EQ(TextAt(53, 23, 25), std::string(readerCommands()[16].label));
-  EXPECT_EQ(CharAt(52, 24), 0xC0);
+  EXPECT_EQ(textAt(53, 23, 25), std::string(readerCommands()[16].label));
+  EXPECT_EQ(charAt(52, 24), 0xC0);
 
   // Down three times passes the separator; the bar stays there for the next opening.
   TearDown();
   SetUp();
   writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1><Down><Down><Down><Esc><F1>");
-  EXPECT_EQ(TextAt(53, 11, 25), " Next Msg       RightArr ");
-  EXPECT_EQ(AttrAt(53, 11), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(textAt(53, 11, 25), " Next Msg       RightArr ");
+  EXPECT_EQ(attrAt(53, 11), makeAttr(colorSlot(8), colorSlot(9)));
   EXPECT_EQ(readerState.menuItem, 5);
 }
 
@@ -377,14 +377,14 @@ TEST_F(ReadLoopTest, CommandsMenuPagesByTenStopsAtTheEndsAndStepsOffSeparators) 
 }
 
 TEST_F(ReadLoopTest, CommandsMenuFillsATallScreen) {
-  HeadlessStart(50, 50);
+  headlessStart(50, 50);
   writeMessages(net, {1, 2});
   runUntilKeysRunOut("<F1>");
   // 50 rows: V = 41, window rows 6 to 49, 42 rows of commands.
-  EXPECT_EQ(TextAt(53, 48, 25), std::string(readerCommands()[41].label));
-  EXPECT_EQ(CharAt(52, 49), 0xC0);
-  EXPECT_EQ(CharAt(80, 49), 0xD9);
-  EXPECT_EQ(TextAt(2, 50, 5), "Node:") << "the bottom bar stays visible";
+  EXPECT_EQ(textAt(53, 48, 25), std::string(readerCommands()[41].label));
+  EXPECT_EQ(charAt(52, 49), 0xC0);
+  EXPECT_EQ(charAt(80, 49), 0xD9);
+  EXPECT_EQ(textAt(2, 50, 5), "Node:") << "the bottom bar stays visible";
 }
 
 TEST_F(ReadLoopTest, MenuKeysToggleKludgesAndQuit) {
@@ -433,7 +433,7 @@ TEST_F(ReadLoopTest, QuitWritesTheLastReadPointerOfTheMessageReadLast) {
 TEST_F(ReadLoopTest, EmptyAreaShowsItsTextAndIgnoresMessageCommands) {
   // Digits and F6 would open a prompt that swallows the following keys.
   run("<Home><End>5<F6><Alt-F6><Right><Left><Alt-X>");
-  EXPECT_EQ(TextAt(28, 10, 24), " No Messages in area !! ");
+  EXPECT_EQ(textAt(28, 10, 24), " No Messages in area !! ");
   EXPECT_EQ(shownNumber(), "");
   EXPECT_EQ(readerState.currentMsg, 0);
   EXPECT_EQ(lastReadFileValue(net), 0);
@@ -443,12 +443,12 @@ TEST_F(ReadLoopTest, CountersAndAreaLineFollowTheReading) {
   writeMessages(net, {3, 8, 12});
   setLastRead(net, 3);
   run("<Right><Alt-X>");
-  EXPECT_EQ(trimBlanks(TextAt(8, 1, 35)), "1 netmail");
-  EXPECT_EQ(trimBlanks(TextAt(49, 1, 6)), "Matrix");
-  EXPECT_EQ(trimBlanks(TextAt(38, 6, 5)), "12");
-  EXPECT_EQ(trimBlanks(TextAt(51, 6, 5)), "3");
-  EXPECT_EQ(trimBlanks(TextAt(65, 6, 5)), "1") << "8 was read, 12 is still unread";
-  EXPECT_EQ(trimBlanks(TextAt(2, 6, 30)), "Normal Read Mode");
+  EXPECT_EQ(trimBlanks(textAt(8, 1, 35)), "1 netmail");
+  EXPECT_EQ(trimBlanks(textAt(49, 1, 6)), "Matrix");
+  EXPECT_EQ(trimBlanks(textAt(38, 6, 5)), "12");
+  EXPECT_EQ(trimBlanks(textAt(51, 6, 5)), "3");
+  EXPECT_EQ(trimBlanks(textAt(65, 6, 5)), "1") << "8 was read, 12 is still unread";
+  EXPECT_EQ(trimBlanks(textAt(2, 6, 30)), "Normal Read Mode");
 }
 
 TEST_F(ReadLoopTest, ChangingAreaSavesThePointerOfTheAreaLeft) {
@@ -484,21 +484,21 @@ TEST_F(ReadLoopTest, AnAbnormalEndStillSavesTheReadingPosition) {
 
 TEST_F(ReadLoopTest, EmergencySaveWritesThePointerOnlyWhileReading) {
   writeMessages(net, {1, 2, 3});
-  SaveReadingPosition(readerState);  // before the loop: nothing to save
+  saveReadingPosition(readerState);  // before the loop: nothing to save
   EXPECT_EQ(lastReadFileValue(net), -1);
   int storedDuringLoop = -2;
   int reads = 0;
   // While message 3 is read, the pointer in memory is still 2 (message 3 is marked read after).
   afterRead([&] {
     if (++reads == 3) {
-      SaveReadingPosition(readerState);
+      saveReadingPosition(readerState);
       storedDuringLoop = lastReadFileValue(net);
     }
   });
   run("<Right><Right><Alt-X>");
   EXPECT_EQ(storedDuringLoop, 2);
   removeLastReadFile(net);
-  SaveReadingPosition(readerState);  // after the loop: it already wrote its pointer; nothing more
+  saveReadingPosition(readerState);  // after the loop: it already wrote its pointer; nothing more
   EXPECT_EQ(lastReadFileValue(net), -1);
 }
 

@@ -33,8 +33,8 @@ namespace {
 // A fatal I/O error ends the program at once: the typed text, the reading position and the
 // exit report are still written, and the exit code keeps the bits of what was written.
 int stopTerminalForFatal() {
-  const int written = EndRunEarly();
-  TerminalStop();
+  const int written = endRunEarly();
+  terminalStop();
   return written;
 }
 

@@ -19,7 +19,7 @@ constexpr std::string_view kAreaIs = "And the area is specified for : ";
 
 }  // namespace
 
-void ChooseComposeTranslation(ReaderState& s, MsgLines& text) {
+void chooseComposeTranslation(ReaderState& s, MsgLines& text) {
   TranslateState& t = translateState;
   if (t.activeIndex == t.areaIndex) return;
   const std::string active = translationListName(t.activeIndex);
@@ -35,9 +35,9 @@ void ChooseComposeTranslation(ReaderState& s, MsgLines& text) {
   }
   const uint8_t answer =
       third.empty()
-          ? AskDialog({std::string(kCurrentIs) + trimBlanks(active), second},
+          ? askDialog({std::string(kCurrentIs) + trimBlanks(active), second},
                       {cutTo(active, kDialogButtonMax), cutTo(area, kDialogButtonMax)})
-          : AskDialog({std::string(kCurrentIs) + trimBlanks(active), second, third},
+          : askDialog({std::string(kCurrentIs) + trimBlanks(active), second, third},
                       {cutTo(active, kDialogButtonMax), cutTo(area, kDialogButtonMax)});
   if (answer != 2) return;
   for (int i = 1; i <= kMaxLines; ++i) {

@@ -12,6 +12,6 @@ namespace kavel {
 // `text`, the text being composed (read through the translation in use, written again through
 // the area's), puts the area's translation in force without notice and redraws the counters. Any other
 // answer keeps the translation and the text.
-void ChooseComposeTranslation(ReaderState& s, MsgLines& text);
+void chooseComposeTranslation(ReaderState& s, MsgLines& text);
 
 }  // namespace kavel

@@ -51,7 +51,7 @@ bool enterName(CarbonCopy& cc) {
     cc.address = address;
     return true;
   }
-  return AskDialog({kNameNotFound}, {kUseItButton, kAbortButton}) == 1;
+  return askDialog({kNameNotFound}, {kUseItButton, kAbortButton}) == 1;
 }
 
 bool enterAddress(CarbonCopy& cc) {
@@ -74,7 +74,7 @@ bool enterAddress(CarbonCopy& cc) {
     }
     if (cc.address.zone == 0) cc.address.zone = config.mainAddress.zone;
     if (usableDestination(cc.address)) return true;
-    AskDialog({kUnusableAddress1, kUnusableAddress2}, {kOkButton});
+    askDialog({kUnusableAddress1, kUnusableAddress2}, {kOkButton});
   }
 }
 
@@ -91,13 +91,13 @@ bool EnterCarbonCopyAddress(CarbonCopy& cc) {
   return done;
 }
 
-bool LookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
+bool lookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
   StatusBox(kCarbonCopySearching);
   CarbonCopy cc{cutTo(trimBlanks(name), kNameMax), {}};
   const std::string quoted = "\"" + cc.name + "\"";
   bool use = false;
   if (config.userListPath.empty()) {
-    const uint8_t answer = AskDialog({kNoUserList1, "Can't expand " + quoted, kNoUserList3},
+    const uint8_t answer = askDialog({kNoUserList1, "Can't expand " + quoted, kNoUserList3},
                                      {kSkipButton, kReEnterButton});
     use = answer == 2 && EnterCarbonCopyAddress(cc);
   } else {
@@ -109,7 +109,7 @@ bool LookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
       use = true;
     } else {
       const uint8_t answer =
-          AskDialog({kNoNodeNumber1, quoted + " !"}, {kReEnterButton, kSkipButton});
+          askDialog({kNoNodeNumber1, quoted + " !"}, {kReEnterButton, kSkipButton});
       use = answer == 1 && EnterCarbonCopyAddress(cc);
     }
   }

@@ -23,6 +23,6 @@ bool EnterCarbonCopyAddress(CarbonCopy& cc);
 // ProcessCarbonCopyLines): the sequential user-list search with its "Found a matching name!"
 // question; when there is no list, or it holds no usable address for the name, the user may
 // type name and address instead (Re-Enter) or skip the entry. True when the entry is to be used.
-bool LookUpCarbonCopyName(std::string_view name, CarbonCopy& out);
+bool lookUpCarbonCopyName(std::string_view name, CarbonCopy& out);
 
 }  // namespace kavel

@@ -36,13 +36,13 @@ class CarbonCopyEntryTest : public ReaderFixture {
     ASSERT_TRUE(writeBytes(config.userListPath, bytes));
   }
   void run(const std::string& keys) {
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
     clearScript();
     scriptText(keys);
   }
   void expectAllKeysUsed(const std::string& keys) {
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(openWindowCount(), 0) << keys;
   }
 };
 
@@ -92,22 +92,22 @@ TEST_F(CarbonCopyEntryTest, NameAndAddressTyped) {
 TEST_F(CarbonCopyEntryTest, WindowAndQuestions) {
   CarbonCopy cc{"Nobody", {}};
   run("");
-  runUntilKeysRunOut([&] { LookUpCarbonCopyName("Nobody", cc); });
-  std::string screen = ScreenDump();
+  runUntilKeysRunOut([&] { lookUpCarbonCopyName("Nobody", cc); });
+  std::string screen = screenDump();
   for (const char* text : {"The Fidouser List file isn't used.", "Can't expand \"Nobody\"",
                            "to a name and nodenumber.", "   Skip      Re-Enter "})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
-  EXPECT_EQ(TextAt(3, 6, 30), kCarbonCopySearching);
+  EXPECT_EQ(textAt(3, 6, 30), kCarbonCopySearching);
 
   run("R");
-  runUntilKeysRunOut([&] { LookUpCarbonCopyName("Nobody", cc); });
-  EXPECT_EQ(TextAt(3, 12, 5), "To  :");
-  EXPECT_EQ(TextAt(9, 12, 6), "Nobody");
+  runUntilKeysRunOut([&] { lookUpCarbonCopyName("Nobody", cc); });
+  EXPECT_EQ(textAt(3, 12, 5), "To  :");
+  EXPECT_EQ(textAt(9, 12, 6), "Nobody");
 
   useUserList();
   run("");
-  runUntilKeysRunOut([&] { LookUpCarbonCopyName("Nobody", cc); });
-  screen = ScreenDump();
+  runUntilKeysRunOut([&] { lookUpCarbonCopyName("Nobody", cc); });
+  screen = screenDump();
   for (const char* text : {"Can't find a nodenumber for", "\"Nobody\" !", " Re-Enter      Skip"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
 }
@@ -148,7 +148,7 @@ TEST_F(CarbonCopyEntryTest, CarbonCopyLinesWithTheLookup) {
     readerState.shown.text.lines[1] = c.line;
     run(c.keys);
     readerState.shown.header = h;
-    CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, LookUpCarbonCopyName);
+    CarbonCopyResult r = ProcessCarbonCopyLines(net, readerState.shown, lookUpCarbonCopyName);
     expectAllKeysUsed(c.keys);
     EXPECT_FALSE(r.refused);
     std::vector<std::string> got;

@@ -81,7 +81,7 @@ void insertAtTop(MsgLines& t, const std::vector<std::string>& lines) {
   }
 }
 
-void showTooLong() { AskDialog({kTooLong}, {kOkButton}); }
+void showTooLong() { askDialog({kTooLong}, {kOkButton}); }
 
 // A body that goes on past line 300 is held as its first 297 lines. Only a rest of line ends and
 // NULs is nothing lost (a rewrite drops empty lines at the end anyway); a rest that cannot be
@@ -102,11 +102,11 @@ bool readWhole(Message& m, AreaPos area, uint16_t number) {
   CloseStatusBox();
   if (result != ReadResult::ok) {
     const int rc = messageBase(area).readProblem(area, number);
-    ShowDosError(rc != 0 ? rc : kDosFileNotFound);
+    showDosError(rc != 0 ? rc : kDosFileNotFound);
     return false;
   }
   if (m.stop.readError != 0) {
-    ShowDosError(m.stop.readError);
+    showDosError(m.stop.readError);
     return false;
   }
   // The text holds part of it: rewriting it would cut the rest away.
@@ -132,7 +132,7 @@ SaveOutcome saveChanged(Message& m, AreaPos area, uint16_t number, AreaRecord& a
     }
     insertAtTop(m.text, kludges);
     if ((h.attributes & kAttrSent) != 0 &&
-        AskDialog({kSentSet, kResetQuestion}, {kResetButton, kLeaveButton}) == 1) {
+        askDialog({kSentSet, kResetQuestion}, {kResetButton, kLeaveButton}) == 1) {
       h.attributes &= static_cast<uint16_t>(~kAttrSent);
     }
   }
@@ -146,11 +146,11 @@ SaveOutcome saveChanged(Message& m, AreaPos area, uint16_t number, AreaRecord& a
   // A mailer may have sent and removed the message while it was being edited: it is not
   // brought back.
   if (int rc = messageBase(area).readProblem(area, number); rc != 0) {
-    ShowDosError(rc);
+    showDosError(rc);
     return SaveOutcome::failed;
   }
   if (int rc = messageBase(area).rewrite(area, number, h, m.text); rc != 0) {
-    ShowDosError(rc);
+    showDosError(rc);
     return SaveOutcome::failed;
   }
   a.written = true;  // only once the new file is in place
@@ -254,7 +254,7 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
           case SaveOutcome::saved: return true;
           case SaveOutcome::failed:
             // An edited text is not lost with the file that refused it.
-            if (held) KeepUnsavedText(a->path);
+            if (held) keepUnsavedText(a->path);
             return false;
           case SaveOutcome::backToMenu: break;
         }
@@ -264,7 +264,7 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
   }
 }
 
-void ChangeMessageCommand(ReaderState& s) {
+void changeMessageCommand(ReaderState& s) {
   if (s.currentMsg == 0 || areaAt(s.currentArea) == nullptr) return;
   ChangeMessage(s, s.currentArea, s.currentMsg);
   // The header and the text were read again and perhaps changed: the file is what counts.

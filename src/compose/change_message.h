@@ -16,7 +16,7 @@ namespace kavel {
 
 // Alt-F3 in the reader: Change Message on the message shown; the message is read afresh
 // afterwards whatever happened.
-void ChangeMessageCommand(ReaderState& s);
+void changeMessageCommand(ReaderState& s);
 
 // Changes message `number` of `area`. The file is read again first, and nothing is offered
 // unless that read is whole: a missing or damaged file is reported with its DOS error, a body

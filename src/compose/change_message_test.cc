@@ -112,7 +112,7 @@ TEST_F(ChangeMessageTest, AddressLinesAreMadeAgainAtTheTopOfANetmailMessage) {
     EXPECT_EQ(bodyOf(now), bodyBytes(c.expected));
     EXPECT_EQ(static_cast<int16_t>(wordAt(now, kOffDestNet)), c.destNet);
     EXPECT_EQ(static_cast<int16_t>(wordAt(now, kOffDestNode)), c.destNode);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     TearDown();
   }
 }
@@ -190,7 +190,7 @@ TEST_F(ChangeMessageTest, SentQuestionInNetmail) {
     put(net_, h, {"Hi"});
     scriptText(kSave);
     runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
-    const std::string screen = ScreenDump();
+    const std::string screen = screenDump();
     EXPECT_NE(screen.find("The \"Sent\" flag is set!"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Do you wanna reset it?"), std::string::npos);
     EXPECT_NE(screen.find("  Reset   "), std::string::npos);
@@ -275,7 +275,7 @@ TEST_F(ChangeMessageTest, RefusedUnlessTheFileIsReadWhole) {
     const std::string before = fileNow();
     clearScript();
     runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
-    const std::string screen = ScreenDump();
+    const std::string screen = screenDump();
     EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
     EXPECT_EQ(screen.find("OK/Save"), std::string::npos) << "the menu was offered";
 
@@ -290,7 +290,7 @@ TEST_F(ChangeMessageTest, RefusedUnlessTheFileIsReadWhole) {
       EXPECT_EQ(fileNow(), before);
     }
     EXPECT_FALSE(areaAt(net_)->written);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     TearDown();
   }
 }
@@ -319,7 +319,7 @@ TEST_F(ChangeMessageTest, TheTextDecryptedOnScreenIsNeverSaved) {
   resetCipherState();
   ASSERT_EQ(readMessage(net_, 5, readerState.shown), ReadResult::ok);
   scriptText("Secret<Enter>");
-  DecryptMessageCommand(readerState);  // Alt-F1: the reader now shows the plain text
+  decryptMessageCommand(readerState);  // Alt-F1: the reader now shows the plain text
   ASSERT_EQ(readerState.shown.text.lines[1], plain[0]);
 
   scriptText(kSave);
@@ -360,7 +360,7 @@ TEST_F(ChangeMessageTest, AbortAndEscChangeNothing) {
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_EQ(fileNow(), before);
     EXPECT_FALSE(areaAt(net_)->written);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     TearDown();
   }
 }
@@ -374,7 +374,7 @@ TEST_F(ChangeMessageTest, ABodyGrownTooLongForTheAddressLinesGoesBackToTheMenu) 
   const std::string grow = "<F1><Enter><Enter><Enter><Enter><Esc>Q";
   scriptText(grow + "<Enter>");
   runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
-  EXPECT_NE(ScreenDump().find("Message too long to change"), std::string::npos);
+  EXPECT_NE(screenDump().find("Message too long to change"), std::string::npos);
 
   // Ok, and the menu is back: Esc leaves the file as it was.
   SetUp();
@@ -406,7 +406,7 @@ TEST_F(ChangeMessageTest, AMessageGoneWhileItWasEditedIsNotWrittenAgain) {
   setHelpHook(removeOnHelp);
   scriptText("<F6><CtrlBackspace>Other<Ctrl-F1><Enter><Enter>");
   runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
-  const std::string screen = ScreenDump();
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("File not found"), std::string::npos) << screen;
 
@@ -445,7 +445,7 @@ TEST_F(ChangeMessageTest, AnEditedTextThatCannotBeWrittenIsKeptInTheRecoveryFile
   readOnly();
   scriptText("<F1>Well <Esc>Q<Enter><Enter>");
   runUntilKeysRunOut([&] { ChangeMessage(readerState, net_, 5); });
-  const std::string screen = ScreenDump();
+  const std::string screen = screenDump();
   for (const std::string& l : pathDialogLines(rec.string()))  // the path, as the box breaks it
     EXPECT_NE(screen.find(l), std::string::npos) << screen;
   EXPECT_NE(readBytes(rec).find("\nWell Hello\n"), std::string::npos);
@@ -456,7 +456,7 @@ TEST_F(ChangeMessageTest, CommandReadsTheMessageAfreshWhateverHappened) {
   put({"Hello"});
   readerState.lastShown = 5;
   scriptText("<Esc>");
-  ChangeMessageCommand(readerState);
+  changeMessageCommand(readerState);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);
 
@@ -465,7 +465,7 @@ TEST_F(ChangeMessageTest, CommandReadsTheMessageAfreshWhateverHappened) {
   enter(empty, 0);
   readerState.reloadMsg = false;
   scriptText("<Up><Enter>");
-  ChangeMessageCommand(readerState);
+  changeMessageCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 2u);
   EXPECT_FALSE(readerState.reloadMsg);
   // Even named by number: the message still in memory is never saved into it.
@@ -497,34 +497,34 @@ TEST_F(ChangeMessageTest, MenuRowsKeysAndWhereTheBarStarts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     resetUiState();
-    HeadlessStart();
+    headlessStart();
     int row = c.start;
     scriptText(c.keys);
     EXPECT_EQ(ChangeMessageMenu(row), c.result);
     EXPECT_EQ(row, c.rowAfter);
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
 TEST_F(ChangeMessageTest, MenuScreen) {
   int row = 9;
   runUntilKeysRunOut([&] { ChangeMessageMenu(row); });
-  EXPECT_EQ(TextAt(62, 6, 16), " Change Message ");
+  EXPECT_EQ(textAt(62, 6, 16), " Change Message ");
   const char* labels[] = {"Message Body F1", "From Name    F2", "From Node    F3",
                           "To Name      F4", "To Node      F5", "Subject      F6",
                           "Status       F7", "    OK/Save    ", "     Abort     "};
   for (int i = 1; i <= 9; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(TextAt(62, 6 + i, 17), std::string(" ") + labels[i - 1] + " ");
+    EXPECT_EQ(textAt(62, 6 + i, 17), std::string(" ") + labels[i - 1] + " ");
     const bool current = i == 9;
-    EXPECT_EQ(attrForeground(AttrAt(63, 6 + i)),
+    EXPECT_EQ(attrForeground(attrAt(63, 6 + i)),
               colorSlot(current ? kSlotSelectedText : kSlotHeading) & 15);
-    EXPECT_EQ(attrBackground(AttrAt(63, 6 + i)),
+    EXPECT_EQ(attrBackground(attrAt(63, 6 + i)),
               colorSlot(current ? kSlotSelectedBack : kSlotWindowBack) & 7);
   }
-  EXPECT_EQ(CharAt(60, 6), 0xDA);  // single frame from column 60 to 80, rows 6 to 16
-  EXPECT_EQ(CharAt(80, 16), 0xD9);
+  EXPECT_EQ(charAt(60, 6), 0xDA);  // single frame from column 60 to 80, rows 6 to 16
+  EXPECT_EQ(charAt(80, 16), 0xD9);
 }
 
 }  // namespace

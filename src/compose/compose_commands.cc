@@ -30,14 +30,14 @@ void runReply(ReaderState& s, ComposeKind kind) {
   const bool done = ReplyMessage(s, kind, s.currentArea, s.currentMsg, &outcome);
   afterFlow(s, done);
   // The answered message may be killed only once its answer is safely written.
-  if (outcome.saved) OfferKillAfterReply(s);
+  if (outcome.saved) offerKillAfterReply(s);
 }
 
 }  // namespace
 
-void NewCommand(ReaderState& s) { runNew(s, false); }
-void AnotherCommand(ReaderState& s) { runNew(s, true); }
-void ReplyCommand(ReaderState& s) { runReply(s, kComposeReply); }
-void CrossReplyCommand(ReaderState& s) { runReply(s, kComposeCrossReply); }
+void newCommand(ReaderState& s) { runNew(s, false); }
+void anotherCommand(ReaderState& s) { runNew(s, true); }
+void replyCommand(ReaderState& s) { runReply(s, kComposeReply); }
+void crossReplyCommand(ReaderState& s) { runReply(s, kComposeCrossReply); }
 
 }  // namespace kavel

@@ -7,9 +7,9 @@
 
 namespace kavel {
 
-void NewCommand(ReaderState& s);         // F3: a new message in the area being read
-void AnotherCommand(ReaderState& s);     // Shift-F3: another message to the addressee of the message shown
-void ReplyCommand(ReaderState& s);       // F4: reply to the message shown
-void CrossReplyCommand(ReaderState& s);  // Alt-F4: reply in an area chosen from the area list
+void newCommand(ReaderState& s);         // F3: a new message in the area being read
+void anotherCommand(ReaderState& s);     // Shift-F3: another message to the addressee of the message shown
+void replyCommand(ReaderState& s);       // F4: reply to the message shown
+void crossReplyCommand(ReaderState& s);  // Alt-F4: reply in an area chosen from the area list
 
 }  // namespace kavel

@@ -163,7 +163,7 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
                                      area);
   }
   if (rc != 0) {
-    ShowDosError(rc);
+    showDosError(rc);
   } else if (saved != nullptr) {
     *saved = true;
   }

@@ -15,16 +15,16 @@ void forwardAs(ReaderState& s, ComposeKind kind) {
 
 }  // namespace
 
-void ForwardCommand(ReaderState& s) { forwardAs(s, kComposeForward); }
+void forwardCommand(ReaderState& s) { forwardAs(s, kComposeForward); }
 
-void ReSendCommand(ReaderState& s) { forwardAs(s, kComposeReSend); }
+void reSendCommand(ReaderState& s) { forwardAs(s, kComposeReSend); }
 
-void CopyCommand(ReaderState& s) {
+void copyCommand(ReaderState& s) {
   bool saved = false;
   if (!ForwardMessage(s, s.currentArea, kComposeCopy, &saved)) return;
   // A copy that failed, or was never made, leaves the original as the only one: no kill offer.
   if (saved) {
-    OfferKillAfterCopy(s);
+    offerKillAfterCopy(s);
   } else {
     requestFreshLoad(s);
   }

@@ -6,9 +6,9 @@
 
 namespace kavel {
 
-void ForwardCommand(ReaderState& s);  // Shift-F1
-void ReSendCommand(ReaderState& s);   // Shift-F2
+void forwardCommand(ReaderState& s);  // Shift-F1
+void reSendCommand(ReaderState& s);   // Shift-F2
 // Shift-F4; after a complete copy the original's kill question follows.
-void CopyCommand(ReaderState& s);
+void copyCommand(ReaderState& s);
 
 }  // namespace kavel

@@ -51,7 +51,7 @@ class ForwardTest : public ReaderFixture {
     writeMessage(net, 2, h, original());
   }
   void TearDown() override {
-    CloseLog();
+    closeLog();
     platformOverrides.clock.reset();
     ReaderFixture::TearDown();
   }
@@ -79,10 +79,10 @@ class ForwardTest : public ReaderFixture {
     try {
       f();
     } catch (const ScriptExhausted&) {
-      ADD_FAILURE() << "more keys wanted than " << keys << "\n" << ScreenDump();
+      ADD_FAILURE() << "more keys wanted than " << keys << "\n" << screenDump();
     }
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(openWindowCount(), 0) << keys;
   }
   bool forward(ComposeKind kind, const std::string& keys, bool* saved = nullptr) {
     bool done = false;
@@ -96,7 +96,7 @@ class ForwardTest : public ReaderFixture {
     return fs::exists(areaDir(area) / (std::to_string(n) + ".msg"));
   }
   std::string log() {
-    CloseLog();
+    closeLog();
     return readBytes(root / "kavel.log");
   }
   // A message header as the save writes it: stored origin and routing destination.
@@ -248,7 +248,7 @@ TEST_F(ForwardTest, EchoMessageWithoutOriginForwardedIntoNetmailGoesOutFromUs) {
 
 TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
   show(net, 2);
-  withKeys("<Down><Down><Enter><Enter>Y", [] { CopyCommand(readerState); });
+  withKeys("<Down><Down><Enter><Enter>Y", [] { copyCommand(readerState); });
   EXPECT_EQ(file(local, 1),
             stored("Alice Sender", "Bob Receiver", {2, 280, 5, 0}, {0, 280, 1, 0},
                    kAttrPrivate | kAttrLocal) +
@@ -263,7 +263,7 @@ TEST_F(ForwardTest, CopyIntoALocalAreaThenTheKillOffer) {
 
 TEST_F(ForwardTest, CopyInTheSameAreaKeptWhenTheKillIsDeclined) {
   show(net, 2);
-  withKeys("<Enter><Enter><Enter>N", [] { CopyCommand(readerState); });
+  withKeys("<Enter><Enter><Enter>N", [] { copyCommand(readerState); });
   // No area note: the copy stays in the area it came from.
   EXPECT_EQ(file(net, 3).substr(kStoredHeaderSize),
             "* Message is Copied by Joe Sysop On 2:280/1\r\n"
@@ -280,10 +280,10 @@ TEST_F(ForwardTest, FailedCopyGetsNoKillOffer) {
   fs::remove_all(areaDir(local));
   clearScript();
   scriptText("<Down><Down><Enter><Enter>");
-  runUntilKeysRunOut([] { CopyCommand(readerState); });
-  EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos) << ScreenDump();
-  while (OpenWindowCount() > 0) CloseWindow();
-  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(readerState); });  // Ok, and no question
+  runUntilKeysRunOut([] { copyCommand(readerState); });
+  EXPECT_NE(screenDump().find("DOS ERROR"), std::string::npos) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { copyCommand(readerState); });  // Ok, and no question
   EXPECT_TRUE(exists(net, 2));
   EXPECT_EQ(readerState.lastShown, 0);
 }
@@ -319,12 +319,12 @@ TEST_F(ForwardTest, LongMessageWhoseRestCannotBeReadIsNotSaved) {
   showThenRewrite();
   clearScript();
   scriptText("<Down><Down><Enter><Enter>");
-  runUntilKeysRunOut([] { CopyCommand(readerState); });
-  EXPECT_NE(ScreenDump().find("DOS ERROR"), std::string::npos);
-  while (OpenWindowCount() > 0) CloseWindow();
+  runUntilKeysRunOut([] { copyCommand(readerState); });
+  EXPECT_NE(screenDump().find("DOS ERROR"), std::string::npos);
+  while (openWindowCount() > 0) CloseWindow();
 
   showThenRewrite();
-  withKeys("<Down><Down><Enter><Enter><Enter>", [] { CopyCommand(readerState); });  // Ok; no kill question
+  withKeys("<Down><Down><Enter><Enter><Enter>", [] { copyCommand(readerState); });  // Ok; no kill question
   EXPECT_FALSE(exists(local, 1));
   EXPECT_TRUE(exists(net, 5));
 }

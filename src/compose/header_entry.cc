@@ -84,7 +84,7 @@ bool editField(int column, int row, int width, bool translate, std::string& text
 }
 
 uint8_t askNotFound(std::string_view question) {
-  return AskDialog({question}, {kUseItButton, kReEnterButton, kAbortButton});
+  return askDialog({question}, {kUseItButton, kReEnterButton, kAbortButton});
 }
 
 // The addressee's name, with the user-list look-up when there is a list. *addressSet: the user
@@ -155,7 +155,7 @@ bool enterAddress(MsgHeader& h, bool sysop) {
     }
     // No tosser routes 0/0 or a number that overflowed: the user types it again.
     if (!usableDestination(h.destAddr)) {
-      AskDialog({kUnusableAddress1, kUnusableAddress2}, {kOkButton});
+      askDialog({kUnusableAddress1, kUnusableAddress2}, {kOkButton});
       continue;
     }
     if (sysop) {
@@ -208,12 +208,12 @@ bool checkAttach(MsgHeader& h, bool subjectTyped, bool foreignSubject) {
     if (code != kAttachPickerLeft) {
       std::string text = attachErrorText(code);
       if (text.empty()) text = attachErrorText(kAttachUnknown);
-      AskDialog({text}, {kOkButton});
+      askDialog({text}, {kOkButton});
     }
     return false;
   }
   const uint8_t answer =
-      AskDialog({kTreatAttach}, {"   Keep   ", " Truncate ", "  Delete  "});
+      askDialog({kTreatAttach}, {"   Keep   ", " Truncate ", "  Delete  "});
   h.subject = treatedSubject(check.name, answer);
   return true;
 }
@@ -262,7 +262,7 @@ bool EnterHeader(MsgHeader& h, const EntryOptions& opts, AreaKind kind) {
 }
 
 bool AskZoneRouting(MsgHeader& h) {
-  const uint8_t answer = AskDialog({kZoneRouting1, kZoneRouting2},
+  const uint8_t answer = askDialog({kZoneRouting1, kZoneRouting2},
                                    {" ZoneGate ", "  Direct  ", "  Special ", kAbortButton});
   switch (answer) {
     case static_cast<uint8_t>(ZoneRoute::zoneGate):
@@ -287,7 +287,7 @@ bool AskZoneRouting(MsgHeader& h) {
       break;
     }
     // An address no mail can be routed through is typed again, not taken.
-    AskDialog({kUnusableAddress1, kUnusableAddress2}, {kOkButton});
+    askDialog({kUnusableAddress1, kUnusableAddress2}, {kOkButton});
   }
   CloseWindow();
   return routed;

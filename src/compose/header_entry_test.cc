@@ -66,7 +66,7 @@ class HeaderEntryTest : public ReaderFixture {
     runUntilKeysRunOut(f);
   }
   static void closeAll() {
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
   }
 
   // Runs the entry on h with exactly these keys: a script left over or run out fails.
@@ -78,10 +78,10 @@ class HeaderEntryTest : public ReaderFixture {
     try {
       result = EnterHeader(h, o, kind);
     } catch (const ScriptExhausted&) {
-      ADD_FAILURE() << "the entry wanted more keys than " << keys << "\n" << ScreenDump();
+      ADD_FAILURE() << "the entry wanted more keys than " << keys << "\n" << screenDump();
     }
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(openWindowCount(), 0) << keys;
     return result;
   }
 };
@@ -208,21 +208,21 @@ TEST_F(HeaderEntryTest, WindowShowsTheHeaderAndTheQuestionsTheirTexts) {
   h.subject = std::string(70, 's') + "XY";
   h.attributes = kAttrLocal | kAttrPrivate;
   whileWaiting("", [&] { EnterHeader(h, kAddressOnly, kAreaNetmail); });
-  EXPECT_EQ(trimRightChar(TextAt(3, 11, 77)),
+  EXPECT_EQ(trimRightChar(textAt(3, 11, 77)),
             "From: Joe Sysop" + std::string(30, ' ') + "280/1");
-  EXPECT_EQ(trimRightChar(TextAt(3, 12, 45)), "To  : Bob");
-  EXPECT_EQ(TextAt(48, 12, 5), "280/5");  // in the field, which covers the routing column
-  EXPECT_EQ(trimRightChar(TextAt(9, 13, 71)), std::string(70, 's'));
-  EXPECT_EQ(trimRightChar(TextAt(3, 14, 30)), "Stat: Pvt Local");
+  EXPECT_EQ(trimRightChar(textAt(3, 12, 45)), "To  : Bob");
+  EXPECT_EQ(textAt(48, 12, 5), "280/5");  // in the field, which covers the routing column
+  EXPECT_EQ(trimRightChar(textAt(9, 13, 71)), std::string(70, 's'));
+  EXPECT_EQ(trimRightChar(textAt(3, 14, 30)), "Stat: Pvt Local");
   closeAll();
   whileWaiting("", [&] { EnterHeader(h, {false, false, true, false}, kAreaNetmail); });
-  EXPECT_EQ(trimRightChar(TextAt(3, 12, 77)),
+  EXPECT_EQ(trimRightChar(textAt(3, 12, 77)),
             "To  : Bob" + std::string(36, ' ') + "280/5" + std::string(12, ' ') + "(2/1)");
   closeAll();
 
   h.destAddr = {1, 105, 6, 0};
   whileWaiting("<Enter>", [&] { EnterHeader(h, kAddressOnly, kAreaNetmail); });
-  const std::string screen = ScreenDump();
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find(std::string(kZoneRouting1)), std::string::npos) << screen;
   EXPECT_NE(screen.find(std::string(kZoneRouting2)), std::string::npos) << screen;
   EXPECT_NE(screen.find(" ZoneGate     Direct      Special     Abort"), std::string::npos)
@@ -230,7 +230,7 @@ TEST_F(HeaderEntryTest, WindowShowsTheHeaderAndTheQuestionsTheirTexts) {
   closeAll();
 
   whileWaiting("S", [&] { AskZoneRouting(h); });
-  EXPECT_EQ(TextAt(3, 17, 15), kRouteThrough);
+  EXPECT_EQ(textAt(3, 17, 15), kRouteThrough);
 }
 
 TEST_F(HeaderEntryTest, SubjectAndStatusFlags) {
@@ -326,8 +326,8 @@ TEST_F(AttachEntryTest, PickerForWildcardsAndMissingFiles) {
   clearScript();
   scriptText(files + "/nothere.zip<Enter><Enter>");
   runUntilKeysRunOut([&] { EnterHeader(h, kSubjectAndStatus, kAreaNetmail); });
-  EXPECT_NE(ScreenDump().find(std::string(kAttachPickerNotice)), std::string::npos)
-      << ScreenDump();
+  EXPECT_NE(screenDump().find(std::string(kAttachPickerNotice)), std::string::npos)
+      << screenDump();
 
   // Esc in the picker gives up without a message.
   h = fresh();
@@ -347,7 +347,7 @@ TEST_F(AttachEntryTest, RefusedAttaches) {
     clearScript();
     scriptText(keys);
     runUntilKeysRunOut([&] { EnterHeader(h, kSubjectAndStatus, kAreaNetmail); });
-    EXPECT_NE(ScreenDump().find("Illegal filename"), std::string::npos) << keys << ScreenDump();
+    EXPECT_NE(screenDump().find("Illegal filename"), std::string::npos) << keys << screenDump();
     h = fresh();
     EXPECT_FALSE(enter(keys + "<Enter>", h, kSubjectAndStatus)) << keys;
     EXPECT_EQ(h.subject, keys.substr(0, 5)) << keys;
@@ -357,7 +357,7 @@ TEST_F(AttachEntryTest, RefusedAttaches) {
   clearScript();
   scriptText(files + "/empty.zip<Enter><Enter>");
   runUntilKeysRunOut([&] { EnterHeader(h, kSubjectAndStatus, kAreaNetmail); });
-  EXPECT_NE(ScreenDump().find(std::string(kAttachPickerNotice)), std::string::npos);
+  EXPECT_NE(screenDump().find(std::string(kAttachPickerNotice)), std::string::npos);
 }
 
 // What the routing answers and the points become in the saved message: the stored destination

@@ -96,7 +96,7 @@ void EditName(MsgHeader& h, HeaderSide side, AreaKind kind) {
     } else if (FindUserByName(typed, found)) {
       lookedUp = true;
     } else {
-      AskDialog({kNameNotFound}, {kOkButton});
+      askDialog({kNameNotFound}, {kOkButton});
       cancelled = true;
     }
   }

@@ -71,14 +71,14 @@ TEST_F(HeaderFieldsTest, SubjectField) {
     EditSubject(h);
     EXPECT_EQ(h.subject, c.after);
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
   SetUp();
   runUntilKeysRunOut([&] { EditSubject(h); });
-  EXPECT_EQ(TextAt(3, 12, 5), "Subj:");
-  EXPECT_EQ(TextAt(9, 12, 7), "Subject");
-  EXPECT_EQ(CharAt(1, 11), 0xDA);
-  EXPECT_EQ(CharAt(80, 13), 0xD9);
+  EXPECT_EQ(textAt(3, 12, 5), "Subj:");
+  EXPECT_EQ(textAt(9, 12, 7), "Subject");
+  EXPECT_EQ(charAt(1, 11), 0xDA);
+  EXPECT_EQ(charAt(80, 13), 0xD9);
 }
 
 TEST_F(HeaderFieldsTest, NameWithoutLookupIsTakenAsTyped) {
@@ -94,7 +94,7 @@ TEST_F(HeaderFieldsTest, NameWithoutLookupIsTakenAsTyped) {
       EXPECT_EQ(h.toName, "rolf hansen");
       EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 6, 0}));
       EXPECT_EQ(scriptRemaining(), 0u);  // no address fields
-      EXPECT_EQ(OpenWindowCount(), 0);
+      EXPECT_EQ(openWindowCount(), 0);
     }
   }
 }
@@ -146,32 +146,32 @@ TEST_F(HeaderFieldsTest, NameLookedUpInNetmail) {
     EXPECT_EQ(sender ? h.routeFrom : h.routeTo, c.route);
     EXPECT_EQ(sender ? h.toName : h.fromName, sender ? "Bob Receiver" : "Alice Sender");
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
 TEST_F(HeaderFieldsTest, NameScreens) {
   useUserList();
   runUntilKeysRunOut([&] { EditName(h, HeaderSide::addressee, kAreaNetmail); });
-  EXPECT_EQ(TextAt(3, 10, 5), "Name:");
-  EXPECT_EQ(TextAt(9, 10, 12), "Bob Receiver");
-  EXPECT_EQ(CharAt(1, 9), 0xDA);
-  EXPECT_EQ(CharAt(47, 11), 0xD9);
+  EXPECT_EQ(textAt(3, 10, 5), "Name:");
+  EXPECT_EQ(textAt(9, 10, 12), "Bob Receiver");
+  EXPECT_EQ(charAt(1, 9), 0xDA);
+  EXPECT_EQ(charAt(47, 11), 0xD9);
 
   SetUp();
   useUserList();
   scriptText("<CtrlBackspace>Nobody<Enter>");
   runUntilKeysRunOut([&] { EditName(h, HeaderSide::addressee, kAreaNetmail); });
-  EXPECT_NE(ScreenDump().find("Name not found!"), std::string::npos);
+  EXPECT_NE(screenDump().find("Name not found!"), std::string::npos);
 
   // A name found is shown as the list holds it while its address is asked.
   SetUp();
   useUserList();
   scriptText("<CtrlBackspace>rolf hansen<Enter>");
   runUntilKeysRunOut([&] { EditName(h, HeaderSide::addressee, kAreaNetmail); });
-  EXPECT_EQ(TextAt(9, 10, 36), padRight("Rolf Hansen", 36));
-  EXPECT_EQ(TextAt(3, 12, 11), "   To Node:");
-  EXPECT_EQ(TextAt(15, 12, 5), "280/1");
+  EXPECT_EQ(textAt(9, 10, 36), padRight("Rolf Hansen", 36));
+  EXPECT_EQ(textAt(3, 12, 11), "   To Node:");
+  EXPECT_EQ(textAt(15, 12, 5), "280/1");
 }
 
 TEST_F(HeaderFieldsTest, AddressAndRoute) {
@@ -207,7 +207,7 @@ TEST_F(HeaderFieldsTest, AddressAndRoute) {
     EXPECT_EQ(sender ? h.destAddr : h.origAddr,
               sender ? NetAddress(2, 280, 6, 0) : NetAddress(2, 280, 5, 0));
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -228,15 +228,15 @@ TEST_F(HeaderFieldsTest, AddressFromTheNodeBrowser) {
   EXPECT_EQ(h.destAddr, (NetAddress{2, 280, 6, 0}));
   EXPECT_EQ(h.routeTo, (NetAddress{0, 280, 2, 0}));
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 
   SetUp();
   runUntilKeysRunOut([&] { EditNode(h, HeaderSide::sender); });
-  EXPECT_EQ(TextAt(3, 12, 11), " From Node:");
-  EXPECT_EQ(TextAt(3, 13, 11), "Route From:");
-  EXPECT_EQ(TextAt(15, 12, 5), "280/5");
-  EXPECT_EQ(CharAt(1, 11), 0xDA);
-  EXPECT_EQ(CharAt(37, 14), 0xD9);
+  EXPECT_EQ(textAt(3, 12, 11), " From Node:");
+  EXPECT_EQ(textAt(3, 13, 11), "Route From:");
+  EXPECT_EQ(textAt(15, 12, 5), "280/5");
+  EXPECT_EQ(charAt(1, 11), 0xDA);
+  EXPECT_EQ(charAt(37, 14), 0xD9);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ DeleteOutcome deleteTaken(AreaPos area, const std::vector<MsgEntry>& entries,
     if (!sel.takes(entries[i])) continue;
     const uint16_t n = entries[i].number;
     writeField(kProgressNumberColumn, kProgressRow, n);
-    UpdateScreenSoon();  // the terminal sees a few numbers a second, not every one
+    updateScreenSoon();  // the terminal sees a few numbers a second, not every one
     int rc = messageBase(area).remove(area, n);
     if (rc == 0 || rc == kDosFileNotFound) {
       ++out.gone;
@@ -193,18 +193,18 @@ void readListLinks(AreaPos area, const std::vector<MsgEntry>& entries, AreaLinks
 void showDeleteError(int error, size_t deleted, size_t failed) {
   if (error == 0) return;
   if (deleted == 0 && failed <= 1) {
-    ShowDosError(error);
+    showDosError(error);
     return;
   }
   const std::string done = numberToText(static_cast<int64_t>(deleted)) + " deleted, " +
                            numberToText(static_cast<int64_t>(failed)) + " could not be";
-  AskDialog({"DOS ERROR", fileErrorText(error), done}, {kOkButton});
+  askDialog({"DOS ERROR", fileErrorText(error), done}, {kOkButton});
 }
 
 // The links into the deleted messages made good; a link that could not be repaired is said.
 void repairLinks(AreaPos area, const AreaLinks& links, const std::vector<bool>& gone) {
   const LinkRepair repair = messageBase(area).unlinkDeleted(area, links, gone);
-  ShowDosError(repair.error);
+  showDosError(repair.error);
 }
 
 }  // namespace
@@ -216,10 +216,10 @@ bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
   StatusText(kKillStatus);
   const std::string n = numberToText(number);
   if (!messageBase(area).exists(area, number)) {
-    AskDialog({"Message # " + n, "in area " + a->name, "doesn't exist !"}, {kOkButton});
+    askDialog({"Message # " + n, "in area " + a->name, "doesn't exist !"}, {kOkButton});
     return false;
   }
-  if (AskDialog({"Delete Message # " + n, "in area " + a->name + " ?"}, {kYesButton, kNoButton}) !=
+  if (askDialog({"Delete Message # " + n, "in area " + a->name + " ?"}, {kYesButton, kNoButton}) !=
       1) {
     return false;
   }
@@ -237,7 +237,7 @@ bool KillMessage(ReaderState& s, AreaPos area, uint16_t number) {
   }
 
   if (int rc = messageBase(area).remove(area, number); rc != 0) {
-    ShowDosError(rc);
+    showDosError(rc);
     return false;  // the message is still there: its neighbours keep their links to it
   }
   ListRemove(number, area);
@@ -252,7 +252,7 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || msgList.area != area || msgListCount() == 0) return false;
   StatusText(kDeleteStatus);
-  const uint8_t answer = AskDialog(
+  const uint8_t answer = askDialog(
       {"Delete Messages in area", a->name + " ?"},
       {"   X->Y   ", " First->X ", "  Keep #  ", kMarkedButton, kUnMarkedButton, kAbortButton});
   if (answer < 1 || answer > 5) return false;
@@ -308,7 +308,7 @@ bool DeleteMessages(AreaPos area, uint16_t current) {
     if (sel.last < sel.first) return false;
     what = "Message " + numberToText(sel.first) + " To " + numberToText(sel.last);
   }
-  if (AskDialog({"About to delete", what}, {kContinueButton, kAbortButton}) != 1) return false;
+  if (askDialog({"About to delete", what}, {kContinueButton, kAbortButton}) != 1) return false;
 
   AreaLinks links;
   readListLinks(area, entries, links);

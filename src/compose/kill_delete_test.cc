@@ -82,7 +82,7 @@ class KillDeleteTest : public ReaderFixture {
       ++areaAt(area_)->marked;
     }
   }
-  bool screenShows(std::string_view text) { return ScreenDump().find(text) != std::string::npos; }
+  bool screenShows(std::string_view text) { return screenDump().find(text) != std::string::npos; }
   static std::string oneLine(const std::string& subject) {
     return messageFileBytes(header(subject), std::vector<std::string>{"x"});
   }
@@ -249,7 +249,7 @@ TEST_F(KillDeleteTest, KillOfAFileThatIsGoneSaysSoAndChangesNothing) {
   EXPECT_EQ(listNumbers(), (std::vector<uint16_t>{1, 2, 3}));
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_FALSE(KillMessage(readerState, area_, 0));  // no message: not even a question
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(KillDeleteTest, KillUsesTheNameTheScanFound) {
@@ -265,9 +265,9 @@ TEST_F(KillDeleteTest, KillUsesTheNameTheScanFound) {
 // ---- Kill in the read loop ----
 
 const ReaderCommand kTable[] = {
-    {nullptr, kF2, KillCommand},
-    {nullptr, kAltF2, DeleteCommand},
-    {nullptr, 173, QuitCommand},  // Alt-X
+    {nullptr, kF2, killCommand},
+    {nullptr, kAltF2, deleteCommand},
+    {nullptr, 173, quitCommand},  // Alt-X
 };
 
 TEST_F(KillDeleteTest, KillInTheLoopShowsTheNextMessageAndTheOnlyOneLeavesTheAreaEmpty) {
@@ -299,7 +299,7 @@ TEST_F(KillDeleteTest, KillOffersAfterAReplyOutsideEchoAreasAndAfterACopy) {
     SetUp();
     useArea(kind);
     enter(area_, 0);
-    OfferKillAfterReply(readerState);
+    offerKillAfterReply(readerState);
     EXPECT_EQ(readerState.pendingKey, kind == kAreaEcho ? 0 : kF2) << int(kind);
   }
 
@@ -309,13 +309,13 @@ TEST_F(KillDeleteTest, KillOffersAfterAReplyOutsideEchoAreasAndAfterACopy) {
   enter(area_, 2);
   readerState.lastShown = 2;
   scriptText("N");
-  OfferKillAfterCopy(readerState);
+  offerKillAfterCopy(readerState);
   EXPECT_TRUE(present(2));
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);  // kept: read afresh
   readerState.lastShown = 2;
   scriptText("Y");
-  OfferKillAfterCopy(readerState);
+  offerKillAfterCopy(readerState);
   EXPECT_FALSE(present(2));
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 2);  // killed: the reload moves on to the next one
@@ -354,7 +354,7 @@ class DeleteModes : public KillDeleteTest {
     EXPECT_EQ(a->marked, c.marksAfter.size());
     EXPECT_EQ(a->total, c.left.size());
     EXPECT_EQ(a->highest, c.left.empty() ? 0 : c.left.back());
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     TearDown();
   }
 };
@@ -558,7 +558,7 @@ TEST_F(KillDeleteTest, DeleteQuestionsWindowsAndConfirmTexts) {
     markAll(c.marks);
     scriptText(c.keys);
     runUntilKeysRunOut([&] { DeleteMessages(area_, 4); });
-    for (const std::string& s : c.shown) EXPECT_TRUE(screenShows(s)) << s << "\n" << ScreenDump();
+    for (const std::string& s : c.shown) EXPECT_TRUE(screenShows(s)) << s << "\n" << screenDump();
     EXPECT_EQ(filesLeft(), nums(1, 10));
     TearDown();
   }

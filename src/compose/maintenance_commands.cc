@@ -10,29 +10,29 @@
 
 namespace kavel {
 
-void KillCommand(ReaderState& s) {
+void killCommand(ReaderState& s) {
   if (!KillMessage(s, s.currentArea, s.currentMsg)) return;
   // The loop snaps onto the next message in the direction of travel and loads it.
   requestReload(s);
   s.redrawCounters = true;
 }
 
-void DeleteCommand(ReaderState& s) {
+void deleteCommand(ReaderState& s) {
   if (!DeleteMessages(s.currentArea, s.currentMsg)) return;
   requestReload(s);
   s.redrawCounters = true;
 }
 
-void TechnicalEditCommand(ReaderState& s) {
+void technicalEditCommand(ReaderState& s) {
   if (TechnicalEdit(s.currentArea, s.currentMsg)) requestFreshLoad(s);
 }
 
-void OfferKillAfterReply(ReaderState& s) {
+void offerKillAfterReply(ReaderState& s) {
   const AreaRecord* a = areaAt(s.currentArea);
   if (a != nullptr && a->kind != kAreaEcho) s.pendingKey = kF2;
 }
 
-void OfferKillAfterCopy(ReaderState& s) {
+void offerKillAfterCopy(ReaderState& s) {
   DrawHeader(s.shown.header, s.currentArea, s.currentMsg, messageDecoding(s.shown.text));
   const bool killed = KillMessage(s, s.currentArea, s.currentMsg);
   requestReload(s);

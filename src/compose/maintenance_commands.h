@@ -7,15 +7,15 @@
 
 namespace kavel {
 
-void KillCommand(ReaderState& s);           // F2: kill the message shown
-void DeleteCommand(ReaderState& s);         // Alt-F2: delete messages of the area
-void TechnicalEditCommand(ReaderState& s);  // Alt-F10: the stored header in place
+void killCommand(ReaderState& s);           // F2: kill the message shown
+void deleteCommand(ReaderState& s);         // Alt-F2: delete messages of the area
+void technicalEditCommand(ReaderState& s);  // Alt-F10: the stored header in place
 
 // After a reply to the message shown was saved (F4, Alt-F4): outside echo areas the kill
 // question for the answered message follows at once, before the next key.
-void OfferKillAfterReply(ReaderState& s);
+void offerKillAfterReply(ReaderState& s);
 // After the message shown was copied (Shift-F4): its header panel is drawn again and its kill
 // question follows; the message is reloaded either way (read afresh when it stays).
-void OfferKillAfterCopy(ReaderState& s);
+void offerKillAfterCopy(ReaderState& s);
 
 }  // namespace kavel

@@ -118,11 +118,11 @@ std::string joined(const std::vector<std::string>& items) {
 // that give no copy.
 void processListLines(AreaPos target, Message& draft) {
   CrossPostResult cp = ProcessCrossPostLines(target, draft);
-  if (cp.refused) AskDialog({kCrossPostRefused1, kCrossPostRefused2}, {kOkButton});
-  if (!cp.unknownTags.empty()) AskDialog({kUnknownTags, joined(cp.unknownTags)}, {kOkButton});
+  if (cp.refused) askDialog({kCrossPostRefused1, kCrossPostRefused2}, {kOkButton});
+  if (!cp.unknownTags.empty()) askDialog({kUnknownTags, joined(cp.unknownTags)}, {kOkButton});
 
-  CarbonCopyResult cc = ProcessCarbonCopyLines(target, draft, LookUpCarbonCopyName);
-  if (cc.refused) AskDialog({kCarbonCopyRefused1, kCarbonCopyRefused2}, {kOkButton});
+  CarbonCopyResult cc = ProcessCarbonCopyLines(target, draft, lookUpCarbonCopyName);
+  if (cc.refused) askDialog({kCarbonCopyRefused1, kCarbonCopyRefused2}, {kOkButton});
   // A name the search did not resolve was asked about already; an address that no netmail can
   // go to (Z:0/0, numbers out of range) was not.
   std::vector<std::string> badAddresses;
@@ -130,11 +130,11 @@ void processListLines(AreaPos target, Message& draft) {
     if (wordAt(entry, wordCount(entry)).find('/') != std::string_view::npos)
       badAddresses.push_back(entry);
   }
-  if (!badAddresses.empty()) AskDialog({kNoCarbonCopy, joined(badAddresses)}, {kOkButton});
+  if (!badAddresses.empty()) askDialog({kNoCarbonCopy, joined(badAddresses)}, {kOkButton});
   if (cc.beyondList > 0) {
     const std::string more = std::string(kNoCarbonCopy) + " " +
                              numberToText(static_cast<int64_t>(cc.beyondList)) + " more";
-    AskDialog({more, kCarbonCopiesFull}, {kOkButton});
+    askDialog({more, kCarbonCopiesFull}, {kOkButton});
   }
 }
 
@@ -194,14 +194,14 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
       series.notWritten.push_back(carbonCopyLabel(cc.name, cc.address));
   }
   CloseStatusBox();
-  ShowSeriesError(series);
+  showSeriesError(series);
   if (!saved) {
     const AreaRecord* read = areaAt(plan.readArea);
-    KeepUnsavedText(read != nullptr ? read->path : std::string());
+    keepUnsavedText(read != nullptr ? read->path : std::string());
     held.release();
   }
-  ShowDosError(linkError);  // the reply is saved, but the message answered does not lead to it
-  if (keepAttach && !series.written.empty()) AskDialog({kAttachKept1, kAttachKept2}, {kOkButton});
+  showDosError(linkError);  // the reply is saved, but the message answered does not lead to it
+  if (keepAttach && !series.written.empty()) askDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }
 
 // After the editor: the list lines, then the saves. The text stays recoverable until the
@@ -227,7 +227,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   Message& draft = out.draft;
   draft.text = original.text;
   const bool idWhole = answeredIdWhole(original);
-  ChooseComposeTranslation(s, draft.text);
+  chooseComposeTranslation(s, draft.text);
 
   MsgHeader& h = draft.header;
   startHeader(h);
@@ -270,7 +270,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   }
 
   if (kindOf(plan.target) == kAreaEcho && composeState.sameArea) {
-    const uint8_t answer = AskDialog({kHowToReply, kPublicLine, kPrivateLine},
+    const uint8_t answer = askDialog({kHowToReply, kPublicLine, kPrivateLine},
                                      {kPublicButton, kPrivateButton, kAbortButton});
     if (answer == kPrivate) {
       if (!areaAt(config.netmailArea)) return false;
@@ -297,7 +297,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   fixUpAddresses(h, targetKind);
   showComposeHeader(draft, plan.target);
 
-  const uint8_t quote = AskDialog({kReplyTitle, kHowToQuote},
+  const uint8_t quote = askDialog({kReplyTitle, kHowToQuote},
                                   {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
   if (quote == kQuoteNormal || quote == kQuoteTechnical) {
     // A message longer than the reader holds is quoted whole, so that the quote's notice
@@ -306,7 +306,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
     if (original.stop.cut) {
       draft.stop = original.stop;
       if (int rc = prepareWholeText(draft, area, number, rest, quote == kQuoteTechnical); rc != 0) {
-        ShowDosError(rc);
+        showDosError(rc);
         rest.clear();
       }
       draft.stop = BodyReadStop{};  // the answer is a new text, held whole
@@ -332,7 +332,7 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || (another && a->total == 0)) return false;
   Message& draft = out.draft;
-  ChooseComposeTranslation(s, draft.text);
+  chooseComposeTranslation(s, draft.text);
 
   MsgHeader& h = draft.header;
   startHeader(h);

@@ -66,7 +66,7 @@ class ReplyFlowTest : public ReaderFixture {
   }
   void TearDown() override {
     resetRecoveryState();
-    CloseLog();
+    closeLog();
     platformOverrides.clock.reset();
     ReaderFixture::TearDown();
   }
@@ -168,7 +168,7 @@ TEST_F(ReplyFlowTest, NetmailReplyIsQuotedSavedLinkedLoggedAndOffersTheKill) {
   show(net, 2);
 
   withKeys(std::string(kNetmailHeaderKeys) + "NThanks!<Enter><Esc>S", [] {
-    ReplyCommand(readerState);
+    replyCommand(readerState);
     return 0;
   });
 
@@ -206,7 +206,7 @@ TEST_F(ReplyFlowTest, AMessageLongerThanTheReaderHoldsIsQuotedWholeUpToTheNotice
   for (const auto& c : cases) {
     show(net, 2);
     withKeys(std::string(kNetmailHeaderKeys) + c.key + "<Esc>S", [] {
-      ReplyCommand(readerState);
+      replyCommand(readerState);
       return 0;
     });
     const std::string line = " > Line " + std::to_string(c.last) + "\r\n";
@@ -224,8 +224,8 @@ TEST_F(ReplyFlowTest, AReplyLinkThatCannotBeWrittenIsReported) {
   show(echo, 2);
   scriptText("P<Enter>DHi Alice<Esc>S");
   EXPECT_THROW(ReplyMessage(readerState, kComposeReply, echo, 2), ScriptExhausted);
-  EXPECT_TRUE(ScreenDump().find("DOS ERROR") != std::string::npos) << ScreenDump();
-  EXPECT_TRUE(ScreenDump().find("File access denied") != std::string::npos);
+  EXPECT_TRUE(screenDump().find("DOS ERROR") != std::string::npos) << screenDump();
+  EXPECT_TRUE(screenDump().find("File access denied") != std::string::npos);
   EXPECT_EQ(headerOf(echo, 3).replyTo, 2);  // the reply is saved
   EXPECT_EQ(readBytes(areaDir(echo) / "2.msg"), original);
 }
@@ -256,7 +256,7 @@ TEST_F(ReplyFlowTest, TheKillQuestionFollowsOnlyASavedReplyOutsideEchoAreas) {
     show(area, 2);
     if (c.removeArea) fs::remove_all(areaDir(area));
     withKeys(c.keys, [] {
-      ReplyCommand(readerState);
+      replyCommand(readerState);
       return 0;
     });
     EXPECT_EQ(exists(area, 3), c.saved);
@@ -509,8 +509,8 @@ TEST_F(ReplyFlowTest, CrossPostsAndCarbonCopiesAreRefusedInTheWrongKindOfArea) {
       if (!answered) {
         scriptText(keys);
         runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, area, 2); });
-        EXPECT_NE(ScreenDump().find(c.refusal1), std::string::npos) << ScreenDump();
-        EXPECT_NE(ScreenDump().find(c.refusal2), std::string::npos);
+        EXPECT_NE(screenDump().find(c.refusal1), std::string::npos) << screenDump();
+        EXPECT_NE(screenDump().find(c.refusal2), std::string::npos);
         continue;
       }
       ComposeOutcome outcome;
@@ -595,7 +595,7 @@ TEST_F(ReplyFlowTest, TwoHundredCarbonCopiesMakeAHundredAndSayHowManyWereLeft) {
   }
   scriptText("Bob<Enter>280/2<Enter>Many<Enter><Enter>" + text + "<Esc>S");
   runUntilKeysRunOut([&] { NewMessage(readerState, net, false); });
-  EXPECT_NE(ScreenDump().find("No carbon copy for 100 more"), std::string::npos) << ScreenDump();
+  EXPECT_NE(screenDump().find("No carbon copy for 100 more"), std::string::npos) << screenDump();
 
   TearDown();
   SetUp();
@@ -717,7 +717,7 @@ TEST_F(ReplyFlowTest, AFailedSaveInASeriesSaysWhatWasWrittenAndWhatNot) {
   const std::string keys = "P<Enter>Dx<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S";
   scriptText(keys);
   runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, echo, 2); });
-  const std::string screen = ScreenDump();
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Written: FIDO.TEST #3, TECH.TALK #2"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Not written: LINUX.GENERAL"), std::string::npos) << screen;
@@ -734,7 +734,7 @@ TEST_F(ReplyFlowTest, AMessageThatCannotBeWrittenLeavesItsTextInTheRecoveryFile)
   fs::remove_all(areaDir(net));
   scriptText(std::string(kNetmailHeaderKeys) + "DPrecious words<Esc>S<Enter>");
   runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, net, 2); });
-  const std::string screen = ScreenDump();
+  const std::string screen = screenDump();
   EXPECT_NE(readBytes(rec).find("\nPrecious words\n"), std::string::npos);
   for (const std::string& l : pathDialogLines(rec.string()))  // the path, as the box breaks it
     EXPECT_NE(screen.find(l), std::string::npos) << screen;
@@ -785,8 +785,8 @@ TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {
   // The question names both; the second button is the area's.
   scriptText("");
   runUntilKeysRunOut([&] { ReplyMessage(readerState, kComposeReply, echo, 2); });
-  EXPECT_NE(ScreenDump().find("Current translation is : IBMPC"), std::string::npos);
-  EXPECT_NE(ScreenDump().find("And the area is specified for : LATIN-1"), std::string::npos);
+  EXPECT_NE(screenDump().find("Current translation is : IBMPC"), std::string::npos);
+  EXPECT_NE(screenDump().find("And the area is specified for : LATIN-1"), std::string::npos);
 
   show(echo, 2);
   ComposeOutcome outcome;

@@ -108,10 +108,10 @@ std::vector<std::string> seriesErrorLines(const SaveSeries& series) {
   return lines;
 }
 
-void ShowSeriesError(const SaveSeries& series) {
+void showSeriesError(const SaveSeries& series) {
   if (series.error == 0) return;
   if (series.written.empty() && series.notWritten.size() <= 1) {
-    ShowDosError(series.error);
+    showDosError(series.error);
     return;
   }
   // The box holds six lines: the title, the error and two lines for each list.
@@ -135,7 +135,7 @@ std::vector<std::string> pathDialogLines(std::string_view path) {
   return lines;
 }
 
-void KeepUnsavedText(const std::string& fallbackDir) {
+void keepUnsavedText(const std::string& fallbackDir) {
   const std::string path = saveRecoveryText(fallbackDir);
   if (path.empty()) return;
   std::vector<std::string> lines{std::string(kTextKeptIn)};

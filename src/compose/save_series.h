@@ -44,12 +44,12 @@ std::string carbonCopyLabel(const std::string& name, const NetAddress& address);
 
 // After a failed save: the "DOS ERROR" box. When the series had written something or had
 // more than the failed message to write, it also says which were written and which not.
-void ShowSeriesError(const SaveSeries& series);
+void showSeriesError(const SaveSeries& series);
 
 // A typed text whose save failed stays in the recovery file (the program's directory, else
 // fallbackDir), as a hang-up would leave it, and a box names the file. Nothing when no text is
 // being held.
-void KeepUnsavedText(const std::string& fallbackDir);
+void keepUnsavedText(const std::string& fallbackDir);
 
 // The lines "Written: ..." and "Not written: ..." of that box, each list packed into at most
 // two lines of a dialog and ended by "+N more" when it does not fit.

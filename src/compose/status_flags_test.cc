@@ -39,7 +39,7 @@ class StatusFlagsWindow : public ::testing::Test {
     scriptText(keys);
     bool ok = EditStatusFlags(bits, kind);
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(openWindowCount(), 0) << keys;
     return ok;
   }
 };
@@ -64,17 +64,17 @@ TEST_F(StatusFlagsWindow, ShowsEveryRowItsMarkAndWhatTheAreaUses) {
   uint16_t bits = kAttrCrash;
   scriptText("");
   EXPECT_THROW(EditStatusFlags(bits, kAreaEcho), ScriptExhausted);
-  EXPECT_EQ(TextAt(64, 6, 12), "Status Flags");
+  EXPECT_EQ(textAt(64, 6, 12), "Status Flags");
   for (size_t i = 0; i < kAttributeMenuSize; ++i) {
     const int row = 7 + static_cast<int>(i);
-    EXPECT_EQ(TextAt(63, row, 15), std::string(kAttributeMenu[i].label)) << row;
+    EXPECT_EQ(textAt(63, row, 15), std::string(kAttributeMenu[i].label)) << row;
   }
-  EXPECT_EQ(CharAt(61, 8), 0x1A) << "Crash is set";
-  EXPECT_EQ(CharAt(61, 7), ' ');
+  EXPECT_EQ(charAt(61, 8), 0x1A) << "Crash is set";
+  EXPECT_EQ(charAt(61, 7), ' ');
   // Ok is selected; Received applies to echomail, Private does not (the other intensity).
-  EXPECT_EQ(AttrAt(63, 17), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
-  EXPECT_EQ(AttrAt(63, 9), makeAttr(colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack)));
-  EXPECT_EQ(AttrAt(63, 7), makeAttr(colorSlot(kSlotWindowText) ^ 8, colorSlot(kSlotWindowBack)));
+  EXPECT_EQ(attrAt(63, 17), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
+  EXPECT_EQ(attrAt(63, 9), makeAttr(colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack)));
+  EXPECT_EQ(attrAt(63, 7), makeAttr(colorSlot(kSlotWindowText) ^ 8, colorSlot(kSlotWindowBack)));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
   // A message that is missing or whose header is cut short has nothing to edit; one that is
   // there but may not be opened (a link of another user) is said.
   if (!messageBase(area).readHeaderWords(area, number, h)) {
-    if (int rc = messageBase(area).readProblem(area, number); rc == kDosAccessDenied) ShowDosError(rc);
+    if (int rc = messageBase(area).readProblem(area, number); rc == kDosAccessDenied) showDosError(rc);
     return false;
   }
 
@@ -165,10 +165,10 @@ bool TechnicalEdit(AreaPos area, uint16_t number) {
   }
 
   bool written = false;
-  if (changed && AskDialog({"Message head is changed.", "Do you wanna save?"},
+  if (changed && askDialog({"Message head is changed.", "Do you wanna save?"},
                            {kSaveButton, kDontSaveButton}) == 1) {
     if (int rc = messageBase(area).patchHeaderWords(area, number, h); rc != 0) {
-      ShowDosError(rc);
+      showDosError(rc);
     } else {
       a->written = true;  // only once the header is really in the file
       written = true;

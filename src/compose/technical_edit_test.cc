@@ -103,7 +103,7 @@ TEST_F(TechnicalEditTest, BitsAndNumbersWrittenInPlace) {
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_EQ(fileNow(), withWords(c.words));
     EXPECT_EQ(areaAt(area_)->written, c.written);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     TearDown();
   }
 }
@@ -120,22 +120,22 @@ TEST_F(TechnicalEditTest, ScreenShowsFlagsAndSignedAndUnsignedNumbers) {
   writeRaw(area_, "7.msg", stored);
   runUntilKeysRunOut([&] { TechnicalEdit(area_, 7); });
   EXPECT_NE(RowText(5).find(" Technical Edit (FTS-Head) "), std::string::npos);
-  EXPECT_EQ(TextAt(5, 6, 9), "- Flags -");
-  EXPECT_EQ(TextAt(30, 6, 9), "- Flags -");
-  EXPECT_EQ(TextAt(55, 6, 8), "- Data -");
-  EXPECT_EQ(TextAt(53, 14, 14), "ESC - QuitEdit");
-  EXPECT_EQ(TextAt(3, 7, 11), "A - Private");
-  EXPECT_EQ(TextAt(20, 7, 3), "OFF");
-  EXPECT_EQ(TextAt(3, 8, 9), "B - Crash");
-  EXPECT_EQ(TextAt(20, 8, 3), "ON ");
-  EXPECT_EQ(TextAt(28, 14, 14), "P - FileUpdReq");
-  EXPECT_EQ(TextAt(45, 14, 3), "ON ");
-  EXPECT_EQ(TextAt(28, 9, 12), "K - (unused)");
-  EXPECT_EQ(TextAt(53, 7, 11), "1 - DestNet");
-  EXPECT_EQ(TextAt(67, 7, 6), "-1    ");
-  EXPECT_EQ(TextAt(67, 8, 6), "6     ");
-  EXPECT_EQ(TextAt(67, 11, 6), "65535 ");
-  EXPECT_EQ(TextAt(53, 13, 11), "7 - ReplyAt");
+  EXPECT_EQ(textAt(5, 6, 9), "- Flags -");
+  EXPECT_EQ(textAt(30, 6, 9), "- Flags -");
+  EXPECT_EQ(textAt(55, 6, 8), "- Data -");
+  EXPECT_EQ(textAt(53, 14, 14), "ESC - QuitEdit");
+  EXPECT_EQ(textAt(3, 7, 11), "A - Private");
+  EXPECT_EQ(textAt(20, 7, 3), "OFF");
+  EXPECT_EQ(textAt(3, 8, 9), "B - Crash");
+  EXPECT_EQ(textAt(20, 8, 3), "ON ");
+  EXPECT_EQ(textAt(28, 14, 14), "P - FileUpdReq");
+  EXPECT_EQ(textAt(45, 14, 3), "ON ");
+  EXPECT_EQ(textAt(28, 9, 12), "K - (unused)");
+  EXPECT_EQ(textAt(53, 7, 11), "1 - DestNet");
+  EXPECT_EQ(textAt(67, 7, 6), "-1    ");
+  EXPECT_EQ(textAt(67, 8, 6), "6     ");
+  EXPECT_EQ(textAt(67, 11, 6), "65535 ");
+  EXPECT_EQ(textAt(53, 13, 11), "7 - ReplyAt");
 
   // The field offers the unsigned value for editing.
   SetUp();
@@ -144,7 +144,7 @@ TEST_F(TechnicalEditTest, ScreenShowsFlagsAndSignedAndUnsignedNumbers) {
   enter(area_, 7);
   scriptText("1");
   runUntilKeysRunOut([&] { TechnicalEdit(area_, 7); });
-  EXPECT_EQ(TextAt(67, 7, 5), "65535");
+  EXPECT_EQ(textAt(67, 7, 5), "65535");
 }
 
 TEST_F(TechnicalEditTest, NothingToEditShowsNothingAndWritesNothing) {
@@ -157,7 +157,7 @@ TEST_F(TechnicalEditTest, NothingToEditShowsNothingAndWritesNothing) {
   for (uint16_t n : {5, 6, 8, 0}) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(TechnicalEdit(area_, n));
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
   EXPECT_EQ(scriptRemaining(), 3u);
   EXPECT_EQ(readBytes(areaDir(area_) / "5.msg"), std::string(100, 'x'));
@@ -170,11 +170,11 @@ TEST_F(TechnicalEditTest, CommandReloadsOnlyAfterAWrite) {
   writeSeven();
   readerState.lastShown = 7;
   scriptText("A<Esc>D");
-  TechnicalEditCommand(readerState);
+  technicalEditCommand(readerState);
   EXPECT_FALSE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 7);
   scriptText("A<Esc>S");
-  TechnicalEditCommand(readerState);
+  technicalEditCommand(readerState);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);  // read afresh
 }
@@ -185,7 +185,7 @@ TEST_F(TechnicalEditTest, AReadOnlyFileOrALinkOfAnotherUserIsRefusedWithFileAcce
   std::filesystem::permissions(seven, std::filesystem::perms::owner_read);
   scriptText("A<Esc>S");
   EXPECT_THROW(TechnicalEdit(area_, 7), ScriptExhausted);
-  EXPECT_TRUE(ScreenDump().find("File access denied") != std::string::npos);
+  EXPECT_TRUE(screenDump().find("File access denied") != std::string::npos);
   EXPECT_EQ(fileNow(), original_);
   if (::geteuid() != 0) return;  // giving a link away needs root
 
@@ -198,7 +198,7 @@ TEST_F(TechnicalEditTest, AReadOnlyFileOrALinkOfAnotherUserIsRefusedWithFileAcce
   EXPECT_FALSE(TechnicalEdit(area_, 7));
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readBytes(areaDir(area_) / "held.dat"), original_);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ void formatLines(MsgLines& t, int first, int last) {
 
 Redraw formatBlock(MsgLines& t, EditorState& s) {
   if (s.blockEnd - 1 < s.blockBegin) return Redraw::kNothing;
-  if (AskDialog({kFormatQuestion}, {kContinueButton, kAbortButton}) != 1) return Redraw::kNothing;
+  if (askDialog({kFormatQuestion}, {kContinueButton, kAbortButton}) != 1) return Redraw::kNothing;
   OpenWindow(1, 10, 80, 12, 0, 7, kFrameDoubleTop);
   StatusBox(kFormattingText);
   formatLines(t, s.blockBegin, s.blockEnd);

@@ -134,7 +134,7 @@ bool decryptText(MsgLines& t) {
   return decryptLines(t);
 }
 
-void DecryptMessageCommand(ReaderState& s) {
+void decryptMessageCommand(ReaderState& s) {
   if (s.currentMsg == 0) return;
   if (decryptText(s.shown.text)) s.redrawBody = true;
 }

@@ -54,7 +54,7 @@ bool decryptText(MsgLines& t);
 bool decryptLines(MsgLines& t);
 
 // Alt-F1 in the reader: decrypts the message shown and redraws its body.
-void DecryptMessageCommand(ReaderState& s);
+void decryptMessageCommand(ReaderState& s);
 
 void resetCipherState();
 

@@ -101,8 +101,8 @@ TEST_F(Cipher, ThePasswordIsMaskedAndAnEmptyOneCancels) {
   editorState.blockEnd = 1;
   scriptText("sec");
   EXPECT_THROW(encryptBlock(readerState.shown.text, editorState), ScriptExhausted);
-  EXPECT_EQ(TextAt(3, 16, 14), "Password : ***");
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_EQ(textAt(3, 16, 14), "Password : ***");
+  while (openWindowCount() > 0) CloseWindow();
   scriptText("<Ctrl-Backspace><Enter>");  // empty: cancelled, nothing to divide by
   EXPECT_EQ(encryptBlock(readerState.shown.text, editorState), Redraw::kNothing);
   EXPECT_EQ(text(), Lines{"abc"});
@@ -122,11 +122,11 @@ TEST_F(Cipher, AltF1DecryptsTheMessageShownAndRedrawsTheBody) {
   setPassword("pw");
   encryptLines(readerState.shown.text, 1, 2);
   readerState.currentMsg = 0;  // an empty area: no question at all
-  DecryptMessageCommand(readerState);
+  decryptMessageCommand(readerState);
   EXPECT_FALSE(readerState.redrawBody);
   readerState.currentMsg = 7;
   scriptText("<Ctrl-Backspace>pw<Enter>");
-  DecryptMessageCommand(readerState);
+  decryptMessageCommand(readerState);
   EXPECT_TRUE(readerState.redrawBody);
   EXPECT_EQ(text(), (Lines{"hello", "world"}));
 }

@@ -64,15 +64,15 @@ TEST_F(EditMenu, RowsAndTheKeysTheyPlay) {
 TEST_F(EditMenu, ChoosingFormatBlockFormatsTheBlock) {
   setText({"one two three four", "five six", "seven", "eight"});
   // ^KB on line 1, ^KK on line 5, then F1, F for "Format Block", Enter, and " Continue ".
-  EditBytes(readerState.shown, bytes({11, 'b', 0, 80, 0, 80, 0, 80, 0, 80, 11, 'k', 0, 59, 'F', 13, 13}));
+  editBytes(readerState.shown, bytes({11, 'b', 0, 80, 0, 80, 0, 80, 0, 80, 11, 'k', 0, 59, 'F', 13, 13}));
   EXPECT_EQ(text(), (Lines{"one two three four", "five   six   seven", "eight"}));
 }
 
 TEST_F(EditMenu, ChoosingQuitEditAsksTheQuitQuestion) {
   scriptText("<F1>Q<Enter>");
   EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
-  EXPECT_NE(ScreenDump().find("Quit edit"), std::string::npos) << ScreenDump();
-  EXPECT_NE(ScreenDump().find("Don't Save"), std::string::npos);
+  EXPECT_NE(screenDump().find("Quit edit"), std::string::npos) << screenDump();
+  EXPECT_NE(screenDump().find("Don't Save"), std::string::npos);
 }
 
 TEST_F(EditMenu, LettersStepThroughTheRowsThatBeginWithThemWithoutWrapping) {
@@ -84,7 +84,7 @@ TEST_F(EditMenu, LettersStepThroughTheRowsThatBeginWithThemWithoutWrapping) {
     scriptText("<F1>B<Esc>");
     EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
     EXPECT_EQ(editMenuRows()[static_cast<size_t>(editMenuState.selected - 1)].label, label);
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
   }
 }
 
@@ -98,15 +98,15 @@ TEST_F(EditMenu, TheSelectionStaysForTheNextRunAndTheListScrolls) {
   // On 25 rows the window shows rows 7 to 23: 17 of the 36 rows.
   scriptText("<F1>");
   EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
-  EXPECT_EQ(TextAt(53, 7, 25), " Help System      CtrlF1 ");
-  EXPECT_EQ(TextAt(53, 23, 25), " Block Delete  AltF7/^KY ");
-  EXPECT_EQ(TextAt(54, 6, 23), "Available Edit Commands");
-  EXPECT_EQ(AttrAt(53, 12), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
+  EXPECT_EQ(textAt(53, 7, 25), " Help System      CtrlF1 ");
+  EXPECT_EQ(textAt(53, 23, 25), " Block Delete  AltF7/^KY ");
+  EXPECT_EQ(textAt(54, 6, 23), "Available Edit Commands");
+  EXPECT_EQ(attrAt(53, 12), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
   EXPECT_FALSE(CursorVisible());
   // PgDn to the end keeps the selection in view.
   scriptText("<PgDn><PgDn><PgDn><PgDn>");
   EXPECT_THROW(EditCommandMenu(), ScriptExhausted);
-  EXPECT_EQ(TextAt(53, 23, 25), " Toggle Indent Mode  ^QI ");
+  EXPECT_EQ(textAt(53, 23, 25), " Toggle Indent Mode  ^QI ");
 }
 
 }  // namespace

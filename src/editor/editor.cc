@@ -46,9 +46,9 @@ void startEditing(Message& m, bool quitOnly) {
 void askQuit(EditorState& s) {
   HideCursor();
   if (s.quitOnly) {
-    if (AskDialog({kQuitOnlyQuestion}, {kQuitButton, kEditButton}) == 1) s.finished = true;
+    if (askDialog({kQuitOnlyQuestion}, {kQuitButton, kEditButton}) == 1) s.finished = true;
   } else {
-    uint8_t answer = AskDialog({kQuitQuestion}, {kSaveButton, kDontSaveButton, kAbortButtonRight});
+    uint8_t answer = askDialog({kQuitQuestion}, {kSaveButton, kDontSaveButton, kAbortButtonRight});
     if (answer == 1 || answer == 2) {
       s.finished = true;
       s.result = answer == 1;
@@ -81,7 +81,7 @@ bool EditText(Message& m, bool quitOnly) {
   return s.quitOnly ? false : s.result;
 }
 
-void EditBytes(Message& m, std::string_view keys, bool quitOnly) {
+void editBytes(Message& m, std::string_view keys, bool quitOnly) {
   std::vector<KeyEvent> events;
   for (size_t i = 0; i < keys.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(keys[i]);
@@ -89,13 +89,13 @@ void EditBytes(Message& m, std::string_view keys, bool quitOnly) {
     else if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[++i])));
   }
   scriptEvents(events);
-  const int windows = OpenWindowCount();
+  const int windows = openWindowCount();
   try {
     while (scriptRemaining() > 0) EditText(m, quitOnly);
   } catch (const ScriptExhausted&) {
   }
   CloseStatusBox();
-  while (OpenWindowCount() > windows) CloseWindow();
+  while (openWindowCount() > windows) CloseWindow();
 }
 
 }  // namespace kavel

@@ -18,6 +18,6 @@ bool EditText(Message& m, bool quitOnly);
 // code for an extended key), on the headless screen, until they run out: runs EditText again
 // whenever the quit question ends it, then closes whatever the last command left open. For
 // tests and fuzzing; the headless backend must be installed.
-void EditBytes(Message& m, std::string_view keys, bool quitOnly = false);
+void editBytes(Message& m, std::string_view keys, bool quitOnly = false);
 
 }  // namespace kavel

@@ -120,7 +120,7 @@ Redraw helpKey(uint8_t) {
   return Redraw::kWindow;
 }
 Redraw shellKey(uint8_t) {
-  EditorDosShell();
+  editorDosShell();
   return Redraw::kWindow;
 }
 // The block read as written in another translation and written again in the one in use.
@@ -331,10 +331,10 @@ void refuseCommand(std::string_view why) {
   const int leftOut = why == kTextFullNotice ? leaveOutWaitingText() : 0;
   flushEditorView(st(), text());
   if (leftOut > 0) {
-    AskDialog({why, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") + " of the paste left out"},
+    askDialog({why, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") + " of the paste left out"},
               {kOkButton});
   } else {
-    AskDialog({why}, {kOkButton});
+    askDialog({why}, {kOkButton});
   }
 }
 

@@ -12,9 +12,9 @@ uint8_t nextKeyByte() {
     pending.erase(0, 1);
     return b;
   }
-  return ReadRawKey();
+  return readRawKey();
 }
 
-bool inputWaiting() { return !editorState.pendingKeys.empty() || KeyPressed(); }
+bool inputWaiting() { return !editorState.pendingKeys.empty() || keyPressed(); }
 
 }  // namespace kavel

@@ -100,10 +100,10 @@ TEST_F(EditorInvariants, RandomKeysKeepTheBufferInShape) {
       else if (r < 95) keys += static_cast<char>(1 + rng() % 31);
       else keys += static_cast<char>(rng() % 256);
     }
-    EditBytes(readerState.shown, keys);
+    editBytes(readerState.shown, keys);
     EXPECT_EQ(gBroken, "");
     EXPECT_GT(gCommands, 10000);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -123,7 +123,7 @@ TEST_F(EditorInvariants, EveryTableKeyAtTheTextsCorners) {
         resetEditorState();
         // The key, then Esc for whatever it asked; the last Esc opens the quit question, which
         // the end of the keys leaves open.
-        EditBytes(readerState.shown, place + keyBytesOf(k) + "\x1b\x1b\x1b");
+        editBytes(readerState.shown, place + keyBytesOf(k) + "\x1b\x1b\x1b");
         EXPECT_EQ(gBroken, "");
         gBroken.clear();
       }

@@ -38,11 +38,11 @@ PtyRun startEditor(const std::string& programDir) {
   return testing::startInPty(80, 25, [&](int report) {
     resetEditorState();
     platformOverrides.recoveryDir = programDir;
-    if (!TerminalStart()) _exit(2);
+    if (!terminalStart()) _exit(2);
     setEmergencyHandler(saveOnEmergency);
     testing::report(report, "ready\n");
     bool saved = EditText(readerState.shown, false);
-    TerminalStop();
+    terminalStop();
     std::string text;
     for (int k = 1; k <= lastLine(readerState.shown.text); ++k) text += readerState.shown.text.lines[static_cast<size_t>(k)] + "|";
     text += saved ? "saved\n" : "not saved\n";

@@ -56,9 +56,9 @@ TEST_F(Editor, StatusLineShowsTheCharacterPositionAndModes) {
   put(45, "1  ");
   put(56, "1  ");
   put(70, "Insert");
-  EXPECT_EQ(TextAt(30, 6, 51), status);
-  EXPECT_EQ(AttrAt(30, 6), makeAttr(colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack)));
-  EXPECT_EQ(AttrAt(35, 6), valueAttr());
+  EXPECT_EQ(textAt(30, 6, 51), status);
+  EXPECT_EQ(attrAt(30, 6), makeAttr(colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack)));
+  EXPECT_EQ(attrAt(35, 6), valueAttr());
   EXPECT_EQ(row(7).substr(0, 6), "Hello ");
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 7);
@@ -68,14 +68,14 @@ TEST_F(Editor, StatusLineShowsTheCharacterPositionAndModes) {
   resetEditorState();
   setText({"Hello"});
   runUntilKeysRunOut("<End><Ins><Ctrl-Q>i");
-  EXPECT_EQ(TextAt(35, 6, 3), "EOL");
-  EXPECT_EQ(TextAt(60, 6, 6), "Indent");
-  EXPECT_EQ(TextAt(70, 6, 6), "      ");
-  EXPECT_EQ(TextAt(56, 6, 3), "6  ");
+  EXPECT_EQ(textAt(35, 6, 3), "EOL");
+  EXPECT_EQ(textAt(60, 6, 6), "Indent");
+  EXPECT_EQ(textAt(70, 6, 6), "      ");
+  EXPECT_EQ(textAt(56, 6, 3), "6  ");
   // The prefix shows while the second key of ^Q or ^K is awaited.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-K>");
-  EXPECT_EQ(TextAt(78, 6, 2), "^K");
+  EXPECT_EQ(textAt(78, 6, 2), "^K");
 }
 
 TEST_F(Editor, QuitQuestionInBothForms) {
@@ -83,7 +83,7 @@ TEST_F(Editor, QuitQuestionInBothForms) {
   setText({"text"});
   EXPECT_TRUE(run("!<Esc>S"));
   EXPECT_EQ(text(), Lines{"!text"});
-  EXPECT_EQ(TextAt(30, 6, 24), "what the reader had here");  // the status line is closed
+  EXPECT_EQ(textAt(30, 6, 24), "what the reader had here");  // the status line is closed
   EXPECT_FALSE(CursorVisible());
   EXPECT_FALSE(run("<F10>D"));
   // Abort (or Esc) goes on editing with nothing changed.
@@ -91,9 +91,9 @@ TEST_F(Editor, QuitQuestionInBothForms) {
   EXPECT_EQ(text(), Lines{"!text"});
   // Header editing asks "Quit edit?" and never reports Save.
   runUntilKeysRunOut("<Esc>", true);
-  EXPECT_NE(ScreenDump().find("Quit edit?"), std::string::npos);
-  EXPECT_NE(ScreenDump().find("   Quit   "), std::string::npos);
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_NE(screenDump().find("Quit edit?"), std::string::npos);
+  EXPECT_NE(screenDump().find("   Quit   "), std::string::npos);
+  while (openWindowCount() > 0) CloseWindow();
   EXPECT_FALSE(run("x<Esc>E<Esc>Q", true));
   EXPECT_EQ(text(), Lines{"x!text"});
 }
@@ -111,8 +111,8 @@ TEST_F(Editor, TypingWrapsWhileTheSentenceGoesOn) {
   for (int i = 0; i < 3; ++i) joined += t[static_cast<size_t>(i)].substr(0, t[static_cast<size_t>(i)].size() - (t[static_cast<size_t>(i)].back() == '~'));
   EXPECT_EQ(joined, sentence);
   EXPECT_EQ(row(10).substr(0, 3), "end");
-  EXPECT_NE(CharAt(80, 7), ' ');  // the soft end's mark on a wrapped line
-  EXPECT_EQ(CharAt(80, 9), ' ');
+  EXPECT_NE(charAt(80, 7), ' ');  // the soft end's mark on a wrapped line
+  EXPECT_EQ(charAt(80, 9), ' ');
 }
 
 TEST_F(Editor, MovingKeys) {
@@ -146,7 +146,7 @@ TEST_F(Editor, MovingKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     resetEditorState();
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
     runUntilKeysRunOut(c.keys);
     EXPECT_EQ(editorState.line, c.line);
     EXPECT_EQ(editorState.column, c.column);
@@ -162,7 +162,7 @@ TEST_F(Editor, FixedRowFifteenAndTheLastRowOnFiftyRows) {
   runUntilKeysRunOut("<Ctrl-Q>x");
   EXPECT_EQ(editorState.windowRow, 15);
   EXPECT_EQ(CursorRow(), 21);
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-End>");
   EXPECT_EQ(editorState.windowRow, 43);
   EXPECT_EQ(CursorRow(), 49);
@@ -190,7 +190,7 @@ TEST_F(Editor, DeletingKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     resetEditorState();
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
     setText({"three four", "five", "six"});
     runUntilKeysRunOut(c.keys);
     EXPECT_EQ(text(), c.after);
@@ -204,22 +204,22 @@ TEST_F(Editor, BlockMarksAndCommandsFromTheirKeys) {
   EXPECT_EQ(editorState.blockBegin, 5);
   EXPECT_EQ(editorState.blockEnd, 9);
   const uint8_t block = makeAttr(colorSlot(kSlotBlockText), colorSlot(kSlotBlockBack));
-  EXPECT_NE(AttrAt(1, 10), block);
-  EXPECT_EQ(AttrAt(1, 11), block);
-  EXPECT_EQ(AttrAt(1, 15), block);
-  EXPECT_NE(AttrAt(1, 16), block);
+  EXPECT_NE(attrAt(1, 10), block);
+  EXPECT_EQ(attrAt(1, 11), block);
+  EXPECT_EQ(attrAt(1, 15), block);
+  EXPECT_NE(attrAt(1, 16), block);
   // Alt-F6 moves it to the cursor (line 12), Alt-F7 deletes it, ^QL brings its lines back.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-Home><Down><Down><Down><Down><Alt-F3><Down><Down><Alt-F4>"
                      "<Down><Down><Down><Down><Down><Alt-F6>");
   EXPECT_EQ(text(), (Lines{"1", "2", "3", "4", "7", "8", "9", "10", "11", "5", "6", "12"}));
   EXPECT_EQ(editorState.line, 10);
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-Home><Down><Down><Down><Down><Down><Down><Down><Down><Down><Alt-F3>"
                      "<Down><Down><Alt-F4><Alt-F7>");
   EXPECT_EQ(text(), (Lines{"1", "2", "3", "4", "7", "8", "9", "10", "11", "12"}));
   // ^KC copies, ^KI and ^KU shift.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-Home><Ctrl-K>b<Down><Ctrl-K>k<Ctrl-K>i<Ctrl-K>I<Ctrl-K>u<Down><Ctrl-K>c");
   EXPECT_EQ(text(), (Lines{" 1", "2", " 1", "3", "4", "7", "8", "9", "10", "11", "12"}));
 }
@@ -232,11 +232,11 @@ TEST_F(Editor, PrintAndExportTakeTheBlock) {
   runUntilKeysRunOut("<Ctrl-K>p<Ctrl-K>wx");
   EXPECT_EQ(text()[0], "xa");
   // ^KW: the proposed TEMP.TXT gets lines 2 and 3.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   const std::string markKeys = "<Down><Ctrl-K>b<Down><Down><Ctrl-K>k";
   runUntilKeysRunOut(markKeys);
   const std::string statusRow = RowText(6);
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut(markKeys + "<Ctrl-K>W<Enter>");
   std::string written = testing::readBytes(dir / "TEMP.TXT");
   EXPECT_NE(written.find("second"), std::string::npos) << written;
@@ -244,10 +244,10 @@ TEST_F(Editor, PrintAndExportTakeTheBlock) {
   EXPECT_EQ(written.find("xa"), std::string::npos);
   EXPECT_EQ(RowText(6), statusRow);  // the status line as it was, nothing left of "Export Block"
   // ^KP asks for the printer; left with Esc, row 6 is back as it was.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut(markKeys + "<Ctrl-K>p");
-  EXPECT_NE(ScreenDump().find("LPT1"), std::string::npos) << ScreenDump();
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_NE(screenDump().find("LPT1"), std::string::npos) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut(markKeys + "<Ctrl-K>p<Esc>");
   EXPECT_EQ(RowText(6), statusRow);
 }
@@ -261,9 +261,9 @@ TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {
   testing::writeBytes(dir / "KAVEL.HLP", encodeHelpPage(page));
   platformOverrides.helpPath = dir / "KAVEL.HLP";
   runUntilKeysRunOut("<Ctrl-F1>");
-  EXPECT_NE(ScreenDump().find("Editor keys, page one"), std::string::npos) << ScreenDump();
+  EXPECT_NE(screenDump().find("Editor keys, page one"), std::string::npos) << screenDump();
   platformOverrides.helpPath.clear();
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   // Shift-F10: the user's shell, the cursor shown afterwards.
   int shells = 0;
   platformOverrides.process = [&](const std::string&, const std::vector<std::string>&) {
@@ -274,19 +274,19 @@ TEST_F(Editor, HelpShellAndRetranslationFromTheirKeys) {
   platformOverrides.process = nullptr;
   EXPECT_EQ(shells, 1);
   EXPECT_TRUE(CursorVisible());
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   // Shift-F9 and ^KT: the translation menu for the block (Esc keeps the text); no block, no menu.
   setTranslationList({"none", "OTHER"}, {"", ""});
   setText({"a", "b"});
   runUntilKeysRunOut("<Shift-F9>x");
   EXPECT_EQ(text(), (Lines{"xa", "b"})) << "no block: Shift-F9 took no key";
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-K>b<Down><Ctrl-K>k<Shift-F9><Esc><Ctrl-K>t<Esc>y");
   EXPECT_EQ(text(), (Lines{"xa", "yb"}));
   scriptText("<Ctrl-K>b<Down><Ctrl-K>k<Shift-F9>");
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
-  EXPECT_NE(ScreenDump().find("OTHER"), std::string::npos) << ScreenDump();
+  EXPECT_NE(screenDump().find("OTHER"), std::string::npos) << screenDump();
 }
 
 TEST_F(Editor, FindAndFindAgain) {
@@ -294,7 +294,7 @@ TEST_F(Editor, FindAndFindAgain) {
   runUntilKeysRunOut("<Ctrl-L><F7>abc<Enter><Ctrl-L>");
   EXPECT_EQ(editorState.line, 3);
   EXPECT_EQ(editorState.column, 7);
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Ctrl-Q>fone<Enter>");
   EXPECT_EQ(editorState.line, 1);
   EXPECT_EQ(editorState.column, 5);
@@ -309,11 +309,11 @@ TEST_F(Editor, MacrosPlayFromTheirAltKeys) {
   setText({});
   runUntilKeysRunOut("<Alt-Z>x");
   EXPECT_EQ(text(), (Lines{"hello", "", "x"}));
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   runUntilKeysRunOut("<Down><Alt-B>");
   EXPECT_EQ(editorState.blockBegin, 2);
   // Alt-X carries no macro; in the macro list Alt-1 picks the macro on 1 at once.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   setText({});
   runUntilKeysRunOut("<Alt-X><Alt-F2><Alt-2>!<Alt-F2><Down><Down><Down><Enter><Alt-F2><Esc>");
   EXPECT_EQ(text(), Lines{"two!two"});
@@ -335,12 +335,12 @@ TEST_F(Editor, TogglesAndControlCharacters) {
   EXPECT_EQ(text(), (Lines{"BR> quoted", "Hello"}));
   // ^P puts the next key in as it is; an extended key after ^P or ^K gives nothing, and its
   // scan code does not turn up later as a character.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   setText({});
   runUntilKeysRunOut("<Ctrl-P><Ctrl-A><Ctrl-P><F1><Ctrl-K><F2>x");
   EXPECT_EQ(text(), Lines{"\x01x"});
   // ^V: overwrite.
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   setText({"abc"});
   runUntilKeysRunOut("<Ctrl-V>XY");
   EXPECT_EQ(text(), Lines{"XYc"});

@@ -54,7 +54,7 @@ TEST_F(Find, FoundLineGoesToTheTopOfTheWindow) {
   EXPECT_EQ(editorState.line, 299);
   EXPECT_EQ(editorState.top, 283);
   EXPECT_EQ(editorState.windowRow, 17);
-  EXPECT_FALSE(StatusBoxOpen());
+  EXPECT_FALSE(statusBoxOpen());
 }
 
 TEST_F(Find, FindAgainWithNoFindTextDoesNothing) {

@@ -232,13 +232,13 @@ Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
   int fd = openRegularFile(name, O_RDONLY, &error);
   if (fd < 0) {
     CloseWindow();
-    AskDialog({kCantOpenText, "\"" + nameToScreen(name) + "\"", std::string(kDosErrorText) + numberToText(error)},
+    askDialog({kCantOpenText, "\"" + nameToScreen(name) + "\"", std::string(kDosErrorText) + numberToText(error)},
               {kOkButton});
     return Redraw::kNothing;
   }
   bool translate = false;
   if (translateState.activeIndex > 0) {
-    uint8_t answer = AskDialog({kTranslationQuestion[0], kTranslationQuestion[1], kTranslationQuestion[2]},
+    uint8_t answer = askDialog({kTranslationQuestion[0], kTranslationQuestion[1], kTranslationQuestion[2]},
                                {kTranslateButton, kDontButton, kAbortButton});
     if (answer != 1 && answer != 2) {
       close(fd);
@@ -268,7 +268,7 @@ Redraw readIntoText(MsgLines& t, EditorState& s, const std::string& name) {
   close(fd);
   CloseWindow();
   if (const int leftOut = importer.linesLeftOut(); leftOut > 0) {
-    AskDialog({kTextFullNotice, (countCut ? "Over " : "") + numberToText(leftOut) +
+    askDialog({kTextFullNotice, (countCut ? "Over " : "") + numberToText(leftOut) +
                                     (leftOut == 1 && !countCut ? " line" : " lines") + " of the file left out"},
               {kOkButton});
   }

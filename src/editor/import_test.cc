@@ -144,7 +144,7 @@ TEST_F(ImportCommand, ATypedFileNameIsReadAtTheCursorLine) {
   scriptText("<Ctrl-Backspace>note.txt<Enter>");
   EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"first", "imported", "lines", "", "second"}));
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(ImportCommand, AFileThatDoesNotFitSaysHowManyOfItsLinesWereLeftOut) {
@@ -157,9 +157,9 @@ TEST_F(ImportCommand, AFileThatDoesNotFitSaysHowManyOfItsLinesWereLeftOut) {
   editorState = stateAt(readerState.shown.text, 10, 1);
   scriptText("<Ctrl-Backspace>long.txt<Enter>");
   EXPECT_THROW(importFile(readerState.shown.text, editorState), ScriptExhausted);  // the notice waits
-  EXPECT_NE(ScreenDump().find("The text is full: 300 lines"), std::string::npos) << ScreenDump();
-  EXPECT_NE(ScreenDump().find("15 lines of the file left out"), std::string::npos) << ScreenDump();
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_NE(screenDump().find("The text is full: 300 lines"), std::string::npos) << screenDump();
+  EXPECT_NE(screenDump().find("15 lines of the file left out"), std::string::npos) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
   EXPECT_EQ(readerState.shown.text.lines[14], "new 5");
   EXPECT_EQ(readerState.shown.text.lines[15], "old");
   EXPECT_EQ(readerState.shown.text.lines[300], "old");
@@ -176,10 +176,10 @@ TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToTheP
   EXPECT_THROW(importFile(readerState.shown.text, editorState), ScriptExhausted);
   std::string offered = dir.path + "*.*";
   if (offered.size() <= kFindTextMax) {
-    EXPECT_NE(ScreenDump().find(offered), std::string::npos);
+    EXPECT_NE(screenDump().find(offered), std::string::npos);
   }
-  EXPECT_NE(ScreenDump().find("picked.txt"), std::string::npos) << ScreenDump();
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_NE(screenDump().find("picked.txt"), std::string::npos) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
   scriptText("<Enter><Down><Down><Enter>");
   EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kWindow);
   EXPECT_EQ(text(), (Lines{"from the picker", "x"}));
@@ -192,7 +192,7 @@ TEST_F(ImportCommand, TheFieldOffersTheCurrentDirectoryAndAnythingElseGoesToTheP
   // Esc in the field: nothing at all.
   scriptText("<Esc>");
   EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kNothing);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(ImportCommand, AFileThatCannotBeOpenedIsNamedInTheDosErrorBox) {
@@ -206,7 +206,7 @@ TEST_F(ImportCommand, AFileThatCannotBeOpenedIsNamedInTheDosErrorBox) {
   editorState = stateAt(readerState.shown.text, 1, 1);
   scriptText("<Ctrl-Backspace>locked.txt<Enter>");
   EXPECT_THROW(importFile(readerState.shown.text, editorState), ScriptExhausted);  // the box waits for Ok
-  std::string screen = ScreenDump();
+  std::string screen = screenDump();
   EXPECT_NE(screen.find("Can't open the file"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Dos Error : 5"), std::string::npos) << screen;
   EXPECT_EQ(text(), Lines{"x"});

@@ -42,7 +42,7 @@ class LineLimit : public testing::EditorFixture {
     scriptText(keys);
     EXPECT_THROW(EditText(readerState.shown, false), ScriptExhausted);
   }
-  bool noticeShown(std::string_view what) { return ScreenDump().find(what) != std::string::npos; }
+  bool noticeShown(std::string_view what) { return screenDump().find(what) != std::string::npos; }
 };
 
 TEST_F(LineLimit, ACommandThatWouldLoseALineIsRefusedWithANotice) {
@@ -70,9 +70,9 @@ TEST_F(LineLimit, ACommandThatWouldLoseALineIsRefusedWithANotice) {
     setText(c.text);
     const Lines before = text();
     runUntilKeysRunOut(c.keys);
-    EXPECT_TRUE(noticeShown("The text is full: 300 lines")) << ScreenDump();
+    EXPECT_TRUE(noticeShown("The text is full: 300 lines")) << screenDump();
     // The notice is closed with Enter; the text is what it was before the refused key.
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
     Lines after = text();
     if (std::string(c.what).starts_with("^QL")) {
       // ^Y and the typed x did their work; only ^QL was refused.
@@ -101,9 +101,9 @@ TEST_F(LineLimit, APastePastLine300SaysHowManyLinesWereLeftOut) {
   setText(l);
   // To line 298, then the paste: three lines fit, the fourth and fifth do not.
   runUntilKeysRunOut("<s:118><s:80>one<c:13>two<c:13>three<c:13>four<c:13>five");
-  EXPECT_TRUE(noticeShown("The text is full: 300 lines")) << ScreenDump();
-  EXPECT_TRUE(noticeShown("2 lines of the paste left out")) << ScreenDump();
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_TRUE(noticeShown("The text is full: 300 lines")) << screenDump();
+  EXPECT_TRUE(noticeShown("2 lines of the paste left out")) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
   const Lines after = text();
   ASSERT_EQ(after.size(), 300u);
   EXPECT_EQ(after[297], "one");

@@ -97,7 +97,7 @@ void emergencySaveEditorText(std::string_view fallbackDir) {
   if (!editorState.active && !recoveryState.textHeld) return;
   std::string path = saveRecoveryText(fallbackDir);
   // The terminal first, so the line is not lost behind the full-screen picture.
-  TerminalStop();
+  terminalStop();
   std::string line = path.empty() ? "KAVEL: the text being edited could not be saved\n"
                                   : "KAVEL: the text being edited is saved in " + path + "\n";
   std::fputs(line.c_str(), stderr);

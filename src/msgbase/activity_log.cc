@@ -115,7 +115,7 @@ std::string logAreaLabel(AreaPos area) {
 bool logIsOpen() { return gLog.file != nullptr; }
 
 bool OpenLog() {
-  CloseLog();
+  closeLog();
   if (config.logFile.empty()) return true;
   // "a" appends, and creates the file when it is missing.
   std::FILE* f = std::fopen(config.logFile.c_str(), "abe");
@@ -140,7 +140,7 @@ void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogActi
   writeLines({first, detailLine(to), detailLine(third)});
 }
 
-void LogNote(std::string_view text) {
+void logNote(std::string_view text) {
   if (!gLog.file) return;
   LocalTime t = localNow();
   std::string line = "  " + padLeft(numberToText(t.day), 2) + " " +
@@ -150,7 +150,7 @@ void LogNote(std::string_view text) {
   writeLines({line});
 }
 
-void CloseLog() {
+void closeLog() {
   if (!gLog.file) return;
   std::FILE* f = gLog.file;
   gLog.file = nullptr;

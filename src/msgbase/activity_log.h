@@ -35,9 +35,9 @@ bool OpenLog();
 void LogEntry(const MsgHeader& header, AreaPos area, uint16_t msgNumber, LogAction action,
               AreaPos sourceArea);
 // One line "<date> <time> KAVEL <text>" (a start-up notice); nothing while the log is closed.
-void LogNote(std::string_view text);
+void logNote(std::string_view text);
 // Flushes and closes the log when it is open.
-void CloseLog();
+void closeLog();
 bool logIsOpen();
 
 // A log that cannot be written never ends the run nor stops a save: the first write that

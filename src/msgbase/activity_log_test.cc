@@ -48,21 +48,21 @@ constexpr const char* kBegin = "\r\n   5 Jan 14:05:07 KAVEL Begin\r\n  * Sysop: 
 TEST_F(ActivityLogTest, OpenWritesAnEmptyLineAndTheBeginEntry) {
   ASSERT_TRUE(OpenLog());
   EXPECT_TRUE(logIsOpen());
-  CloseLog();
+  closeLog();
   EXPECT_FALSE(logIsOpen());
   EXPECT_EQ(log(), kBegin);
   // Each run appends, the earlier content stays.
   setClock(2024, 12, 25, 9, 0, 59);
   ASSERT_TRUE(OpenLog());
-  CloseLog();
+  closeLog();
   EXPECT_EQ(log(), std::string(kBegin).append("\r\n  25 Dec 9:00:59 KAVEL Begin\r\n  * Sysop: The Sysop\r\n"));
 }
 
 TEST_F(ActivityLogTest, ANoteIsOneLineAfterTheBeginEntry) {
-  LogNote("not open: nothing");
+  logNote("not open: nothing");
   ASSERT_TRUE(OpenLog());
-  LogNote("Recovered text in /bbs/KAVEL.REC");
-  CloseLog();
+  logNote("Recovered text in /bbs/KAVEL.REC");
+  closeLog();
   EXPECT_EQ(log(), std::string(kBegin).append("   5 Jan 14:05:07 KAVEL Recovered text in /bbs/KAVEL.REC\r\n"));
 }
 

@@ -55,7 +55,7 @@ uint16_t increment(uint16_t v) { return v < 65535 ? static_cast<uint16_t>(v + 1)
 
 }  // namespace
 
-void ScanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list) {
+void scanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list) {
   gStartupList = kNoArea;
   AreaRecord* a = areaAt(area);
   if (a == nullptr) return;
@@ -109,7 +109,7 @@ void ScanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list) {
 void ScanArea(AreaPos area, bool buildList) {
   const AreaRecord* a = areaAt(area);
   if (a == nullptr) return;
-  ScanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) {
+  scanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) {
     AreaFiles& f = areaFiles(area);
     f = AreaFiles{};
     f.fromPath = a->path;
@@ -164,7 +164,7 @@ bool ScanAllAreas() {
       messageBase(p).scan(p, list);
       listed = listed || list;
     }
-    if (KeyPressed() && ReadKeyCode() == kEsc) {
+    if (keyPressed() && ReadKeyCode() == kEsc) {
       done = false;
       break;
     }
@@ -173,7 +173,7 @@ bool ScanAllAreas() {
   return done;
 }
 
-bool TakeStartupList(AreaPos area) {
+bool takeStartupList(AreaPos area) {
   const bool fresh = area && gStartupList == area && msgList.area == area;
   gStartupList = kNoArea;
   return fresh;

@@ -18,7 +18,7 @@ void ScanArea(AreaPos area, bool buildList);
 // The same for a format that lists its numbers itself: `list` hands every message number to its
 // argument (in any order, repeats ignored) and gives the area's last-read pointer.
 using NumberLister = std::function<uint16_t(const std::function<void(uint16_t)>& add)>;
-void ScanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list);
+void scanAreaNumbers(AreaPos area, bool buildList, const NumberLister& list);
 
 // Count-scans every area in table order except those marked dontScan and the store area
 // ("KAVEL_STORE"); Esc stops it (other keys are dropped). Gives false when stopped by Esc.
@@ -30,7 +30,7 @@ bool ScanAllAreas();
 // run since: entering that area then needs no second listing of a directory that was listed a
 // moment ago (the largest one, often). Asking ends it, whatever the area: only the first entry
 // of the session may take the list.
-bool TakeStartupList(AreaPos area);
+bool takeStartupList(AreaPos area);
 
 // Message list, origin cache and what the scans learnt of the areas' files back to start-up
 // values. The installed hooks stay: they are wiring, not state.

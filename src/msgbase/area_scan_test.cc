@@ -397,24 +397,24 @@ TEST_F(AreaScanTest, StartUpScanListsTheNetmailAreaForItsFirstEntry) {
   ASSERT_EQ(msgListCount(), 3);
   EXPECT_EQ(msgList.entries[3].number, 9);
   EXPECT_EQ(areaAt(echo)->total, 2);
-  EXPECT_TRUE(TakeStartupList(net));
-  EXPECT_FALSE(TakeStartupList(net));  // once
+  EXPECT_TRUE(takeStartupList(net));
+  EXPECT_FALSE(takeStartupList(net));  // once
   resetMsgbaseState();
   EXPECT_TRUE(ScanAllAreas());
-  EXPECT_FALSE(TakeStartupList(echo));  // the first area entered is another: the list is stale
-  EXPECT_FALSE(TakeStartupList(net));
+  EXPECT_FALSE(takeStartupList(echo));  // the first area entered is another: the list is stale
+  EXPECT_FALSE(takeStartupList(net));
 
   // A scan in between, or a scan of every area while an area is being read (Ctrl-F5): the
   // list must be built anew when the area is entered.
   resetMsgbaseState();
   EXPECT_TRUE(ScanAllAreas());
   ScanArea(echo, false);
-  EXPECT_FALSE(TakeStartupList(net));
+  EXPECT_FALSE(takeStartupList(net));
   ScanArea(echo, true);
   EXPECT_TRUE(ScanAllAreas());
   EXPECT_EQ(msgList.area, echo);
-  EXPECT_FALSE(TakeStartupList(net));
-  EXPECT_FALSE(TakeStartupList(echo));
+  EXPECT_FALSE(takeStartupList(net));
+  EXPECT_FALSE(takeStartupList(echo));
 }
 
 TEST_F(AreaScanTest, CharsetFilesActOnlyWithTranslationsLoaded) {
@@ -458,7 +458,7 @@ TEST_F(AreaScanTest, CharsetFileIsReadByTheSpellingTheScanSaw) {
   putMessages(c, {1});
   ScanArea(c, true);
   put(c, "Charset", "IBMPC\r\n");  // another program's, after the scan
-  ASSERT_EQ(WriteAreaCharset(c, "KOI8"), 0);
+  ASSERT_EQ(writeAreaCharset(c, "KOI8"), 0);
   EXPECT_FALSE(fileExists(dirOf(c) + "CHARSET"));  // the file there was written, no second one
   LoadAreaCharset(c);
   EXPECT_EQ(translateState.areaIndex, 2);

@@ -85,7 +85,7 @@ bool LoadAreaCharset(AreaPos area) {
   return true;
 }
 
-int WriteAreaCharset(AreaPos area, std::string_view name) {
+int writeAreaCharset(AreaPos area, std::string_view name) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   const std::string& dir = areaDirectory(area);
   if (dir.empty() || !directoryExists(dir)) return kDosPathNotFound;

@@ -28,7 +28,7 @@ bool LoadAreaCharset(AreaPos area);
 // Replaces the area's CHARSET file (whatever the case of its name) with the one line name, as
 // a whole: a crash or a full disk leaves the old file. The question before it is the reader's.
 // Gives 0 or the DOS code.
-int WriteAreaCharset(AreaPos area, std::string_view name);
+int writeAreaCharset(AreaPos area, std::string_view name);
 
 // The real name of a per-area file: as the scan found it, else looked up in the directory;
 // "" when the area has no directory.

@@ -210,11 +210,11 @@ void showUnreadable(const AreaRecord& a, std::string_view why) {
     lines[i] = why.substr(0, cut);
     why.remove_prefix(std::min(why.size(), cut + 1));
   }
-  AskDialog({lines[0], lines[1], lines[2]}, {kOkButton});
+  askDialog({lines[0], lines[1], lines[2]}, {kOkButton});
 }
 
 void jamScan(AreaPos area, bool buildList) {
-  ScanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) -> uint16_t {
+  scanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) -> uint16_t {
     jam::Status s;
     const jam::Base* b = readBase(area, &s);
     if (b == nullptr) {
@@ -554,7 +554,7 @@ constexpr MessageBase kJamBase = {
 // ---- Squish: listed, never opened -----------------------------------------------------------
 
 void squishScan(AreaPos area, bool buildList) {
-  ScanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>&) -> uint16_t {
+  scanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>&) -> uint16_t {
     if (buildList) showUnreadable(*areaAt(area), "Squish bases are not supported");
     return 0;
   });

@@ -351,7 +351,7 @@ class JamTossTest : public jam::testing::CrashmailJamTest {
     config.useMsgId = true;
     config.mainAddress = NetAddress{2, 280, 1, 0};
   }
-  void TearDown() override { CloseLog(); }
+  void TearDown() override { closeLog(); }
 };
 
 TEST_F(JamTossTest, TossedEchomailIsShownAndAReplyReadsBack) {

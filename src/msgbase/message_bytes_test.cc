@@ -96,7 +96,7 @@ TEST_F(MessageBytesTest, SavedFromBytesUnchangedUnderTheNextFreeNumber) {
   EXPECT_EQ(a->highest, 4);
   EXPECT_EQ(a->total, 4);
   EXPECT_FALSE(areaAt(net)->written);
-  CloseLog();
+  closeLog();
   EXPECT_NE(readBytes(root_ + "/kavel.log").find("KAVEL Storing"), std::string::npos);
 }
 

@@ -635,7 +635,7 @@ TEST_F(MsgFileTest, SaveWritesOneLogEntryAfterTheFile) {
   ScanArea(a, true);
   setThreeLineBody();
   ASSERT_EQ(saveNewMessage(netmailReply(), msg.text, {}, a, kLogReply, msg.msgId, true), 0);
-  CloseLog();
+  closeLog();
   std::string log = readBytes(config.logFile);
   EXPECT_NE(log.find("KAVEL Reply #2 M Netmail\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("  * Subj: Re: Hello there\r\n"), std::string::npos) << log;

@@ -55,7 +55,7 @@ enum class Which { cancel, current, marked };
 Which chooseCurrentOrMarked(ReaderState& s, std::string_view title) {
   const AreaRecord* a = areaAt(s.currentArea);
   if (a == nullptr || a->marked == 0) return Which::current;
-  switch (AskDialog({title, kMarkedOrCurrent}, {kCurrentButton, kMarkedButton, kAbortButton})) {
+  switch (askDialog({title, kMarkedOrCurrent}, {kCurrentButton, kMarkedButton, kAbortButton})) {
     case 1: return Which::current;
     case 2: return Which::marked;
     default: return Which::cancel;
@@ -64,7 +64,7 @@ Which chooseCurrentOrMarked(ReaderState& s, std::string_view title) {
 
 // "LPT1", "LPT2", or empty when the user stops.
 std::string choosePrinter(std::string_view question) {
-  switch (AskDialog({question}, {kLpt1Button, kLpt2Button, kAbortButton})) {
+  switch (askDialog({question}, {kLpt1Button, kLpt2Button, kAbortButton})) {
     case 1: return "LPT1";
     case 2: return "LPT2";
     default: return {};
@@ -85,7 +85,7 @@ std::string askFileName(std::string_view prompt, std::string_view proposed) {
   const bool wildcard = path.find_first_of("*?") != std::string::npos;
   if (path.empty() || wildcard) CloseWindow();
   if (wildcard) {
-    ShowDosError(kDosIllegalName);
+    showDosError(kDosIllegalName);
     return {};
   }
   return path;
@@ -96,7 +96,7 @@ enum class Placing { stop, create, append };
 // An existing file (a printer port never counts as one) is appended to or overwritten.
 Placing askPlacing(const std::string& path) {
   if (printerPort(path) != 0 || !outputExists(path)) return Placing::create;
-  switch (AskDialog({kExistsQuestion}, {kAppendButton, kOverwriteButton, kAbortButton})) {
+  switch (askDialog({kExistsQuestion}, {kAppendButton, kOverwriteButton, kAbortButton})) {
     case 1: return Placing::append;
     case 2: return Placing::create;
     default: return Placing::stop;
@@ -204,7 +204,7 @@ int writeLines(const std::string& target, bool append, const MsgLines& t, int fi
   return writeOutput(target, text, append).dosError;
 }
 
-void ExportCommand(ReaderState& s) {
+void exportCommand(ReaderState& s) {
   const uint16_t current = s.currentMsg;
   if (current == 0) return;
   StatusText(kExportStatus);
@@ -229,7 +229,7 @@ void ExportCommand(ReaderState& s) {
   reportWritten(r, kExportTitle);
 }
 
-void PrintCommand(ReaderState& s) {
+void printCommand(ReaderState& s) {
   if (s.currentMsg == 0) return;
   StatusText(kPrintStatus);
   Which which = chooseCurrentOrMarked(s, kPrintTitle);

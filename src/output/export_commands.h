@@ -13,9 +13,9 @@ namespace kavel {
 // Shift-F7: current or marked, the file name (proposed MSG<n>.TXT or A_<area>.TXT in the
 // current directory), append or overwrite when it exists, the options, then the text. A
 // failure is shown.
-void ExportCommand(ReaderState& s);
+void exportCommand(ReaderState& s);
 // Shift-F8: current or marked, "LPT1" or "LPT2", the options, then the text to the printer.
-void PrintCommand(ReaderState& s);
+void printCommand(ReaderState& s);
 
 // The editor's block (lines first..last of its text t): to LPT1/LPT2, or to a file (proposed
 // TEMP.TXT in the current directory), each line through the showing table.

@@ -37,9 +37,9 @@ class ExportTest : public OutputFixture {
   }
   std::string cwdFile(const std::string& name) { return cwdPath + "/" + name; }
   void mark(std::initializer_list<uint16_t> numbers) {
-    for (uint16_t n : numbers) ToggleMarkFor(n);
+    for (uint16_t n : numbers) toggleMarkFor(n);
   }
-  void ToggleMarkFor(uint16_t n) {
+  void toggleMarkFor(uint16_t n) {
     int i = msgListIndexOf(n);
     ASSERT_GT(i, 0);
     msgList.entries[static_cast<size_t>(i)].markedFlag = true;
@@ -48,17 +48,17 @@ class ExportTest : public OutputFixture {
 };
 
 TEST_F(ExportTest, CurrentMessageToTheProposedFile) {
-  runUntilKeysRunOut([] { ExportCommand(readerState); });
-  EXPECT_EQ(trimRightChar(TextAt(2, 11, 78)),
+  runUntilKeysRunOut([] { exportCommand(readerState); });
+  EXPECT_EQ(trimRightChar(textAt(2, 11, 78)),
             std::string(16, ' ') + "Enter filename to write exported message to.");
-  EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdFile("MSG7.TXT").size())), cwdFile("MSG7.TXT"));
-  EXPECT_EQ(TextAt(2, 6, 14), "Export Message");
+  EXPECT_EQ(textAt(3, 12, static_cast<int>(cwdFile("MSG7.TXT").size())), cwdFile("MSG7.TXT"));
+  EXPECT_EQ(textAt(2, 6, 14), "Export Message");
 
   SetUp();
   scriptText("<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);
@@ -81,9 +81,9 @@ TEST_F(ExportTest, ExistingFileAppendOverwriteOrAbort) {
     const std::string old = "old contents\r\n";
     writeBytes(cwdFile("MSG7.TXT"), old);
     scriptText(c.keys);
-    ExportCommand(readerState);
+    exportCommand(readerState);
     EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
-    EXPECT_EQ(OpenWindowCount(), 0) << c.keys;
+    EXPECT_EQ(openWindowCount(), 0) << c.keys;
     std::string expected = !c.written ? old : c.appended ? old + textOf(7) : textOf(7);
     EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), expected) << c.keys;
   }
@@ -97,7 +97,7 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   // Marked, the proposed name A_<area>.TXT, no such file, options Ok; the message that could
   // not be read is named.
   scriptText("M<Enter><Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dialogLines(), "- Export Message -|Could not read message #5");
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected);
@@ -106,15 +106,15 @@ TEST_F(ExportTest, MarkedMessagesInOneFileEachWithItsHeading) {
   EXPECT_EQ(readerState.lastShown, 0);
   // Appended the second time, after what is there.
   scriptText("M<Enter>A<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), expected + expected);
   // "Current" with marks present takes the message shown.
   ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("C<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), textOf(7));
   scriptText("<Esc>");
-  ExportCommand(readerState);  // the choice cancelled: nothing asked after it
+  exportCommand(readerState);  // the choice cancelled: nothing asked after it
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
@@ -123,7 +123,7 @@ TEST_F(ExportTest, NoMarkedMessageReadableLeavesTheFileAlone) {
   for (uint16_t n : {2, 5, 9}) removeMessage(net_, n);
   writeBytes(cwdFile("A_1.TXT"), "kept");
   scriptText("M<Enter>O<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(readBytes(cwdFile("A_1.TXT")), "kept");
   EXPECT_EQ(dialogLines(), "- Export Message -|Could not read 3 messages:|#2, 5, 9");
@@ -165,7 +165,7 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   whole.finish();
   ASSERT_NE(lines.find("Line 400\r\n"), std::string::npos);
   scriptText("<CtrlBackspace>" + cwdFile("long.txt") + "<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   const std::string file = readBytes(cwdFile("long.txt"));
   const std::string rule = std::string(77, '-') + "\r\n";
   ASSERT_NE(file.find(rule), std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(ExportTest, LongMessageWrittenWholeToFileAndPrinter) {
   };
   ASSERT_EQ(readMessage(net_, 9, readerState.shown), ReadResult::ok);
   scriptText("<Enter><Enter>");
-  PrintCommand(readerState);
+  printCommand(readerState);
   EXPECT_EQ(printed, file);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ExportTest, ReadOnlyFileIsNeitherOverwrittenNorAppended) {
     writeBytes(cwdFile("MSG7.TXT"), "kept");
     ::chmod(cwdFile("MSG7.TXT").c_str(), 0444);
     scriptText(std::string("<Enter>") + choice + "<Enter><Enter>");
-    ExportCommand(readerState);
+    exportCommand(readerState);
     EXPECT_EQ(dialogLines(), "DOS ERROR|File access denied") << choice;
     EXPECT_EQ(readBytes(cwdFile("MSG7.TXT")), "kept") << choice;
     EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"MSG7.TXT"})) << choice;
@@ -202,13 +202,13 @@ TEST_F(ExportTest, TypedNamesFollowTheDriveRuleAndCase) {
   makeDir(cwdPath + "/Sub");
   ScopedEnv drive("KAVEL_DRIVE_E", cwdPath.c_str());
   scriptText("<CtrlBackspace>E:\\SUB\\out.txt<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(readBytes(cwdPath + "/Sub/out.txt"), textOf(7));
   // An empty name or Esc writes nothing.
   scriptText("<CtrlBackspace><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   scriptText("<Esc>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dirNames(cwdPath), (std::set<std::string>{"Sub"}));
 }
@@ -233,7 +233,7 @@ TEST_F(ExportTest, FailuresShowTheDosError) {
     const bool refused = c.path.find_first_of("*?") != std::string::npos;  // no options asked
     scriptText("<CtrlBackspace>" + c.path + "<Enter>" + (exists ? "A" : "") +
                (refused ? "" : "<Enter>"));
-    runUntilKeysRunOut([] { ExportCommand(readerState); });
+    runUntilKeysRunOut([] { exportCommand(readerState); });
     EXPECT_EQ(dialogLines(), c.shown) << c.path;
     EXPECT_EQ(dirNames(cwdPath), std::set<std::string>{"ro"}) << c.path;
     SetUp();
@@ -244,14 +244,14 @@ TEST_F(ExportTest, FailuresShowTheDosError) {
 
 TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
   runUntilKeysRunOut([] { exportOptionsDialog(); });
-  EXPECT_EQ(TextAt(61, 6, 13), "Export Handle");
-  EXPECT_EQ(TextAt(56, 7, 20), " Add Formfeed    F1 ");
-  EXPECT_EQ(TextAt(76, 7, 3), "No ");
-  EXPECT_EQ(TextAt(56, 12, 20), " " + std::string("       Abort   ESC") + " ");
-  EXPECT_EQ(TextAt(56, 13, 20), " " + std::string("        Ok        ") + " ");
+  EXPECT_EQ(textAt(61, 6, 13), "Export Handle");
+  EXPECT_EQ(textAt(56, 7, 20), " Add Formfeed    F1 ");
+  EXPECT_EQ(textAt(76, 7, 3), "No ");
+  EXPECT_EQ(textAt(56, 12, 20), " " + std::string("       Abort   ESC") + " ");
+  EXPECT_EQ(textAt(56, 13, 20), " " + std::string("        Ok        ") + " ");
   // Ok (row 13) selected at first.
-  EXPECT_EQ(AttrAt(57, 13), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
-  EXPECT_EQ(AttrAt(57, 7), makeAttr(colorSlot(kSlotHeading), colorSlot(kSlotWindowBack)));
+  EXPECT_EQ(attrAt(57, 13), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
+  EXPECT_EQ(attrAt(57, 7), makeAttr(colorSlot(kSlotHeading), colorSlot(kSlotWindowBack)));
 
   struct Case {
     const char* keys;
@@ -274,7 +274,7 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
     scriptText(c.keys);
     EXPECT_EQ(exportOptionsDialog(), c.result) << c.keys;
     EXPECT_EQ(scriptRemaining(), 0u) << c.keys;
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     const ExportOptions& o = exportOptions;
     EXPECT_EQ(o.addFormFeed, c.after.addFormFeed) << c.keys;
     EXPECT_EQ(o.seeKludges, c.after.seeKludges) << c.keys;
@@ -286,11 +286,11 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
 
 TEST_F(ExportTest, OptionsKeptFromOneExportToTheNext) {
   scriptText("<Enter><F1><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_TRUE(exportOptions.addFormFeed);
   runUntilKeysRunOut([] { exportOptionsDialog(); });
-  EXPECT_EQ(TextAt(76, 7, 3), "Yes");
-  EXPECT_EQ(TextAt(76, 8, 3), "No ");
+  EXPECT_EQ(textAt(76, 7, 3), "Yes");
+  EXPECT_EQ(textAt(76, 8, 3), "No ");
 }
 
 // Printing: through a command that keeps what it gets, and through one that fails.
@@ -302,16 +302,16 @@ TEST_F(ExportTest, PrintToACommandAndItsFailure) {
   std::string expected;
   appendMessageText(expected, readerState.shown, 7, net_, ExportOptions{});
   scriptText("<Enter><Enter>");  // LPT1, options Ok
-  PrintCommand(readerState);
+  printCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(dialogLines(), "Print message to?");
   EXPECT_EQ(readBytes(out), codePageToUtf8(expected, 437));
   EXPECT_NE(readBytes(out).find("M\u00FCller\r\n"), std::string::npos);
 
   scriptText("<Right><Enter><Enter>");  // LPT2, options Ok
-  runUntilKeysRunOut([] { PrintCommand(readerState); });
+  runUntilKeysRunOut([] { printCommand(readerState); });
   EXPECT_EQ(dialogLines(), "PRINT ERROR|lpr: The printer or class does not|exist.");
-  EXPECT_EQ(TextAt(2, 6, 13), "Print Message");
+  EXPECT_EQ(textAt(2, 6, 13), "Print Message");
 }
 
 PrintResult gCaptured;
@@ -327,38 +327,38 @@ TEST_F(ExportTest, PrintPortsAndTheNameLpt) {
   platformOverrides.printer = capture;
   gCaptured = PrintResult{};
   scriptText("<Right><Enter><Enter>");
-  PrintCommand(readerState);
+  printCommand(readerState);
   EXPECT_EQ(gCapturedPort, 2);
   EXPECT_EQ(gCapturedText, textOf(7));
   // "LPT1" typed as the export file prints; it is never asked about as an existing file.
   gCapturedPort = 0;
   ASSERT_EQ(readMessage(net_, 7, readerState.shown), ReadResult::ok);
   scriptText("<CtrlBackspace>lpt1<Enter><Enter>");
-  ExportCommand(readerState);
+  exportCommand(readerState);
   EXPECT_EQ(gCapturedPort, 1);
   EXPECT_EQ(scriptRemaining(), 0u);
   // A printer that fails says so with the DOS error when it has no words of its own.
   gCaptured.dosError = kDosPathNotFound;
   scriptText("<Enter><Enter>");
-  runUntilKeysRunOut([] { PrintCommand(readerState); });
+  runUntilKeysRunOut([] { printCommand(readerState); });
   EXPECT_EQ(dialogLines(), "DOS ERROR|Path not found");
   // Abort at the port question prints nothing.
   SetUp();
   platformOverrides.printer = capture;
   gCapturedPort = 0;
   scriptText("<Esc>");
-  PrintCommand(readerState);
+  printCommand(readerState);
   scriptText("A");
-  PrintCommand(readerState);
+  printCommand(readerState);
   EXPECT_EQ(gCapturedPort, 0);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
 TEST_F(ExportTest, NothingWithoutACurrentMessage) {
   readerState.currentMsg = 0;
-  ExportCommand(readerState);
-  PrintCommand(readerState);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  exportCommand(readerState);
+  printCommand(readerState);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 class BlockTest : public OutputFixture {
@@ -372,9 +372,9 @@ class BlockTest : public OutputFixture {
 
 TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
   runUntilKeysRunOut([] { exportBlockCommand(readerState.shown.text, 2, 3); });
-  EXPECT_EQ(TextAt(2, 6, 12), "Export Block");
-  EXPECT_EQ(trimBlanks(TextAt(2, 11, 78)), "Enter filename to write exported block to.");
-  EXPECT_EQ(TextAt(3, 12, static_cast<int>(cwdPath.size() + 9)), cwdPath + "/TEMP.TXT");
+  EXPECT_EQ(textAt(2, 6, 12), "Export Block");
+  EXPECT_EQ(trimBlanks(textAt(2, 11, 78)), "Enter filename to write exported block to.");
+  EXPECT_EQ(textAt(3, 12, static_cast<int>(cwdPath.size() + 9)), cwdPath + "/TEMP.TXT");
 
   SetUp();
   const std::string file = cwdPath + "/TEMP.TXT";
@@ -390,7 +390,7 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
   scriptText("<Enter><Esc>");
   exportBlockCommand(readerState.shown.text, 1, 5);
   EXPECT_EQ(readBytes(file), "Line 1\r\n");
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
@@ -401,7 +401,7 @@ TEST_F(BlockTest, PrintToAPortAndTheFailure) {
   scriptText("<Right><Enter>");
   printBlockCommand(readerState.shown.text, 3, 4);
   EXPECT_EQ(dialogLines(), "Print block to?");
-  EXPECT_EQ(TextAt(2, 6, 11), "Print Block");
+  EXPECT_EQ(textAt(2, 6, 11), "Print Block");
   EXPECT_EQ(readBytes(printer), "Line 3\r\nM\x81ller\r\n");
   ScopedEnv lpt1("KAVEL_LPT1", (root / "no/such/dir/lp").c_str());
   scriptText("<Enter>");

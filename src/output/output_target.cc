@@ -197,7 +197,7 @@ OutputResult writeOutput(const std::string& target, std::string_view text, bool 
 void reportOutputError(const OutputResult& r) {
   if (r.ok()) return;
   if (r.message.empty()) {
-    ShowDosError(r.dosError);
+    showDosError(r.dosError);
     return;
   }
   std::vector<std::string> lines = messageLines(r.message);

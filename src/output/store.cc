@@ -78,7 +78,7 @@ int storeCurrentMessage(ReaderState& s) {
   return storeMessage(s.currentArea, s.currentMsg, s.shown.header);
 }
 
-void StoreCommand(ReaderState& s) {
+void storeCommand(ReaderState& s) {
   const AreaPos store = config.storeArea;
   const AreaPos area = s.currentArea;
   const AreaRecord* a = areaAt(area);
@@ -92,7 +92,7 @@ void StoreCommand(ReaderState& s) {
   if (a->marked == 0) {
     rc = storeCurrentMessage(s);
   } else {
-    switch (AskDialog({kStoreTitle, kMarkedOrCurrent},
+    switch (askDialog({kStoreTitle, kMarkedOrCurrent},
                       {kCurrentButton, kMarkedButton, kUnMarkedButton, kAbortButton})) {
       case 1: rc = storeCurrentMessage(s); break;
       case 2: rc = storeBatch(s, true, unread); break;
@@ -101,7 +101,7 @@ void StoreCommand(ReaderState& s) {
     }
   }
   // The status box stays: it tells the number the message was stored under.
-  ShowDosError(rc);
+  showDosError(rc);
   reportUnread(kStoreTitle, unread);
 }
 

@@ -10,7 +10,7 @@ namespace kavel {
 // Shift-F5: the current message, or with marks in the area the current, the marked or the
 // unmarked ones. Nothing without a store area, in an empty area, or in the store area itself.
 // A failed store is shown, and ends a batch.
-void StoreCommand(ReaderState& s);
+void storeCommand(ReaderState& s);
 
 // Stores the current message (the header the reader shows, the body from the message base) as
 // a new message of the store area. Gives 0 or the DOS code (also when the message's body cannot

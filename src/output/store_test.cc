@@ -32,14 +32,14 @@ class StoreTest : public OutputFixture {
     ASSERT_TRUE(OpenLog());
   }
   void TearDown() override {
-    CloseLog();
+    closeLog();
     OutputFixture::TearDown();
   }
   std::string storeFile(uint16_t n) {
     return readBytes(areaDir(store_) / (std::to_string(n) + ".msg"));
   }
   std::string log() {
-    CloseLog();
+    closeLog();
     return readBytes(root / "kavel.log");
   }
   // Reads message n of area as the reader shows it.
@@ -56,9 +56,9 @@ TEST_F(StoreTest, ShortEchoMessageWithItsOriginalAreaLine) {
   const std::string body = "\x01MSGID: 2:280/5 1\rHello soft \x8D\nline, na\x8Dive\r\0inside\r * Origin: X (2:280/5)\r\0"s;
   writeRaw(echo_, "4.msg", messageFileBytes(header("Stored one"), body));
   show(echo_, 4);
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (ECHO) FIDOCHAT\r\n" + body);
-  EXPECT_EQ(TextAt(3, 6, 19), "Storing message # 1");
+  EXPECT_EQ(textAt(3, 6, 19), "Storing message # 1");
   const AreaRecord* s = areaAt(store_);
   EXPECT_TRUE(s->written);  // the exit code's bit for local areas
   EXPECT_EQ(s->highest, 1);
@@ -75,7 +75,7 @@ TEST_F(StoreTest, LongMessageStoredWholeWithItsNul) {
   writeRaw(net_, "9.msg", messageFileBytes(header("Long"), body));  // no closing NUL
   show(net_, 9);
   ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);  // the reader holds 297 lines of it
-  StoreCommand(readerState);
+  storeCommand(readerState);
   std::string f = storeFile(1);
   EXPECT_EQ(f, stored(readerState.shown.header) + " * Original Area : (MATRIX) Netmail\r\n" + body + '\0');
   EXPECT_NE(f.find("Line 400 of a long message\r\n"), std::string::npos);
@@ -84,7 +84,7 @@ TEST_F(StoreTest, LongMessageStoredWholeWithItsNul) {
 TEST_F(StoreTest, LocalAreaNamedWhenItHasNoTag) {
   writeMessage(local_, 3, header("Local"), {"Local text"});
   show(local_, 3);
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (LOCAL) Local Area\r\nLocal text\r\0"s);
 }
 
@@ -108,7 +108,7 @@ TEST_F(StoreTest, AMessageWhoseFileCannotBeReadIsNotStored) {
       writeRaw(local_, "3.msg", c.bytes);
     }
     scriptText("<Enter>");
-    StoreCommand(readerState);
+    storeCommand(readerState);
     EXPECT_EQ(dialogLines(), c.shown) << c.what;
     EXPECT_EQ(areaAt(store_)->total, 0) << c.what;
     EXPECT_FALSE(areaAt(store_)->written) << c.what;
@@ -125,7 +125,7 @@ TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
   }
   removeMessage(echo_, 5);  // marked but gone: named after the batch
   scriptText("M<Enter>");
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_EQ(dialogLines(), "- Store Message -|Could not read message #5");
   EXPECT_NE(storeFile(1).find("Text of 1\r"), std::string::npos);
   EXPECT_NE(storeFile(2).find("Text of 3\r"), std::string::npos);
@@ -133,16 +133,16 @@ TEST_F(StoreTest, MarkedOrUnmarkedBatches) {
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.lastShown, 0);
   scriptText("U");
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_NE(storeFile(3).find("Text of 2\r"), std::string::npos);
   EXPECT_NE(storeFile(4).find("Text of 4\r"), std::string::npos);
   ASSERT_EQ(readMessage(echo_, 2, readerState.shown), ReadResult::ok);
   scriptText("C");
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_NE(storeFile(5).find("Text of 2\r"), std::string::npos);
   for (const char* keys : {"A", "<Esc>"}) {
     scriptText(keys);
-    StoreCommand(readerState);
+    storeCommand(readerState);
   }
   EXPECT_EQ(areaAt(store_)->total, 5);
   EXPECT_EQ(scriptRemaining(), 0u);
@@ -152,16 +152,16 @@ TEST_F(StoreTest, NothingWithoutStoreAreaInTheStoreAreaOrWithoutMessage) {
   writeMessage(echo_, 1);
   writeMessage(store_, 1);
   show(store_, 1);
-  StoreCommand(readerState);  // the store area itself
+  storeCommand(readerState);  // the store area itself
   show(echo_, 1);
   readerState.currentMsg = 0;
-  StoreCommand(readerState);
+  storeCommand(readerState);
   readerState.currentMsg = 1;
   config.storeArea = kNoArea;
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_EQ(areaAt(store_)->highest, 1);
   EXPECT_FALSE(areaAt(store_)->written);
-  EXPECT_NE(TextAt(2, 6, 13), "Store Message");
+  EXPECT_NE(textAt(2, 6, 13), "Store Message");
 }
 
 TEST_F(StoreTest, AFailedStoreIsShownAndEndsTheBatch) {
@@ -188,7 +188,7 @@ TEST_F(StoreTest, AFailedStoreIsShownAndEndsTheBatch) {
       std::filesystem::remove_all(dir);
     }
     scriptText("M<Enter>");  // the one error box answered; a second one would find no key
-    StoreCommand(readerState);
+    storeCommand(readerState);
     EXPECT_EQ(dialogLines(), c.shown) << c.what;
     EXPECT_EQ(scriptRemaining(), 0u) << c.what;
     EXPECT_FALSE(areaAt(store_)->written) << c.what;
@@ -216,7 +216,7 @@ TEST_F(StoreTest, TheTranslationQuestionOnceForABatch) {
     ++areaAt(echo_)->marked;
   }
   scriptText("M<Esc>");  // marked; the question once, answered by keeping IBMPC
-  StoreCommand(readerState);
+  storeCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
   EXPECT_EQ(areaAt(store_)->total, 3);
 }

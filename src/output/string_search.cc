@@ -162,13 +162,13 @@ bool stringSearch(AreaPos area, uint16_t& number) {
   auto draw = [&](uint16_t n, bool found) {
     WriteText(kNumberColumn, kProgressRow, heading, back, padRight(numberToText(n), 5));
     WriteText(kFoundColumn, kProgressRow, heading, back, found ? kFound : "     ");
-    UpdateScreenSoon();
+    updateScreenSoon();
   };
   auto beforeFile = [&](uint16_t n) {
     const auto now = Clock::now();
     if (now - lastPoll >= kKeyPollInterval) {
       lastPoll = now;
-      while (KeyPressed()) {
+      while (keyPressed()) {
         if (ReadKeyCode() == kEsc) return false;  // other keys are dropped
       }
     }
@@ -191,7 +191,7 @@ bool stringSearch(AreaPos area, uint16_t& number) {
   return true;
 }
 
-void SearchCommand(ReaderState& s) {
+void searchCommand(ReaderState& s) {
   if (s.currentMsg == 0) return;
   uint16_t number = s.currentMsg;
   const bool found = stringSearch(s.currentArea, number);

@@ -58,6 +58,6 @@ SearchOutcome searchMessages(AreaPos area, std::string_view text,
 bool stringSearch(AreaPos area, uint16_t& number);
 
 // Alt-F9 in the reader: the first message found becomes the current one.
-void SearchCommand(ReaderState& s);
+void searchCommand(ReaderState& s);
 
 }  // namespace kavel

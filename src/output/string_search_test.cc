@@ -168,9 +168,9 @@ TEST_F(SearchTest, DialogProgressAndResult) {
     uint16_t n = 0;
     stringSearch(area_, n);
   });
-  EXPECT_EQ(TextAt(2, 6, 13), "String Search");
-  EXPECT_EQ(TextAt(27, 11, 27), "Enter string to search for.");  // on the top frame
-  EXPECT_EQ(TextAt(3, 12, 6), "needle");
+  EXPECT_EQ(textAt(2, 6, 13), "String Search");
+  EXPECT_EQ(textAt(27, 11, 27), "Enter string to search for.");  // on the top frame
+  EXPECT_EQ(textAt(3, 12, 6), "needle");
 
   SetUp();
   area_ = addTestArea("Echo", kAreaEcho, -1, "ECHO");
@@ -184,7 +184,7 @@ TEST_F(SearchTest, DialogProgressAndResult) {
   EXPECT_EQ(n, 20);
   EXPECT_EQ(markedNumbers(), (std::vector<uint16_t>{20, 30}));
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 
   // Esc in the field, an empty text, or Esc typed ahead before the first file: nothing.
   for (const char* keys : {"abc<Esc>", "<Enter>", "Text<Enter><Esc>"}) {
@@ -199,7 +199,7 @@ TEST_F(SearchTest, DialogProgressAndResult) {
 
 std::vector<std::string> gProgress;
 void recordProgress(bool) {
-  std::string row = TextAt(3, 13, 31);
+  std::string row = textAt(3, 13, 31);
   if (row.rfind("Searching", 0) == 0) gProgress.push_back(row);
 }
 
@@ -238,15 +238,15 @@ TEST_F(SearchTest, EmptyAreaAndTheReaderCommand) {
   uint16_t n = 5;
   enter(area_, 0);
   EXPECT_FALSE(stringSearch(area_, n));  // no message: no dialog
-  EXPECT_EQ(OpenWindowCount(), 0);
-  SearchCommand(readerState);
+  EXPECT_EQ(openWindowCount(), 0);
+  searchCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
 
   writeMessages(area_, {1, 2, 3});
   writeMessage(area_, 4, header("S"), {"the needle"});
   enter(area_, 2);
   scriptText("NEEDLE<Enter>");
-  SearchCommand(readerState);
+  searchCommand(readerState);
   EXPECT_EQ(readerState.currentMsg, 4);
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.direction, Direction::forward);

@@ -60,7 +60,7 @@ TEST(CodePageToUtf8, LettersAndFramesConvertedControlBytesKept) {
   EXPECT_EQ(converted.size(), 300000u);
 }
 
-TEST(PrintCommand, TextArrivesInUtf8OnStandardInput) {
+TEST(printCommand, TextArrivesInUtf8OnStandardInput) {
   TempDir dir;
   PrintResult r = printToSetting("|cat > " + quoted(dir / "out.txt"), "M\x81ller\r\n\x0C", 437);
   EXPECT_TRUE(r.ok()) << r.message;
@@ -68,7 +68,7 @@ TEST(PrintCommand, TextArrivesInUtf8OnStandardInput) {
   expectNoChildren();
 }
 
-TEST(PrintCommand, LargeTextThroughTheWholePipe) {
+TEST(printCommand, LargeTextThroughTheWholePipe) {
   TempDir dir;
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "Line " + std::to_string(i) + " of a long print\r\n";
@@ -78,7 +78,7 @@ TEST(PrintCommand, LargeTextThroughTheWholePipe) {
   expectNoChildren();
 }
 
-TEST(PrintCommand, FailuresGiveTheCommandsOwnWords) {
+TEST(printCommand, FailuresGiveTheCommandsOwnWords) {
   struct Case {
     const char* what;
     std::string command;
@@ -103,7 +103,7 @@ TEST(PrintCommand, FailuresGiveTheCommandsOwnWords) {
   }
 }
 
-TEST(PrintCommand, OneThatNeverReadsIsStopped) {
+TEST(printCommand, OneThatNeverReadsIsStopped) {
   // More than a pipe holds, to a command that sleeps: it is killed after the stall time.
   PrintResult r = runPrintCommand("sleep 30", std::string(1 << 20, 'x'), 200);
   EXPECT_EQ(r.dosError, kDosDeviceWriteFault);

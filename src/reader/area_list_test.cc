@@ -19,13 +19,13 @@ class AreaListTest : public ReaderFixture {
     for (int i = 1; i <= n; ++i) addTestArea("Area " + std::to_string(i));
   }
   // The configured number shown on a list row (screen row 4 is the first).
-  std::string numberOnRow(int row) { return trimBlanks(TextAt(4, row, 5)); }
-  bool rowSelected(int row) { return CharAt(3, row) == 0x10 && CharAt(78, row) == 0x11; }
+  std::string numberOnRow(int row) { return trimBlanks(textAt(4, row, 5)); }
+  bool rowSelected(int row) { return charAt(3, row) == 0x10 && charAt(78, row) == 0x11; }
   uint16_t run(uint16_t start, const char* keys, AreaListMode mode = kAreaListChange) {
     AreaPos area(start);
     scriptText(keys);
     AreaList(area, mode);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
     EXPECT_EQ(scriptRemaining(), 0u) << keys;
     return area.value;
   }
@@ -50,8 +50,8 @@ TEST_F(AreaListTest, ThirtyAreasWithTheBarOn29) {
   EXPECT_EQ(numberOnRow(4), "13");   // not 20: 20 + 17 would pass 30
   EXPECT_EQ(numberOnRow(21), "30");  // V = 18 rows: 4..21
   EXPECT_TRUE(rowSelected(20));
-  EXPECT_EQ(AttrAt(10, 20), makeAttr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(AttrAt(10, 19), makeAttr(colorSlot(7), colorSlot(5)));
+  EXPECT_EQ(attrAt(10, 20), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(attrAt(10, 19), makeAttr(colorSlot(7), colorSlot(5)));
   EXPECT_FALSE(rowSelected(19));
 }
 
@@ -66,23 +66,23 @@ TEST_F(AreaListTest, FrameHeadingsTitleAndRowLayout) {
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
 
   EXPECT_NE(RowText(2).find(" Change Area "), std::string::npos);
-  EXPECT_EQ(TextAt(4, 3, 16), "Nr   Type   Name");
-  EXPECT_EQ(TextAt(45, 3, 33), "EchoName       High  Total UnRead");
+  EXPECT_EQ(textAt(4, 3, 16), "Nr   Type   Name");
+  EXPECT_EQ(textAt(45, 3, 33), "EchoName       High  Total UnRead");
   EXPECT_NE(RowText(23).find(" Move highlighted bar and press ENTER to choose area "),
             std::string::npos);
-  EXPECT_EQ(CharAt(2, 22), 0xC3);
-  EXPECT_EQ(TextAt(3, 22, 76), std::string(76, '\xC4'));
-  EXPECT_EQ(CharAt(79, 22), 0xB4);
+  EXPECT_EQ(charAt(2, 22), 0xC3);
+  EXPECT_EQ(textAt(3, 22, 76), std::string(76, '\xC4'));
+  EXPECT_EQ(charAt(79, 22), 0xB4);
 
   // marker, number 5, type 7, name 28, blank, tag 14, blank, counters 6 + 6 + 6, marker
   const std::string blank(1, ' ');
-  EXPECT_EQ(TextAt(3, 4, 76), blank + "1    " + "MATRIX " + "Netmail" + std::string(21, ' ') +
+  EXPECT_EQ(textAt(3, 4, 76), blank + "1    " + "MATRIX " + "Netmail" + std::string(21, ' ') +
                                   blank + std::string(14, ' ') + blank + "7     " + "3     " +
                                   "1     " + blank);
-  EXPECT_EQ(TextAt(3, 5, 76), "\x10" "12345" "ECHO   " "A very long echo area name t" + blank +
+  EXPECT_EQ(textAt(3, 5, 76), "\x10" "12345" "ECHO   " "A very long echo area name t" + blank +
                                   "FIDO.CHAT.VERY" + blank + "(Area " + "not sc" + "anned)" +
                                   "\x11");
-  EXPECT_EQ(TextAt(3, 6, 76), blank + "3    " + "LOCAL  " + "Local" + std::string(23, ' ') +
+  EXPECT_EQ(textAt(3, 6, 76), blank + "3    " + "LOCAL  " + "Local" + std::string(23, ' ') +
                                   blank + std::string(14, ' ') + blank +
                                   "(Area not scanned)" + blank);
 }
@@ -106,9 +106,9 @@ TEST_F(AreaListTest, TitlesOfTheModes) {
     runUntilKeysRunOut([&] { AreaList(area, c.mode); });
     std::string title(c.title);
     if (title.empty()) {
-      EXPECT_EQ(TextAt(3, 2, 76), std::string(76, '\xC4')) << int(c.mode);
+      EXPECT_EQ(textAt(3, 2, 76), std::string(76, '\xC4')) << int(c.mode);
     } else {
-      EXPECT_EQ(TextAt(40 - static_cast<int>(title.size()) / 2, 2, static_cast<int>(title.size())),
+      EXPECT_EQ(textAt(40 - static_cast<int>(title.size()) / 2, 2, static_cast<int>(title.size())),
                 title);
     }
   }
@@ -121,7 +121,7 @@ TEST_F(AreaListTest, FewerAreasThanRows) {
   EXPECT_EQ(numberOnRow(4), "1");
   EXPECT_EQ(numberOnRow(6), "3");
   EXPECT_TRUE(rowSelected(5));
-  EXPECT_EQ(trimBlanks(TextAt(3, 7, 76)), "");
+  EXPECT_EQ(trimBlanks(textAt(3, 7, 76)), "");
 }
 
 TEST_F(AreaListTest, MovementKeys) {
@@ -170,7 +170,7 @@ TEST_F(AreaListTest, NoAreasGiveZeroWithoutWaiting) {
   AreaPos area(1);
   AreaList(area, kAreaListChange);
   EXPECT_EQ(area, 0);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(AreaListTest, LetterJumps) {
@@ -223,10 +223,10 @@ TEST_F(AreaListTest, GotoAreaPromptWindow) {
   addAreas(2);
   AreaPos area(1);
   runUntilKeysRunOut([&] { GotoAreaPrompt('4', area); });
-  EXPECT_EQ(TextAt(32, 20, 12), "Goto Area : ");
-  EXPECT_EQ(TextAt(44, 20, 1), "4");
-  EXPECT_EQ(CharAt(48, 20), 176);  // the field has five places
-  EXPECT_EQ(CharAt(49, 20), ' ');
+  EXPECT_EQ(textAt(32, 20, 12), "Goto Area : ");
+  EXPECT_EQ(textAt(44, 20, 1), "4");
+  EXPECT_EQ(charAt(48, 20), 176);  // the field has five places
+  EXPECT_EQ(charAt(49, 20), ' ');
   EXPECT_TRUE(CursorVisible());
 }
 
@@ -243,12 +243,12 @@ TEST_F(AreaListTest, ThousandsOfAreas) {
 }
 
 TEST_F(AreaListTest, FiftyRowsShowMoreAreas) {
-  HeadlessStart(50, 50);
+  headlessStart(50, 50);
   addAreas(60);
   AreaPos area(1);
   runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
   EXPECT_EQ(numberOnRow(46), "43");  // V = 43 rows: 4..46
-  EXPECT_EQ(CharAt(2, 47), 0xC3);
+  EXPECT_EQ(charAt(2, 47), 0xC3);
   EXPECT_NE(RowText(48).find("press ENTER"), std::string::npos);
 }
 

@@ -26,19 +26,19 @@ TEST_F(HeaderNodeTextTest, NetmailRowsShowTheNodelistText) {
   h.destAddr = {2, 280, 1234, 0};
   DrawFrame();
   DrawHeader(h, netmail, 1);
-  EXPECT_EQ(TextAt(48, 3, 31), "280/5  Bobs BBS, Utrecht       ");
-  EXPECT_EQ(TextAt(48, 4, 31), "280/1234  Test System          ");  // our own name
+  EXPECT_EQ(textAt(48, 3, 31), "280/5  Bobs BBS, Utrecht       ");
+  EXPECT_EQ(textAt(48, 4, 31), "280/1234  Test System          ");  // our own name
   h.origAddr = {1, 280, 5, 0};
   h.destAddr = {2, 280, 77, 0};
   DrawHeader(h, netmail, 1);
-  EXPECT_EQ(TextAt(48, 3, 33), "1:280/5  Zone One Five, Cambrid  ");  // cut at 31
-  EXPECT_EQ(TextAt(48, 4, 31), "280/77  (Unknown System)       ");
+  EXPECT_EQ(textAt(48, 3, 33), "1:280/5  Zone One Five, Cambrid  ");  // cut at 31
+  EXPECT_EQ(textAt(48, 4, 31), "280/77  (Unknown System)       ");
   DrawHeader(h, echo, 1);
-  EXPECT_EQ(TextAt(48, 3, 31), std::string(31, ' '));
+  EXPECT_EQ(textAt(48, 3, 31), std::string(31, ' '));
   // Without a nodelist only the address.
   resetNodelistState();
   DrawHeader(h, netmail, 1);
-  EXPECT_EQ(TextAt(48, 3, 31), "1:280/5" + std::string(24, ' '));
+  EXPECT_EQ(textAt(48, 3, 31), "1:280/5" + std::string(24, ' '));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ void GroupMark(AreaPos area) {
   AreaRecord* a = areaAt(area);
   if (a == nullptr || a->total == 0) return;
 
-  uint8_t choice = AskDialog({kGroupMarkQuestion},
+  uint8_t choice = askDialog({kGroupMarkQuestion},
                              {kButtonMark, kButtonUnMark, kButtonInvert, kAbortButton});
   GroupMarkAction action;
   switch (choice) {

@@ -89,7 +89,7 @@ TEST_F(MarkingTest, MarkOneTo2000Over1500To1600) {
   EXPECT_EQ(markedNumbers().size(), 101u);
   EXPECT_EQ(markedNumbers().front(), 1500);
   EXPECT_EQ(markedNumbers().back(), 1600);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(MarkingTest, GroupMarkDialogChoicesAndFields) {
@@ -122,7 +122,7 @@ TEST_F(MarkingTest, GroupMarkDialogChoicesAndFields) {
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_EQ(markedNumbers(), c.after);
     EXPECT_EQ(marked(), c.after.size());
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -131,13 +131,13 @@ TEST_F(MarkingTest, GroupMarkShowsItsFields) {
   enter(area_, 5);
   scriptText("I<Enter>");
   runUntilKeysRunOut([&] { GroupMark(area_); });  // now in the LAST field
-  EXPECT_EQ(TextAt(35, 14, 5), "First");
-  EXPECT_EQ(TextAt(42, 14, 4), "Last");
-  EXPECT_EQ(TextAt(35, 15, 5), "1    ");
-  EXPECT_EQ(TextAt(42, 15, 4), "1234");
-  EXPECT_EQ(CharAt(46, 15), 176);  // five places
+  EXPECT_EQ(textAt(35, 14, 5), "First");
+  EXPECT_EQ(textAt(42, 14, 4), "Last");
+  EXPECT_EQ(textAt(35, 15, 5), "1    ");
+  EXPECT_EQ(textAt(42, 15, 4), "1234");
+  EXPECT_EQ(charAt(46, 15), 176);  // five places
   const std::string prompt = " Enter LAST Message To Invert ";
-  EXPECT_EQ(TextAt(40 - static_cast<int>(prompt.size()) / 2, 12, static_cast<int>(prompt.size())),
+  EXPECT_EQ(textAt(40 - static_cast<int>(prompt.size()) / 2, 12, static_cast<int>(prompt.size())),
             prompt);
   EXPECT_EQ(RowText(12).find("FIRST"), std::string::npos);
 }
@@ -145,7 +145,7 @@ TEST_F(MarkingTest, GroupMarkShowsItsFields) {
 TEST_F(MarkingTest, GroupMarkInAnEmptyAreaAsksNothing) {
   enter(area_, 0);
   GroupMark(area_);  // no key scripted
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(MarkingTest, NextMarkedWrapsOnce) {

@@ -97,11 +97,11 @@ void MessageInfo(ReaderState& s, const MsgHeader& shown, AreaPos area) {
 
   uint8_t answer;
   if (kind == kAreaNetmail) {
-    answer = AskDialog({}, {kContinueButton, " ViaInfo "});
+    answer = askDialog({}, {kContinueButton, " ViaInfo "});
   } else if (kind == kAreaEcho) {
-    answer = AskDialog({}, {kContinueButton, " PathInfo "});
+    answer = askDialog({}, {kContinueButton, " PathInfo "});
   } else {
-    answer = AskDialog({}, {kContinueButton});
+    answer = askDialog({}, {kContinueButton});
   }
   if (answer == 2) {
     if (kind == kAreaEcho) {
@@ -113,7 +113,7 @@ void MessageInfo(ReaderState& s, const MsgHeader& shown, AreaPos area) {
   CloseWindow();
 }
 
-void MessageInfoCommand(ReaderState& s) {
+void messageInfoCommand(ReaderState& s) {
   if (s.currentMsg == 0) return;
   MessageInfo(s, s.shown.header, s.currentArea);
 }

@@ -20,7 +20,7 @@ constexpr size_t kRouteEntryMax = 20;
 // The Message Info window for a header in an area (its kind decides the labels and buttons).
 void MessageInfo(ReaderState& s, const MsgHeader& header, AreaPos area);
 // Alt-F5 in the read loop: MessageInfo for the message on screen; nothing in an empty area.
-void MessageInfoCommand(ReaderState& s);
+void messageInfoCommand(ReaderState& s);
 
 // The entries of the PATH lines (echomail) and Via lines (netmail) of the message shown, at most
 // 16 of at most 20 characters.

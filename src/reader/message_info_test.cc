@@ -48,7 +48,7 @@ class MessageInfoTest : public testing::ReaderFixture {
     scriptText(keys);
     runUntilKeysRunOut([&] { MessageInfo(readerState, h, area); });
   }
-  std::string at(int column, int row, int len = 60) { return trimRightChar(TextAt(column, row, len)); }
+  std::string at(int column, int row, int len = 60) { return trimRightChar(textAt(column, row, len)); }
 
   AreaPos netmail_, echo_, local_;
 };
@@ -73,8 +73,8 @@ TEST_F(MessageInfoTest, NetmailWithMsgIdShowsEveryField) {
   EXPECT_EQ(at(16, 11), "2:280/5 Bobs BBS, Utrecht");
   EXPECT_EQ(at(4, 12, 11), "MSGID Ser#:");
   EXPECT_EQ(at(16, 12), "abcd1234");
-  EXPECT_EQ(CharAt(2, 13), 0xC0);  // content on rows 3 to 12
-  const std::string screen = ScreenDump();
+  EXPECT_EQ(charAt(2, 13), 0xC0);  // content on rows 3 to 12
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find(" Continue "), std::string::npos);
   EXPECT_NE(screen.find(" ViaInfo "), std::string::npos);
   EXPECT_EQ(screen.find("PathInfo"), std::string::npos);
@@ -109,11 +109,11 @@ TEST_F(MessageInfoTest, HeightFollowsTheKludgesAndButtonsTheAreaKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     resetUiState();
-    HeadlessStart();
+    headlessStart();
     showInfo(load(c.body), *c.area);
-    EXPECT_EQ(CharAt(2, c.bottom), 0xC0);
+    EXPECT_EQ(charAt(2, c.bottom), 0xC0);
     EXPECT_EQ(at(4, 3, 11), c.firstLabel);
-    const std::string screen = ScreenDump();
+    const std::string screen = screenDump();
     EXPECT_NE(screen.find(" Continue "), std::string::npos);
     if (*c.second) {
       EXPECT_NE(screen.find(c.second), std::string::npos);
@@ -133,14 +133,14 @@ TEST_F(MessageInfoTest, ContinueAndEscCloseEverything) {
     clearScript();
     scriptText(keys);
     MessageInfo(readerState, h, netmail_);
-    EXPECT_EQ(OpenWindowCount(), 0) << keys;
+    EXPECT_EQ(openWindowCount(), 0) << keys;
     EXPECT_EQ(scriptRemaining(), 0u);
   }
   // From the Via window any key closes both.
   clearScript();
   scriptText("V<F10>");
   MessageInfo(readerState, h, netmail_);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(MessageInfoTest, PathEntriesTakeTheRunningNetAndTheirZone) {
@@ -154,9 +154,9 @@ TEST_F(MessageInfoTest, PathEntriesTakeTheRunningNetAndTheirZone) {
   EXPECT_EQ(at(16, 10), "2:2400/10 Hub North, Kiel");
   EXPECT_EQ(at(16, 11), "2400/11 (Unknown System)");  // unlisted: no zone to complete
   EXPECT_EQ(at(16, 12), "2400/5 (Unknown System)");
-  EXPECT_EQ(trimBlanks(TextAt(3, 13, 76)), "Ok");
-  EXPECT_EQ(AttrAt(36, 13), makeAttr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(CharAt(2, 14), 0xC0);  // n + 9
+  EXPECT_EQ(trimBlanks(textAt(3, 13, 76)), "Ok");
+  EXPECT_EQ(attrAt(36, 13), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(charAt(2, 14), 0xC0);  // n + 9
 }
 
 TEST_F(MessageInfoTest, PathLinesGiveAtMostSixteenEntries) {
@@ -194,28 +194,28 @@ TEST_F(MessageInfoTest, AMessageWithoutRouteLinesGivesAnEmptyWindow) {
   MsgHeader h = load("Nothing here\r");
   showInfo(h, netmail_, "V");
   EXPECT_EQ(RowText(7).find(" Via Info "), 34u);
-  EXPECT_EQ(trimBlanks(TextAt(3, 8, 76)), "Ok");
-  EXPECT_EQ(CharAt(2, 9), 0xC0);
+  EXPECT_EQ(trimBlanks(textAt(3, 8, 76)), "Ok");
+  EXPECT_EQ(charAt(2, 9), 0xC0);
 }
 
 TEST_F(MessageInfoTest, WithoutANodelistTheTextIsTheAddressAlone) {
   resetNodelistState();
   MsgHeader h = load("\x01MSGID: 2:280/5 1\r");
   showInfo(h, netmail_);
-  EXPECT_EQ(TextAt(16, 3, 9), "2:280/5  ");
+  EXPECT_EQ(textAt(16, 3, 9), "2:280/5  ");
 }
 
 TEST_F(MessageInfoTest, TheCommandNeedsAMessage) {
   readerState.currentArea = netmail_;
   readerState.currentMsg = 0;
   clearScript();
-  MessageInfoCommand(readerState);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  messageInfoCommand(readerState);
+  EXPECT_EQ(openWindowCount(), 0);
   readerState.shown.header = load("Hi\r");
   readerState.currentMsg = 1;
   clearScript();
   scriptText("<Esc>");
-  MessageInfoCommand(readerState);
+  messageInfoCommand(readerState);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 

@@ -211,7 +211,7 @@ void NextUnread(ReaderState& s) {
     moveToMessage(s, a, Direction::forward);
     return;
   }
-  if (AskDialog({kNoUnreadInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
+  if (askDialog({kNoUnreadInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
 
   // The search starts with the current area itself: it may still count unread messages.
   const uint16_t count = areaCount();
@@ -222,7 +222,7 @@ void NextUnread(ReaderState& s) {
     continueInArea(s, p, kAltF7);
     return;
   }
-  AskDialog({kNoUnread, kInLastArea}, {kButtonOk});
+  askDialog({kNoUnread, kInLastArea}, {kButtonOk});
 }
 
 bool IsToSysop(uint16_t number, AreaPos area) {
@@ -250,9 +250,9 @@ void NextToSysop(ReaderState& s) {
     }
   }
   CloseStatusBox();
-  if (AskDialog({kNoToYouInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
+  if (askDialog({kNoToYouInArea, kChangeArea}, {kYesButton, kNoButton}) != 1) return;
   if (static_cast<uint32_t>(here.value) + 1 > areaCount()) {
-    AskDialog({kNoToYou, kInLastArea}, {kButtonOk});
+    askDialog({kNoToYou, kInLastArea}, {kButtonOk});
     return;
   }
   continueInArea(s, AreaPos(static_cast<uint16_t>(here.value + 1)), kAltF8);

@@ -58,16 +58,16 @@ TEST_F(NavigationTest, GotoPromptTakesFiveDigitsAndEscGivesZero) {
   scriptText("0000<Enter>");  // 70000 is not a message number
   GotoPrompt(n);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(NavigationTest, GotoPromptShowsItsWindow) {
   uint16_t n = 3;
   runUntilKeysRunOut([&] { GotoPrompt(n); });
-  EXPECT_EQ(TextAt(31, 20, 15), "Goto Message : ");
-  EXPECT_EQ(TextAt(46, 20, 1), "3");
-  EXPECT_EQ(CharAt(47, 20), kFieldFill);
-  EXPECT_EQ(TextAt(2, 6, 14), "Goto Message #");
+  EXPECT_EQ(textAt(31, 20, 15), "Goto Message : ");
+  EXPECT_EQ(textAt(46, 20, 1), "3");
+  EXPECT_EQ(charAt(47, 20), kFieldFill);
+  EXPECT_EQ(textAt(2, 6, 14), "Goto Message #");
   EXPECT_TRUE(CursorVisible());
 }
 
@@ -202,8 +202,8 @@ TEST_F(NavigationTest, NextUnreadShowsItsQuestion) {
   ScanArea(a, true);
   enter(a, 0);
   runUntilKeysRunOut([] { NextUnread(readerState); });
-  EXPECT_NE(ScreenDump().find("No more unread messages in area"), std::string::npos);
-  EXPECT_NE(ScreenDump().find("Change to next area?"), std::string::npos);
+  EXPECT_NE(screenDump().find("No more unread messages in area"), std::string::npos);
+  EXPECT_NE(screenDump().find("Change to next area?"), std::string::npos);
 }
 
 class NextToSysopTest : public ReaderFixture {
@@ -235,7 +235,7 @@ TEST_F(NextToSysopTest, IsToSysopNeedsOwnAddressAndSysopName) {
   } cases[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, true},
                {6, false}, {8, true},  {9, false}, {100, false}};
   for (const Case& c : cases) EXPECT_EQ(IsToSysop(c.n, net_), c.want) << c.n;
-  EXPECT_FALSE(StatusBoxOpen());
+  EXPECT_FALSE(statusBoxOpen());
 }
 
 // A directory under a message's name is no message: its header does not read.
@@ -245,7 +245,7 @@ TEST_F(NextToSysopTest, ADirectoryNamedLikeAMessageIsPassedOver) {
   enter(net_, 3);
   NextToSysop(readerState);
   EXPECT_EQ(readerState.currentMsg, 5);
-  EXPECT_FALSE(StatusBoxOpen());
+  EXPECT_FALSE(statusBoxOpen());
 }
 
 TEST_F(NextToSysopTest, EmptySysopNameDoesNotMatchAnEmptyAddressee) {
@@ -289,7 +289,7 @@ TEST_F(NextToSysopTest, InTheLastAreaShowsTheClosingMessage) {
     scriptKeys({kEnter});
     NextToSysop(readerState);
   });
-  std::string screen = ScreenDump();
+  std::string screen = screenDump();
   EXPECT_NE(screen.find("No more messages to you"), std::string::npos);
   EXPECT_NE(screen.find("found in last area."), std::string::npos);
 
@@ -321,7 +321,7 @@ TEST_F(NextToSysopTest, APipeNamedLikeAMessageDoesNotHang) {
         } catch (const ScriptExhausted&) {
         }
         // The scan does not count the pipes, so 5 follows 3 on the page.
-        ok = ok && TextAt(3, 3 * 3, 2) == "#3" && TextAt(3, 3 * 4, 2) == "#5";
+        ok = ok && textAt(3, 3 * 3, 2) == "#3" && textAt(3, 3 * 4, 2) == "#5";
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -341,7 +341,7 @@ class MessageListTest : public ReaderFixture {
  protected:
   // The number shown at the start of the entry in position p ("" when blank).
   std::string entryAt(int p) {
-    std::string t = TextAt(3, 3 * p, 6);
+    std::string t = textAt(3, 3 * p, 6);
     return trimBlanks(t);
   }
 };
@@ -352,7 +352,7 @@ TEST_F(MessageListTest, OneMessageOpensNoList) {
   enter(a, 4);
   uint16_t n = 4;
   EXPECT_FALSE(MessageList(a, n));  // no key scripted: it must not wait for one
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
   EXPECT_EQ(n, 4);
 }
 
@@ -377,18 +377,18 @@ TEST_F(MessageListTest, ThreeMessagesFillOnePageAndMarkTheLast) {
   EXPECT_EQ(entryAt(3), "#3");
   EXPECT_EQ(entryAt(4), "");
   // Entry 2 at rows 6 and 7.
-  EXPECT_EQ(TextAt(9, 6, 18), "From: Alice Sender");
-  EXPECT_EQ(TextAt(42, 6, 18), "05 Mar 01 09:07:03");
-  EXPECT_EQ(TextAt(63, 6, 5), "Recvd");
-  EXPECT_EQ(TextAt(69, 6, 3), "Pvt");
-  EXPECT_EQ(TextAt(3, 7, 4), "2\x1D" "9 ");
-  EXPECT_EQ(TextAt(11, 7, 14), "To: Bob Reader");
-  EXPECT_EQ(TextAt(42, 7, 6), "Subj: ");
-  EXPECT_EQ(TextAt(48, 7, 32), std::string(m.subject, 0, 31) + " ");
+  EXPECT_EQ(textAt(9, 6, 18), "From: Alice Sender");
+  EXPECT_EQ(textAt(42, 6, 18), "05 Mar 01 09:07:03");
+  EXPECT_EQ(textAt(63, 6, 5), "Recvd");
+  EXPECT_EQ(textAt(69, 6, 3), "Pvt");
+  EXPECT_EQ(textAt(3, 7, 4), "2\x1D" "9 ");
+  EXPECT_EQ(textAt(11, 7, 14), "To: Bob Reader");
+  EXPECT_EQ(textAt(42, 7, 6), "Subj: ");
+  EXPECT_EQ(textAt(48, 7, 32), std::string(m.subject, 0, 31) + " ");
   // Only the last entry has the marker below it.
   EXPECT_EQ(RowText(8).find("Last Message"), std::string::npos);
   const std::string last = " Last Message in area ";
-  EXPECT_EQ(TextAt(40 - static_cast<int>(last.size()) / 2, 11, static_cast<int>(last.size())), last);
+  EXPECT_EQ(textAt(40 - static_cast<int>(last.size()) / 2, 11, static_cast<int>(last.size())), last);
 }
 
 TEST_F(MessageListTest, NamesAndSubjectsShowDecoded) {
@@ -415,11 +415,11 @@ TEST_F(MessageListTest, NamesAndSubjectsShowDecoded) {
     enter(a, 2);
     uint16_t n = 2;
     runUntilKeysRunOut([&] { MessageList(a, n); });
-    EXPECT_EQ(Utf8At(15, 6, 27).substr(0, c.shownFrom.size()), c.shownFrom) << c.inForce;
-    EXPECT_EQ(Utf8At(48, 7, 31).substr(0, c.shownSubject.size()), c.shownSubject) << c.inForce;
-    EXPECT_EQ(TextAt(42, 6, 9), "05 Mar 01") << "the date stays in its column";
-    EXPECT_EQ(TextAt(79, 7, 1), " ") << "the subject ends at column 78";
-    while (OpenWindowCount() > 0) CloseWindow();
+    EXPECT_EQ(utf8At(15, 6, 27).substr(0, c.shownFrom.size()), c.shownFrom) << c.inForce;
+    EXPECT_EQ(utf8At(48, 7, 31).substr(0, c.shownSubject.size()), c.shownSubject) << c.inForce;
+    EXPECT_EQ(textAt(42, 6, 9), "05 Mar 01") << "the date stays in its column";
+    EXPECT_EQ(textAt(79, 7, 1), " ") << "the subject ends at column 78";
+    while (openWindowCount() > 0) CloseWindow();
   }
 }
 
@@ -431,14 +431,14 @@ TEST_F(MessageListTest, ChoosingANumberAndNumbersAboveTheHighest) {
   scriptText("5<Enter><Enter>0<Enter><Esc>");  // 5, then 0, keep it open; Esc leaves
   EXPECT_FALSE(MessageList(a, n));
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 
   scriptText("<Enter>3<Enter>");
   EXPECT_TRUE(MessageList(a, n));
   EXPECT_EQ(n, 3);
   scriptText("4<Esc><MouseRightButton>");  // Esc in the field keeps the list; right button leaves
   EXPECT_FALSE(MessageList(a, n));
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 TEST_F(MessageListTest, ChoosesAnyNumberUpToTheHighest) {
@@ -497,7 +497,7 @@ TEST_F(MessageListTest, ScrollKeys) {
     scriptText(c.keys);
     runUntilKeysRunOut([&] { MessageList(a, n); });
     for (int p = 1; p <= 7; ++p) {
-      EXPECT_EQ(TextAt(9, 3 * p, 6), "From: ") << c.keys << " position " << p;
+      EXPECT_EQ(textAt(9, 3 * p, 6), "From: ") << c.keys << " position " << p;
     }
     EXPECT_EQ(entryAt(1), c.first) << c.keys;
     EXPECT_EQ(entryAt(7), c.last) << c.keys;
@@ -515,8 +515,8 @@ TEST_F(MessageListTest, ToSysopAddresseeIsHighlightedAndUnreadableEntriesStayBla
   removeMessage(a, 3);  // listed by the scan, gone since
   uint16_t n = 1;
   runUntilKeysRunOut([&] { MessageList(a, n); });
-  EXPECT_EQ(AttrAt(15, 7), makeAttr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(AttrAt(15, 4), makeAttr(colorSlot(7), colorSlot(5)));
+  EXPECT_EQ(attrAt(15, 7), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(attrAt(15, 4), makeAttr(colorSlot(7), colorSlot(5)));
   EXPECT_EQ(entryAt(3), "");
   EXPECT_EQ(trimBlanks(RowText(10).substr(1, 78)), "");
 }
@@ -526,13 +526,13 @@ TEST_F(MessageListTest, PageSizeFollowsTheRows) {
     int rows, page;
   } cases[] = {{25, 7}, {43, 13}, {50, 15}};
   for (const Case& c : cases) {
-    HeadlessStart(c.rows, c.rows);
+    headlessStart(c.rows, c.rows);
     EXPECT_EQ(messageListPageSize(), c.page) << c.rows;
   }
 }
 
 TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
-  HeadlessStart(50, 50);
+  headlessStart(50, 50);
   AreaPos a = addTestArea("Net");
   writeMessageRange(a, 1, 40);
   enter(a, 1);
@@ -543,7 +543,7 @@ TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
   } cases[] = {{"<Down>", "#2", "#16"}, {"<Down><Down><Up>", "#2", "#16"}};
   for (const Case& c : cases) {
     resetUiState();
-    HeadlessStart(50, 50);
+    headlessStart(50, 50);
     enter(a, 1);
     uint16_t n = 1;
     scriptText(c.keys);
@@ -552,7 +552,7 @@ TEST_F(MessageListTest, FiftyRowsScrollWithinTheFrame) {
     EXPECT_EQ(entryAt(15), c.last) << c.keys;
     // Row 48 lies below the last entry: an entry scrolled off the page must not show there.
     EXPECT_EQ(trimBlanks(RowText(48).substr(1, 78)), "") << c.keys;
-    EXPECT_EQ(CharAt(1, 50), 0xC0) << c.keys;  // bottom-left corner of the frame kept
+    EXPECT_EQ(charAt(1, 50), 0xC0) << c.keys;  // bottom-left corner of the frame kept
     EXPECT_NE(RowText(49).find("[ESC]-Quit"), std::string::npos) << c.keys;
   }
 }

@@ -58,7 +58,7 @@ void enterCurrentArea(ReaderState& s) {
   DrawAreaLine(s);
   // The area the start-up scan of every area has just listed, message list and all, is not
   // listed a second time.
-  if (!TakeStartupList(s.currentArea)) messageBase(s.currentArea).scan(s.currentArea, true);
+  if (!takeStartupList(s.currentArea)) messageBase(s.currentArea).scan(s.currentArea, true);
   useAreaTranslation(s.currentArea);
   const AreaRecord* a = areaAt(s.currentArea);
   s.currentMsg = a ? a->lastRead : 0;
@@ -70,7 +70,7 @@ void enterCurrentArea(ReaderState& s) {
 
 // A message file that cannot be opened: the user may rescan the area or give up on it.
 void reportMissing(ReaderState& s, uint16_t number) {
-  uint8_t answer = AskDialog({std::string(kWantedPrefix) + numberToText(number) +
+  uint8_t answer = askDialog({std::string(kWantedPrefix) + numberToText(number) +
                               std::string(kWantedSuffix)},
                              {kReScanButton, kCancelButton});
   if (answer == 1) {
@@ -104,7 +104,7 @@ void loadCurrentMessage(ReaderState& s) {
                  rc == kDosAccessDenied) {
         // There, but not ours to read (a link another user put into the area): no rescan
         // would change that.
-        ShowDosError(rc);
+        showDosError(rc);
         s.shown.text.lines[1] = std::string(kAccessDeniedText);
       } else {
         reportMissing(s, s.currentMsg);
@@ -113,7 +113,7 @@ void loadCurrentMessage(ReaderState& s) {
     MarkRead(s.currentArea, s.currentMsg);
     const TextDecoding decoding = messageDecoding(s.shown.text);
     DrawHeader(s.shown.header, s.currentArea, s.currentMsg, decoding);
-    SkipHiddenUp(s, s.topLine);
+    skipHiddenUp(s, s.topLine);
     DrawBody(s, s.shown.text, s.topLine, decoding);
     DrawCounters(s, s.currentMsg != 0 ? decoding : TextDecoding{});
   }
@@ -124,7 +124,7 @@ void loadCurrentMessage(ReaderState& s) {
 // Pending redraw requests left by commands.
 void applyRedrawRequests(ReaderState& s) {
   if (s.redrawScreen) {
-    RedrawReaderScreen(s);
+    redrawReaderScreen(s);
   } else {
     if (s.redrawBottomBar) DrawBottomBar();
     if (s.redrawCounters) {
@@ -151,9 +151,9 @@ void setAfterReadHook(void (*fn)()) { gAfterRead = fn; }
 
 int commandMenuRows(CommandTable commands) { return static_cast<int>(menuRows(commands).size()); }
 
-void DispatchKey(ReaderState& s, CommandTable commands, uint8_t key) {
+void dispatchKey(ReaderState& s, CommandTable commands, uint8_t key) {
   if (key >= '0' && key <= '9') {
-    GotoDigitCommand(s, key);
+    gotoDigitCommand(s, key);
     return;
   }
   if (key == 0) return;
@@ -205,7 +205,7 @@ uint8_t CommandsMenu(ReaderState& s, CommandTable commands) {
   return rows[chosen - 1]->key;
 }
 
-void SaveReadingPosition(ReaderState& s) {
+void saveReadingPosition(ReaderState& s) {
   if (!s.running || !s.prevArea) return;
   messageBase(s.prevArea).writeLastRead(s.prevArea);
 }
@@ -250,7 +250,7 @@ void ReadLoop(ReaderState& s, CommandTable commands) {
     ~Running() {
       if (std::uncaught_exceptions() > exceptionsAtStart) {
         try {
-          SaveReadingPosition(s);
+          saveReadingPosition(s);
         } catch (...) {
         }
       }
@@ -272,7 +272,7 @@ void ReadLoop(ReaderState& s, CommandTable commands) {
       key = ReadKeyCode();
     }
     if (key == kF1 || key == kMouseLeftButton) key = CommandsMenu(s, commands);
-    DispatchKey(s, commands, key);
+    dispatchKey(s, commands, key);
     applyRedrawRequests(s);
   }
   if (s.prevArea) messageBase(s.prevArea).writeLastRead(s.prevArea);

@@ -41,10 +41,10 @@ int commandMenuRows(CommandTable commands);
 
 // Writes the last-read pointer of the area being read; safe from the hang-up/terminate path
 // (does nothing when the loop is not running).
-void SaveReadingPosition(ReaderState& s);
+void saveReadingPosition(ReaderState& s);
 
 // Handles one key as the loop would (also the menu's choice): a digit opens the goto field,
 // any other key runs its row of the table.
-void DispatchKey(ReaderState& s, CommandTable commands, uint8_t key);
+void dispatchKey(ReaderState& s, CommandTable commands, uint8_t key);
 
 }  // namespace kavel

@@ -34,7 +34,7 @@ bool areaIsEmpty() { return msgListCount() == 0; }
 void scrollBodyUp(ReaderState& s, int steps) {
   for (int i = 0; i < steps && s.topLine > 1; ++i) {
     --s.topLine;
-    SkipHiddenUp(s, s.topLine);
+    skipHiddenUp(s, s.topLine);
   }
   DrawBody(s, s.topLine);
 }
@@ -42,7 +42,7 @@ void scrollBodyUp(ReaderState& s, int steps) {
 void scrollBodyDown(ReaderState& s, int steps) {
   for (int i = 0; i < steps && s.topLine < kScrollMax; ++i) {
     ++s.topLine;
-    SkipHiddenDown(s, s.topLine);
+    skipHiddenDown(s, s.topLine);
   }
   DrawBody(s, s.topLine);
 }
@@ -61,91 +61,91 @@ void redrawCountersAndMark(ReaderState& s) {
 
 }  // namespace
 
-void QuitAskCommand(ReaderState& s) {
-  if (AskDialog({kQuitQuestion}, {kYesButton, kNoButton}) == 1) s.quit = true;
+void quitAskCommand(ReaderState& s) {
+  if (askDialog({kQuitQuestion}, {kYesButton, kNoButton}) == 1) s.quit = true;
 }
 
-void QuitCommand(ReaderState& s) { s.quit = true; }
+void quitCommand(ReaderState& s) { s.quit = true; }
 
-void ScrollUpCommand(ReaderState& s) {
+void scrollUpCommand(ReaderState& s) {
   if (s.topLine > 1) scrollBodyUp(s, 1);
 }
 
-void ScrollDownCommand(ReaderState& s) {
+void scrollDownCommand(ReaderState& s) {
   if (s.topLine < kScrollMax) scrollBodyDown(s, 1);
 }
 
-void PageUpCommand(ReaderState& s) { scrollBodyUp(s, kPageStep); }
-void PageDownCommand(ReaderState& s) { scrollBodyDown(s, kPageStep); }
+void pageUpCommand(ReaderState& s) { scrollBodyUp(s, kPageStep); }
+void pageDownCommand(ReaderState& s) { scrollBodyDown(s, kPageStep); }
 
-void PreviousMessageCommand(ReaderState& s) {
+void previousMessageCommand(ReaderState& s) {
   const uint16_t m = s.currentMsg;
   moveToMessage(s, m > 0 ? static_cast<uint16_t>(m - 1) : 0, Direction::backward);
 }
 
-void NextMessageCommand(ReaderState& s) {
+void nextMessageCommand(ReaderState& s) {
   // 65535 has no successor; wrapping to 0 would jump to the first message.
   const uint16_t m = s.currentMsg;
   moveToMessage(s, m < 65535 ? static_cast<uint16_t>(m + 1) : 65535, Direction::forward);
 }
 
-void FirstMessageCommand(ReaderState& s) {
+void firstMessageCommand(ReaderState& s) {
   if (!areaIsEmpty()) moveToMessage(s, 1, Direction::forward);
 }
 
-void LastMessageCommand(ReaderState& s) {
+void lastMessageCommand(ReaderState& s) {
   if (areaIsEmpty()) return;
   const AreaRecord* a = areaAt(s.currentArea);
   moveToMessage(s, a ? a->highest : 0, Direction::forward);
 }
 
-void ReadOriginalCommand(ReaderState& s) {
+void readOriginalCommand(ReaderState& s) {
   if (s.shown.header.replyTo > 0) ReadOriginal(s);
 }
 
-void ReadReplyCommand(ReaderState& s) {
+void readReplyCommand(ReaderState& s) {
   if (s.shown.header.nextReply > 0) ReadReply(s);
 }
 
-void GotoCommand(ReaderState& s) {
+void gotoCommand(ReaderState& s) {
   if (s.currentMsg == 0) return;
   uint16_t number = 0;
   GotoPrompt(number);
   if (number > 0) goToChosen(s, number);
 }
 
-void GotoDigitCommand(ReaderState& s, uint8_t digit) {
+void gotoDigitCommand(ReaderState& s, uint8_t digit) {
   if (s.currentMsg == 0) return;
   uint16_t number = static_cast<uint16_t>(digit - '0');
   GotoPrompt(number);
   if (number != 0 && number != s.currentMsg) goToChosen(s, number);
 }
 
-void MessageListCommand(ReaderState& s) {
+void messageListCommand(ReaderState& s) {
   if (s.currentMsg == 0) return;
   uint16_t number = s.currentMsg;
   if (MessageList(s.currentArea, number)) goToChosen(s, number);
 }
 
-void NextUnreadCommand(ReaderState& s) {
+void nextUnreadCommand(ReaderState& s) {
   NextUnread(s);
   s.direction = Direction::forward;
 }
 
-void NextToSysopCommand(ReaderState& s) {
+void nextToSysopCommand(ReaderState& s) {
   NextToSysop(s);
   s.direction = Direction::forward;
 }
 
-void ChangeAreaCommand(ReaderState& s) {
+void changeAreaCommand(ReaderState& s) {
   AreaPos area = s.currentArea;
   AreaList(area, kAreaListChange);
   if (area && area != s.currentArea) enterAreaRequest(s, area);
 }
 
-void ScanAreasCommand(ReaderState& s) {
+void scanAreasCommand(ReaderState& s) {
   uint8_t answer =
-      AskDialog({kScanQuestion}, {kAllAreasButton, kThisAreaButton, kAbortButtonRight});
+      askDialog({kScanQuestion}, {kAllAreasButton, kThisAreaButton, kAbortButtonRight});
   if (answer == 1) {
     // The count scan re-reads the pointer from the file, so the one in memory goes there first.
     messageBase(s.currentArea).writeLastRead(s.currentArea);
@@ -159,29 +159,29 @@ void ScanAreasCommand(ReaderState& s) {
   }
 }
 
-void MarkCommand(ReaderState& s) {
+void markCommand(ReaderState& s) {
   ToggleMark(s, s.currentMsg);
   redrawCountersAndMark(s);
 }
 
-void GroupMarkCommand(ReaderState& s) {
+void groupMarkCommand(ReaderState& s) {
   GroupMark(s.currentArea);
   redrawCountersAndMark(s);
 }
 
-void NextMarkedCommand(ReaderState& s) {
+void nextMarkedCommand(ReaderState& s) {
   uint16_t next = NextMarked(s.currentArea, s.currentMsg);
   if (next != s.currentMsg) moveToMessage(s, next, Direction::forward);
 }
 
-void AkaListCommand(ReaderState& s) {
+void akaListCommand(ReaderState& s) {
   AkaList();
   // The own-address texts of the bottom bar and the header panel follow the address in force.
   s.redrawBottomBar = true;
   s.redrawHeader = true;
 }
 
-void ToggleRowsCommand(ReaderState& s) { ToggleRowCount(s); }
-void ToggleKludgesCommand(ReaderState& s) { ToggleKludges(s); }
+void toggleRowsCommand(ReaderState& s) { toggleRowCount(s); }
+void toggleKludgesCommand(ReaderState& s) { toggleKludges(s); }
 
 }  // namespace kavel

@@ -9,32 +9,32 @@
 
 namespace kavel {
 
-void QuitAskCommand(ReaderState& s);       // Esc: "Quit KAVEL?"
-void QuitCommand(ReaderState& s);          // Alt-X
-void ScrollUpCommand(ReaderState& s);      // Up, mouse up
-void ScrollDownCommand(ReaderState& s);    // Down, mouse down
-void PageUpCommand(ReaderState& s);
-void PageDownCommand(ReaderState& s);
-void PreviousMessageCommand(ReaderState& s);
-void NextMessageCommand(ReaderState& s);
-void FirstMessageCommand(ReaderState& s);
-void LastMessageCommand(ReaderState& s);
-void ReadOriginalCommand(ReaderState& s);  // F7, Ctrl-Left
-void ReadReplyCommand(ReaderState& s);     // F8, Ctrl-Right
-void GotoCommand(ReaderState& s);          // F6
-void MessageListCommand(ReaderState& s);   // Alt-F6
-void NextUnreadCommand(ReaderState& s);    // Alt-F7
-void NextToSysopCommand(ReaderState& s);   // Alt-F8
-void ChangeAreaCommand(ReaderState& s);    // F5
-void ScanAreasCommand(ReaderState& s);     // Ctrl-F5: "Scan the areas?"
-void MarkCommand(ReaderState& s);          // F9
-void GroupMarkCommand(ReaderState& s);     // Ctrl-F9
-void NextMarkedCommand(ReaderState& s);    // Ctrl-F7
-void ToggleRowsCommand(ReaderState& s);    // Ctrl-F3
-void ToggleKludgesCommand(ReaderState& s); // Ctrl-F4
-void AkaListCommand(ReaderState& s);       // Ctrl-F6: the own address and system name in force
+void quitAskCommand(ReaderState& s);       // Esc: "Quit KAVEL?"
+void quitCommand(ReaderState& s);          // Alt-X
+void scrollUpCommand(ReaderState& s);      // Up, mouse up
+void scrollDownCommand(ReaderState& s);    // Down, mouse down
+void pageUpCommand(ReaderState& s);
+void pageDownCommand(ReaderState& s);
+void previousMessageCommand(ReaderState& s);
+void nextMessageCommand(ReaderState& s);
+void firstMessageCommand(ReaderState& s);
+void lastMessageCommand(ReaderState& s);
+void readOriginalCommand(ReaderState& s);  // F7, Ctrl-Left
+void readReplyCommand(ReaderState& s);     // F8, Ctrl-Right
+void gotoCommand(ReaderState& s);          // F6
+void messageListCommand(ReaderState& s);   // Alt-F6
+void nextUnreadCommand(ReaderState& s);    // Alt-F7
+void nextToSysopCommand(ReaderState& s);   // Alt-F8
+void changeAreaCommand(ReaderState& s);    // F5
+void scanAreasCommand(ReaderState& s);     // Ctrl-F5: "Scan the areas?"
+void markCommand(ReaderState& s);          // F9
+void groupMarkCommand(ReaderState& s);     // Ctrl-F9
+void nextMarkedCommand(ReaderState& s);    // Ctrl-F7
+void toggleRowsCommand(ReaderState& s);    // Ctrl-F3
+void toggleKludgesCommand(ReaderState& s); // Ctrl-F4
+void akaListCommand(ReaderState& s);       // Ctrl-F6: the own address and system name in force
 
 // A digit typed in the reader: the goto field opened with it.
-void GotoDigitCommand(ReaderState& s, uint8_t digit);
+void gotoDigitCommand(ReaderState& s, uint8_t digit);
 
 }  // namespace kavel

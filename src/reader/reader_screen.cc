@@ -95,7 +95,7 @@ std::string headerNodeText(const NetAddress& a) {
 
 }  // namespace
 
-int BodyRows() { return ScreenRows() - 7; }
+int bodyRows() { return ScreenRows() - 7; }
 
 void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
                       const TextDecoding& decoding) {
@@ -107,7 +107,7 @@ void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::
   decoded.clear();
   decodeText(text, decoding.set, decoded);
   std::u32string_view shown(decoded);
-  WriteUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
+  writeUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
 }
 
 namespace {
@@ -324,7 +324,7 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine) {
 
 void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDecoding& decoding) {
   CloseStatusBox();
-  const int v = BodyRows();
+  const int v = bodyRows();
   const int lastTextRow = ScreenRows() - 1;
   if (topLine < 1) topLine = 1;
   // The last row can show line 300: a body that fits in the buffer is held whole.
@@ -336,7 +336,7 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDec
   }
   int row = kFirstTextRow;
   for (int line = topLine; line <= kMaxLines && row <= lastTextRow; ++line) {
-    if (!s.showKludges && IsHiddenLine(t, line)) continue;
+    if (!s.showKludges && isHiddenLine(t, line)) continue;
     DrawTextLine(t, line, row, 0, 0, s.showKludges, decoding);
     ++row;
   }
@@ -346,7 +346,7 @@ void DrawBody(ReaderState& s, const MsgLines& t, int16_t& topLine, const TextDec
   }
 }
 
-void RedrawReaderScreen(ReaderState& s) {
+void redrawReaderScreen(ReaderState& s) {
   const TextDecoding decoding = messageDecoding(s.shown.text);
   DrawFrame();
   DrawCounters(s, s.currentMsg != 0 ? decoding : TextDecoding{});
@@ -354,33 +354,33 @@ void RedrawReaderScreen(ReaderState& s) {
   DrawBody(s, s.shown.text, s.topLine, decoding);
 }
 
-bool IsHiddenLine(const MsgLines& t, int line) {
+bool isHiddenLine(const MsgLines& t, int line) {
   if (line < 1 || line > kMaxLines) return false;
   const std::string& text = t.lines[static_cast<size_t>(line)];
   return !text.empty() && text[0] == kKludgeChar;
 }
 
-void SkipHiddenDown(ReaderState& s, int16_t& topLine) {
+void skipHiddenDown(ReaderState& s, int16_t& topLine) {
   if (s.showKludges) return;
   int line = topLine;
-  while (line <= kMaxLines && IsHiddenLine(s.shown.text, line)) ++line;
+  while (line <= kMaxLines && isHiddenLine(s.shown.text, line)) ++line;
   if (line <= kMaxLines) topLine = static_cast<int16_t>(line);
 }
 
-void SkipHiddenUp(ReaderState& s, int16_t& topLine) {
+void skipHiddenUp(ReaderState& s, int16_t& topLine) {
   if (s.showKludges) return;
   int line = topLine;
-  while (line >= 1 && IsHiddenLine(s.shown.text, line)) --line;
+  while (line >= 1 && isHiddenLine(s.shown.text, line)) --line;
   if (line >= 1) {
     topLine = static_cast<int16_t>(line);
     return;
   }
   line = topLine;
-  while (line < kMaxLines && IsHiddenLine(s.shown.text, line)) ++line;
+  while (line < kMaxLines && isHiddenLine(s.shown.text, line)) ++line;
   topLine = static_cast<int16_t>(line);
 }
 
-void ToggleRowCount(ReaderState& s) {
+void toggleRowCount(ReaderState& s) {
   if (!HasEgaVga()) return;
   if (ScreenRows() == kNormalRows) {
     SetEgaLines();
@@ -388,14 +388,14 @@ void ToggleRowCount(ReaderState& s) {
     SetNormalLines();
   }
   HideCursor();
-  RedrawReaderScreen(s);
+  redrawReaderScreen(s);
 }
 
-void ToggleKludges(ReaderState& s) {
+void toggleKludges(ReaderState& s) {
   s.showKludges = !s.showKludges;
   config.showKludges = s.showKludges;
   s.topLine = 1;
-  SkipHiddenDown(s, s.topLine);
+  skipHiddenDown(s, s.topLine);
   DrawBody(s, s.topLine);
 }
 

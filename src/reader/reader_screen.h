@@ -69,20 +69,20 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
                   bool kludgeColour, const TextDecoding& decoding = {});
 
 // Number of text rows of the body view (ScreenRows - 7).
-int BodyRows();
+int bodyRows();
 // Frame, bottom bar, counters, header panel and body of the current message.
-void RedrawReaderScreen(ReaderState& s);
+void redrawReaderScreen(ReaderState& s);
 
 // A hidden line: non-empty and beginning with 0x01, shown only with kludges on.
-bool IsHiddenLine(const MsgLines& t, int line);
+bool isHiddenLine(const MsgLines& t, int line);
 // Steps topLine over hidden lines downwards; stays put if every line below is hidden.
-void SkipHiddenDown(ReaderState& s, int16_t& topLine);
+void skipHiddenDown(ReaderState& s, int16_t& topLine);
 // Steps topLine over hidden lines upwards; if all above are hidden, downwards instead.
-void SkipHiddenUp(ReaderState& s, int16_t& topLine);
+void skipHiddenUp(ReaderState& s, int16_t& topLine);
 
 // Ctrl-F3: 25 <-> 43/50 rows where the terminal allows it, then the whole screen again.
-void ToggleRowCount(ReaderState& s);
+void toggleRowCount(ReaderState& s);
 // Ctrl-F4: kludge lines shown or hidden, view back to the first (visible) line, body redrawn.
-void ToggleKludges(ReaderState& s);
+void toggleKludges(ReaderState& s);
 
 }  // namespace kavel

@@ -47,29 +47,29 @@ class ReaderScreenTest : public testing::ReaderFixture {
 
 TEST_F(ReaderScreenTest, FrameColoursTheBarsAndWritesTheFixedLabels) {
   DrawFrame();
-  EXPECT_EQ(TextAt(2, 1, 5), "Area:");
-  EXPECT_EQ(AttrAt(2, 1), slotAttr(2, 3));
-  EXPECT_EQ(AttrAt(20, 1), slotAttr(1, 3));
-  EXPECT_EQ(TextAt(43, 1, 5), "Kind:");
-  EXPECT_EQ(TextAt(59, 1, 10), "Translate:");
-  EXPECT_EQ(TextAt(70, 1, 4), "None") << "the translation name, each word capitalised";
-  EXPECT_EQ(TextAt(1, 2, 10), " Msg #  : ");
-  EXPECT_EQ(AttrAt(1, 2), slotAttr(17, 18));
-  EXPECT_EQ(AttrAt(30, 3), slotAttr(19, 20));
-  EXPECT_EQ(TextAt(17, 2, 8), " Reply: ");
-  EXPECT_EQ(TextAt(50, 2, 10), " Written: ");
-  EXPECT_EQ(TextAt(1, 3, 10), " From   : ");
-  EXPECT_EQ(TextAt(1, 4, 10), " To     : ");
-  EXPECT_EQ(TextAt(1, 5, 10), " Subject: ");
-  EXPECT_EQ(TextAt(61, 5, 6), "Flags:");
-  EXPECT_EQ(AttrAt(1, 6), slotAttr(1, 3));
-  EXPECT_EQ(AttrAt(1, 12), slotAttr(10, 12));
-  EXPECT_EQ(TextAt(2, 25, 5), "Node:");
-  EXPECT_EQ(TextAt(8, 25, 20), "2:280/1 Test System ");
-  EXPECT_EQ(CharAt(71, 25), 0xB3);
-  EXPECT_EQ(AttrAt(71, 25), slotAttr(2, 3));
-  EXPECT_EQ(TextAt(73, 25, 7), "F1-Help");
-  EXPECT_EQ(TextAt(54, 25, 9), "         ") << "no point net configured";
+  EXPECT_EQ(textAt(2, 1, 5), "Area:");
+  EXPECT_EQ(attrAt(2, 1), slotAttr(2, 3));
+  EXPECT_EQ(attrAt(20, 1), slotAttr(1, 3));
+  EXPECT_EQ(textAt(43, 1, 5), "Kind:");
+  EXPECT_EQ(textAt(59, 1, 10), "Translate:");
+  EXPECT_EQ(textAt(70, 1, 4), "None") << "the translation name, each word capitalised";
+  EXPECT_EQ(textAt(1, 2, 10), " Msg #  : ");
+  EXPECT_EQ(attrAt(1, 2), slotAttr(17, 18));
+  EXPECT_EQ(attrAt(30, 3), slotAttr(19, 20));
+  EXPECT_EQ(textAt(17, 2, 8), " Reply: ");
+  EXPECT_EQ(textAt(50, 2, 10), " Written: ");
+  EXPECT_EQ(textAt(1, 3, 10), " From   : ");
+  EXPECT_EQ(textAt(1, 4, 10), " To     : ");
+  EXPECT_EQ(textAt(1, 5, 10), " Subject: ");
+  EXPECT_EQ(textAt(61, 5, 6), "Flags:");
+  EXPECT_EQ(attrAt(1, 6), slotAttr(1, 3));
+  EXPECT_EQ(attrAt(1, 12), slotAttr(10, 12));
+  EXPECT_EQ(textAt(2, 25, 5), "Node:");
+  EXPECT_EQ(textAt(8, 25, 20), "2:280/1 Test System ");
+  EXPECT_EQ(charAt(71, 25), 0xB3);
+  EXPECT_EQ(attrAt(71, 25), slotAttr(2, 3));
+  EXPECT_EQ(textAt(73, 25, 7), "F1-Help");
+  EXPECT_EQ(textAt(54, 25, 9), "         ") << "no point net configured";
 }
 
 TEST_F(ReaderScreenTest, BottomBarCutsTheSystemNameAndShowsThePointNet) {
@@ -77,16 +77,16 @@ TEST_F(ReaderScreenTest, BottomBarCutsTheSystemNameAndShowsThePointNet) {
   config.systemName = std::string(36, 'S');
   const std::string full = "32767:32767/32767.32767 " + config.systemName;  // 60 characters
   DrawFrame();
-  EXPECT_EQ(TextAt(8, 25, 60), full.substr(0, 59) + " ");
+  EXPECT_EQ(textAt(8, 25, 60), full.substr(0, 59) + " ");
 
   config.pointNetAddress.net = 12345;
   DrawBottomBar();
-  EXPECT_EQ(TextAt(8, 25, 46), full.substr(0, 44) + "  ");
-  EXPECT_EQ(TextAt(54, 25, 9), "PointNet:");
-  EXPECT_EQ(TextAt(64, 25, 5), "12345");
-  EXPECT_EQ(AttrAt(54, 25), slotAttr(2, 3));
-  EXPECT_EQ(AttrAt(64, 25), slotAttr(1, 3));
-  EXPECT_EQ(CharAt(71, 25), 0xB3);
+  EXPECT_EQ(textAt(8, 25, 46), full.substr(0, 44) + "  ");
+  EXPECT_EQ(textAt(54, 25, 9), "PointNet:");
+  EXPECT_EQ(textAt(64, 25, 5), "12345");
+  EXPECT_EQ(attrAt(54, 25), slotAttr(2, 3));
+  EXPECT_EQ(attrAt(64, 25), slotAttr(1, 3));
+  EXPECT_EQ(charAt(71, 25), 0xB3);
 }
 
 TEST_F(ReaderScreenTest, SubjectLabelFollowsTheFileBits) {
@@ -103,11 +103,11 @@ TEST_F(ReaderScreenTest, SubjectLabelFollowsTheFileBits) {
     MsgHeader h = header("file.zip");
     h.attributes = c.attributes;
     DrawHeader(h, net, 7);
-    EXPECT_EQ(TextAt(1, 5, 10), c.label) << c.attributes;
+    EXPECT_EQ(textAt(1, 5, 10), c.label) << c.attributes;
   }
   // A blank panel does not keep the label of the message before it.
   DrawHeader(MsgHeader{}, net, 0);
-  EXPECT_EQ(TextAt(1, 5, 10), " Subject: ");
+  EXPECT_EQ(textAt(1, 5, 10), " Subject: ");
 }
 
 TEST_F(ReaderScreenTest, HeaderPanelValuesAndTheirWidths) {
@@ -118,22 +118,22 @@ TEST_F(ReaderScreenTest, HeaderPanelValuesAndTheirWidths) {
   h.nextReply = 34;
   h.attributes = kAttrPrivate | kAttrCrash | kAttrReceived | kAttrSent;
   DrawHeader(h, echo, 4711);
-  EXPECT_EQ(TextAt(11, 2, 6), "4711  ");
-  EXPECT_EQ(TextAt(25, 2, 6), "12\x1D" "34 ");
-  EXPECT_EQ(TextAt(60, 2, 20), "05 Mar 01 09:07:03  ");
-  EXPECT_EQ(TextAt(11, 3, 37), std::string(36, 'F') + " ");
-  EXPECT_EQ(TextAt(11, 5, 50), std::string(49, 'x') + " ") << "the subject is cut at 49";
-  EXPECT_EQ(TextAt(68, 5, 13), "P C R S      ");
-  EXPECT_EQ(AttrAt(11, 3), slotAttr(19, 20));
+  EXPECT_EQ(textAt(11, 2, 6), "4711  ");
+  EXPECT_EQ(textAt(25, 2, 6), "12\x1D" "34 ");
+  EXPECT_EQ(textAt(60, 2, 20), "05 Mar 01 09:07:03  ");
+  EXPECT_EQ(textAt(11, 3, 37), std::string(36, 'F') + " ");
+  EXPECT_EQ(textAt(11, 5, 50), std::string(49, 'x') + " ") << "the subject is cut at 49";
+  EXPECT_EQ(textAt(68, 5, 13), "P C R S      ");
+  EXPECT_EQ(attrAt(11, 3), slotAttr(19, 20));
 
   // A blank panel clears every value field.
   DrawHeader(h, echo, 0);
-  EXPECT_EQ(trimBlanks(TextAt(11, 2, 5)), "");
-  EXPECT_EQ(trimBlanks(TextAt(25, 2, 12)), "");
-  EXPECT_EQ(trimBlanks(TextAt(60, 2, 20)), "");
-  EXPECT_EQ(trimBlanks(TextAt(11, 3, 70)), "");
-  EXPECT_EQ(trimBlanks(TextAt(11, 5, 50)), "");
-  EXPECT_EQ(trimBlanks(TextAt(67, 5, 14)), "");
+  EXPECT_EQ(trimBlanks(textAt(11, 2, 5)), "");
+  EXPECT_EQ(trimBlanks(textAt(25, 2, 12)), "");
+  EXPECT_EQ(trimBlanks(textAt(60, 2, 20)), "");
+  EXPECT_EQ(trimBlanks(textAt(11, 3, 70)), "");
+  EXPECT_EQ(trimBlanks(textAt(11, 5, 50)), "");
+  EXPECT_EQ(trimBlanks(textAt(67, 5, 14)), "");
 }
 
 TEST_F(ReaderScreenTest, AddressesAppearOnlyInNetmailAreas) {
@@ -142,12 +142,12 @@ TEST_F(ReaderScreenTest, AddressesAppearOnlyInNetmailAreas) {
   h.origAddr = NetAddress{1, 105, 6, 0};
   h.destAddr = NetAddress{2, 280, 1, 3};
   DrawHeader(h, net, 1);
-  EXPECT_EQ(trimRightChar(TextAt(48, 3, 31)), "1:105/6");
-  EXPECT_EQ(trimRightChar(TextAt(48, 4, 31)), "280/1.3") << "the main zone is left out";
+  EXPECT_EQ(trimRightChar(textAt(48, 3, 31)), "1:105/6");
+  EXPECT_EQ(trimRightChar(textAt(48, 4, 31)), "280/1.3") << "the main zone is left out";
   for (AreaPos area : {echo, local}) {
     DrawHeader(h, area, 1);
-    EXPECT_EQ(trimBlanks(TextAt(11, 3, 70)), "Alice Sender") << area;
-    EXPECT_EQ(trimBlanks(TextAt(11, 4, 70)), "Bob Receiver") << area;
+    EXPECT_EQ(trimBlanks(textAt(11, 3, 70)), "Alice Sender") << area;
+    EXPECT_EQ(trimBlanks(textAt(11, 4, 70)), "Bob Receiver") << area;
   }
 }
 
@@ -158,13 +158,13 @@ TEST_F(ReaderScreenTest, MarkedIndicatorFollowsTheMessageList) {
   DrawFrame();
   msgList.entries[static_cast<size_t>(msgListIndexOf(5))].markedFlag = true;
   DrawMarkedIndicator(5);
-  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
+  EXPECT_EQ(textAt(41, 2, 8), "*MARKED*");
   DrawMarkedIndicator(3);
-  EXPECT_EQ(TextAt(41, 2, 8), "        ");
+  EXPECT_EQ(textAt(41, 2, 8), "        ");
   DrawHeader(header("s"), net, 5);
-  EXPECT_EQ(TextAt(41, 2, 8), "*MARKED*");
+  EXPECT_EQ(textAt(41, 2, 8), "*MARKED*");
   DrawMarkedIndicator(4);  // not in the list
-  EXPECT_EQ(TextAt(41, 2, 8), "        ");
+  EXPECT_EQ(textAt(41, 2, 8), "        ");
 }
 
 TEST_F(ReaderScreenTest, CountersShowTheCurrentArea) {
@@ -175,15 +175,15 @@ TEST_F(ReaderScreenTest, CountersShowTheCurrentArea) {
   areaAt(net)->marked = 1;
   DrawFrame();
   DrawCounters(readerState);
-  EXPECT_EQ(TextAt(32, 6, 49), "High: 9     Total: 2     Unread: 1    Mark: 1    ");
-  EXPECT_EQ(AttrAt(32, 6), slotAttr(2, 3));
-  EXPECT_EQ(AttrAt(38, 6), slotAttr(1, 3));
-  EXPECT_EQ(trimRightChar(TextAt(8, 1, 35)), "1 netmail");
-  EXPECT_EQ(trimRightChar(TextAt(49, 1, 6)), "Matrix");
+  EXPECT_EQ(textAt(32, 6, 49), "High: 9     Total: 2     Unread: 1    Mark: 1    ");
+  EXPECT_EQ(attrAt(32, 6), slotAttr(2, 3));
+  EXPECT_EQ(attrAt(38, 6), slotAttr(1, 3));
+  EXPECT_EQ(trimRightChar(textAt(8, 1, 35)), "1 netmail");
+  EXPECT_EQ(trimRightChar(textAt(49, 1, 6)), "Matrix");
   readerState.currentArea = echo;
   DrawCounters(readerState);
-  EXPECT_EQ(trimRightChar(TextAt(8, 1, 35)), "2 echo") << "the old name is cleared";
-  EXPECT_EQ(trimRightChar(TextAt(49, 1, 6)), "Echo");
+  EXPECT_EQ(trimRightChar(textAt(8, 1, 35)), "2 echo") << "the old name is cleared";
+  EXPECT_EQ(trimRightChar(textAt(49, 1, 6)), "Echo");
 }
 
 TEST_F(ReaderScreenTest, TextLineColours) {
@@ -202,15 +202,15 @@ TEST_F(ReaderScreenTest, TextLineColours) {
   for (const Case& c : cases) {
     setLines({c.line});
     DrawTextLine(readerState.shown.text, 1, 7, 0, 0, true);
-    EXPECT_EQ(AttrAt(1, 7), slotAttr(c.fg, c.bg)) << c.line;
-    EXPECT_EQ(AttrAt(80, 7), slotAttr(c.fg, c.bg)) << "the colour runs to column 80";
+    EXPECT_EQ(attrAt(1, 7), slotAttr(c.fg, c.bg)) << c.line;
+    EXPECT_EQ(attrAt(80, 7), slotAttr(c.fg, c.bg)) << "the colour runs to column 80";
   }
   // Without the kludge colour a kludge line is ordinary text; inside a block the block colour.
   setLines({"\x01PID: x", ">q"});
   DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
-  EXPECT_EQ(AttrAt(1, 7), slotAttr(10, 12));
+  EXPECT_EQ(attrAt(1, 7), slotAttr(10, 12));
   DrawTextLine(readerState.shown.text, 2, 8, 1, 2, true);
-  EXPECT_EQ(AttrAt(1, 8), slotAttr(15, 16));
+  EXPECT_EQ(attrAt(1, 8), slotAttr(15, 16));
 }
 
 TEST_F(ReaderScreenTest, WrappedLinesEndInADownArrowAndControlBytesStayBytes) {
@@ -219,11 +219,11 @@ TEST_F(ReaderScreenTest, WrappedLinesEndInADownArrowAndControlBytesStayBytes) {
   readerState.shown.text.lineFlags[1] = kSoftBreak;
   DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
   DrawTextLine(readerState.shown.text, 2, 8, 0, 0, false);
-  EXPECT_EQ(CharAt(80, 7), 0x19);
-  EXPECT_EQ(CharAt(80, 8), ' ');
+  EXPECT_EQ(charAt(80, 7), 0x19);
+  EXPECT_EQ(charAt(80, 8), ' ');
   // The bytes land in their own cells (shown as CP437 glyphs), nothing is interpreted.
-  EXPECT_EQ(TextAt(1, 8, 11), std::string("\x1b[2J\x07\x0d tail"));
-  EXPECT_EQ(CharAt(12, 8), ' ');
+  EXPECT_EQ(textAt(1, 8, 11), std::string("\x1b[2J\x07\x0d tail"));
+  EXPECT_EQ(charAt(12, 8), ' ');
 }
 
 TEST_F(ReaderScreenTest, BodyViewHidesKludgesAndClampsTheTopLine) {
@@ -259,16 +259,16 @@ TEST_F(ReaderScreenTest, TallScreenShowsMoreLinesAndKeepsTheEmptyTextOnRow10) {
   DrawFrame();
   int16_t top = 1;
   DrawBody(readerState, top);
-  EXPECT_EQ(BodyRows(), 43);
+  EXPECT_EQ(bodyRows(), 43);
   EXPECT_EQ(bodyRow(49), "Line 43");
-  EXPECT_EQ(TextAt(2, 50, 5), "Node:");
+  EXPECT_EQ(textAt(2, 50, 5), "Node:");
   top = 299;
   DrawBody(readerState, top);
   EXPECT_EQ(top, 258);
 
   readerState.currentMsg = 0;
   DrawBody(readerState, top);
-  EXPECT_EQ(TextAt(28, 10, 24), " No Messages in area !! ");
+  EXPECT_EQ(textAt(28, 10, 24), " No Messages in area !! ");
   EXPECT_EQ(bodyRow(7), "");
   EXPECT_EQ(bodyRow(49), "");
 }
@@ -277,7 +277,7 @@ TEST_F(ReaderScreenTest, RowCountToggleNeedsATallTerminal) {
   readerState.currentMsg = 1;
   setLines(numberedLines(60));
   DrawFrame();
-  ToggleRowCount(readerState);  // a 25-row terminal: nothing happens
+  toggleRowCount(readerState);  // a 25-row terminal: nothing happens
   EXPECT_EQ(ScreenRows(), 25);
 
   testing::resetEverything(25, 50);
@@ -287,14 +287,14 @@ TEST_F(ReaderScreenTest, RowCountToggleNeedsATallTerminal) {
   readerState.currentMsg = 1;
   setLines(numberedLines(60));
   DrawFrame();
-  ToggleRowCount(readerState);
+  toggleRowCount(readerState);
   EXPECT_EQ(ScreenRows(), 50);
-  EXPECT_EQ(TextAt(2, 50, 5), "Node:");
+  EXPECT_EQ(textAt(2, 50, 5), "Node:");
   EXPECT_EQ(bodyRow(49), "Line 43");
   EXPECT_FALSE(CursorVisible());
-  ToggleRowCount(readerState);
+  toggleRowCount(readerState);
   EXPECT_EQ(ScreenRows(), 25);
-  EXPECT_EQ(TextAt(2, 25, 5), "Node:");
+  EXPECT_EQ(textAt(2, 25, 5), "Node:");
   EXPECT_EQ(bodyRow(24), "Line 18");
 }
 
@@ -317,17 +317,17 @@ TEST_F(ReaderScreenTest, HiddenLineSkip) {
     for (int i = 1; i <= 20; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "text";
     for (int h : c.hidden) readerState.shown.text.lines[static_cast<size_t>(h)] = "\x01K";
     int16_t top = static_cast<int16_t>(c.from);
-    if (c.up) SkipHiddenUp(readerState, top); else SkipHiddenDown(readerState, top);
+    if (c.up) skipHiddenUp(readerState, top); else skipHiddenDown(readerState, top);
     EXPECT_EQ(top, c.to) << c.from << (c.up ? " up" : " down");
   }
   // Every line hidden: moving down stays where it was.
   for (int i = 1; i <= kMaxLines; ++i) readerState.shown.text.lines[static_cast<size_t>(i)] = "\x01K";
   int16_t top = 10;
-  SkipHiddenDown(readerState, top);
+  skipHiddenDown(readerState, top);
   EXPECT_EQ(top, 10);
   // With kludges shown nothing is hidden.
   readerState.showKludges = true;
-  SkipHiddenUp(readerState, top);
+  skipHiddenUp(readerState, top);
   EXPECT_EQ(top, 10);
 }
 
@@ -341,18 +341,18 @@ TEST_F(ReaderScreenTest, NamesAndSubjectGoThroughTheDisplayTranslation) {
   MsgHeader h = header("abc");
   h.fromName = "bab";
   DrawHeader(h, echo, 1);
-  EXPECT_EQ(TextAt(11, 5, 3), "A c");
-  EXPECT_EQ(TextAt(11, 3, 3), " A ");
-  EXPECT_EQ(TextAt(70, 1, 4), "Test");
+  EXPECT_EQ(textAt(11, 5, 3), "A c");
+  EXPECT_EQ(textAt(11, 3, 3), " A ");
+  EXPECT_EQ(textAt(70, 1, 4), "Test");
   setLines({"abc"});
   DrawTextLine(readerState.shown.text, 1, 7, 0, 0, false);
-  EXPECT_EQ(TextAt(1, 7, 3), "A c");
+  EXPECT_EQ(textAt(1, 7, 3), "A c");
 }
 
 
 // A row as the terminal shows it, without the blanks at its end.
 std::string shownRow(int row) {
-  std::string r = RowUtf8(row);
+  std::string r = rowUtf8(row);
   while (!r.empty() && r.back() == ' ') r.pop_back();
   return r;
 }
@@ -393,11 +393,11 @@ TEST_F(ReaderScreenTest, TextAndNamesShowDecodedByTheSetInForceOrNamed) {
     if (c.chrs.empty()) setLines({c.bytes}); else setLines({c.chrs, c.bytes});
     MsgHeader h = header(c.bytes);
     h.fromName = c.bytes;
-    RedrawReaderScreen(readerState);
+    redrawReaderScreen(readerState);
     EXPECT_EQ(shownRow(7), c.shown) << c.inForce << " " << c.bytes;
     DrawHeader(h, echo, 1, messageDecoding(readerState.shown.text));
-    EXPECT_EQ(Utf8At(11, 3, 20).substr(0, c.shown.size()), c.shown) << c.inForce;
-    EXPECT_EQ(Utf8At(11, 5, 20).substr(0, c.shown.size()), c.shown) << c.inForce;
+    EXPECT_EQ(utf8At(11, 3, 20).substr(0, c.shown.size()), c.shown) << c.inForce;
+    EXPECT_EQ(utf8At(11, 5, 20).substr(0, c.shown.size()), c.shown) << c.inForce;
   }
 }
 
@@ -429,14 +429,14 @@ TEST_F(ReaderScreenTest, Utf8IsFoundInABodyThatNamesNoSet) {
   readerState.currentArea = echo;
   readerState.currentMsg = 1;
   setLines({"Grüße"});
-  RedrawReaderScreen(readerState);
-  EXPECT_EQ(TextAt(70, 1, 5), "UTF-8") << "the Translate field names what was found";
+  redrawReaderScreen(readerState);
+  EXPECT_EQ(textAt(70, 1, 5), "UTF-8") << "the Translate field names what was found";
   setLines({"\x01" "CHRS: UTF-8 4", "plain"});
-  RedrawReaderScreen(readerState);
-  EXPECT_EQ(TextAt(70, 1, 5), "UTF-8");
+  redrawReaderScreen(readerState);
+  EXPECT_EQ(textAt(70, 1, 5), "UTF-8");
   setLines({"plain"});
-  RedrawReaderScreen(readerState);
-  EXPECT_EQ(TextAt(70, 1, 5), "None ");
+  redrawReaderScreen(readerState);
+  EXPECT_EQ(textAt(70, 1, 5), "None ");
 }
 
 TEST_F(ReaderScreenTest, BadUtf8AndHugeLinesKeepTheLayout) {
@@ -465,26 +465,26 @@ TEST_F(ReaderScreenTest, BadUtf8AndHugeLinesKeepTheLayout) {
         EXPECT_TRUE(isValidUtf8(line)) << "a wrap split a character on line " << i;
       }
     }
-    RedrawReaderScreen(readerState);
+    redrawReaderScreen(readerState);
     for (int row = 1; row <= ScreenRows(); ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         // 0 is the right half of a wide character.
-        const char32_t c = CellChar(column, row);
+        const char32_t c = cellChar(column, row);
         EXPECT_TRUE(c == 0 || (c >= U' ' && c != 0x7F && !(c >= 0x80 && c < 0xA0)))
             << "row " << row << " column " << column;
       }
     }
-    EXPECT_EQ(TextAt(32, 6, 5), "High:");
-    EXPECT_EQ(TextAt(70, 6, 5), "Mark:");
-    EXPECT_EQ(TextAt(59, 1, 10), "Translate:");
-    EXPECT_EQ(TextAt(2, 25, 5), "Node:");
-    EXPECT_EQ(TextAt(73, 25, 7), "F1-Help");
+    EXPECT_EQ(textAt(32, 6, 5), "High:");
+    EXPECT_EQ(textAt(70, 6, 5), "Mark:");
+    EXPECT_EQ(textAt(59, 1, 10), "Translate:");
+    EXPECT_EQ(textAt(2, 25, 5), "Node:");
+    EXPECT_EQ(textAt(73, 25, 7), "F1-Help");
   }
   // The wide characters run to column 79 or 80 and no further: the frame of the row after
   // is where it was.
   loadBodyFromBytes(wide + "\r", readerState.shown);
-  RedrawReaderScreen(readerState);
-  EXPECT_EQ(Utf8At(1, 7, 4), "日日");
+  redrawReaderScreen(readerState);
+  EXPECT_EQ(utf8At(1, 7, 4), "日日");
 }
 
 }  // namespace

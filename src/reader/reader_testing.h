@@ -105,7 +105,7 @@ class ReaderFixture : public AreaFixture {
 };
 
 // The number shown in the header panel (row 2, columns 11-15), blanks removed.
-inline std::string shownNumber() { return trimBlanks(TextAt(11, 2, 5)); }
+inline std::string shownNumber() { return trimBlanks(textAt(11, 2, 5)); }
 // A body row's text without trailing blanks.
 inline std::string bodyRow(int row) { return trimRightChar(RowText(row)); }
 

@@ -117,7 +117,7 @@ void useAreaTranslation(AreaPos area) {
   t.activeIndex = t.areaIndex;
 }
 
-void ChangeTranslation(ReaderState& s) {
+void changeTranslation(ReaderState& s) {
   if (!translationsAvailable()) return;
   TranslateState& st = translateState;
   uint8_t chosen = st.activeIndex;
@@ -130,16 +130,16 @@ void ChangeTranslation(ReaderState& s) {
   s.redrawScreen = true;
 }
 
-void StampTranslation(ReaderState& s) {
+void stampTranslation(ReaderState& s) {
   if (!translationsAvailable() || areaAt(s.currentArea) == nullptr) return;
   std::string name = trimBlanks(translateState.currentTranslation.name);
-  if (AskDialog({std::string(kStampText1) + name, kStampText2},
+  if (askDialog({std::string(kStampText1) + name, kStampText2},
                 {kStampOk, kAbortButtonRight}) != 1) {
     return;
   }
   // The user asked for it: a stamp that could not be written says so.
-  if (int code = WriteAreaCharset(s.currentArea, name); code != 0) {
-    ShowDosError(code);
+  if (int code = writeAreaCharset(s.currentArea, name); code != 0) {
+    showDosError(code);
     return;
   }
   translateState.areaIndex = translateState.activeIndex;
@@ -158,18 +158,18 @@ void checkMessageTranslation(uint8_t wanted) {
     return;
   }
   const std::string theirs = listName(wanted), ours = listName(st.activeIndex);
-  uint8_t answer = AskDialog({std::string(kUsesText) + theirs, std::string(kUsingText) + ours},
+  uint8_t answer = askDialog({std::string(kUsesText) + theirs, std::string(kUsingText) + ours},
                              {theirs, ours});
   if (state.inBatch) state.answer = answer == 1 ? BatchAnswer::kFollow : BatchAnswer::kKeep;
   if (answer == 1) useTranslation(wanted, false);
 }
 
-void BeginTranslationBatch() {
+void beginTranslationBatch() {
   state.inBatch = true;
   state.answer = BatchAnswer::kNone;
 }
 
-void EndTranslationBatch() { state = TranslationCommandState{}; }
+void endTranslationBatch() { state = TranslationCommandState{}; }
 
 void retranslateLines(MsgLines& t, int first, int last) {
   if (!translationsAvailable()) return;

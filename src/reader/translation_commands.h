@@ -31,11 +31,11 @@ void useAreaTranslation(AreaPos area);
 
 // Ctrl-F2: the menu on the translation in use; the choice becomes the translation in use and
 // the area's, and the whole reader screen is redrawn with it.
-void ChangeTranslation(ReaderState& s);
+void changeTranslation(ReaderState& s);
 
 // Shift-F6: asks, then writes the name of the translation in use into the current area's
 // CHARSET file, so entering the area switches to it. It is then the area's translation.
-void StampTranslation(ReaderState& s);
+void stampTranslation(ReaderState& s);
 
 // After a message was read to be shown or written out: when it names another loaded
 // translation than the one in use (`wanted`, the Message's charset), switches to it
@@ -44,12 +44,12 @@ void checkMessageTranslation(uint8_t wanted);
 
 // A batch (marked export, store) reads many messages: the question is asked once, its
 // answer holds until the batch ends, and switches show no notice.
-void BeginTranslationBatch();
-void EndTranslationBatch();
+void beginTranslationBatch();
+void endTranslationBatch();
 // A batch for the lifetime of the object (ended however the batch ends).
 struct TranslationBatch {
-  TranslationBatch() { BeginTranslationBatch(); }
-  ~TranslationBatch() { EndTranslationBatch(); }
+  TranslationBatch() { beginTranslationBatch(); }
+  ~TranslationBatch() { endTranslationBatch(); }
   TranslationBatch(const TranslationBatch&) = delete;
   TranslationBatch& operator=(const TranslationBatch&) = delete;
 };

@@ -25,7 +25,7 @@ namespace {
 std::vector<std::string> pausedScreens;
 long pausedMs = 0;
 void recordPause(int ms) {
-  pausedScreens.push_back(ScreenDump());
+  pausedScreens.push_back(screenDump());
   pausedMs += ms;
 }
 
@@ -88,7 +88,7 @@ class TranslationCommandsTest : public ReaderFixture {
 };
 
 TEST_F(TranslationCommandsTest, SwitchShowsItsNoticeForHalfASecond) {
-  std::string before = ScreenDump();
+  std::string before = screenDump();
   ASSERT_EQ(switchTranslation(1, true), 0);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
   EXPECT_EQ(toScreen("\xE9"), "\x82");
@@ -101,15 +101,15 @@ TEST_F(TranslationCommandsTest, SwitchShowsItsNoticeForHalfASecond) {
   EXPECT_EQ(row11.substr(39 - text.size() / 2, text.size()), text);
   EXPECT_EQ(static_cast<uint8_t>(pausedScreens[0][9 * 81 + 10]), 0xDA);   // corner at (11,10)
   EXPECT_EQ(static_cast<uint8_t>(pausedScreens[0][11 * 81 + 69]), 0xD9);  // corner at (70,12)
-  EXPECT_EQ(ScreenDump(), before);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(screenDump(), before);
+  EXPECT_EQ(openWindowCount(), 0);
 
   // Without notice, in a batch, or to a translation that is not there: no window, no wait.
   ASSERT_EQ(switchTranslation(2, false), 0);
   EXPECT_EQ(translateState.currentTranslation.name, "KOI8-R");
-  BeginTranslationBatch();
+  beginTranslationBatch();
   ASSERT_EQ(switchTranslation(0, true), 0);
-  EndTranslationBatch();
+  endTranslationBatch();
   EXPECT_EQ(switchTranslation(7, true), kDosDiskReadError);
   EXPECT_EQ(translateState.currentTranslation.name, "IBMPC");
   EXPECT_EQ(pausedMs, 500);
@@ -119,14 +119,14 @@ TEST_F(TranslationCommandsTest, MenuListsEveryTranslationAndMovesWithinTheList) 
   scriptKeys({kDown});
   uint8_t index = 0;
   runUntilKeysRunOut([&] { translationMenu(index); });
-  EXPECT_EQ(TextAt(52, 6, 12), "Translations");
-  EXPECT_EQ(TextAt(48, 7, 31), "IBMPC      PC text             ");
-  EXPECT_EQ(TextAt(48, 8, 31), "LATIN-1    ISO 8859-1          ");
-  EXPECT_EQ(TextAt(48, 9, 31), "KOI8-R     Cyrillic            ");
-  EXPECT_EQ(CharAt(46, 6), 0xDA);
-  EXPECT_EQ(CharAt(80, 10), 0xD9);  // three rows and the frame
-  EXPECT_EQ(AttrAt(48, 8), makeAttr(colorSlot(8), colorSlot(9)));  // moved down one
-  EXPECT_EQ(AttrAt(48, 7), makeAttr(colorSlot(7), colorSlot(5)));
+  EXPECT_EQ(textAt(52, 6, 12), "Translations");
+  EXPECT_EQ(textAt(48, 7, 31), "IBMPC      PC text             ");
+  EXPECT_EQ(textAt(48, 8, 31), "LATIN-1    ISO 8859-1          ");
+  EXPECT_EQ(textAt(48, 9, 31), "KOI8-R     Cyrillic            ");
+  EXPECT_EQ(charAt(46, 6), 0xDA);
+  EXPECT_EQ(charAt(80, 10), 0xD9);  // three rows and the frame
+  EXPECT_EQ(attrAt(48, 8), makeAttr(colorSlot(8), colorSlot(9)));  // moved down one
+  EXPECT_EQ(attrAt(48, 7), makeAttr(colorSlot(7), colorSlot(5)));
 
   struct Case {
     const char* keys;
@@ -149,7 +149,7 @@ TEST_F(TranslationCommandsTest, MenuListsEveryTranslationAndMovesWithinTheList) 
     EXPECT_EQ(translationMenu(index), c.chosen);
     EXPECT_EQ(index, c.index);
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -176,9 +176,9 @@ TEST_F(TranslationCommandsTest, LongMenuPagesByFiveAndKeepsTheSelectionVisible) 
   scriptText("<End>");
   uint8_t index = 0;
   runUntilKeysRunOut([&] { translationMenu(index); });
-  EXPECT_EQ(CharAt(80, 24), 0xD9);
-  EXPECT_EQ(TextAt(48, 23, 4), "T30 ");
-  EXPECT_EQ(AttrAt(48, 23), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(charAt(80, 24), 0xD9);
+  EXPECT_EQ(textAt(48, 23, 4), "T30 ");
+  EXPECT_EQ(attrAt(48, 23), makeAttr(colorSlot(8), colorSlot(9)));
 }
 
 TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
@@ -186,8 +186,8 @@ TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
   scriptText("<Enter>");
   uint8_t index = 0;
   EXPECT_FALSE(translationMenu(index));
-  ChangeTranslation(readerState);
-  StampTranslation(readerState);
+  changeTranslation(readerState);
+  stampTranslation(readerState);
   readerState.shown.charset = 0;
   checkMessageTranslation(readerState.shown.charset);
   readerState.shown.text.lines[1] = "text";
@@ -199,7 +199,7 @@ TEST_F(TranslationCommandsTest, WithOneTranslationNothingOpens) {
 
 TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraws) {
   scriptText("<Down><Enter>");
-  ChangeTranslation(readerState);
+  changeTranslation(readerState);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
@@ -210,7 +210,7 @@ TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraw
   use(2);
   readerState.redrawScreen = false;
   scriptText("<Up><Esc>");
-  ChangeTranslation(readerState);
+  changeTranslation(readerState);
   EXPECT_EQ(translateState.activeIndex, 2);
   EXPECT_EQ(translateState.areaIndex, 2);
   EXPECT_TRUE(readerState.redrawScreen);
@@ -219,19 +219,19 @@ TEST_F(TranslationCommandsTest, ChangeTranslationMakesTheChoiceTheAreasAndRedraw
 TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) {
   use(1);
   scriptText("<Esc>");
-  StampTranslation(readerState);
+  stampTranslation(readerState);
   EXPECT_EQ(dialogState.dialogText[1], "Wanna stamp the LATIN-1");
   EXPECT_EQ(dialogState.dialogText[2], "translation into this area?");
   EXPECT_EQ(dialogState.dialogButton[1], "    OK    ");
   EXPECT_EQ(dialogState.dialogButton[2], "   Abort  ");
   EXPECT_EQ(charsetFile(), "(none)");
   scriptText("A");
-  StampTranslation(readerState);
+  stampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "(none)");
 
   writeRaw(area_, "charset", "IBMPC\r\n");  // lower case, as a Unix tool may leave it
   scriptText("<Enter>");
-  StampTranslation(readerState);
+  stampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "LATIN-1\r\n");
   EXPECT_EQ(translateState.areaIndex, 1);
   EXPECT_EQ(dirNames(areaDir(area_).string()).count("CHARSET"), 0u) << "the file kept its name";
@@ -253,7 +253,7 @@ TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) 
   installTranslations({table("IBMPC", ""), padded});
   use(1);
   scriptText("<Enter>");
-  StampTranslation(readerState);
+  stampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "KOI8-R\r\n");
 }
 
@@ -326,7 +326,7 @@ TEST_F(TranslationCommandsTest, ABatchAsksOnceAndKeepsTheAnswer) {
     SCOPED_TRACE(follow);
     use(0);
     scriptText(follow ? "<Enter>" : "<Esc>");
-    BeginTranslationBatch();
+    beginTranslationBatch();
     readerState.shown.charset = 1;
     checkMessageTranslation(readerState.shown.charset);
     EXPECT_EQ(translateState.activeIndex, follow ? 1 : 0);
@@ -336,7 +336,7 @@ TEST_F(TranslationCommandsTest, ABatchAsksOnceAndKeepsTheAnswer) {
     readerState.shown.charset = 0;
     checkMessageTranslation(readerState.shown.charset);
     EXPECT_EQ(translateState.activeIndex, 0);
-    EndTranslationBatch();
+    endTranslationBatch();
     EXPECT_EQ(pausedMs, 0);
   }
   // After the batch the question is asked again.

@@ -245,13 +245,13 @@ TEST_F(ConfigTest, MacroTableLimits) {
 }
 
 TEST_F(ConfigTest, ColorsApplyOverTheDefaultsOfTheDisplayFinallyUsed) {
-  HeadlessStart(25, 25, true);
+  headlessStart(25, 25, true);
   SetDefaultColors();
   applyLines({"COLORS 4 5 6", "COLORS 9", "COLORS " + std::string(21 * 2, ' ') + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 1 2 3 4 5 6"});
   EXPECT_EQ(colorSlot(1), 9);
   EXPECT_EQ(colorSlot(4), 15);  // colour default
   // The terminal turns out to be monochrome: its defaults, with the configured slots on top.
-  HeadlessStart(25, 25, false);
+  headlessStart(25, 25, false);
   reapplyColors();
   EXPECT_EQ(colorSlot(1), 9);
   EXPECT_EQ(colorSlot(2), 5);

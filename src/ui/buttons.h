@@ -1,4 +1,4 @@
-// The labels of the buttons many dialogs share, ten columns each (see AskDialog). A label only
+// The labels of the buttons many dialogs share, ten columns each (see askDialog). A label only
 // one dialog has stays beside that dialog.
 #pragma once
 

@@ -34,7 +34,7 @@ void SetDefaultColors(bool colour) {
   for (int n = 1; n <= kColorSlots; ++n) setColorSlot(n, set[static_cast<size_t>(n - 1)]);
 }
 
-void SetDefaultColors() { SetDefaultColors(DisplayIsColour()); }
+void SetDefaultColors() { SetDefaultColors(displayIsColour()); }
 
 void ApplyColorsKeyword(std::string_view value) {
   size_t words = wordCount(value);

@@ -104,7 +104,7 @@ uint8_t DialogBox() {
   return result;
 }
 
-uint8_t AskDialog(std::initializer_list<std::string_view> lines,
+uint8_t askDialog(std::initializer_list<std::string_view> lines,
                   std::initializer_list<std::string_view> buttons) {
   int n = 1;
   for (std::string_view s : lines) {

@@ -29,7 +29,7 @@ constexpr uint8_t kDialogNoButtons = 255;
 uint8_t DialogBox();
 // Fills the lines and buttons given (at most six each), empties the slot after each list, then
 // runs DialogBox.
-uint8_t AskDialog(std::initializer_list<std::string_view> lines,
+uint8_t askDialog(std::initializer_list<std::string_view> lines,
                   std::initializer_list<std::string_view> buttons);
 
 // Window of a DialogBox with L lines and B buttons (for callers that draw near it, and tests).

@@ -15,7 +15,7 @@ namespace {
 
 class DialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { HeadlessStart(); }
+  void SetUp() override { headlessStart(); }
 };
 
 // ---- Colours ----
@@ -60,11 +60,11 @@ TEST_F(DialogTest, GeometryOfOneLineAndTwoButtons) {
   EXPECT_EQ(g.right - g.left + 1, 15);
 
   FillRect(1, 1, 80, 25, 7, 0, '.');
-  std::string before = ScreenDump();
+  std::string before = screenDump();
   scriptKeys({kEnter});
-  EXPECT_EQ(AskDialog({"0123456789"}, {"   Yes    ", "    No    "}), 1);
-  EXPECT_EQ(ScreenDump(), before);  // the box restored what it covered
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(askDialog({"0123456789"}, {"   Yes    ", "    No    "}), 1);
+  EXPECT_EQ(screenDump(), before);  // the box restored what it covered
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 // Runs DialogBox with one key and gives the screen as it was when the key was read.
@@ -76,16 +76,16 @@ std::string screenDuringDialog(KeyCode key, uint8_t& result) {
   try {
     DialogBox();
   } catch (const ScriptExhausted&) {
-    during = ScreenDump();
+    during = screenDump();
   }
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   scriptKeys({key});
   result = DialogBox();
   return during;
 }
 
 TEST_F(DialogTest, DrawsFrameLinesAndButtonsWhereTheGeometrySays) {
-  AskDialog({}, {});  // clears slot 1 of both lists
+  askDialog({}, {});  // clears slot 1 of both lists
   setDialogText(1, "0123456789");
   setDialogButton(1, "   Yes    ");
   setDialogButton(2, "    No    ");
@@ -108,7 +108,7 @@ TEST_F(DialogTest, SixLinesAndSixButtons) {
   EXPECT_EQ(g.bottom - g.top + 1, 10);
   EXPECT_EQ(g.buttonRow, g.bottom - 1);
   EXPECT_EQ(g.right - g.left + 1, 12 * 6 - 1 + 4);
-  HeadlessStart(50, 50);
+  headlessStart(50, 50);
   g = dialogGeometry(6, 6, 40);
   EXPECT_EQ(g.top, 40);
   EXPECT_EQ(g.buttonRow, 48);
@@ -138,19 +138,19 @@ TEST_F(DialogTest, HotKeysArrowsAndMouse) {
   for (const Case& c : cases) {
     clearScript();
     scriptKeys(c.keys);
-    EXPECT_EQ(AskDialog({"Question?"}, {"    OK    ", "   Abort  ", " 2nd Try  "}), c.result);
+    EXPECT_EQ(askDialog({"Question?"}, {"    OK    ", "   Abort  ", " 2nd Try  "}), c.result);
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
 TEST_F(DialogTest, SameHotKeyFirstButtonWinsAndEmptyButtonsShowNothing) {
   scriptKeys({'s'});
-  EXPECT_EQ(AskDialog({"x"}, {"   Skip   ", "   Save   "}), 1);
+  EXPECT_EQ(askDialog({"x"}, {"   Skip   ", "   Save   "}), 1);
   dialogState.dialogButton[1].clear();
-  std::string before = ScreenDump();
+  std::string before = screenDump();
   EXPECT_EQ(DialogBox(), 255);
-  EXPECT_EQ(ScreenDump(), before);
+  EXPECT_EQ(screenDump(), before);
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
@@ -171,25 +171,25 @@ TEST_F(DialogTest, LongTextsAreCut) {
 
 TEST_F(DialogTest, StatusBoxCutsAt60AndIsSixtySevenWide) {
   FillRect(1, 1, 80, 25, 7, 0, '.');
-  std::string before = ScreenDump();
+  std::string before = screenDump();
   StatusBox(std::string(60, 'a') + std::string(20, 'b'));
-  EXPECT_TRUE(StatusBoxOpen());
-  EXPECT_EQ(CellChar(1, 5), U'┌');
-  EXPECT_EQ(CellChar(67, 5), U'┐');
-  EXPECT_EQ(CharAt(68, 5), '.');
-  EXPECT_EQ(TextAt(3, 6, 60), std::string(60, 'a'));
-  EXPECT_EQ(CharAt(63, 6), ' ');
-  EXPECT_EQ(AttrAt(3, 6), makeAttr(colorSlot(1), colorSlot(3)));
-  EXPECT_EQ(AttrAt(1, 5), makeAttr(colorSlot(2), colorSlot(3)));
-  EXPECT_EQ(OpenWindowCount(), 0);  // not on the window stack
+  EXPECT_TRUE(statusBoxOpen());
+  EXPECT_EQ(cellChar(1, 5), U'┌');
+  EXPECT_EQ(cellChar(67, 5), U'┐');
+  EXPECT_EQ(charAt(68, 5), '.');
+  EXPECT_EQ(textAt(3, 6, 60), std::string(60, 'a'));
+  EXPECT_EQ(charAt(63, 6), ' ');
+  EXPECT_EQ(attrAt(3, 6), makeAttr(colorSlot(1), colorSlot(3)));
+  EXPECT_EQ(attrAt(1, 5), makeAttr(colorSlot(2), colorSlot(3)));
+  EXPECT_EQ(openWindowCount(), 0);  // not on the window stack
   StatusBox("short");                // the next box replaces it
-  EXPECT_EQ(CellChar(12, 5), U'┐');
-  EXPECT_EQ(CharAt(13, 5), '.');
+  EXPECT_EQ(cellChar(12, 5), U'┐');
+  EXPECT_EQ(charAt(13, 5), '.');
   CloseStatusBox();
-  EXPECT_FALSE(StatusBoxOpen());
-  EXPECT_EQ(ScreenDump(), before);
+  EXPECT_FALSE(statusBoxOpen());
+  EXPECT_EQ(screenDump(), before);
   CloseStatusBox();  // closed: nothing
-  EXPECT_EQ(ScreenDump(), before);
+  EXPECT_EQ(screenDump(), before);
 }
 
 // A progress count replaces the text of its box for each item: the picture is always the one
@@ -208,17 +208,17 @@ TEST_F(DialogTest, StatusBoxAgainShowsWhatANewBoxWould) {
   for (const char* next : {"Searching message # 42", "Searching message # 100", "done"}) {
     for (const Over& o : overs) {
       auto run = [&](bool closeFirst) {
-        while (OpenWindowCount() > 0) CloseWindow();
+        while (openWindowCount() > 0) CloseWindow();
         CloseStatusBox();
         FillRect(1, 1, 80, 25, 7, 0, '.');
         StatusBox("Searching message # 41");
         o.put();
         if (closeFirst) CloseStatusBox();
         StatusBox(next);
-        std::string shown = ScreenDump();
+        std::string shown = screenDump();
         CloseStatusBox();
-        while (OpenWindowCount() > 0) CloseWindow();
-        return shown + ScreenDump();
+        while (openWindowCount() > 0) CloseWindow();
+        return shown + screenDump();
       };
       EXPECT_EQ(run(false), run(true)) << next << ", " << o.what;
     }
@@ -227,35 +227,35 @@ TEST_F(DialogTest, StatusBoxAgainShowsWhatANewBoxWould) {
 
 TEST_F(DialogTest, ClosingTheStatusBoxNeverClosesOrSpoilsAWindow) {
   FillRect(1, 1, 80, 25, 7, 0, '.');
-  std::string base = ScreenDump();
+  std::string base = screenDump();
   OpenWindow(30, 3, 60, 12, 15, 1, kFrameSingle);  // a window under the box
-  std::string withWindow = ScreenDump();
+  std::string withWindow = screenDump();
   StatusBox("Scanning Area # 1");
   OpenWindow(5, 4, 15, 9, 14, 2, kFrameSingle);    // a window over the box
-  std::string withBoth = ScreenDump();
+  std::string withBoth = screenDump();
   CloseStatusBox();
-  EXPECT_EQ(OpenWindowCount(), 2);
+  EXPECT_EQ(openWindowCount(), 2);
   // The upper window still shows whole; the part of the box outside it is gone.
-  for (int r = 4; r <= 9; ++r) EXPECT_EQ(TextAt(5, r, 11), withBoth.substr(static_cast<size_t>((r - 1) * 81 + 4), 11)) << r;
-  EXPECT_EQ(TextAt(16, 5, 10), "..........");
-  EXPECT_EQ(TextAt(16, 6, 10), "..........");
+  for (int r = 4; r <= 9; ++r) EXPECT_EQ(textAt(5, r, 11), withBoth.substr(static_cast<size_t>((r - 1) * 81 + 4), 11)) << r;
+  EXPECT_EQ(textAt(16, 5, 10), "..........");
+  EXPECT_EQ(textAt(16, 6, 10), "..........");
   CloseWindow();  // closing it leaves no trace of the box
-  EXPECT_EQ(ScreenDump(), withWindow);
+  EXPECT_EQ(screenDump(), withWindow);
   CloseWindow();
-  EXPECT_EQ(ScreenDump(), base);
+  EXPECT_EQ(screenDump(), base);
 }
 
 TEST_F(DialogTest, StatusBoxOpenedInsideAWindowThatClosesFirst) {
   FillRect(1, 1, 80, 25, 7, 0, '.');
-  std::string base = ScreenDump();
+  std::string base = screenDump();
   OpenWindow(1, 1, 40, 10, 15, 1, kFrameSingle);
   StatusBox("progress");
   CloseWindow();  // the window takes the box's picture with it
-  EXPECT_EQ(ScreenDump(), base);
+  EXPECT_EQ(screenDump(), base);
   WriteText(3, 6, 7, 0, "new text");
   CloseStatusBox();  // must not paint the window's old cells back
-  EXPECT_EQ(TextAt(3, 6, 8), "new text");
-  EXPECT_EQ(CharAt(1, 5), '.');
+  EXPECT_EQ(textAt(3, 6, 8), "new text");
+  EXPECT_EQ(charAt(1, 5), '.');
 }
 
 TEST_F(DialogTest, StatusTextClosesTheBoxAndKeepsColours) {
@@ -263,12 +263,12 @@ TEST_F(DialogTest, StatusTextClosesTheBoxAndKeepsColours) {
   WriteChars(2, 6, std::string(40, 'z'));
   StatusBox("busy");
   StatusText(std::string("Normal Read Mode") + std::string(30, '!'));
-  EXPECT_FALSE(StatusBoxOpen());
-  EXPECT_EQ(TextAt(2, 6, 30), "Normal Read Mode" + std::string(14, '!'));
-  EXPECT_EQ(CharAt(32, 6), 'z');
-  EXPECT_EQ(AttrAt(2, 6), makeAttr(1, 7));
+  EXPECT_FALSE(statusBoxOpen());
+  EXPECT_EQ(textAt(2, 6, 30), "Normal Read Mode" + std::string(14, '!'));
+  EXPECT_EQ(charAt(32, 6), 'z');
+  EXPECT_EQ(attrAt(2, 6), makeAttr(1, 7));
   StatusText("Hi");
-  EXPECT_EQ(TextAt(2, 6, 30), "Hi" + std::string(28, ' '));
+  EXPECT_EQ(textAt(2, 6, 30), "Hi" + std::string(28, ' '));
 }
 
 // ---- PickMenu ----
@@ -326,7 +326,7 @@ TEST_F(DialogTest, PickMenuMovesOverSeparatorsAndStopsAtTheEnds) {
     int current = c.start;
     EXPECT_EQ(PickMenu(layout, items, current), c.result) << c.start;
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -375,12 +375,12 @@ TEST_F(DialogTest, PickMenuScrollsToKeepTheCurrentItemVisible) {
   } catch (const ScriptExhausted&) {
   }
   // After End the last item is on the last visible row, in the selected colours.
-  EXPECT_EQ(TextAt(21, 11, 7), "Item 30");
-  EXPECT_EQ(AttrAt(21, 11), makeAttr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(TextAt(21, 6, 7), "Item 25");
-  EXPECT_EQ(AttrAt(21, 6), makeAttr(colorSlot(7), colorSlot(5)));
-  EXPECT_EQ(TextAt(25, 5, 4), "List");  // title centred in the top frame
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_EQ(textAt(21, 11, 7), "Item 30");
+  EXPECT_EQ(attrAt(21, 11), makeAttr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(textAt(21, 6, 7), "Item 25");
+  EXPECT_EQ(attrAt(21, 6), makeAttr(colorSlot(7), colorSlot(5)));
+  EXPECT_EQ(textAt(25, 5, 4), "List");  // title centred in the top frame
+  while (openWindowCount() > 0) CloseWindow();
 
   // Separators are drawn in slot 4.
   clearScript();
@@ -389,9 +389,9 @@ TEST_F(DialogTest, PickMenuScrollsToKeepTheCurrentItemVisible) {
     PickMenu(layout, items, current);
   } catch (const ScriptExhausted&) {
   }
-  EXPECT_EQ(AttrAt(21, 7), makeAttr(colorSlot(4), colorSlot(5)));
-  EXPECT_EQ(AttrAt(21, 6), makeAttr(colorSlot(8), colorSlot(9)));
-  while (OpenWindowCount() > 0) CloseWindow();
+  EXPECT_EQ(attrAt(21, 7), makeAttr(colorSlot(4), colorSlot(5)));
+  EXPECT_EQ(attrAt(21, 6), makeAttr(colorSlot(8), colorSlot(9)));
+  while (openWindowCount() > 0) CloseWindow();
 }
 
 TEST_F(DialogTest, PickMenuOtherKeyHook) {

@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kDosErrorTitle = "DOS ERROR";
 }  // namespace
 
-void ShowDosError(int code) {
+void showDosError(int code) {
   if (code == 0) return;
-  AskDialog({kDosErrorTitle, fileErrorText(code)}, {kOkButton});
+  askDialog({kDosErrorTitle, fileErrorText(code)}, {kOkButton});
 }
 
 }  // namespace kavel

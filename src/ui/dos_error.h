@@ -6,6 +6,6 @@ namespace kavel {
 
 // Shows "DOS ERROR" and fileErrorText(code), button "    Ok    "; waits for the answer.
 // A code of 0 shows nothing.
-void ShowDosError(int code);
+void showDosError(int code);
 
 }  // namespace kavel

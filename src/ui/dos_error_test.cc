@@ -12,19 +12,19 @@
 namespace kavel {
 namespace {
 
-TEST(ShowDosError, NamesTheErrorAndWaitsForOk) {
+TEST(showDosError, NamesTheErrorAndWaitsForOk) {
   testing::resetEverything();
   scriptKeys({kEnter});
-  ShowDosError(kDosDiskWriteError);
+  showDosError(kDosDiskWriteError);
   EXPECT_EQ(dialogState.dialogText[1], "DOS ERROR");
   EXPECT_EQ(dialogState.dialogText[2], "Disk write error");
   EXPECT_EQ(dialogState.dialogButton[1], "    Ok    ");
   EXPECT_EQ(dialogState.dialogButton[2], "");
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
   EXPECT_EQ(scriptRemaining(), 0u);
   // Nothing to report shows nothing and takes no key.
   scriptKeys({kEnter});
-  ShowDosError(0);
+  showDosError(0);
   EXPECT_EQ(scriptRemaining(), 1u);
 }
 

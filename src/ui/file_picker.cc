@@ -224,7 +224,7 @@ void drawEntries(const Picker& p) {
     const DirectoryEntry& e = p.entries[static_cast<size_t>(n - 1)];
     const std::u32string name = nameToUnicode(e.name);
     WriteText(kLineColumn, row, fg, bg, " " + entryLine(e) + " ");
-    WriteUnicode(kLineColumn + 1, row, fg, bg,
+    writeUnicode(kLineColumn + 1, row, fg, bg,
                  std::u32string_view(name).substr(0, cutToColumns(name, kNameWidth)));
   }
 }
@@ -256,7 +256,7 @@ Load readList(Picker& p, const std::string& dir, const std::string& mask, int& e
   // replaces it.
   drawFrame();
   WriteText(kTitleColumn, kListRow, colorSlot(kSlotHeading), frameBg(), kReadingText);
-  UpdateScreenSoon();
+  updateScreenSoon();
   std::vector<DirectoryEntry> entries;
   Load r = loadEntries(dir, mask, entries, error);
   if (r == Load::kListed) {
@@ -270,7 +270,7 @@ Load readList(Picker& p, const std::string& dir, const std::string& mask, int& e
 }
 
 void showUnreadable(int error) {
-  AskDialog({kUnreadableText, std::strerror(error)}, {kOkButton});
+  askDialog({kUnreadableText, std::strerror(error)}, {kOkButton});
 }
 
 // ---- Keys ----------------------------------------------------------------------------------
@@ -467,7 +467,7 @@ uint8_t PickFile(std::string_view pathOrMask, std::string& result) {
   std::string dir, mask;
   splitPathMask(pathOrMask, p.startDir, dir, mask);
 
-  const int windowsBefore = OpenWindowCount();
+  const int windowsBefore = openWindowCount();
   OpenWindow(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, frameFg(), frameBg(), kFrameSingle);
   int error = 0;
   Load r = readList(p, dir, mask, error);
@@ -484,7 +484,7 @@ uint8_t PickFile(std::string_view pathOrMask, std::string& result) {
     drawPicker(p);
     code = runLoop(p, result);
   }
-  while (OpenWindowCount() > windowsBefore) CloseWindow();
+  while (openWindowCount() > windowsBefore) CloseWindow();
   restoreArea(screen);
   if (code != kPickFilePicked) result.clear();
   return code;

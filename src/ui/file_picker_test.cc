@@ -76,7 +76,7 @@ bool asUnprivileged(const std::function<void()>& body) {
 class PickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessStart();
+    headlessStart();
     resetUiState();
     char buf[PATH_MAX];
     ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
@@ -121,7 +121,7 @@ class PickerTest : public ::testing::Test {
     bool finished = false;
     uint8_t code = 255;
     std::string result;
-    std::string screen;  // ScreenDump while it ran (when it did not finish)
+    std::string screen;  // screenDump while it ran (when it did not finish)
   };
   Run pick(std::string_view pathOrMask, std::string_view keys) {
     Run r;
@@ -132,8 +132,8 @@ class PickerTest : public ::testing::Test {
       r.code = PickFile(pathOrMask, r.result);
       r.finished = true;
     } catch (const ScriptExhausted&) {
-      r.screen = ScreenDump();
-      while (OpenWindowCount() > 0) CloseWindow();
+      r.screen = screenDump();
+      while (openWindowCount() > 0) CloseWindow();
     }
     return r;
   }
@@ -142,7 +142,7 @@ class PickerTest : public ::testing::Test {
   static std::vector<std::string> shownNames() {
     std::vector<std::string> names;
     for (int row = kListTop; row < kListTop + 10; ++row) {
-      std::string name = trimRightChar(TextAt(kNameColumn, row, 12));
+      std::string name = trimRightChar(textAt(kNameColumn, row, 12));
       if (name.empty()) break;
       names.push_back(name);
     }
@@ -151,7 +151,7 @@ class PickerTest : public ::testing::Test {
   // The list row (from 1) drawn in the highlight colours; 0 for none.
   static int highlightedRow() {
     for (int i = 0; i < 10; ++i)
-      if (AttrAt(kNameColumn, kListTop + i) == makeAttr(colorSlot(8), colorSlot(9))) return i + 1;
+      if (attrAt(kNameColumn, kListTop + i) == makeAttr(colorSlot(8), colorSlot(9))) return i + 1;
     return 0;
   }
   // Runs the picker with keys and gives the names shown when they ran out; its screen stays
@@ -168,13 +168,13 @@ class PickerTest : public ::testing::Test {
     } catch (const ScriptExhausted&) {
       names = shownNames();
       highlight_ = highlightedRow();
-      title_ = trimRightChar(TextAt(kNameColumn, 9, 52), '\xC4');  // the frame line after it
+      title_ = trimRightChar(textAt(kNameColumn, 9, 52), '\xC4');  // the frame line after it
     }
     return names;
   }
   // The windows of a picker stopped half-way.
   static void closeLeftOver() {
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
   }
 
   std::unique_ptr<testing::TempDir> tmp_;
@@ -279,17 +279,17 @@ TEST_F(PickerTest, TheScreenAndCursorComeBackAsTheyWere) {
   WriteText(1, 12, 14, 1, "something under the picker");
   MoveCursor(30, 4);
   HideCursor();
-  const std::string before = ScreenDump();
-  const uint8_t attr = AttrAt(1, 12);
+  const std::string before = screenDump();
+  const uint8_t attr = attrAt(1, 12);
   for (const char* keys : {"<Esc>", "<Down><Enter>", "<F1><Esc><Esc>"}) {
     Run r = pick("*.*", keys);
     ASSERT_TRUE(r.finished) << keys;
-    EXPECT_EQ(ScreenDump(), before) << keys;
-    EXPECT_EQ(AttrAt(1, 12), attr);
+    EXPECT_EQ(screenDump(), before) << keys;
+    EXPECT_EQ(attrAt(1, 12), attr);
     EXPECT_EQ(CursorColumn(), 30);
     EXPECT_EQ(CursorRow(), 4);
     EXPECT_FALSE(CursorVisible());
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
 }
 
@@ -329,12 +329,12 @@ TEST_F(PickerTest, F1ChangesDirectoryAndMaskAndANewMaskThatFindsNothingKeepsTheO
 
 TEST_F(PickerTest, ResultCodesOfTheEmptyTheMissingAndTheUnknown) {
   // A directory that does not exist lists nothing: code 3, no name, nothing left on screen.
-  const std::string before = ScreenDump();
+  const std::string before = screenDump();
   Run r = pick(path("missing/*.*"), "");
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.code, kPickFileEmpty);
   EXPECT_EQ(r.result, "");
-  EXPECT_EQ(ScreenDump(), before);
+  EXPECT_EQ(screenDump(), before);
 
   // Not enough memory for the screen, or for the list.
   makeDir("five");
@@ -420,13 +420,13 @@ TEST_F(PickerTest, EntryLinesShowSizeDateTimeAndCutLongNames) {
   makeFile("lines/a_very_long_file_name.txt", 0, localSeconds(1999, 10, 31, 23, 59));
   makeFile("lines/huge.iso", 5368709120ull, localSeconds(2024, 1, 1, 0, 0));  // sparse
   namesAfter(path("lines/*.*"), "");
-  EXPECT_EQ(TextAt(14, 11, 52), " Docs           <DIR>    Dec 24,2001    18:30       ");
-  EXPECT_EQ(TextAt(14, 12, 52), " a_very_long_       0    Oct 31,1999    23:59       ");
-  EXPECT_EQ(TextAt(14, 13, 52), " huge.iso    5242880K    Jan 01,2024     0:00       ");
-  EXPECT_EQ(TextAt(14, 14, 52), " report.txt      1234    Mar 05,2023     7:08       ");
+  EXPECT_EQ(textAt(14, 11, 52), " Docs           <DIR>    Dec 24,2001    18:30       ");
+  EXPECT_EQ(textAt(14, 12, 52), " a_very_long_       0    Oct 31,1999    23:59       ");
+  EXPECT_EQ(textAt(14, 13, 52), " huge.iso    5242880K    Jan 01,2024     0:00       ");
+  EXPECT_EQ(textAt(14, 14, 52), " report.txt      1234    Mar 05,2023     7:08       ");
   // The frame and its hint.
-  EXPECT_EQ(CellChar(13, 9), U'┌');
-  EXPECT_EQ(TextAt(26, 20, 28), "Press F1 to change file mask");  // centred in the bottom line
+  EXPECT_EQ(cellChar(13, 9), U'┌');
+  EXPECT_EQ(textAt(26, 20, 28), "Press F1 to change file mask");  // centred in the bottom line
 
   // The long name comes back whole.
   Run r = pick(path("lines/*.*"), "<Down><Down><Enter>");
@@ -446,7 +446,7 @@ TEST_F(PickerTest, NamesWithControlBytesOrInvalidUtf8ShowAsGlyphsAndComeBackRaw)
   EXPECT_EQ(names[1], std::string("bell\x07") + "\x1b[2J.tx");  // the cells hold the glyph bytes
   EXPECT_EQ(names[2], "caf\xe9.txt");  // the byte's own CP437 glyph
   EXPECT_EQ(names[3], "M\x81ll.txt");  // one cell, the CP437 u-umlaut
-  EXPECT_EQ(Utf8At(15, 14, 8), "日本.txt") << "two wide characters as they are";
+  EXPECT_EQ(utf8At(15, 14, 8), "日本.txt") << "two wide characters as they are";
 
   Run r = pick(path("odd/*.*"), "<Down><Enter>");
   EXPECT_EQ(r.result, path("odd/" + control));
@@ -460,7 +460,7 @@ TEST_F(PickerTest, NamesWithControlBytesOrInvalidUtf8ShowAsGlyphsAndComeBackRaw)
   makeDir("caf\xe9");
   makeFile("caf\xe9/menu.txt");
   namesAfter(path("caf\xe9/*.*"), "<F1>");
-  EXPECT_EQ(Utf8At(14, 22, 4), "*.*░");
+  EXPECT_EQ(utf8At(14, 22, 4), "*.*░");
   EXPECT_EQ(namesAfter(path("caf\xe9/*.*"), "<F1><End><Backspace>txt<Enter>"),
             (Names{"..", "menu.txt"}));
   EXPECT_EQ(title_, nameToScreen(path("caf\xe9/*.txt")));
@@ -479,8 +479,8 @@ TEST_F(PickerTest, ReadOnlyMarkAndUnreadableDirectoriesForAnOrdinaryUser) {
   const bool held = asUnprivileged([&] {
     Names names = namesAfter(path("perm/*.*"), "");
     EXPECT_EQ(names, (Names{"..", "locked", "open", "mine.txt", "theirs.txt"}));
-    EXPECT_EQ(TextAt(61, 13, 4), "    ");  // mine.txt: writable
-    EXPECT_EQ(TextAt(61, 14, 4), "R   ");  // theirs.txt: not writable by us; H, S, A never
+    EXPECT_EQ(textAt(61, 13, 4), "    ");  // mine.txt: writable
+    EXPECT_EQ(textAt(61, 14, 4), "R   ");  // theirs.txt: not writable by us; H, S, A never
 
     // Enter on a directory we may not read: the listing stays and a box says why.
     Run r = pick(path("perm/*.*"), "<Down><Enter>");

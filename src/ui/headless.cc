@@ -129,7 +129,7 @@ void resetHeadless(int maxRows, bool colour) {
   headless.colour = colour;
 }
 
-void HeadlessStart(int rows, int maxRows, bool colour) {
+void headlessStart(int rows, int maxRows, bool colour) {
   resetUiState();
   setBackend(&kHeadlessBackend);
   resetHeadless(maxRows, colour);

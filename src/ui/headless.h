@@ -1,5 +1,5 @@
 // The headless backend for tests: keys come from a script, the screen is read back through
-// screen.h (RowText, AttrAt, ...). A script that runs out of keys throws ScriptExhausted, so a
+// screen.h (RowText, attrAt, ...). A script that runs out of keys throws ScriptExhausted, so a
 // test fails instead of hanging. resetUiState() installs it with an empty script.
 #pragma once
 
@@ -18,7 +18,7 @@ struct ScriptExhausted : std::runtime_error {
 
 // Installs the headless backend: the screen gets rows rows (25, 43 or 50), the "terminal" can
 // show maxRows (HasEgaVga when 43 or more), and whether it shows colours.
-void HeadlessStart(int rows = 25, int maxRows = 25, bool colour = true);
+void headlessStart(int rows = 25, int maxRows = 25, bool colour = true);
 
 // Appends keys to the script.
 void scriptKeys(std::initializer_list<KeyCode> keys);
@@ -37,7 +37,7 @@ void clearScript();
 
 // Milliseconds passed to Pause since the backend was installed.
 long headlessPausedMs();
-// Number of times the screen was mirrored (UpdateScreen and the bounded-rate form).
+// Number of times the screen was mirrored (updateScreen and the bounded-rate form).
 long headlessUpdates();
 
 }  // namespace kavel

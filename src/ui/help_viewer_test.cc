@@ -34,13 +34,13 @@ class HelpViewerTest : public ::testing::Test {
   std::string dir_;
 
   void SetUp() override {
-    HeadlessStart();
+    headlessStart();
     resetHelpViewerState();
     tmp_ = std::make_unique<testing::TempDir>("kavel-helpviewer");
     dir_ = tmp_->path;
     // Something behind the window, so that what the viewer leaves behind shows.
     for (int r = 1; r <= ScreenRows(); ++r) WriteText(1, r, 7, 0, std::string(80, static_cast<char>('a' + r % 26)));
-    behind_ = ScreenDump();
+    behind_ = screenDump();
   }
   void TearDown() override {
     resetHelpViewerState();
@@ -81,8 +81,8 @@ class HelpViewerTest : public ::testing::Test {
     scriptText(keys);
     ShowHelp();
     EXPECT_EQ(scriptRemaining(), 0u);
-    EXPECT_EQ(OpenWindowCount(), 0);
-    EXPECT_EQ(ScreenDump(), behind_);
+    EXPECT_EQ(openWindowCount(), 0);
+    EXPECT_EQ(screenDump(), behind_);
   }
 
   // Runs the viewer until the script runs out and looks at the screen at that moment.
@@ -94,7 +94,7 @@ class HelpViewerTest : public ::testing::Test {
 
   // After a script ran out inside the viewer its window is still open.
   static void closeLeftWindows() {
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
   }
   static uint8_t attr(int fg, int bg) { return makeAttr(fg, bg); }
   std::string behind_;
@@ -113,20 +113,20 @@ TEST_F(HelpViewerTest, NoHelpFileOrNoWholePageDoesNothing) {
 TEST_F(HelpViewerTest, FirstPageAsDrawn) {
   installTwoPages();
   runUntilLastKey("");
-  EXPECT_EQ(CellChar(15, 6), U'┌');
-  EXPECT_EQ(CellChar(65, 22), U'┘');
-  EXPECT_EQ(TextAt(37, 6, 6), " Help ");
-  EXPECT_EQ(TextAt(38, 7, 5), "Index");
-  EXPECT_EQ(TextAt(18, 9, 20), "Welcome to the help.");
-  EXPECT_EQ(AttrAt(18, 9), attr(colorSlot(7), colorSlot(5)));
+  EXPECT_EQ(cellChar(15, 6), U'┌');
+  EXPECT_EQ(cellChar(65, 22), U'┘');
+  EXPECT_EQ(textAt(37, 6, 6), " Help ");
+  EXPECT_EQ(textAt(38, 7, 5), "Index");
+  EXPECT_EQ(textAt(18, 9, 20), "Welcome to the help.");
+  EXPECT_EQ(attrAt(18, 9), attr(colorSlot(7), colorSlot(5)));
   // Links: a blank each side, one column left of their place; the first is selected.
-  EXPECT_EQ(TextAt(17, 11, 6), " Keys ");
-  EXPECT_EQ(AttrAt(17, 11), attr(colorSlot(8), colorSlot(9)));
-  EXPECT_EQ(TextAt(17, 12, 9), " Nowhere ");
-  EXPECT_EQ(AttrAt(20, 12), attr(colorSlot(6), colorSlot(5)));
+  EXPECT_EQ(textAt(17, 11, 6), " Keys ");
+  EXPECT_EQ(attrAt(17, 11), attr(colorSlot(8), colorSlot(9)));
+  EXPECT_EQ(textAt(17, 12, 9), " Nowhere ");
+  EXPECT_EQ(attrAt(20, 12), attr(colorSlot(6), colorSlot(5)));
   // PgDn on the bottom frame, plain frame where PgUp would stand.
-  EXPECT_EQ(Utf8At(53, 22, 10), "─────PgDn─");
-  EXPECT_EQ(AttrAt(58, 22), attr(colorSlot(4), colorSlot(5)));
+  EXPECT_EQ(utf8At(53, 22, 10), "─────PgDn─");
+  EXPECT_EQ(attrAt(58, 22), attr(colorSlot(4), colorSlot(5)));
   EXPECT_FALSE(CursorVisible());
 }
 
@@ -168,7 +168,7 @@ TEST_F(HelpViewerTest, KeysOnTwoPages) {
     if (c.closed) {
       ShowHelp();
       EXPECT_EQ(scriptRemaining(), 0u);
-      EXPECT_EQ(ScreenDump(), behind_);
+      EXPECT_EQ(screenDump(), behind_);
       continue;
     }
     EXPECT_THROW(ShowHelp(), ScriptExhausted);
@@ -176,11 +176,11 @@ TEST_F(HelpViewerTest, KeysOnTwoPages) {
     EXPECT_EQ(helpViewerState.selected, c.selected);
     // What is on the screen is that page, nothing of the other.
     const int row = c.page == 1 ? 9 : 10;
-    EXPECT_EQ(TextAt(c.page == 1 ? 18 : 20, row, 4), c.page == 1 ? "Welc" : "Left");
-    EXPECT_EQ(TextAt(18, c.page == 1 ? 10 : 9, 20), std::string(20, ' '));
+    EXPECT_EQ(textAt(c.page == 1 ? 18 : 20, row, 4), c.page == 1 ? "Welc" : "Left");
+    EXPECT_EQ(textAt(18, c.page == 1 ? 10 : 9, 20), std::string(20, ' '));
     const int selectedColumn = c.page == 1 ? 17 : (c.selected == 2 ? 17 : 27);
     const int selectedRow = c.page == 1 ? 9 + 2 + (c.selected - 2) : 12;
-    EXPECT_EQ(AttrAt(selectedColumn + 1, selectedRow) & 0x7F, attr(colorSlot(8), colorSlot(9)));
+    EXPECT_EQ(attrAt(selectedColumn + 1, selectedRow) & 0x7F, attr(colorSlot(8), colorSlot(9)));
     closeLeftWindows();
   }
 }
@@ -196,16 +196,16 @@ TEST_F(HelpViewerTest, RememberedLinksLastOneShowing) {
 TEST_F(HelpViewerTest, SecondPageAndTheLinkThatCloses) {
   installTwoPages();
   runUntilLastKey("<PgDn><Down>");
-  EXPECT_EQ(TextAt(38, 7, 5), "Keys ");   // the longer title of page 1 is gone
-  EXPECT_EQ(TextAt(20, 10, 20), "Left and Right move.");
-  EXPECT_EQ(Utf8At(53, 22, 10), "PgUp─PgDn─");
+  EXPECT_EQ(textAt(38, 7, 5), "Keys ");   // the longer title of page 1 is gone
+  EXPECT_EQ(textAt(20, 10, 20), "Left and Right move.");
+  EXPECT_EQ(utf8At(53, 22, 10), "PgUp─PgDn─");
   // Close leads nowhere: drawn with the background bit, here while selected, and Back without.
-  EXPECT_EQ(TextAt(27, 12, 7), " Close ");
-  EXPECT_EQ(AttrAt(27, 12), attr(colorSlot(8), colorSlot(9)) | 0x80);
-  EXPECT_EQ(AttrAt(17, 12), attr(colorSlot(6), colorSlot(5)));
+  EXPECT_EQ(textAt(27, 12, 7), " Close ");
+  EXPECT_EQ(attrAt(27, 12), attr(colorSlot(8), colorSlot(9)) | 0x80);
+  EXPECT_EQ(attrAt(17, 12), attr(colorSlot(6), colorSlot(5)));
   closeLeftWindows();
   runUntilLastKey("<PgDn>");
-  EXPECT_EQ(AttrAt(27, 12), attr(colorSlot(6), colorSlot(5)) | 0x80);
+  EXPECT_EQ(attrAt(27, 12), attr(colorSlot(6), colorSlot(5)) | 0x80);
 }
 
 TEST_F(HelpViewerTest, PageWithoutLinksOrTurns) {
@@ -216,8 +216,8 @@ TEST_F(HelpViewerTest, PageWithoutLinksOrTurns) {
   runUntilLastKey("<Enter><Down><Up><Left><Right><PgUp><PgDn>");
   EXPECT_EQ(helpViewerState.page, 1);
   EXPECT_EQ(helpViewerState.selected, 0);
-  EXPECT_EQ(TextAt(18, 9, 15), "Only text here.");
-  EXPECT_EQ(Utf8At(53, 22, 10), "──────────");
+  EXPECT_EQ(textAt(18, 9, 15), "Only text here.");
+  EXPECT_EQ(utf8At(53, 22, 10), "──────────");
   closeLeftWindows();
   run("<Enter><Esc>");
 }
@@ -239,10 +239,10 @@ TEST_F(HelpViewerTest, DamagedPagesStayInsideTheWindow) {
   platformOverrides.helpPath = dir_ + "KAVEL.HLP";
   runUntilLastKey("");
   EXPECT_EQ(helpViewerState.pageCount, 2);
-  EXPECT_EQ(TextAt(20, 7, 40), std::string(40, 'T'));
-  EXPECT_EQ(TextAt(58, 9, 7), "cut at ");
-  EXPECT_EQ(CellChar(65, 9), U'│');  // the frame stands
-  EXPECT_EQ(TextAt(61, 14, 4), " Lin");
+  EXPECT_EQ(textAt(20, 7, 40), std::string(40, 'T'));
+  EXPECT_EQ(textAt(58, 9, 7), "cut at ");
+  EXPECT_EQ(cellChar(65, 9), U'│');  // the frame stands
+  EXPECT_EQ(textAt(61, 14, 4), " Lin");
   closeLeftWindows();
   // The link that reaches row 14 is selected first; following it and turning pages works, and
   // closing leaves the screen as it was.
@@ -289,8 +289,8 @@ TEST_F(HelpViewerTest, RandomFilesAndKeys) {
     scriptText(script);
     for (int k = 0; k < 3; ++k) scriptKeys({kEsc});  // links may have closed it already
     ShowHelp();
-    EXPECT_EQ(OpenWindowCount(), 0);
-    EXPECT_EQ(ScreenDump(), behind_);
+    EXPECT_EQ(openWindowCount(), 0);
+    EXPECT_EQ(screenDump(), behind_);
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(HelpViewerTest, CtrlF1InLineInputShowsHelpAndEditingGoesOn) {
   EXPECT_TRUE(LineInput(10, 3, 8, 15, 0, false, false, value));
   EXPECT_EQ(value, "abc");
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
 }
 
 }  // namespace

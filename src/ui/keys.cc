@@ -35,7 +35,7 @@ KeyEvent keyEventOf(KeyCode code) {
 
 KeyEvent ReadKey() { return activeBackend().readKey(); }
 
-KeyEvent ReadKeyboard() {
+KeyEvent readKeyboard() {
   for (;;) {
     KeyEvent e = ReadKey();
     if (e.kind != KeyEvent::kMouse) return e;
@@ -49,13 +49,13 @@ KeyCode ReadKeyCode() {
   }
 }
 
-uint8_t ReadRawKey() {
+uint8_t readRawKey() {
   if (uiState.rawPendingScan >= 0) {
     uint8_t s = static_cast<uint8_t>(uiState.rawPendingScan);
     uiState.rawPendingScan = -1;
     return s;
   }
-  KeyEvent e = ReadKeyboard();
+  KeyEvent e = readKeyboard();
   if (e.kind == KeyEvent::kExtended) {
     uiState.rawPendingScan = e.value;
     return 0;
@@ -63,7 +63,7 @@ uint8_t ReadRawKey() {
   return e.value;
 }
 
-bool KeyPressed() { return uiState.rawPendingScan >= 0 || activeBackend().keyWaiting(); }
+bool keyPressed() { return uiState.rawPendingScan >= 0 || activeBackend().keyWaiting(); }
 
 void Pause(int ms) { activeBackend().pause(ms); }
 

@@ -114,13 +114,13 @@ KeyCode ReadKeyCode();
 // Waits for the next key event, mouse included.
 KeyEvent ReadKey();
 // Waits for the next keyboard event; mouse events are dropped.
-KeyEvent ReadKeyboard();
+KeyEvent readKeyboard();
 // The editor's reader: a character byte, or 0 and then (on the next call) the scan code of an
 // extended key. Mouse events are dropped.
-uint8_t ReadRawKey();
+uint8_t readRawKey();
 // Does not wait: true when a key is waiting that ReadKeyCode gives at once (long scans poll it
 // for Esc); keys without a KeyCode do not count, but stay for the raw reader.
-bool KeyPressed();
+bool keyPressed();
 // Shows the screen, then waits ms milliseconds.
 void Pause(int ms);
 

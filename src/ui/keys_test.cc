@@ -130,7 +130,7 @@ TEST(Cp437, EveryByteShowsAsAPrintableGlyphAndHighBytesRoundTrip) {
 
 class KeyReading : public ::testing::Test {
  protected:
-  void SetUp() override { HeadlessStart(); }
+  void SetUp() override { headlessStart(); }
 };
 
 TEST_F(KeyReading, ReadKeyCodeSkipsKeysWithoutACode) {
@@ -141,29 +141,29 @@ TEST_F(KeyReading, ReadKeyCodeSkipsKeysWithoutACode) {
 
 TEST_F(KeyReading, RawReaderGivesZeroThenScanAndDropsMouse) {
   scriptEvents({charKey('a'), mouseKey(kMouseUp), extendedKey(kScanCtrlUp), charKey(0x84)});
-  EXPECT_EQ(ReadRawKey(), 'a');
-  EXPECT_EQ(ReadRawKey(), 0);
-  EXPECT_TRUE(KeyPressed());  // the scan code is waiting
-  EXPECT_EQ(ReadRawKey(), kScanCtrlUp);
-  EXPECT_EQ(ReadRawKey(), 0x84);
-  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(readRawKey(), 'a');
+  EXPECT_EQ(readRawKey(), 0);
+  EXPECT_TRUE(keyPressed());  // the scan code is waiting
+  EXPECT_EQ(readRawKey(), kScanCtrlUp);
+  EXPECT_EQ(readRawKey(), 0x84);
+  EXPECT_FALSE(keyPressed());
 }
 
 TEST_F(KeyReading, KeyPressedCountsOnlyKeysWithACode) {
   scriptEvents({extendedKey(kScanCtrlUp)});
-  EXPECT_FALSE(KeyPressed());
+  EXPECT_FALSE(keyPressed());
   scriptKeys({kEsc});
-  EXPECT_TRUE(KeyPressed());
+  EXPECT_TRUE(keyPressed());
   EXPECT_EQ(ReadKeyCode(), kEsc);
 }
 
 TEST_F(KeyReading, AScriptThatRunsOutThrowsInsteadOfHanging) {
   scriptKeys({kEnter});
-  EXPECT_TRUE(KeyPressed());
+  EXPECT_TRUE(keyPressed());
   EXPECT_EQ(ReadKeyCode(), kEnter);
-  EXPECT_FALSE(KeyPressed());
+  EXPECT_FALSE(keyPressed());
   EXPECT_THROW(ReadKeyCode(), ScriptExhausted);
-  EXPECT_THROW(ReadRawKey(), ScriptExhausted);
+  EXPECT_THROW(readRawKey(), ScriptExhausted);
 }
 
 TEST_F(KeyReading, ScriptNotation) {

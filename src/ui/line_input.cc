@@ -39,7 +39,7 @@ struct Field {
 }  // namespace
 
 void setHelpHook(HelpHook hook) { helpHook = hook; }
-void CallHelpHook() {
+void callHelpHook() {
   if (helpHook != nullptr) helpHook();
   else ShowHelp();
 }
@@ -63,7 +63,7 @@ void LineInput(int column, int row, int width, int fg, int bg, bool translate, b
   f.placeCursor();
 
   for (;;) {
-    KeyEvent k = ReadKeyboard();
+    KeyEvent k = readKeyboard();
     bool edited = false;
     if (k.kind == KeyEvent::kExtended) {
       switch (k.value) {
@@ -101,7 +101,7 @@ void LineInput(int column, int row, int width, int fg, int bg, bool translate, b
           }
           break;
         case kScanCtrlF1:
-          CallHelpHook();
+          callHelpHook();
           edited = true;  // the field is drawn again after the help window
           break;
         default: break;

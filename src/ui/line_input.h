@@ -22,6 +22,6 @@ constexpr uint8_t kFieldFill = 176;  // the fill character "\260" behind the tex
 // help file. A hook set here runs in its place (tests); nullptr goes back to the viewer.
 using HelpHook = void (*)();
 void setHelpHook(HelpHook hook);
-void CallHelpHook();
+void callHelpHook();
 
 }  // namespace kavel

@@ -12,7 +12,7 @@ namespace {
 class LineInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessStart();
+    headlessStart();
     resetTranslateState();
     setHelpHook(nullptr);
   }
@@ -115,15 +115,15 @@ TEST_F(LineInputTest, PositionCorrections) {
   std::string text = "x";
   scriptText("<Enter>");
   LineInput(70, 5, 20, 15, 0, false, false, text);
-  EXPECT_EQ(CharAt(61, 5), 'x');  // 81 - 20
-  EXPECT_EQ(CharAt(60, 5), ' ');
+  EXPECT_EQ(charAt(61, 5), 'x');  // 81 - 20
+  EXPECT_EQ(charAt(60, 5), ' ');
   scriptText("<Esc>");
   LineInput(0, 30, 5, 15, 0, false, false, text);
-  EXPECT_EQ(CharAt(1, 1), 'x');   // column 0 and row 30 of 25 become 1
-  HeadlessStart(50, 50);
+  EXPECT_EQ(charAt(1, 1), 'x');   // column 0 and row 30 of 25 become 1
+  headlessStart(50, 50);
   scriptText("<Enter>");
   LineInput(5, 40, 5, 15, 0, false, false, text);  // a row the taller screen has
-  EXPECT_EQ(CharAt(5, 40), 'x');
+  EXPECT_EQ(charAt(5, 40), 'x');
 }
 
 TEST_F(LineInputTest, DrawingFillAndFinalPadding) {
@@ -133,13 +133,13 @@ TEST_F(LineInputTest, DrawingFillAndFinalPadding) {
     LineInput(10, 5, 6, 14, 1, false, false, text);
   } catch (const ScriptExhausted&) {
   }
-  EXPECT_EQ(Utf8At(10, 5, 6), "ab░░░░");
-  EXPECT_EQ(AttrAt(15, 5), makeAttr(14, 1));
+  EXPECT_EQ(utf8At(10, 5, 6), "ab░░░░");
+  EXPECT_EQ(attrAt(15, 5), makeAttr(14, 1));
   EXPECT_EQ(CursorColumn(), 12);
   EXPECT_EQ(CursorRow(), 5);
   EXPECT_TRUE(CursorVisible());
   edit("ab", 6, "c<Enter>");
-  EXPECT_EQ(TextAt(10, 5, 6), "abc   ");
+  EXPECT_EQ(textAt(10, 5, 6), "abc   ");
 }
 
 TEST_F(LineInputTest, LongTextIsCutEnterStoresItEscKeepsTheOriginal) {
@@ -156,16 +156,16 @@ TEST_F(LineInputTest, EscAfterEditsShowsTheTextAsPassedIn) {
   Outcome o = edit("keep", 8, "<CtrlBackspace>changed<Esc>");
   EXPECT_EQ(o.text, "keep");
   EXPECT_EQ(o.escaped, 1);
-  EXPECT_EQ(TextAt(10, 5, 8), "keep    ");
+  EXPECT_EQ(textAt(10, 5, 8), "keep    ");
   EXPECT_FALSE(CursorVisible());  // the caller's cursor state comes back
 }
 
 TEST_F(LineInputTest, MaskShowsAsterisks) {
   Outcome o = edit("", 8, "secret<Enter>", false, true);
   EXPECT_EQ(o.text, "secret");
-  EXPECT_EQ(TextAt(10, 5, 8), "******  ");
+  EXPECT_EQ(textAt(10, 5, 8), "******  ");
   o = edit("pw", 8, "x<Esc>", false, true);
-  EXPECT_EQ(TextAt(10, 5, 8), "**      ");  // Esc does not reveal the old text either
+  EXPECT_EQ(textAt(10, 5, 8), "**      ");  // Esc does not reveal the old text either
 }
 
 TEST_F(LineInputTest, TranslationOfTypedAndShownCharacters) {
@@ -176,7 +176,7 @@ TEST_F(LineInputTest, TranslationOfTypedAndShownCharacters) {
   setCurrentTranslation(t);
   Outcome o = edit("", 8, "aqz<Enter>", true);
   EXPECT_EQ(o.text, "bz");
-  EXPECT_EQ(TextAt(10, 5, 8), "Bz      ");
+  EXPECT_EQ(textAt(10, 5, 8), "Bz      ");
   o = edit("", 8, "aq<Enter>", false);  // without translate the tables are not used
   EXPECT_EQ(o.text, "aq");
 }

@@ -160,7 +160,7 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text) {
   writeScreenBytes(column, row, 1, column + kScreenColumns - 1, makeAttr(fg, bg), text);
 }
 
-void WriteUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
+void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
   if (row < 1 || row > uiState.rows || column > kScreenColumns) return;
   const uint8_t attr = makeAttr(fg, bg);
   static std::vector<ScreenCell> laid;
@@ -290,7 +290,7 @@ void CloseWindow() {
   restoreArea(a);
 }
 
-int OpenWindowCount() { return static_cast<int>(uiState.windows.size()); }
+int openWindowCount() { return static_cast<int>(uiState.windows.size()); }
 
 // ---- Saves ----
 
@@ -317,7 +317,7 @@ void RestoreScreen(int slot) {
   touched();
 }
 
-void ReleaseScreen(int slot) {
+void releaseScreen(int slot) {
   if (slot < 1 || slot > 10) return;
   uiState.slots[static_cast<size_t>(slot)] = SavedScreen{};
 }
@@ -343,27 +343,27 @@ bool CursorVisible() { return uiState.cursorVisible; }
 
 // ---- Reading ----
 
-Cell CellAt(int column, int row) { return inScreen(column, row) ? cellRef(column, row) : Cell{}; }
+Cell cellAt(int column, int row) { return inScreen(column, row) ? cellRef(column, row) : Cell{}; }
 
-uint8_t CharAt(int column, int row) {
-  const int b = screenByteOfGlyph(CellAt(column, row).ch);
+uint8_t charAt(int column, int row) {
+  const int b = screenByteOfGlyph(cellAt(column, row).ch);
   return b < 0 ? '?' : static_cast<uint8_t>(b);
 }
 
-char32_t CellChar(int column, int row) { return CellAt(column, row).ch; }
-uint8_t AttrAt(int column, int row) { return CellAt(column, row).attr; }
+char32_t cellChar(int column, int row) { return cellAt(column, row).ch; }
+uint8_t attrAt(int column, int row) { return cellAt(column, row).attr; }
 
-std::string TextAt(int column, int row, int len) {
+std::string textAt(int column, int row, int len) {
   std::string s;
-  for (int c = column; c < column + len; ++c) s.push_back(static_cast<char>(CharAt(c, row)));
+  for (int c = column; c < column + len; ++c) s.push_back(static_cast<char>(charAt(c, row)));
   return s;
 }
-std::string RowText(int row) { return TextAt(1, row, kScreenColumns); }
+std::string RowText(int row) { return textAt(1, row, kScreenColumns); }
 
-std::string Utf8At(int column, int row, int len) {
+std::string utf8At(int column, int row, int len) {
   std::string s;
   for (int c = column; c < column + len; ++c) {
-    const Cell cell = CellAt(c, row);
+    const Cell cell = cellAt(c, row);
     if (cell.width == 0) continue;
     appendUtf8(cell.ch, s);
     for (char32_t m : cell.marks)
@@ -371,9 +371,9 @@ std::string Utf8At(int column, int row, int len) {
   }
   return s;
 }
-std::string RowUtf8(int row) { return Utf8At(1, row, kScreenColumns); }
+std::string rowUtf8(int row) { return utf8At(1, row, kScreenColumns); }
 
-std::string ScreenDump() {
+std::string screenDump() {
   std::string s;
   for (int r = 1; r <= uiState.rows; ++r) {
     s += RowText(r);
@@ -384,9 +384,9 @@ std::string ScreenDump() {
 
 // ---- Mirror ----
 
-void UpdateScreen() { activeBackend().update(true); }
-void UpdateScreenSoon() { activeBackend().update(false); }
-bool DisplayIsColour() { return activeBackend().colourDisplay(); }
+void updateScreen() { activeBackend().update(true); }
+void updateScreenSoon() { activeBackend().update(false); }
+bool displayIsColour() { return activeBackend().colourDisplay(); }
 
 void resetUiState() {
   const UiBackend* keep = uiState.backend;

@@ -5,7 +5,7 @@
 // outside the screen are clipped.
 //
 // The program's own texts (WriteText, WriteChars, FillRect, frames) are bytes of the screen
-// code page (CP437, or CP866): each byte becomes its glyph as it is written. WriteUnicode
+// code page (CP437, or CP866): each byte becomes its glyph as it is written. writeUnicode
 // writes code points. A wide character takes two cells, the second marked as its right half;
 // writing over either half blanks the other, so nothing on a row ever moves.
 #pragma once
@@ -68,7 +68,7 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text);
 // takes two cells and one that would pass column 80 ends the text (alone in column 80 it
 // shows as U+FFFD), combining marks go on their character, every character shows by its
 // visible glyph. No wrap, cursor unmoved.
-void WriteUnicode(int column, int row, int fg, int bg, std::u32string_view text);
+void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text);
 // At column 40 - length div 2.
 void WriteCentred(int row, int fg, int bg, std::string_view text);
 // Characters only; the attributes on the screen are kept.
@@ -87,15 +87,15 @@ void ScrollRect(int direction, int x1, int y1, int x2, int y2);
 void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame);
 // Restores the last window opened (cells and cursor); nothing when none is open.
 void CloseWindow();
-int OpenWindowCount();
+int openWindowCount();
 
 // ---- Whole-screen saves, slots 1..10 (slot 1 keeps the screen found at start) ----
 // A slot outside 1..10 is skipped silently.
 void SaveScreen(int slot);
 // Cells and cursor back from the slot; an empty or invalid slot does nothing. The slot keeps
-// its contents until ReleaseScreen or the next SaveScreen into it.
+// its contents until releaseScreen or the next SaveScreen into it.
 void RestoreScreen(int slot);
-void ReleaseScreen(int slot);
+void releaseScreen(int slot);
 
 // ---- Cursor ----
 void ShowCursor();
@@ -106,30 +106,30 @@ int CursorColumn();
 bool CursorVisible();
 
 // ---- Reading the picture (tests, and the few places that look at what is shown) ----
-Cell CellAt(int column, int row);        // a blank grey cell outside the screen
+Cell cellAt(int column, int row);        // a blank grey cell outside the screen
 // The screen code page's byte of the cell's glyph ('?' when the page has none).
-uint8_t CharAt(int column, int row);
+uint8_t charAt(int column, int row);
 // The character of the cell (U+0000 for the right half of a wide character).
-char32_t CellChar(int column, int row);
-uint8_t AttrAt(int column, int row);
-// The characters of a row as bytes of the screen code page, as CharAt gives them (80 bytes),
+char32_t cellChar(int column, int row);
+uint8_t attrAt(int column, int row);
+// The characters of a row as bytes of the screen code page, as charAt gives them (80 bytes),
 // or len of them from column.
 std::string RowText(int row);
 // The row as UTF-8: every character with its marks, a wide one once; or the cells of len
 // columns from column.
-std::string RowUtf8(int row);
-std::string Utf8At(int column, int row, int len);
-std::string TextAt(int column, int row, int len);
+std::string rowUtf8(int row);
+std::string utf8At(int column, int row, int len);
+std::string textAt(int column, int row, int len);
 // Every row, each ended by '\n', trailing blanks kept (for test failure messages).
-std::string ScreenDump();
+std::string screenDump();
 
 // ---- Terminal mirror ----
 // Shows the cells on the terminal now (only the cells that changed are sent).
-void UpdateScreen();
+void updateScreen();
 // The same, but at most a few times per second: for progress boxes during long work.
-void UpdateScreenSoon();
+void updateScreenSoon();
 // True when the display shows colours (decides the default colour set).
-bool DisplayIsColour();
+bool displayIsColour();
 
 // Every screen, window, key and dialog state back to start-up values (25 rows, grey on black,
 // no windows or saves, the default colours, an empty key script). A running terminal stays

@@ -16,11 +16,11 @@ namespace {
 
 class ScreenUnicode : public ::testing::Test {
  protected:
-  void SetUp() override { HeadlessStart(); }
+  void SetUp() override { headlessStart(); }
   void TearDown() override { setScreenCodePage(kScreenCp437); }
 };
 
-std::string row(int r) { return RowUtf8(r); }
+std::string row(int r) { return rowUtf8(r); }
 std::string blanks(size_t n) { return std::string(n, ' '); }
 std::string blanksThen(size_t n, std::string_view tail) {
   std::string s(n, ' ');
@@ -33,14 +33,14 @@ std::string blanksThen(size_t n, std::string_view tail) {
 void expectWholeCharacters() {
   for (int r = 1; r <= ScreenRows(); ++r) {
     for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell cell = CellAt(c, r);
+      const Cell cell = cellAt(c, r);
       if (cell.width == 2) {
         ASSERT_LT(c, kScreenColumns) << "row " << r;
-        EXPECT_EQ(CellAt(c + 1, r).width, 0) << "row " << r << " column " << c;
+        EXPECT_EQ(cellAt(c + 1, r).width, 0) << "row " << r << " column " << c;
       }
       if (cell.width == 0) {
         ASSERT_GT(c, 1) << "row " << r;
-        EXPECT_EQ(CellAt(c - 1, r).width, 2) << "row " << r << " column " << c;
+        EXPECT_EQ(cellAt(c - 1, r).width, 2) << "row " << r << " column " << c;
       } else {
         EXPECT_EQ(visibleGlyph(cell.ch), cell.ch) << "row " << r << " column " << c;
         EXPECT_FALSE(cell.ch >= 0x80 && cell.ch < 0xA0);
@@ -53,7 +53,7 @@ TEST_F(ScreenUnicode, BytesOfTheProgramShowAsTheGlyphsOfTheScreenCodePage) {
   struct Case {
     std::string bytes;
     int cp;
-    std::string utf8;       // RowUtf8 of the written cells
+    std::string utf8;       // rowUtf8 of the written cells
     std::string rowText;    // RowText of them (the bytes, mapped back)
   };
   const Case cases[] = {
@@ -67,7 +67,7 @@ TEST_F(ScreenUnicode, BytesOfTheProgramShowAsTheGlyphsOfTheScreenCodePage) {
       {"\xFF", 437, "\xC2\xA0", "\xFF"},             // the no-break space of byte 255
   };
   for (const Case& c : cases) {
-    HeadlessStart();
+    headlessStart();
     ASSERT_TRUE(setScreenCodePage(c.cp));
     WriteText(1, 1, 7, 0, c.bytes);
     const std::string tail = blanks(kScreenColumns - c.bytes.size());
@@ -76,36 +76,36 @@ TEST_F(ScreenUnicode, BytesOfTheProgramShowAsTheGlyphsOfTheScreenCodePage) {
     // The same bytes through every other way of writing them.
     FillRect(1, 2, 1, 2, 7, 0, static_cast<uint8_t>(c.bytes[0]));
     WriteChars(1, 3, c.bytes);
-    EXPECT_EQ(CellChar(1, 2), CellChar(1, 1));
+    EXPECT_EQ(cellChar(1, 2), cellChar(1, 1));
     EXPECT_EQ(row(3), row(1));
   }
   // A character the screen code page lacks reads back as '?' in the bytes.
   setScreenCodePage(kScreenCp437);
-  WriteUnicode(1, 4, 7, 0, U"Жa");
+  writeUnicode(1, 4, 7, 0, U"Жa");
   EXPECT_EQ(RowText(4).substr(0, 2), "?a");
 }
 
 TEST_F(ScreenUnicode, WideCharactersTakeTwoCellsAndNeverPassColumn80) {
-  WriteUnicode(1, 1, 7, 0, U"漢字x");
-  EXPECT_EQ(CellChar(1, 1), U'漢');
-  EXPECT_EQ(CellAt(1, 1).width, 2);
-  EXPECT_EQ(CellAt(2, 1).width, 0);
-  EXPECT_EQ(CellChar(2, 1), U'\0');
-  EXPECT_EQ(CellChar(3, 1), U'字');
-  EXPECT_EQ(CellChar(5, 1), U'x');
+  writeUnicode(1, 1, 7, 0, U"漢字x");
+  EXPECT_EQ(cellChar(1, 1), U'漢');
+  EXPECT_EQ(cellAt(1, 1).width, 2);
+  EXPECT_EQ(cellAt(2, 1).width, 0);
+  EXPECT_EQ(cellChar(2, 1), U'\0');
+  EXPECT_EQ(cellChar(3, 1), U'字');
+  EXPECT_EQ(cellChar(5, 1), U'x');
   EXPECT_EQ(row(1), "漢字x" + blanks(75));
   EXPECT_EQ(RowText(1).size(), 80u);
 
-  WriteUnicode(79, 2, 7, 0, U"漢");  // fits exactly in 79..80
-  EXPECT_EQ(CellAt(79, 2).width, 2);
-  WriteUnicode(80, 3, 7, 0, U"漢");  // alone in one column: the replacement character
-  WriteUnicode(79, 4, 7, 0, U"a漢b");  // 漢 would take 80..81
+  writeUnicode(79, 2, 7, 0, U"漢");  // fits exactly in 79..80
+  EXPECT_EQ(cellAt(79, 2).width, 2);
+  writeUnicode(80, 3, 7, 0, U"漢");  // alone in one column: the replacement character
+  writeUnicode(79, 4, 7, 0, U"a漢b");  // 漢 would take 80..81
   EXPECT_EQ(row(3), blanksThen(79, "\uFFFD"));
   EXPECT_EQ(row(4), blanksThen(78, "a "));
   // Starting before column 1: what falls before it is dropped, half a character is a blank.
-  WriteUnicode(0, 5, 7, 0, U"漢字");
+  writeUnicode(0, 5, 7, 0, U"漢字");
   EXPECT_EQ(row(5), " 字" + blanks(77));
-  WriteUnicode(81, 6, 7, 0, U"x");
+  writeUnicode(81, 6, 7, 0, U"x");
   EXPECT_EQ(row(6), blanks(80));
   expectWholeCharacters();
 }
@@ -113,12 +113,12 @@ TEST_F(ScreenUnicode, WideCharactersTakeTwoCellsAndNeverPassColumn80) {
 TEST_F(ScreenUnicode, WritingOverEitherHalfBlanksTheOtherAndNothingMoves) {
   auto fresh = [] {
     FillRect(1, 1, 80, 1, 7, 0, ' ');
-    WriteUnicode(10, 1, 14, 1, U"漢字");  // columns 10..13
+    writeUnicode(10, 1, 14, 1, U"漢字");  // columns 10..13
   };
   fresh();
   WriteText(11, 1, 7, 0, "x");  // the right half of 漢
   EXPECT_EQ(row(1), blanks(9) + " x字" + blanks(67));
-  EXPECT_EQ(AttrAt(10, 1), makeAttr(14, 1));  // the blank keeps the colours
+  EXPECT_EQ(attrAt(10, 1), makeAttr(14, 1));  // the blank keeps the colours
   fresh();
   WriteChars(12, 1, "y");  // the left half of 字
   EXPECT_EQ(row(1), blanks(9) + "漢y " + blanks(67));
@@ -126,7 +126,7 @@ TEST_F(ScreenUnicode, WritingOverEitherHalfBlanksTheOtherAndNothingMoves) {
   FillRect(11, 1, 12, 1, 7, 0, '-');
   EXPECT_EQ(row(1), blanks(9) + " -- " + blanks(67));
   fresh();
-  WriteUnicode(11, 1, 7, 0, U"字");  // a wide character over two halves of two others
+  writeUnicode(11, 1, 7, 0, U"字");  // a wide character over two halves of two others
   EXPECT_EQ(row(1), blanks(9) + " 字 " + blanks(67));
   fresh();
   SetAttributes(11, 1, 11, 1, 2, 0);  // colours alone leave the character whole
@@ -135,11 +135,11 @@ TEST_F(ScreenUnicode, WritingOverEitherHalfBlanksTheOtherAndNothingMoves) {
 }
 
 TEST_F(ScreenUnicode, CombiningMarksStayOnTheirLetter) {
-  WriteUnicode(1, 1, 7, 0, U"e\u0301a\u0308\u0323b");
-  EXPECT_EQ(CellChar(1, 1), U'e');
-  EXPECT_EQ(CellAt(1, 1).marks[0], U'\u0301');
-  EXPECT_EQ(CellChar(2, 1), U'a');
-  EXPECT_EQ(CellChar(3, 1), U'b');
+  writeUnicode(1, 1, 7, 0, U"e\u0301a\u0308\u0323b");
+  EXPECT_EQ(cellChar(1, 1), U'e');
+  EXPECT_EQ(cellAt(1, 1).marks[0], U'\u0301');
+  EXPECT_EQ(cellChar(2, 1), U'a');
+  EXPECT_EQ(cellChar(3, 1), U'b');
   EXPECT_EQ(row(1), "e\u0301a\u0308\u0323b" + blanks(77));
   WriteText(1, 1, 7, 0, "z");  // a new character takes no mark from the old one
   EXPECT_EQ(row(1).substr(0, 1 + 2), "za\xCC");
@@ -150,33 +150,33 @@ TEST_F(ScreenUnicode, BadTextKeepsTheLayout) {
   std::u32string marks = U"a";
   marks.append(10000, U'\u0301');
   marks += U"b";
-  WriteUnicode(1, 1, 7, 0, marks);
+  writeUnicode(1, 1, 7, 0, marks);
   EXPECT_EQ(row(1), "a\u0301\u0301b" + blanks(78));
   // Two thousand wide characters: forty of them fill the row exactly.
   std::u32string wide(2000, U'字');
-  WriteUnicode(1, 2, 7, 0, wide);
+  writeUnicode(1, 2, 7, 0, wide);
   std::string forty;
   for (int i = 0; i < 40; ++i) forty += "字";
   EXPECT_EQ(row(2), forty);
   // Values that are no character, controls and what would move a terminal's text: glyphs.
   const std::u32string bad = {0x110000, 0xD800, 0x1B, 0x9B, 0x85, 0x202E, 0x2028, 0x7F, 0x07, 0};
-  WriteUnicode(1, 3, 7, 0, bad);
+  writeUnicode(1, 3, 7, 0, bad);
   EXPECT_EQ(row(3), "\uFFFD\uFFFD←▯▯▯▯⌂• " + blanks(70));
   // A mark that is a control never rides on a letter.
-  WriteUnicode(1, 4, 7, 0, std::u32string{U'a', 0x200B, U'b'});
-  EXPECT_EQ(CellChar(2, 4), U'b');
+  writeUnicode(1, 4, 7, 0, std::u32string{U'a', 0x200B, U'b'});
+  EXPECT_EQ(cellChar(2, 4), U'b');
   expectWholeCharacters();
 }
 
 TEST_F(ScreenUnicode, WindowsSavesAndScrollsGiveWideCharactersBackWhole) {
   const std::string line = "ab漢字cd";
-  WriteUnicode(1, 3, 7, 0, U"ab漢字cd");  // 漢 in 3..4, 字 in 5..6
-  WriteUnicode(1, 4, 7, 0, U"ab漢字cd");
+  writeUnicode(1, 3, 7, 0, U"ab漢字cd");  // 漢 in 3..4, 字 in 5..6
+  writeUnicode(1, 4, 7, 0, U"ab漢字cd");
   SaveScreen(2);
   // A window whose left edge falls on the right half of 漢 and right edge on the left of 字.
   OpenWindow(4, 2, 5, 5, 7, 1, kFrameSingle);
   expectWholeCharacters();
-  EXPECT_EQ(CellChar(3, 3), U' ');
+  EXPECT_EQ(cellChar(3, 3), U' ');
   CloseWindow();
   EXPECT_EQ(row(3), line + blanks(72));
   EXPECT_EQ(row(4), line + blanks(72));
@@ -188,8 +188,8 @@ TEST_F(ScreenUnicode, WindowsSavesAndScrollsGiveWideCharactersBackWhole) {
   // A scroll of columns 4..10 cuts 漢 in both rows: its left halves must not stay alone.
   ScrollRect(0, 4, 3, 10, 4);
   expectWholeCharacters();
-  EXPECT_EQ(CellChar(1, 3), U'a');
-  EXPECT_EQ(CellChar(5, 3), U'字');
+  EXPECT_EQ(cellChar(1, 3), U'a');
+  EXPECT_EQ(cellChar(5, 3), U'字');
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ void runShell(ShellCaller caller) {
   std::string dir;
   const bool haveDir = currentDirectory(dir);
   // A terminal without a second screen shows the cleared one under the shell.
-  UpdateScreen();
-  TerminalSuspend();
+  updateScreen();
+  terminalSuspend();
 
   consoleLine(std::string(kShellSizeStart) + numberToText(static_cast<int64_t>(residentMemoryBytes())) +
               std::string(kShellSizeEnd));
@@ -51,15 +51,15 @@ void runShell(ShellCaller caller) {
   if (run.started) {
     // Put the screen back before the terminal is taken over, so it is drawn once, whole.
     afterShell(caller, dir, haveDir);
-    TerminalResume();
+    terminalResume();
     return;
   }
-  TerminalResume();
+  terminalResume();
   std::string why = std::string(kShellFailedStart) + shell + ": " + std::strerror(run.error);
   WriteText(1, 1, 7, 0, nameToScreen(why));
   MoveCursor(1, 2);
   if (caller == ShellCaller::kEditor) {
-    ReadKeyboard();
+    readKeyboard();
   } else {
     ReadKeyCode();
   }
@@ -70,6 +70,6 @@ void runShell(ShellCaller caller) {
 
 void DosShell() { runShell(ShellCaller::kReader); }
 
-void EditorDosShell() { runShell(ShellCaller::kEditor); }
+void editorDosShell() { runShell(ShellCaller::kEditor); }
 
 }  // namespace kavel

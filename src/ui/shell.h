@@ -11,7 +11,7 @@ namespace kavel {
 // click included); the cursor is hidden afterwards.
 void DosShell();
 // The editor's: after a failed start one key from the keyboard; the cursor is shown afterwards.
-void EditorDosShell();
+void editorDosShell();
 
 // The texts written on the terminal before the shell starts.
 constexpr std::string_view kShellSizeStart = "Allocated ";

@@ -25,7 +25,7 @@ namespace {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessStart();
+    headlessStart();
     resetUiState();
     platformOverrides.process = nullptr;
     platformOverrides.consoleCapture = &console_;
@@ -41,7 +41,7 @@ class ShellTest : public ::testing::Test {
     WriteText(1, 25, 0, 7, " Node: 2:280/4242 Test System");
     MoveCursor(20, 7);
     HideCursor();
-    before_ = ScreenDump();
+    before_ = screenDump();
   }
   void TearDown() override {
     platformOverrides.process = nullptr;
@@ -74,7 +74,7 @@ class ShellTest : public ::testing::Test {
       bool blank = true;
       for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c)
-          if (CharAt(c, r) != ' ' || AttrAt(c, r) != makeAttr(7, 0)) blank = false;
+          if (charAt(c, r) != ' ' || attrAt(c, r) != makeAttr(7, 0)) blank = false;
       seen.screenBlank = blank;
       seen.cursorColumn = CursorColumn();
       seen.cursorRow = CursorRow();
@@ -115,12 +115,12 @@ TEST_F(ShellTest, RunsTheUsersShellOnACleanScreenAndPutsEverythingBack) {
       << console_;
   EXPECT_GT(std::stoull(m[1]), 100000u);  // a resident size, not a count of pages
   // Afterwards: the screen, the cursor (hidden in the reader) and the directory as before.
-  EXPECT_EQ(ScreenDump(), before_);
-  EXPECT_EQ(AttrAt(1, 25), makeAttr(0, 7));
+  EXPECT_EQ(screenDump(), before_);
+  EXPECT_EQ(attrAt(1, 25), makeAttr(0, 7));
   EXPECT_EQ(CursorColumn(), 20);
   EXPECT_EQ(CursorRow(), 7);
   EXPECT_FALSE(CursorVisible());
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
   char buf[PATH_MAX];
   ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
   EXPECT_EQ(std::string(buf), cwd_);
@@ -138,8 +138,8 @@ TEST_F(ShellTest, WithoutShellVariableTheSystemShell) {
 TEST_F(ShellTest, TheEditorsShellLeavesTheCursorShown) {
   Seen seen;
   fakeShell(seen, ranAndExited());
-  EditorDosShell();
-  EXPECT_EQ(ScreenDump(), before_);
+  editorDosShell();
+  EXPECT_EQ(screenDump(), before_);
   EXPECT_TRUE(CursorVisible());
 }
 
@@ -157,22 +157,22 @@ TEST_F(ShellTest, AShellThatCannotStartSaysWhyAndWaitsForAKey) {
     DosShell();
   } catch (const ScriptExhausted&) {
     during = RowText(1);
-    while (OpenWindowCount() > 0) CloseWindow();
+    while (openWindowCount() > 0) CloseWindow();
   }
   EXPECT_EQ(trimRightChar(during),
             "Unable to start /usr/local/bin/test-shell: No such file or directory");
   scriptText("<MouseLeftButton>x");
   DosShell();
   EXPECT_EQ(scriptRemaining(), 1u);
-  EXPECT_EQ(ScreenDump(), before_);
+  EXPECT_EQ(screenDump(), before_);
   EXPECT_FALSE(CursorVisible());
 
   // The editor reads the keyboard: the click is passed over, the key ends the wait.
   clearScript();
   scriptText("<MouseLeftButton>x");
-  EditorDosShell();
+  editorDosShell();
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(ScreenDump(), before_);
+  EXPECT_EQ(screenDump(), before_);
   EXPECT_TRUE(CursorVisible());
 }
 

@@ -43,7 +43,7 @@ bool replaceStatusText(std::string_view shown) {
   Cell* drawnText = box.drawn.data() +
                     static_cast<size_t>((kStatusTextRow - u.y1) * width + (kStatusTextColumn - u.x1));
   std::copy_n(&cellRef(kStatusTextColumn, kStatusTextRow), shown.size(), drawnText);
-  UpdateScreenSoon();
+  updateScreenSoon();
   return true;
 }
 
@@ -67,7 +67,7 @@ void StatusBox(std::string_view text) {
   for (int r = u.y1; r <= u.y2; ++r)
     for (int c = u.x1; c <= u.x2; ++c) box.drawn.push_back(cellRef(c, r));
   box.open = true;
-  UpdateScreenSoon();
+  updateScreenSoon();
 }
 
 void CloseStatusBox() {
@@ -96,7 +96,7 @@ void CloseStatusBox() {
   ++uiState.generation;
 }
 
-bool StatusBoxOpen() { return uiState.status.open; }
+bool statusBoxOpen() { return uiState.status.open; }
 
 void StatusText(std::string_view text) {
   CloseStatusBox();

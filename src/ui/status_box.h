@@ -11,7 +11,7 @@ namespace kavel {
 // the screen outside the window stack, so closing it never closes a window.
 void StatusBox(std::string_view text);
 void CloseStatusBox();
-bool StatusBoxOpen();
+bool statusBoxOpen();
 // Closes the status box, then writes the first 30 characters at column 2, row 6, keeping the
 // colours there.
 void StatusText(std::string_view text);

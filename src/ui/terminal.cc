@@ -322,10 +322,10 @@ void installHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &fatal, nullptr);
   std::signal(SIGPIPE, SIG_IGN);  // a dropped session must not kill us before last-read is saved
   std::set_terminate([] {
-    TerminalStop();
+    terminalStop();
     std::abort();
   });
-  std::atexit([] { TerminalStop(); });
+  std::atexit([] { terminalStop(); });
 }
 
 // Without the terminal nobody looks at the flag: the signals act as usual again.
@@ -342,7 +342,7 @@ void removeTerminationHandlers() {
     } catch (...) {
     }
   }
-  TerminalStop();
+  terminalStop();
   if (code >= 0) std::_Exit(code);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -565,7 +565,7 @@ const UiBackend kTerminalBackend{terminalRead,   terminalWaiting, terminalPause,
 
 }  // namespace
 
-bool TerminalStart(std::string* error) {
+bool terminalStart(std::string* error) {
   if (term.started) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     if (error) *error = "standard input and output must be a terminal";
@@ -616,7 +616,7 @@ bool TerminalStart(std::string* error) {
     // Refused at once: waiting behind a message would leave the user without a key that works
     // (an xterm opens with 24 rows).
     std::string size = std::to_string(term.termCols) + " x " + std::to_string(term.termRows);
-    TerminalStop();
+    terminalStop();
     if (error) *error = std::string(kTooSmallText) + "25 (now " + size + ")";
     return false;
   }
@@ -627,7 +627,7 @@ bool TerminalStart(std::string* error) {
   return true;
 }
 
-void TerminalStop() {
+void terminalStop() {
   if (!term.started) return;
   term.started = false;
   if (term.mouse) mousemask(0, nullptr);
@@ -640,9 +640,9 @@ void TerminalStop() {
   if (uiState.backend == &kTerminalBackend) setBackend(headlessBackend());
 }
 
-bool TerminalActive() { return term.started; }
+bool terminalActive() { return term.started; }
 
-void TerminalSuspend() {
+void terminalSuspend() {
   if (!term.started) return;
   def_prog_mode();
   endwin();  // the terminal modes found at start, the normal screen, the cursor shown
@@ -651,7 +651,7 @@ void TerminalSuspend() {
   std::fflush(stdout);
 }
 
-void TerminalResume() {
+void terminalResume() {
   if (!term.started) return;
   // ^C or ^\ typed in the shell were meant for the programs run there, not for us.
   if (pendingSignal == SIGINT || pendingSignal == SIGQUIT) pendingSignal = 0;
@@ -682,6 +682,6 @@ void setEmergencyHandler(EmergencyHandler handler) { emergencyHandler = handler;
 
 int pendingTerminationSignal() { return pendingSignal; }
 
-long TerminalCellsWritten() { return term.cellsWritten; }
+long terminalCellsWritten() { return term.cellsWritten; }
 
 }  // namespace kavel

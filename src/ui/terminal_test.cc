@@ -55,14 +55,14 @@ TEST(TerminalBackend, KeysFromAnXtermBecomeKeyCodes) {
   for (const Case& c : cases) count += c.code != kDropped;
   PtyRun run = startInPty(80, 25, [&](int out) {
     std::string err;
-    if (!TerminalStart(&err)) {
+    if (!terminalStart(&err)) {
       report(out, "start failed: " + err + "\n");
       return;
     }
     report(out, "ready\n");
     // Keys without a KeyCode still arrive as events; report those as -1.
     for (int i = 0; i < count; ++i) report(out, std::to_string(keyCodeOf(ReadKey())) + "\n");
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
@@ -83,17 +83,17 @@ TEST(TerminalBackend, KeysFromAnXtermBecomeKeyCodes) {
 
 TEST(TerminalBackend, ControlBytesReachTheTerminalAsGlyphsOnly) {
   PtyRun run = startInPty(80, 25, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     std::string all;
     for (int b = 1; b < 32; ++b) all.push_back(static_cast<char>(b));
     all.push_back(static_cast<char>(0x7f));
     WriteText(1, 3, 1, 4, all);          // blue on red
     WriteText(1, 4, 9, 0, "bright");     // light blue
     WriteText(1, 5, 7, 0, "\xb3\xc4\xb0");
-    UpdateScreen();
+    updateScreen();
     report(out, "drawn\n");
     ReadKeyCode();
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "drawn\n"); }));
@@ -118,22 +118,22 @@ TEST(TerminalBackend, ControlBytesReachTheTerminalAsGlyphsOnly) {
 
 TEST(TerminalBackend, UnicodeTextReachesTheTerminalAsGlyphsWithWideCharactersWhole) {
   PtyRun run = startInPty(80, 25, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     FillRect(1, 1, 80, 25, 7, 0, ' ');
     // Controls of every kind as code points, then wide characters and a letter with a mark.
-    WriteUnicode(1, 3, 7, 0, std::u32string{0x1B, U'Q', U'Z', 0x9B, 0x85, 0x07, 0x202E, 0x7F, U'|'});
-    WriteUnicode(1, 4, 7, 0, U"漢字|e\u0301|");
-    UpdateScreen();
-    long before = TerminalCellsWritten();
-    WriteUnicode(20, 10, 7, 0, U"字");  // two cells change
-    UpdateScreen();
-    long wide = TerminalCellsWritten() - before;
+    writeUnicode(1, 3, 7, 0, std::u32string{0x1B, U'Q', U'Z', 0x9B, 0x85, 0x07, 0x202E, 0x7F, U'|'});
+    writeUnicode(1, 4, 7, 0, U"漢字|e\u0301|");
+    updateScreen();
+    long before = terminalCellsWritten();
+    writeUnicode(20, 10, 7, 0, U"字");  // two cells change
+    updateScreen();
+    long wide = terminalCellsWritten() - before;
     WriteText(21, 10, 7, 0, "x");  // the right half: both cells change
-    UpdateScreen();
-    long half = TerminalCellsWritten() - before - wide;
+    updateScreen();
+    long half = terminalCellsWritten() - before - wide;
     report(out, std::to_string(wide) + " " + std::to_string(half) + "\n");
     ReadKeyCode();
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
@@ -164,7 +164,7 @@ TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
     PtyRun run = startInPty(80, 25, [](int out) {
       emergencyReport = out;
       setEmergencyHandler(onEmergency);
-      if (!TerminalStart()) return;
+      if (!terminalStart()) return;
       report(out, "reading\n");
       ReadKeyCode();
       report(out, "not reached\n");
@@ -189,17 +189,17 @@ TEST(TerminalBackend, HangUpCallsTheEmergencyHandlerAndRestoresTheTerminal) {
 
 TEST(TerminalBackend, OnlyChangedCellsAreSent) {
   PtyRun run = startInPty(80, 25, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     FillRect(1, 1, 80, 25, 7, 1, 'x');
-    UpdateScreen();
-    long full = TerminalCellsWritten();
+    updateScreen();
+    long full = terminalCellsWritten();
     WriteText(10, 10, 7, 1, "xxAxx");  // one cell differs
-    UpdateScreen();
-    long one = TerminalCellsWritten() - full;
-    UpdateScreen();  // nothing changed: nothing sent
-    long none = TerminalCellsWritten() - full - one;
+    updateScreen();
+    long one = terminalCellsWritten() - full;
+    updateScreen();  // nothing changed: nothing sent
+    long none = terminalCellsWritten() - full - one;
     report(out, std::to_string(full) + " " + std::to_string(one) + " " + std::to_string(none) + "\n");
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
@@ -209,15 +209,15 @@ TEST(TerminalBackend, OnlyChangedCellsAreSent) {
 
 TEST(TerminalBackend, AKeyPollIgnoresKeysWithoutACodeButKeepsThemForTheRawReader) {
   PtyRun run = startInPty(80, 25, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     report(out, "polling\n");
-    while (!KeyPressed()) usleep(5000);
+    while (!keyPressed()) usleep(5000);
     report(out, "pressed\n");
-    int a = ReadRawKey();
-    int b = ReadRawKey();
-    int c = ReadRawKey();
+    int a = readRawKey();
+    int b = readRawKey();
+    int c = readRawKey();
     report(out, std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n");
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "polling\n"); }));
@@ -233,10 +233,10 @@ TEST(TerminalBackend, AKeyPollIgnoresKeysWithoutACodeButKeepsThemForTheRawReader
 
 TEST(TerminalBackend, RawModeKeepsSignalKeysAndStartsWithTheLargestRowMode) {
   PtyRun run = startInPty(100, 52, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     report(out, std::to_string(ScreenRows()) + (HasEgaVga() ? " ega\n" : " no-ega\n"));
     report(out, std::to_string(ReadKeyCode()) + "\n");  // ^C arrives as a key, not a signal
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
@@ -249,7 +249,7 @@ TEST(TerminalBackend, ATooSmallTerminalIsRefusedAtStartAndGetsAMessageLater) {
   // Too small at start: refused with a reason, nothing drawn.
   PtyRun refused = startInPty(80, 24, [](int out) {
     std::string error;
-    bool started = TerminalStart(&error);
+    bool started = terminalStart(&error);
     report(out, (started ? "started " : "refused ") + error + "\n");
   });
   if (refused.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
@@ -258,9 +258,9 @@ TEST(TerminalBackend, ATooSmallTerminalIsRefusedAtStartAndGetsAMessageLater) {
 
   // Shrunk while running: a message instead of a broken picture.
   PtyRun run = startInPty(80, 25, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     WriteText(1, 1, 7, 0, "picture");
-    UpdateScreen();
+    updateScreen();
     report(out, "drawn\n");
     ReadKeyCode();
   });
@@ -283,14 +283,14 @@ TEST(TerminalBackend, AShrunkTerminalStillTakesTheRowToggle) {
   // 50 rows at start, then the window shrinks to 25: only Ctrl-F3 gets through, and the screen
   // can still go back to 25 rows.
   PtyRun run = startInPty(80, 50, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     report(out, std::to_string(ScreenRows()) + "\n");
     int key = ReadKeyCode();
     report(out, std::to_string(key) + (HasEgaVga() ? " ega\n" : " no-ega\n"));
     SetNormalLines();
-    UpdateScreen();
+    updateScreen();
     report(out, std::to_string(ScreenRows()) + "\n");
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "50\n"); }));
@@ -312,16 +312,16 @@ TEST(TerminalBackend, ScreenCodePage866ShowsAndTypesCyrillic) {
   PtyRun run = startInPty(80, 25, [](int out) {
     setenv("KAVEL_SCREEN_CP", "866", 1);
     std::string err;
-    if (!TerminalStart(&err)) {
+    if (!terminalStart(&err)) {
       report(out, "start failed: " + err + "\n");
       return;
     }
     WriteText(1, 3, 7, 0, "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\xf0");
     WriteText(1, 4, 7, 0, "\xc9\xcd\xbb\xb3\x19\x1a");
-    UpdateScreen();
+    updateScreen();
     report(out, "drawn\n");
     for (int i = 0; i < 2; ++i) report(out, std::to_string(ReadKeyCode()) + "\n");
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
@@ -342,8 +342,8 @@ TEST(TerminalBackend, AnUnknownScreenCodePageIsRefusedWithAMessage) {
   PtyRun run = startInPty(80, 25, [](int out) {
     setenv("KAVEL_SCREEN_CP", "850", 1);
     std::string err;
-    report(out, TerminalStart(&err) ? std::string("started\n") : err + "\n");
-    TerminalStop();
+    report(out, terminalStart(&err) ? std::string("started\n") : err + "\n");
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "\n"); }));
@@ -356,16 +356,16 @@ bool blinkOn(const std::string& out) { return contains(out, "\x1b[5m") || contai
 
 TEST(TerminalBackend, AttributeBit7Blinks) {
   PtyRun run = startInPty(80, 25, [](int out) {
-    if (!TerminalStart()) return;
+    if (!terminalStart()) return;
     WriteText(1, 2, 7, 0, "steady");
-    UpdateScreen();
+    updateScreen();
     report(out, "steady\n");
     ReadKeyCode();
     WriteText(1, 3, 14 + 128, 1, "blinking");
-    UpdateScreen();
+    updateScreen();
     report(out, "blinking\n");
     ReadKeyCode();
-    TerminalStop();
+    terminalStop();
   });
   if (run.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
   ASSERT_TRUE(waitUntil(run, [&] { return contains(run.reported, "steady\n"); }));

@@ -47,18 +47,18 @@ class ChangeRefused : public ::testing::Test {
   void expectRefused(const fs::path& dir, const std::string& errorText) {
     resetUiState();
     scriptText(kChangeAndSave);
-    EXPECT_THROW(ChangeMessageCommand(readerState), ScriptExhausted);
-    const std::string screen = ScreenDump();
+    EXPECT_THROW(changeMessageCommand(readerState), ScriptExhausted);
+    const std::string screen = screenDump();
     EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
     EXPECT_NE(screen.find(errorText), std::string::npos) << screen;
 
     resetUiState();
     scriptText(std::string(kChangeAndSave) + "<Enter>");
-    ChangeMessageCommand(readerState);
+    changeMessageCommand(readerState);
     EXPECT_EQ(scriptRemaining(), 0u);
     EXPECT_EQ(snapshot(dir), before);  // no temporary file either
     EXPECT_FALSE(areaAt(area)->written);
-    EXPECT_EQ(OpenWindowCount(), 0);
+    EXPECT_EQ(openWindowCount(), 0);
   }
   void TearDown() override { testing::resetProgram(); }
 };
@@ -92,8 +92,8 @@ TEST_F(ChangeRefused, ALinkOfAnotherUserIsNeitherReadNorReplaced) {
   ASSERT_EQ(lchown((dir / "2.msg").c_str(), 65534, 65534), 0);
   const std::string elsewhere = readBytes(scratch.path / "elsewhere.msg");
   resetUiState();
-  EXPECT_THROW(ChangeMessageCommand(readerState), ScriptExhausted);  // the box comes before the menu
-  const std::string screen = ScreenDump();
+  EXPECT_THROW(changeMessageCommand(readerState), ScriptExhausted);  // the box comes before the menu
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find("File access denied"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("OK/Save"), std::string::npos) << screen;
   EXPECT_EQ(readBytes(scratch.path / "elsewhere.msg"), elsewhere);

@@ -68,14 +68,14 @@ class ComposeFault : public ::testing::Test {
     if (!probe.mounted) GTEST_SKIP() << "these tests need a tmpfs: " << probe.reason;
   }
   void TearDown() override {
-    CloseLog();
+    closeLog();
     testing::resetProgram();
     disk.reset();
   }
 
   // A fresh mount with the fixture, the reader on message 2 of `shown`.
   void prepare(AreaPos ComposeFault::*shown, const char* size = "1m") {
-    CloseLog();
+    closeLog();
     disk = std::make_unique<TmpfsMount>(size);
     ASSERT_TRUE(disk->mounted) << disk->reason;
     resetSystem();
@@ -117,7 +117,7 @@ class ComposeFault : public ::testing::Test {
     return s;
   }
   std::string logText() {
-    CloseLog();
+    closeLog();
     std::string text = readBytes(config.logFile);
     EXPECT_TRUE(OpenLog());
     return text;
@@ -145,19 +145,19 @@ struct Flow {
 };
 const Flow kFlows[] = {
     // To, address, subject kept, status flags Ok; quoted; one line typed; Save.
-    {"reply", &ComposeFault::net, ReplyCommand, "<Enter><Enter><Enter><Enter>NThanks<Esc>S",
+    {"reply", &ComposeFault::net, replyCommand, "<Enter><Enter><Enter><Enter>NThanks<Esc>S",
      {}, true},
-    {"echo reply with cross-posts", &ComposeFault::echo, ReplyCommand,
+    {"echo reply with cross-posts", &ComposeFault::echo, replyCommand,
      "P<Enter>DPosted<Enter>CP: LINUX.GENERAL, TECH.TALK<Esc>S",
      {"FIDO.TEST", "TECH.TALK", "LINUX.GENERAL"}, true},
-    {"new netmail with carbon copies", &ComposeFault::net, NewCommand,
+    {"new netmail with carbon copies", &ComposeFault::net, newCommand,
      "Bob<Enter>280/2<Enter>Many<Enter><Enter>Text<Enter>CC: 280/3, Carl 280/4<Esc>S",
      {"Netmail", "Sysop 280/3", "Carl 280/4"}, true},
     // FIDO.TEST is the next area of the list; the To name typed.
-    {"forward", &ComposeFault::net, ForwardCommand, "<Down><Enter><CtrlBackspace>All<Enter>",
+    {"forward", &ComposeFault::net, forwardCommand, "<Down><Enter><CtrlBackspace>All<Enter>",
      {}},
     // The local area; status flags Ok. No kill question may follow the failure.
-    {"copy", &ComposeFault::net, CopyCommand, "<Down><Down><Enter><Enter>", {}},
+    {"copy", &ComposeFault::net, copyCommand, "<Down><Down><Enter><Enter>", {}},
 };
 
 TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
@@ -180,7 +180,7 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
           // The keys end while the box waits: it is on the screen.
           scriptText(flow.keys);
           EXPECT_THROW(flow.run(readerState), ScriptExhausted);
-          const std::string screen = ScreenDump();
+          const std::string screen = screenDump();
           EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
           EXPECT_NE(screen.find(fault.errorText), std::string::npos) << screen;
           if (!flow.notWritten.empty()) {
@@ -204,7 +204,7 @@ TEST_F(ComposeFault, EveryFlowShowsTheDosErrorAndChangesNothing) {
         flow.run(readerState);
         EXPECT_EQ(scriptRemaining(), 0u);
         EXPECT_EQ(fs::exists(kept), flow.typed);
-        EXPECT_EQ(OpenWindowCount(), 0);
+        EXPECT_EQ(openWindowCount(), 0);
         EXPECT_NE(readerState.pendingKey, kF2) << "the kill question follows a failed save";
         EXPECT_EQ(snapshots(), before) << "a file changed, or a temporary file stayed";
         for (AreaPos a : {net, echo, local, linux, tech}) {
@@ -241,7 +241,7 @@ TEST_F(ComposeFault, ADiskFullPartWayThroughCarbonCopiesKeepsWhatWasWrittenWhole
   resetUiState();
   scriptText(keys);
   EXPECT_THROW(NewMessage(readerState, net, false), ScriptExhausted);
-  const std::string screen = ScreenDump();
+  const std::string screen = screenDump();
   EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Disk write error"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Written: Netmail #3"), std::string::npos) << screen;
@@ -257,7 +257,7 @@ TEST_F(ComposeFault, ADiskFullPartWayThroughCarbonCopiesKeepsWhatWasWrittenWhole
   scriptText(keys + "<Enter>");
   ASSERT_TRUE(NewMessage(readerState, net, false, &outcome));
   EXPECT_EQ(scriptRemaining(), 0u);
-  EXPECT_EQ(OpenWindowCount(), 0);
+  EXPECT_EQ(openWindowCount(), 0);
   EXPECT_EQ(outcome.series.error, kDosDiskWriteError);
   const size_t written = outcome.series.written.size();
   ASSERT_GE(written, 1u);

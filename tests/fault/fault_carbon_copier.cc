@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
   resetAllState();
   installProgramHooks();
-  HeadlessStart();
+  headlessStart();
   static const LocalTime kClock{2024, 5, 6, 7, 8, 9, 1};
   platformOverrides.clock = kClock;
   config.sysopName = "Fault Sysop";

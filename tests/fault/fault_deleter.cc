@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (current == 0) return 1;
 
   resetAllState();
-  HeadlessStart();
+  headlessStart();
   config.mainAddress = NetAddress{2, 280, 1, 0};
   AreaPos area = addArea(argv[1], "Fault", kAreaLocal);
   if (!area) return 1;

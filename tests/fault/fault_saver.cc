@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   int readyFd = argc > 5 ? std::atoi(argv[5]) : -1;
 
   resetAllState();
-  HeadlessStart();
+  headlessStart();
   config.sysopName = "Fault Sysop";
   config.systemName = "Fault System";
   config.mainAddress = NetAddress{2, 280, 1, 0};

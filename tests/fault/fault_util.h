@@ -111,7 +111,7 @@ inline void fillTail(const fs::path& file) {
 // A clean program state on the headless screen with a sysop at 2:280/1.
 inline void resetSystem() {
   testing::resetProgram();
-  HeadlessStart();
+  headlessStart();
   config.sysopName = "Fault Sysop";
   config.systemName = "Fault System";
   config.mainAddress = NetAddress{2, 280, 1, 0};

@@ -161,7 +161,7 @@ TEST_F(FullDisk, FailedSaveLeavesTheLogAlone) {
   EXPECT_EQ(saveNewMessage(faultHeader("new", 1), readerState.shown.text, {}, area, kLogNew, {}, false),
             kDosDiskWriteError);
   EXPECT_EQ(readBytes(config.logFile), afterBegin);
-  CloseLog();
+  closeLog();
 }
 
 // A log on a full disk while the areas have room: a reply in an echo area with two

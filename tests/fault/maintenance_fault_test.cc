@@ -106,10 +106,10 @@ struct Command {
   bool writesInPlace;  // changes a file, but no directory entry
 };
 const Command kCommands[] = {
-    {"Kill", KillCommand, "Y", false},
-    {"Delete X->Y", DeleteCommand, "X<CtrlBackspace>1<Enter><CtrlBackspace>5<Enter>C", false},
-    {"Delete UnMarked", DeleteCommand, "UC", false},
-    {"Technical Edit", TechnicalEditCommand, "A<Esc>S", true},
+    {"Kill", killCommand, "Y", false},
+    {"Delete X->Y", deleteCommand, "X<CtrlBackspace>1<Enter><CtrlBackspace>5<Enter>C", false},
+    {"Delete UnMarked", deleteCommand, "UC", false},
+    {"Technical Edit", technicalEditCommand, "A<Esc>S", true},
 };
 
 // An area of five linked messages, message 4 marked, the reader on message 2.
@@ -138,7 +138,7 @@ class LockedArea : public ::testing::Test {
       resetUiState();
       scriptText(c.keys);
       EXPECT_THROW(c.run(readerState), ScriptExhausted);
-      const std::string screen = ScreenDump();
+      const std::string screen = screenDump();
       EXPECT_NE(screen.find("DOS ERROR"), std::string::npos) << screen;
       EXPECT_NE(screen.find(errorText), std::string::npos) << screen;
 
@@ -154,7 +154,7 @@ class LockedArea : public ::testing::Test {
       EXPECT_EQ(areaAt(area)->total, 5);
       EXPECT_FALSE(areaAt(area)->written);
       EXPECT_FALSE(readerState.reloadMsg);
-      EXPECT_EQ(OpenWindowCount(), 0);
+      EXPECT_EQ(openWindowCount(), 0);
     }
   }
   void TearDown() override { testing::resetProgram(); }

@@ -159,7 +159,7 @@ TEST_F(MalformedArea, ReadLoopStepsThroughEveryFileBothWays) {
   after.erase("LASTREAD");
   after.erase("lastread");
   EXPECT_EQ(after, before) << "reading changed a file";
-  EXPECT_EQ(trimBlanks(TextAt(11, 2, 5)), "1") << "the header panel shows another message";
+  EXPECT_EQ(trimBlanks(textAt(11, 2, 5)), "1") << "the header panel shows another message";
 }
 
 // The same files in an echomail area: the origin rule runs on every one of them.

@@ -32,7 +32,7 @@ class AreaFixture : public ::testing::Test {
     root = tmp->path;
   }
   void TearDown() override {
-    CloseLog();
+    closeLog();
     tmp.reset();
   }
 

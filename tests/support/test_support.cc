@@ -126,7 +126,7 @@ void resetProgram(std::string* console) {
 
 void resetEverything(int rows, int maxRows) {
   resetProgram();
-  HeadlessStart(rows, maxRows, true);
+  headlessStart(rows, maxRows, true);
   config.sysopName = "Joe Sysop";
   config.systemName = "Test System";
   config.mainAddress = NetAddress{2, 280, 1, 0};

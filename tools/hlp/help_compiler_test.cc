@@ -206,16 +206,16 @@ TEST(HelpCompiler, CompiledFixtureRoundTripsIntoTheViewersPages) {
   testing::TempDir tmp("kavel-hlpfix");
   std::string dir = tmp.path.substr(0, tmp.path.size() - 1);
   ASSERT_EQ(writeFileAtomic(dir + "/KAVEL.HLP", helpFileBytes(r.pages)), 0);
-  HeadlessStart();
+  headlessStart();
   resetHelpViewerState();
   platformOverrides.helpPath = dir + "/KAVEL.HLP";
   scriptText("<Right>");
   EXPECT_THROW(ShowHelp(), ScriptExhausted);
-  EXPECT_EQ(TextAt(18, 9, 24), "Welcome. Choose a topic:");
-  EXPECT_EQ(TextAt(18, 11, 21), "   Reading     Areas ");
-  EXPECT_EQ(TextAt(18, 12, 17), "  Caf\x82 \xc4\xc4  Close ");
+  EXPECT_EQ(textAt(18, 9, 24), "Welcome. Choose a topic:");
+  EXPECT_EQ(textAt(18, 11, 21), "   Reading     Areas ");
+  EXPECT_EQ(textAt(18, 12, 17), "  Caf\x82 \xc4\xc4  Close ");
   EXPECT_EQ(helpViewerState.selected, 3);  // Right went from Reading to Areas
-  while (OpenWindowCount() > 0) CloseWindow();
+  while (openWindowCount() > 0) CloseWindow();
   resetHelpViewerState();
   platformOverrides.helpPath.clear();
   fs::remove_all(dir);

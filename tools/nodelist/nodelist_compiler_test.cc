@@ -45,7 +45,7 @@ class CompilerTest : public ::testing::Test {
   void SetUp() override {
     resetCoreState();
     resetAddressState();
-    HeadlessStart();
+    headlessStart();
     config.mainAddress = NetAddress{2, 280, 5, 0};
     config.systemName = "Our System";
     tmp_ = std::make_unique<testing::TempDir>("kavel-nodelist");
