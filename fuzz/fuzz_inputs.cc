@@ -89,7 +89,9 @@ void checkSettings() {
   for (AreaPos p(1); p.value <= areaCount(); ++p.value) {
     const AreaRecord* a = areaAt(p);
     require(a != nullptr, "area positions 1..count");
-    require(!a->path.empty() && a->path.back() == '/', "area path ends in '/'");
+    // A *.MSG area is a directory; a JAM or Squish area names its base without extension.
+    require(!a->path.empty() && (a->path.back() == '/') == (a->format == BaseFormat::msg),
+            "a directory area's path ends in '/', a base's does not");
     require(a->name.size() <= kAreaNameMax, "area name at most 30");
     require(a->kind <= kAreaEcho, "area kind 0..2");
   }

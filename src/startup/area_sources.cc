@@ -35,6 +35,8 @@ bool setAreaPath(AreaRecord& r, std::string_view path, bool mapDrives) {
     p = trimBlanks(std::string_view(p).substr(1));
     if (p.empty() || endsInSeparator(p)) return false;
     r.path = configPath(mapDrives ? mapDrive(p) : p);
+    // A drive alone ("!N:") maps to a directory, which names no base.
+    if (r.path.empty() || endsInSeparator(r.path)) return false;
   } else {
     r.path = configDirectory(mapDrives ? mapDrive(withBackslash(p)) : withBackslash(p));
   }

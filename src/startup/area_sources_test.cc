@@ -194,11 +194,13 @@ TEST_F(AreasTest, BaseFormatsFromThePathPrefix) {
   TempDir dir;
   std::filesystem::create_directories(dir.path + "Spool/Msg");
   const std::string spool = dir.path + "Spool/Msg/";
+  ScopedEnv drive("KAVEL_DRIVE_N", spool.c_str());
   writeBytes(dir / "areas.bbs", "Sys ! Op\n"
                                 "!" + dir.path + "spool/msg/FIDOTEST FIDOTEST\n"
                                 "$" + dir.path + "spool/msg/SQ SQTAG\n"
                                 "! " + dir.path + "spool/msg/Blank BLANK\n"  // no base named
                                 "!" + dir.path + "spool/msg/ NOBASE\n"
+                                "!N: DRIVE\n"  // a drive alone maps to a directory, no base
                                 "!\n");
   ASSERT_TRUE(readAreasBbs(dir / "AREAS.BBS"));
   const std::string jamLine = "AREA 20,E,Jam,JTAG,!" + dir.path + "SPOOL/msg/jam";
