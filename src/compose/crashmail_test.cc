@@ -18,8 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 
-bool crashmailInstalled() { return std::system("command -v crashmail >/dev/null 2>&1") == 0; }
-
 class CrashmailTest : public MsgbaseTest {
  protected:
   void SetUp() override {
@@ -31,12 +29,7 @@ class CrashmailTest : public MsgbaseTest {
     for (const char* d : {"inbound", "outbound", "temp", "packets"}) makeDir(root_ + "/" + d);
     // Our node 2:280/1 with one echo link in its zone and a netmail link in zone 1.
     writeBytes(root_ + "/crashmail.prefs",
-               "SYSOP \"Joe Sysop\"\n"
-               "LOGFILE \"" + root_ + "/crashmail.log\"\nLOGLEVEL 3\n"
-               "DUPEFILE \"" + root_ + "/dupes\" 200\nDUPEMODE IGNORE\n"
-               "INBOUND \"" + root_ + "/inbound\"\nOUTBOUND \"" + root_ + "/outbound\"\n"
-               "TEMPDIR \"" + root_ + "/temp\"\nCREATEPKTDIR \"" + root_ + "/temp\"\n"
-               "PACKETDIR \"" + root_ + "/packets\"\nSTATSFILE \"" + root_ + "/stats\"\n"
+               "SYSOP \"Joe Sysop\"\n" + crashmailWorkingPlaces(root_) +
                "DEFAULTZONE 2\nMSG_HIGHWATER\n"
                "AKA 2:280/1.0\nDOMAIN \"FidoNet\"\n"
                "NODE 2:280/2.0 \"\" \"\"\nNODE 1:105/6.0 \"\" \"\"\n"

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -54,6 +55,16 @@ bool writeBytes(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
   return out.good();
+}
+
+bool crashmailInstalled() { return std::system("command -v crashmail >/dev/null 2>&1") == 0; }
+
+std::string crashmailWorkingPlaces(const std::string& root) {
+  return "LOGFILE \"" + root + "/crashmail.log\"\nLOGLEVEL 3\n"
+         "DUPEFILE \"" + root + "/dupes\" 200\nDUPEMODE IGNORE\n"
+         "INBOUND \"" + root + "/inbound\"\nOUTBOUND \"" + root + "/outbound\"\n"
+         "TEMPDIR \"" + root + "/temp\"\nCREATEPKTDIR \"" + root + "/temp\"\n"
+         "PACKETDIR \"" + root + "/packets\"\nSTATSFILE \"" + root + "/stats\"\n";
 }
 
 void makeDir(const fs::path& path) { fs::create_directories(path); }

@@ -52,6 +52,12 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // Replaces the file with exactly these bytes, creating missing parent directories.
 // False when it could not be written.
 bool writeBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether Debian's crashmail is on the PATH (tests with it skip without it).
+bool crashmailInstalled();
+// The crashmail.prefs lines naming a test system's working places under root: log, dupe file,
+// inbound, outbound, temporary and packet directories, statistics.
+std::string crashmailWorkingPlaces(const std::string& root);
 void makeDir(const std::filesystem::path& path);
 // The names in a directory (not "." or "..").
 std::set<std::string> dirNames(const std::filesystem::path& dir);

@@ -22,9 +22,8 @@ using kavel::testing::readBytes;
 using kavel::testing::TempDir;
 using kavel::testing::writeBytes;
 
-inline bool crashmailInstalled() {
-  return std::system("command -v crashmail >/dev/null 2>&1") == 0;
-}
+using kavel::testing::crashmailInstalled;
+using kavel::testing::crashmailWorkingPlaces;
 
 // A header from sender to receiver with this subject, written at `date`.
 inline MessageHeader messageFrom(std::string_view from, std::string_view to,
@@ -125,12 +124,7 @@ class CrashmailJamTest : public ::testing::Test {
     for (const char* d : {"inbound", "outbound", "temp", "packets", "msg", "toss"})
       kavel::testing::makeDir(root_ + "/" + d);
     writeBytes(root_ + "/crashmail.prefs",
-               "SYSOP \"Joe Sysop\"\n"
-               "LOGFILE \"" + root_ + "/crashmail.log\"\nLOGLEVEL 3\n"
-               "DUPEFILE \"" + root_ + "/dupes\" 200\nDUPEMODE IGNORE\n"
-               "INBOUND \"" + root_ + "/inbound\"\nOUTBOUND \"" + root_ + "/outbound\"\n"
-               "TEMPDIR \"" + root_ + "/temp\"\nCREATEPKTDIR \"" + root_ + "/temp\"\n"
-               "PACKETDIR \"" + root_ + "/packets\"\nSTATSFILE \"" + root_ + "/stats\"\n"
+               "SYSOP \"Joe Sysop\"\n" + crashmailWorkingPlaces(root_) +
                "DEFAULTZONE 2\nIMPORTSEENBY\n"
                "AKA 2:280/1.0\nDOMAIN \"FidoNet\"\n"
                "NODE 2:280/2.0 \"\" \"\"\n"
