@@ -479,21 +479,69 @@ int jamSaveNewBytes(const MsgHeader& header, std::string_view body, AreaPos area
   return storeNew(header, body, area, action, isCurrent, statusText, savedNumber, sourceArea);
 }
 
-// What a search looks through: the names and the subject, then the body as readBody gives it.
-int jamReadBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+// What a search looks through, into out: the names and the subject (cut as the header holds
+// them), each ended by a NUL, then the body as readBody gives it.
+void searchBytes(const jam::MessageHeader& j, std::string_view text, std::string& out) {
+  out.clear();
+  auto field = [&](uint16_t id, size_t max) {
+    for (const jam::Subfield& f : j.subfields) {
+      if (f.loId != id) continue;
+      out.append(std::string_view(f.data).substr(0, max));
+      break;
+    }
+    out += '\0';
+  };
+  field(jam::kSenderName, kNameMax);
+  field(jam::kReceiverName, kNameMax);
+  field(jam::kSubject, kSubjectMax);
+  jam::appendBodyFromJam(j, text, out);
+  out += '\0';
+}
+
+int handOver(std::string_view all, size_t size, const std::function<bool(std::string_view)>& each) {
+  if (size == 0) return kDosInvalidHandle;
+  for (size_t at = 0; at < all.size(); at += size)
+    if (!each(all.substr(at, std::min(size, all.size() - at)))) break;
+  return 0;
+}
+
+int jamReadBlocks(AreaPos area, uint16_t number, char*, size_t size,
                   const std::function<bool(std::string_view)>& each) {
   if (size == 0) return kDosInvalidHandle;
-  MsgHeader h;
-  std::string body;
-  if (!jamReadHeader(area, number, h)) return kDosFileNotFound;
-  if (int rc = jamReadBody(area, number, body); rc != 0) return rc;
-  std::string all = h.fromName + '\0' + h.toName + '\0' + h.subject + '\0' + body;
-  for (size_t at = 0; at < all.size(); at += size) {
-    const size_t n = std::min(size, all.size() - at);
-    std::memcpy(buffer, all.data() + at, n);
-    if (!each(std::string_view(buffer, n))) break;
+  jam::Status s;
+  const jam::Base* b = readBase(area, &s);
+  if (b == nullptr) return dosError(s);
+  jam::MessageHeader j;
+  std::string text, all;
+  if (s = b->readHeader(number, j); !s.ok()) return dosError(s);
+  if (s = b->readText(j, text); !s.ok()) return dosError(s);
+  searchBytes(j, text, all);
+  return handOver(all, size, each);
+}
+
+// The base opened once for the whole walk, each header from the .jhr window and each text
+// from the .jdt window (in a base written in number order both are read straight through).
+void jamWalkBlocks(AreaPos area, std::span<const uint16_t> numbers, char*, size_t size,
+                   const BytesWalk& walk) {
+  jam::Status opened;
+  const jam::Base* b = readBase(area, &opened);
+  jam::MessageHeader j;
+  std::string all;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (walk.before && !walk.before(i)) return;
+    int rc = dosError(opened);
+    if (b != nullptr) {
+      std::string_view text;
+      jam::Status s = b->readHeader(numbers[i], j);
+      if (s.ok()) s = b->textView(j, text);
+      rc = dosError(s);
+      if (rc == 0) {
+        searchBytes(j, text, all);
+        rc = handOver(all, size, walk.each);
+      }
+    }
+    if (walk.after) walk.after(i, rc);
   }
-  return 0;
 }
 
 // The reply becomes the answered message's Reply1st, or the ReplyNext of its last reply so
@@ -543,6 +591,7 @@ constexpr MessageBase kJamBase = {
     .readLastRead = jamReadLastRead,
     .writeLastRead = jamWriteLastRead,
     .readBlocks = jamReadBlocks,
+    .walkBlocks = jamWalkBlocks,
     .linkReply = jamLinkReply,
     // remove closes the links around a message itself.
     .readLinks = [](AreaPos, const std::vector<uint16_t>&, AreaLinks&) {},
@@ -582,6 +631,10 @@ constexpr MessageBase kSquishBase = {
     .writeLastRead = [](AreaPos) { return 0; },
     .readBlocks = [](AreaPos, uint16_t, char*, size_t, const std::function<bool(std::string_view)>&) {
       return int{kDosFileNotFound};
+    },
+    .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
+                     const BytesWalk& walk) {
+      walkByReadBlocks(kSquishBase, area, numbers, buffer, size, walk);
     },
     .linkReply = [](AreaPos, uint16_t& number, uint16_t) {
       number = 0;

@@ -28,12 +28,25 @@ constexpr MessageBase kMsgBase = {
     .readLastRead = ReadLastRead,
     .writeLastRead = WriteLastRead,
     .readBlocks = readMessageBlocks,
+    .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
+                     const BytesWalk& walk) {
+      walkByReadBlocks(kMsgBase, area, numbers, buffer, size, walk);
+    },
     .linkReply = linkReply,
     .readLinks = readAreaLinks,
     .unlinkDeleted = unlinkDeleted,
 };
 
 }  // namespace
+
+void walkByReadBlocks(const MessageBase& base, AreaPos area, std::span<const uint16_t> numbers,
+                      char* buffer, size_t size, const BytesWalk& walk) {
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (walk.before && !walk.before(i)) return;
+    const int rc = base.readBlocks(area, numbers[i], buffer, size, walk.each);
+    if (walk.after) walk.after(i, rc);
+  }
+}
 
 const MessageBase& messageBase(AreaPos area) {
   const AreaRecord* a = areaAt(area);
