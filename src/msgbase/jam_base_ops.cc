@@ -480,8 +480,9 @@ int jamSaveNewBytes(const MsgHeader& header, std::string_view body, AreaPos area
 }
 
 // What a search looks through, into out: the names and the subject (cut as the header holds
-// them), each ended by a NUL, then the body as readBody gives it.
-void searchBytes(const jam::MessageHeader& j, std::string_view text, std::string& out) {
+// them), each ended by a NUL, then from *bodyAt on the body as readBody gives it.
+void searchBytes(const jam::MessageHeader& j, std::string_view text, std::string& out,
+                 size_t* bodyAt) {
   out.clear();
   auto field = [&](uint16_t id, size_t max) {
     for (const jam::Subfield& f : j.subfields) {
@@ -494,15 +495,20 @@ void searchBytes(const jam::MessageHeader& j, std::string_view text, std::string
   field(jam::kSenderName, kNameMax);
   field(jam::kReceiverName, kNameMax);
   field(jam::kSubject, kSubjectMax);
+  *bodyAt = out.size();
   jam::appendBodyFromJam(j, text, out);
   out += '\0';
 }
 
-int handOver(std::string_view all, size_t size, const std::function<bool(std::string_view)>& each) {
-  if (size == 0) return kDosInvalidHandle;
-  for (size_t at = 0; at < all.size(); at += size)
-    if (!each(all.substr(at, std::min(size, all.size() - at)))) break;
-  return 0;
+// The bytes in blocks of at most size, those before bodyAt and those after never in one.
+bool handOver(std::string_view all, size_t bodyAt, size_t size,
+              const std::function<bool(std::string_view, bool)>& each) {
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min({at + size, all.size(), at < bodyAt ? bodyAt : all.size()});
+    if (!each(all.substr(at, end - at), at >= bodyAt)) return false;
+    at = end;
+  }
+  return true;
 }
 
 int jamReadBlocks(AreaPos area, uint16_t number, char*, size_t size,
@@ -515,8 +521,10 @@ int jamReadBlocks(AreaPos area, uint16_t number, char*, size_t size,
   std::string text, all;
   if (s = b->readHeader(number, j); !s.ok()) return dosError(s);
   if (s = b->readText(j, text); !s.ok()) return dosError(s);
-  searchBytes(j, text, all);
-  return handOver(all, size, each);
+  size_t bodyAt = 0;
+  searchBytes(j, text, all, &bodyAt);
+  handOver(all, all.size(), size, [&](std::string_view block, bool) { return each(block); });
+  return 0;
 }
 
 // The base opened once for the whole walk, each header from the .jhr window and each text
@@ -535,9 +543,11 @@ void jamWalkBlocks(AreaPos area, std::span<const uint16_t> numbers, char*, size_
       jam::Status s = b->readHeader(numbers[i], j);
       if (s.ok()) s = b->textView(j, text);
       rc = dosError(s);
+      if (rc == 0 && size == 0) rc = kDosInvalidHandle;
       if (rc == 0) {
-        searchBytes(j, text, all);
-        rc = handOver(all, size, walk.each);
+        size_t bodyAt = 0;
+        searchBytes(j, text, all, &bodyAt);
+        handOver(all, bodyAt, size, walk.each);
       }
     }
     if (walk.after) walk.after(i, rc);
@@ -634,7 +644,7 @@ constexpr MessageBase kSquishBase = {
     },
     .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
                      const BytesWalk& walk) {
-      walkByReadBlocks(kSquishBase, area, numbers, buffer, size, walk);
+      walkByReadBlocks(kSquishBase, area, numbers, buffer, size, walk, 0);
     },
     .linkReply = [](AreaPos, uint16_t& number, uint16_t) {
       number = 0;

@@ -1,5 +1,9 @@
 #include "msgbase/message_base.h"
 
+#include <algorithm>
+
+#include "core/header.h"
+
 #include "core/area_table.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/jam_base_ops.h"
@@ -30,7 +34,7 @@ constexpr MessageBase kMsgBase = {
     .readBlocks = readMessageBlocks,
     .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
                      const BytesWalk& walk) {
-      walkByReadBlocks(kMsgBase, area, numbers, buffer, size, walk);
+      walkByReadBlocks(kMsgBase, area, numbers, buffer, size, walk, kStoredHeaderSize);
     },
     .linkReply = linkReply,
     .readLinks = readAreaLinks,
@@ -40,10 +44,16 @@ constexpr MessageBase kMsgBase = {
 }  // namespace
 
 void walkByReadBlocks(const MessageBase& base, AreaPos area, std::span<const uint16_t> numbers,
-                      char* buffer, size_t size, const BytesWalk& walk) {
+                      char* buffer, size_t size, const BytesWalk& walk, size_t headerBytes) {
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (walk.before && !walk.before(i)) return;
-    const int rc = base.readBlocks(area, numbers[i], buffer, size, walk.each);
+    size_t at = 0;  // bytes handed over so far
+    const int rc = base.readBlocks(area, numbers[i], buffer, size, [&](std::string_view b) {
+      const size_t head = at < headerBytes ? std::min(b.size(), headerBytes - at) : 0;
+      at += b.size();
+      if (head > 0 && !walk.each(b.substr(0, head), false)) return false;
+      return head == b.size() || walk.each(b.substr(head), true);
+    });
     if (walk.after) walk.after(i, rc);
   }
 }

@@ -24,10 +24,11 @@ struct LinkRepair;
 
 // A walk over the stored bytes of many messages (a search): before(i) comes ahead of message
 // i of the walk (false ends the walk there), then its bytes go to each in blocks as readBlocks
-// hands them over (until each gives false), then after(i, rc) with readBlocks' answer.
+// hands them over (until each gives false), the bytes of its header (body false) before those
+// of its body (body true), never both in one block; then after(i, rc) with readBlocks' answer.
 struct BytesWalk {
   std::function<bool(size_t)> before;
-  std::function<bool(std::string_view)> each;
+  std::function<bool(std::string_view bytes, bool body)> each;
   std::function<void(size_t, int)> after;
 };
 
@@ -74,7 +75,8 @@ struct MessageBase {
   uint16_t (*readLastRead)(AreaPos area);
   int (*writeLastRead)(AreaPos area);
   // The stored bytes of a message (whatever a search should find in it: names, subject, body)
-  // handed over in blocks of up to size bytes until each gives false.
+  // handed over in blocks of up to size bytes until each gives false; the first headerBytes
+  // of them are its header.
   int (*readBlocks)(AreaPos area, uint16_t number, char* buffer, size_t size,
                     const std::function<bool(std::string_view)>& each);
   // readBlocks of each of `numbers` in that order, the way that costs this format least.
@@ -88,9 +90,10 @@ struct MessageBase {
   LinkRepair (*unlinkDeleted)(AreaPos area, const AreaLinks& links, const std::vector<bool>& gone);
 };
 
-// walkBlocks done as readBlocks of one message after the other.
+// walkBlocks done as readBlocks of one message after the other, the first headerBytes of each
+// being its header.
 void walkByReadBlocks(const MessageBase& base, AreaPos area, std::span<const uint16_t> numbers,
-                      char* buffer, size_t size, const BytesWalk& walk);
+                      char* buffer, size_t size, const BytesWalk& walk, size_t headerBytes);
 
 // The implementation of the area's format (*.MSG for an area the table does not hold).
 const MessageBase& messageBase(AreaPos area);

@@ -49,18 +49,24 @@ std::u32string foldedAsciiBytes(std::string_view text) {
   return out;
 }
 
-// True when some byte of a single-byte set stands for a letter that folds into ASCII: then
-// an ASCII text could be written in that set with other bytes than its own.
-bool highBytesFoldIntoAscii() {
-  static const bool folds = [] {
-    for (Charset cs : singleByteCharsets()) {
-      const std::array<char32_t, 256>& t = foldedByteTable(cs);
-      for (size_t b = 0x80; b < 256; ++b)
-        if (t[b] < 0x80) return true;
+// The ASCII letters that some other character folds into (a dotted or dotless i, the Kelvin
+// sign, the long s): an ASCII text holding one of them can be written with other bytes too.
+const std::array<bool, 128>& asciiFoldTargets() {
+  static const std::array<bool, 128> targets = [] {
+    std::array<bool, 128> out{};
+    for (char32_t cp = 0x80; cp <= kLastCodePoint; ++cp) {
+      const char32_t f = foldCase(cp);
+      if (f < 0x80) out[f] = true;
     }
-    return false;
+    return out;
   }();
-  return folds;
+  return targets;
+}
+
+bool anyHighByte(std::string_view bytes) {
+  uint8_t all = 0;
+  for (char c : bytes) all |= static_cast<uint8_t>(c);
+  return (all & 0x80) != 0;
 }
 
 // The text sought, prepared for every way a message can be shown.
@@ -88,8 +94,14 @@ struct Needle {
     rawFolded = foldedAsciiBytes(typed);
     raw = FoldedFinder(rawFolded, asciiFoldTable());
   }
-  // The stored bytes of every message can be searched as they are, whatever their set.
-  bool sameInEverySet() const { return ascii && rawFolded == folded && !highBytesFoldIntoAscii(); }
+  // The stored bytes of every message can be searched for the text as they are: where they
+  // hold it, the message holds it in whatever set it is shown.
+  bool asciiEverywhere() const { return ascii && rawFolded == folded; }
+  // And where they do not hold it, no message does, unless its bytes go beyond ASCII.
+  bool onlyAsciiWritesIt() const {
+    return std::none_of(folded.begin(), folded.end(),
+                        [](char32_t cp) { return cp < 0x80 && asciiFoldTargets()[cp]; });
+  }
 
   bool foundIn(std::string_view bytes, const TextDecoding& d) {
     if (!d.decoded) return rawHoldable && raw.find(bytes) != kNotFound;
@@ -202,43 +214,43 @@ SearchOutcome searchMessages(AreaPos area, std::string_view text,
     if (afterFile) afterFile(numbers[i], found);
   };
 
-  const MessageBase& base = messageBase(area);
+  // An ASCII text is looked for in the stored bytes as they are. Only a message that does not
+  // hold it so, and has bytes beyond ASCII, may still hold it in its set when the text has a
+  // letter other characters fold into; that one (and with any other text, every message) is
+  // searched in the set the reader shows it in.
   Needle needle(text);
   if (needle.folded.empty()) return out;
-  if (needle.sameInEverySet()) {
-    TextMatcher matcher(needle.folded, asciiFoldTable());
-    static char block[kSearchBlockSize];  // one buffer for the whole walk
-    bool found = false;
-    BytesWalk walk;
-    walk.before = [&](size_t i) {
-      matcher.restart();
-      found = false;
-      return before(i);
-    };
-    walk.each = [&](std::string_view bytes) {
-      found = matcher.feed(bytes);
-      return !found;
-    };
-    walk.after = [&](size_t i, int rc) {
-      if (rc == 0 || found) after(i, found);
-    };
-    base.walkBlocks(area, numbers, block, sizeof block, walk);
-    return out;
-  }
-  // Each message in its own set: what the reader shows of its header, then its body.
-  MsgHeader h;
-  std::string body, bytes;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (!before(i)) break;
-    if (!base.readHeader(area, numbers[i], h) || base.readBody(area, numbers[i], body) != 0)
-      continue;
-    bytes.clear();
-    for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
-                                   std::string_view(h.subject), std::string_view(h.dateText)})
-      bytes.append(field).append(1, '\0');
-    bytes += body;
-    after(i, needle.foundIn(bytes, bodyDecoding(body)));
-  }
+  std::optional<TextMatcher> matcher;
+  if (needle.asciiEverywhere()) matcher.emplace(needle.folded, asciiFoldTable());
+  const bool keep = !matcher || !needle.onlyAsciiWritesIt();
+  static char block[kSearchBlockSize];  // one buffer for the whole walk
+  bool found = false, high = false;
+  std::string head, body;
+  BytesWalk walk;
+  walk.before = [&](size_t i) {
+    if (matcher) matcher->restart();
+    found = high = false;
+    head.clear();
+    body.clear();
+    return before(i);
+  };
+  walk.each = [&](std::string_view bytes, bool inBody) {
+    if (matcher) found = matcher->feed(bytes);
+    if (keep && !found) {
+      (inBody ? body : head).append(bytes);
+      high = high || anyHighByte(bytes);
+    }
+    return !found;
+  };
+  walk.after = [&](size_t i, int rc) {
+    if (rc != 0 && !found) return;
+    if (!found && keep && (!matcher || high)) {
+      head += body;
+      found = needle.foundIn(head, bodyDecoding(body));
+    }
+    after(i, found);
+  };
+  messageBase(area).walkBlocks(area, numbers, block, sizeof block, walk);
   return out;
 }
 
