@@ -70,7 +70,8 @@ struct Child {
 };
 
 // Runs argv (no shell) with standard output to outPath, or taken in when outPath is empty.
-Child runChild(const std::vector<std::string>& argv, const std::string& outPath) {
+// An exit code up to highestOk counts as success (grep gives 1 when nothing matched).
+Child runChild(const std::vector<std::string>& argv, const std::string& outPath, int highestOk = 0) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -100,7 +101,7 @@ Child runChild(const std::vector<std::string>& argv, const std::string& outPath)
   }
   int status = 0;
   rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > highestOk) {
     std::fprintf(stderr, "%s failed\n", args[0]);
     std::exit(1);
   }
@@ -196,30 +197,51 @@ void makeJamBase(const std::string& base, uint32_t count) {
 }
 
 // One search as Alt-F9 does it, the marks of the last one cleared first; the number marked.
-size_t searchOnce(AreaPos area, const std::string& typed) {
+size_t searchOnce(AreaPos area, const std::string& typed, bool mustFind) {
   for (MsgEntry& e : msgList.entries) e.markedFlag = false;
   areaAt(area)->marked = 0;
   scriptText(typed + "<Enter>");
   uint16_t n = 0;
-  if (!stringSearch(area, n)) {
+  if (!stringSearch(area, n) && mustFind) {
     std::fprintf(stderr, "the search found nothing\n");
     std::exit(1);
   }
   return areaAt(area)->marked;
 }
 
+// The texts sought: the one the goals are measured with; an ASCII one with an i and an s
+// (letters that characters beyond ASCII fold into, so a message with such bytes is also
+// searched in its set); a Cyrillic one (every message in its set; no goal).
+struct Sought {
+  std::string text;
+  const char* what;
+  const char* goal;
+};
+const Sought kSought[] = {
+    {kNeedle, "", "<= 1.0x"},
+    {std::string("mentions the ") + kNeedle, ", with i and s", "<= 1.0x"},
+    {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", ", Cyrillic", "none"},
+};
+
 // CPU time of Alt-F9 against grep (run without a shell), over *.MSG files and over a JAM base.
 void benchSearch(const std::string& dir, const std::string& jamBase, uint32_t count) {
   const int rounds = count > 10000 ? 7 : 15;
   ::setenv("LC_ALL", "C", 1);  // for the grep runs
+  auto row = [&](AreaPos area, const std::string& kind, std::vector<std::string> grep,
+                 const std::string& grepName) {
+    for (const Sought& s : kSought) {
+      size_t found = 0;
+      grep[2] = s.text;
+      auto p = measureCpu(rounds, [&] { found = searchOnce(area, s.text, s.goal[0] == '<'); },
+                          [&] { return runChild(grep, "/dev/null", 1).cpu; });
+      report("Alt-F9 over " + std::to_string(count) + " " + kind + s.what + " (" +
+                 std::to_string(found) + " hits)",
+             p.op, grepName, p.ref, s.goal);
+    }
+  };
   {
     AreaPos area = freshArea(dir);
-    size_t found = 0;
-    const std::vector<std::string> grep = {"grep", "-rFil", kNeedle, dir};
-    auto p = measureCpu(rounds, [&] { found = searchOnce(area, kNeedle); },
-                        [&] { return runChild(grep, "/dev/null").cpu; });
-    report("Alt-F9 over " + std::to_string(count) + " *.MSG (" + std::to_string(found) + " hits)",
-           p.op, "LC_ALL=C grep -rFil", p.ref, "<= 1.0x");
+    row(area, "*.MSG", {"grep", "-rFil", "", dir}, "LC_ALL=C grep -rFil");
   }
   {
     resetForBench();
@@ -229,13 +251,8 @@ void benchSearch(const std::string& dir, const std::string& jamBase, uint32_t co
     messageBase(area).scan(area, true);
     readerState.currentArea = area;
     readerState.currentMsg = 1;
-    size_t found = 0;
-    const std::vector<std::string> grep = {"grep", "-Fic", kNeedle, jamBase + ".jhr",
-                                           jamBase + ".jdt"};
-    auto p = measureCpu(rounds, [&] { found = searchOnce(area, kNeedle); },
-                        [&] { return runChild(grep, "/dev/null").cpu; });
-    report("Alt-F9 over " + std::to_string(count) + " JAM (" + std::to_string(found) + " hits)",
-           p.op, "LC_ALL=C grep -Fic .jhr .jdt", p.ref, "<= 1.0x");
+    row(area, "JAM", {"grep", "-Fic", "", jamBase + ".jhr", jamBase + ".jdt"},
+        "LC_ALL=C grep -Fic .jhr .jdt");
   }
 }
 

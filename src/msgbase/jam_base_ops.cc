@@ -500,12 +500,14 @@ void searchBytes(const jam::MessageHeader& j, std::string_view text, std::string
   out += '\0';
 }
 
-// The bytes in blocks of at most size, those before bodyAt and those after never in one.
+// The bytes in blocks of at most size, the header's text before bodyAt and the body after it
+// never in one.
 bool handOver(std::string_view all, size_t bodyAt, size_t size,
-              const std::function<bool(std::string_view, bool)>& each) {
+              const std::function<bool(std::string_view, StoredPart)>& each) {
   for (size_t at = 0; at < all.size();) {
     const size_t end = std::min({at + size, all.size(), at < bodyAt ? bodyAt : all.size()});
-    if (!each(all.substr(at, end - at), at >= bodyAt)) return false;
+    if (!each(all.substr(at, end - at), at < bodyAt ? StoredPart::headerText : StoredPart::body))
+      return false;
     at = end;
   }
   return true;
@@ -523,7 +525,7 @@ int jamReadBlocks(AreaPos area, uint16_t number, char*, size_t size,
   if (s = b->readText(j, text); !s.ok()) return dosError(s);
   size_t bodyAt = 0;
   searchBytes(j, text, all, &bodyAt);
-  handOver(all, all.size(), size, [&](std::string_view block, bool) { return each(block); });
+  handOver(all, all.size(), size, [&](std::string_view block, StoredPart) { return each(block); });
   return 0;
 }
 
@@ -644,7 +646,7 @@ constexpr MessageBase kSquishBase = {
     },
     .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
                      const BytesWalk& walk) {
-      walkByReadBlocks(kSquishBase, area, numbers, buffer, size, walk, 0);
+      walkByReadBlocks(kSquishBase, area, numbers, buffer, size, walk, 0, 0);
     },
     .linkReply = [](AreaPos, uint16_t& number, uint16_t) {
       number = 0;

@@ -34,7 +34,8 @@ constexpr MessageBase kMsgBase = {
     .readBlocks = readMessageBlocks,
     .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
                      const BytesWalk& walk) {
-      walkByReadBlocks(kMsgBase, area, numbers, buffer, size, walk, kStoredHeaderSize);
+      walkByReadBlocks(kMsgBase, area, numbers, buffer, size, walk, kOffTimesRead,
+                       kStoredHeaderSize);
     },
     .linkReply = linkReply,
     .readLinks = readAreaLinks,
@@ -44,15 +45,25 @@ constexpr MessageBase kMsgBase = {
 }  // namespace
 
 void walkByReadBlocks(const MessageBase& base, AreaPos area, std::span<const uint16_t> numbers,
-                      char* buffer, size_t size, const BytesWalk& walk, size_t headerBytes) {
+                      char* buffer, size_t size, const BytesWalk& walk, size_t textBytes,
+                      size_t headerBytes) {
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (walk.before && !walk.before(i)) return;
     size_t at = 0;  // bytes handed over so far
     const int rc = base.readBlocks(area, numbers[i], buffer, size, [&](std::string_view b) {
-      const size_t head = at < headerBytes ? std::min(b.size(), headerBytes - at) : 0;
-      at += b.size();
-      if (head > 0 && !walk.each(b.substr(0, head), false)) return false;
-      return head == b.size() || walk.each(b.substr(head), true);
+      while (!b.empty()) {
+        const StoredPart part = at < textBytes     ? StoredPart::headerText
+                                : at < headerBytes ? StoredPart::headerNumbers
+                                                   : StoredPart::body;
+        const size_t end = part == StoredPart::headerText      ? textBytes
+                           : part == StoredPart::headerNumbers ? headerBytes
+                                                               : at + b.size();
+        const size_t n = std::min(b.size(), end - at);
+        if (!walk.each(b.substr(0, n), part)) return false;
+        at += n;
+        b.remove_prefix(n);
+      }
+      return true;
     });
     if (walk.after) walk.after(i, rc);
   }

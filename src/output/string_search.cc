@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -64,9 +65,16 @@ const std::array<bool, 128>& asciiFoldTargets() {
 }
 
 bool anyHighByte(std::string_view bytes) {
-  uint8_t all = 0;
-  for (char c : bytes) all |= static_cast<uint8_t>(c);
-  return (all & 0x80) != 0;
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t all = 0;
+  for (; n >= 32; p += 32, n -= 32) {
+    uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    all |= w[0] | w[1] | w[2] | w[3];
+  }
+  for (; n > 0; ++p, --n) all |= static_cast<uint8_t>(*p);
+  return (all & 0x8080808080808080ull) != 0;
 }
 
 // The text sought, prepared for every way a message can be shown.
@@ -234,11 +242,11 @@ SearchOutcome searchMessages(AreaPos area, std::string_view text,
     body.clear();
     return before(i);
   };
-  walk.each = [&](std::string_view bytes, bool inBody) {
+  walk.each = [&](std::string_view bytes, StoredPart part) {
     if (matcher) found = matcher->feed(bytes);
     if (keep && !found) {
-      (inBody ? body : head).append(bytes);
-      high = high || anyHighByte(bytes);
+      (part == StoredPart::body ? body : head).append(bytes);
+      high = high || (part != StoredPart::headerNumbers && anyHighByte(bytes));
     }
     return !found;
   };
