@@ -20,11 +20,12 @@ namespace kavel {
 
 constexpr size_t kSearchTextMax = 76;
 
-// The text sought as an automaton built from its prefix function (Knuth-Morris-Pratt): after
-// any byte the state is the longest start of the text that the bytes so far end with, so every
-// occurrence is seen, also one that begins inside an earlier partial match ("aab" in "aaab"),
-// and a block boundary is nothing to it. Letters a-z and A-Z are the same; other bytes compare
-// as they are.
+// The text sought in bytes handed over in blocks: inside a block with a FoldedFinder, across
+// the boundary of two with an automaton built from the text's prefix function
+// (Knuth-Morris-Pratt): after any byte its state is the longest start of the text that the bytes
+// so far end with, so every occurrence is seen, also one that begins inside an earlier partial
+// match ("aab" in "aaab"), and one that straddles blocks. Bytes compare by the symbols they
+// stand for.
 struct TextMatcher {
   // Bytes as they are, a-z and A-Z alike.
   explicit TextMatcher(std::string_view text);
