@@ -1,5 +1,6 @@
 // Export and search figures, each beside its physical reference measured in the same run on
-// the same files: Alt-F9 over an area against LC_ALL=C grep -rFil over its directory; the
+// the same files: Alt-F9 over an area against LC_ALL=C grep -rFil over its directory, and over
+// a JAM base of the same messages against LC_ALL=C grep -Fic over its .jhr and .jdt; the
 // export of 1 000 marked messages into one file against cat of the same files into one file
 // (CPU time of each), once from an echo area and once from netmail with a 40 000-entry nodelist
 // (every From and To line names its system); and the peak resident memory of a process that
@@ -33,6 +34,8 @@
 #include "core/config.h"
 #include "core/header.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/jam/jam_base.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msg_list.h"
 #include "msgbase/msgfile.h"
 #include "output/export_commands.h"
@@ -67,7 +70,8 @@ struct Child {
 };
 
 // Runs argv (no shell) with standard output to outPath, or taken in when outPath is empty.
-Child runChild(const std::vector<std::string>& argv, const std::string& outPath) {
+// An exit code up to highestOk counts as success (grep gives 1 when nothing matched).
+Child runChild(const std::vector<std::string>& argv, const std::string& outPath, int highestOk = 0) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -97,7 +101,7 @@ Child runChild(const std::vector<std::string>& argv, const std::string& outPath)
   }
   int status = 0;
   rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > highestOk) {
     std::fprintf(stderr, "%s failed\n", args[0]);
     std::exit(1);
   }
@@ -157,35 +161,99 @@ AreaPos freshArea(const std::string& dir, AreaKind kind = kAreaEcho) {
   return area;
 }
 
-int run(const std::string& command) {
-  int rc = std::system(command.c_str());
-  if (rc != 0 && rc != 256) {  // grep gives 1 when nothing matched
-    std::fprintf(stderr, "%s: %d\n", command.c_str(), rc);
-    std::exit(1);
+// The text of a message as messageBytes has it, without the header and the kludge lines a
+// JAM base keeps in subfields.
+std::string jamText(uint32_t n) {
+  std::string s = "Hello Reader,\r\r";
+  for (int i = 0; i < 12; ++i) {
+    s += " RW> a quoted line of the message being answered, number " + std::to_string(i) + "\r";
   }
-  return rc;
+  s += "\rAnd here is the answer, which runs on for a few words more than a line holds.\r";
+  if (n % 100 == 0) s += std::string("It mentions the ") + kNeedle + " here.\r";
+  s += "--- Bench\r * Origin: A bench system (2:280/1)\r";
+  return s;
 }
 
-void benchSearch(const std::string& dir, uint32_t count) {
-  AreaPos area = freshArea(dir);
-  const std::string grep = std::string("LC_ALL=C grep -rFil '") + kNeedle + "' " + dir + " >/dev/null";
-  size_t found = 0;
-  auto p = measure(
-      count > 10000 ? 7 : 15,
-      [&] {
-        for (MsgEntry& e : msgList.entries) e.markedFlag = false;
-        areaAt(area)->marked = 0;
-        scriptText(std::string(kNeedle) + "<Enter>");
-        uint16_t n = 0;
-        if (!stringSearch(area, n)) {
-          std::fprintf(stderr, "the search found nothing\n");
-          std::exit(1);
-        }
-        found = areaAt(area)->marked;
-      },
-      [&] { run(grep); });
-  report("Alt-F9 over " + std::to_string(count) + " messages (" + std::to_string(found) + " hits)",
-         p.op, "LC_ALL=C grep -rFil", p.ref, "<= 1.0x");
+// The same messages in a JAM base at `base`, as a tosser leaves them.
+void makeJamBase(const std::string& base, uint32_t count) {
+  if (!jam::createBase(base, 1, 1798775009u).ok()) std::exit(1);
+  jam::Writer w;
+  if (!w.open(base).ok()) std::exit(1);
+  for (uint32_t n = 1; n <= count; ++n) {
+    const MsgHeader b = benchHeader(n);
+    jam::MessageHeader h;
+    h.add(jam::kSenderName, b.fromName);
+    h.add(jam::kReceiverName, b.toName);
+    h.add(jam::kSubject, b.subject);
+    h.add(jam::kOAddress, "2:280/" + std::to_string(1 + n % 500));
+    h.add(jam::kMsgId, "2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n));
+    h.add(jam::kPid, "Bench 1.0");
+    h.add(jam::kSeenBy2D, "280/1 2 3");
+    h.add(jam::kPath2D, "280/1");
+    h.dateWritten = 1798775009u + n;
+    h.attribute = jam::kMsgTypeEcho | jam::kMsgSent;
+    if (!w.append(h, jamText(n)).ok()) std::exit(1);
+  }
+}
+
+// One search as Alt-F9 does it, the marks of the last one cleared first; the number marked.
+size_t searchOnce(AreaPos area, const std::string& typed, bool mustFind) {
+  for (MsgEntry& e : msgList.entries) e.markedFlag = false;
+  areaAt(area)->marked = 0;
+  scriptText(typed + "<Enter>");
+  uint16_t n = 0;
+  if (!stringSearch(area, n) && mustFind) {
+    std::fprintf(stderr, "the search found nothing\n");
+    std::exit(1);
+  }
+  return areaAt(area)->marked;
+}
+
+// The texts sought: the one the goals are measured with; an ASCII one with an i and an s
+// (letters that characters beyond ASCII fold into, so a message with such bytes is also
+// searched in its set); a Cyrillic one (every message in its set; no goal).
+struct Sought {
+  std::string text;
+  const char* what;
+  const char* goal;
+};
+const Sought kSought[] = {
+    {kNeedle, "", "<= 1.0x"},
+    {std::string("mentions the ") + kNeedle, ", with i and s", "<= 1.0x"},
+    {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", ", Cyrillic", "none"},
+};
+
+// CPU time of Alt-F9 against grep (run without a shell), over *.MSG files and over a JAM base.
+void benchSearch(const std::string& dir, const std::string& jamBase, uint32_t count) {
+  const int rounds = count > 10000 ? 7 : 15;
+  ::setenv("LC_ALL", "C", 1);  // for the grep runs
+  auto row = [&](AreaPos area, const std::string& kind, std::vector<std::string> grep,
+                 const std::string& grepName) {
+    for (const Sought& s : kSought) {
+      size_t found = 0;
+      grep[2] = s.text;
+      auto p = measureCpu(rounds, [&] { found = searchOnce(area, s.text, s.goal[0] == '<'); },
+                          [&] { return runChild(grep, "/dev/null", 1).cpu; });
+      report("Alt-F9 over " + std::to_string(count) + " " + kind + s.what + " (" +
+                 std::to_string(found) + " hits)",
+             p.op, grepName, p.ref, s.goal);
+    }
+  };
+  {
+    AreaPos area = freshArea(dir);
+    row(area, "*.MSG", {"grep", "-rFil", "", dir}, "LC_ALL=C grep -rFil");
+  }
+  {
+    resetForBench();
+    AreaPos area = addArea(jamBase, "Bench JAM", kAreaEcho);
+    areaAt(area)->path = jamBase;
+    areaAt(area)->format = BaseFormat::jam;
+    messageBase(area).scan(area, true);
+    readerState.currentArea = area;
+    readerState.currentMsg = 1;
+    row(area, "JAM", {"grep", "-Fic", "", jamBase + ".jhr", jamBase + ".jdt"},
+        "LC_ALL=C grep -Fic .jhr .jdt");
+  }
 }
 
 // Netmail between systems of the generated nodelist (each address is looked up for the From
@@ -329,7 +397,12 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   makeArea(area, count);
   fs::create_directories(root + "out/");
-  if (only.empty() || only == "search") benchSearch(area, count);
+  if (only.empty() || only == "search") {
+    std::printf("generating a JAM base of %u messages\n", count);
+    std::fflush(stdout);
+    makeJamBase(root + "jam", count);
+    benchSearch(area, root + "jam", count);
+  }
   if (only.empty() || only == "export") {
     benchExport(area, root + "out/", kavel::kAreaEcho, "echomail");
     {

@@ -39,6 +39,9 @@ void runJamBase(const uint8_t* data, size_t size) {
       std::string text;
       Status t = b.readText(h, text);
       require(!whole.ok() || t.ok() || t.error == Error::tooLarge, "a base read whole gives every text");
+      std::string_view view;
+      Status v = b.textView(h, view);
+      require(v.ok() == t.ok() && (!t.ok() || view == text), "a text read through the window is the same");
       if (t.ok()) {
         require(text.size() == h.txtLen, "a text has its length");
         MessageHeader split;

@@ -479,21 +479,81 @@ int jamSaveNewBytes(const MsgHeader& header, std::string_view body, AreaPos area
   return storeNew(header, body, area, action, isCurrent, statusText, savedNumber, sourceArea);
 }
 
-// What a search looks through: the names and the subject, then the body as readBody gives it.
-int jamReadBlocks(AreaPos area, uint16_t number, char* buffer, size_t size,
+// What a search looks through, into out: the names and the subject (cut as the header holds
+// them), each ended by a NUL, then from *bodyAt on the body as readBody gives it.
+void searchBytes(const jam::MessageHeader& j, std::string_view text, std::string& out,
+                 size_t* bodyAt) {
+  out.clear();
+  auto field = [&](uint16_t id, size_t max) {
+    for (const jam::Subfield& f : j.subfields) {
+      if (f.loId != id) continue;
+      out.append(std::string_view(f.data).substr(0, max));
+      break;
+    }
+    out += '\0';
+  };
+  field(jam::kSenderName, kNameMax);
+  field(jam::kReceiverName, kNameMax);
+  field(jam::kSubject, kSubjectMax);
+  *bodyAt = out.size();
+  jam::appendBodyFromJam(j, text, out);
+  out += '\0';
+}
+
+// The bytes in blocks of at most size, the header's text before bodyAt and the body after it
+// never in one.
+bool handOver(std::string_view all, size_t bodyAt, size_t size,
+              const std::function<bool(std::string_view, StoredPart)>& each) {
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min({at + size, all.size(), at < bodyAt ? bodyAt : all.size()});
+    if (!each(all.substr(at, end - at), at < bodyAt ? StoredPart::headerText : StoredPart::body))
+      return false;
+    at = end;
+  }
+  return true;
+}
+
+int jamReadBlocks(AreaPos area, uint16_t number, char*, size_t size,
                   const std::function<bool(std::string_view)>& each) {
   if (size == 0) return kDosInvalidHandle;
-  MsgHeader h;
-  std::string body;
-  if (!jamReadHeader(area, number, h)) return kDosFileNotFound;
-  if (int rc = jamReadBody(area, number, body); rc != 0) return rc;
-  std::string all = h.fromName + '\0' + h.toName + '\0' + h.subject + '\0' + body;
-  for (size_t at = 0; at < all.size(); at += size) {
-    const size_t n = std::min(size, all.size() - at);
-    std::memcpy(buffer, all.data() + at, n);
-    if (!each(std::string_view(buffer, n))) break;
-  }
+  jam::Status s;
+  const jam::Base* b = readBase(area, &s);
+  if (b == nullptr) return dosError(s);
+  jam::MessageHeader j;
+  std::string text, all;
+  if (s = b->readHeader(number, j); !s.ok()) return dosError(s);
+  if (s = b->readText(j, text); !s.ok()) return dosError(s);
+  size_t bodyAt = 0;
+  searchBytes(j, text, all, &bodyAt);
+  handOver(all, all.size(), size, [&](std::string_view block, StoredPart) { return each(block); });
   return 0;
+}
+
+// The base opened once for the whole walk, each header from the .jhr window and each text
+// from the .jdt window (in a base written in number order both are read straight through).
+void jamWalkBlocks(AreaPos area, std::span<const uint16_t> numbers, char*, size_t size,
+                   const BytesWalk& walk) {
+  jam::Status opened;
+  const jam::Base* b = readBase(area, &opened);
+  jam::MessageHeader j;
+  std::string all;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (walk.before && !walk.before(i)) return;
+    int rc = dosError(opened);
+    if (b != nullptr) {
+      std::string_view text;
+      jam::Status s = b->readHeader(numbers[i], j);
+      if (s.ok()) s = b->textView(j, text);
+      rc = dosError(s);
+      if (rc == 0 && size == 0) rc = kDosInvalidHandle;
+      if (rc == 0) {
+        size_t bodyAt = 0;
+        searchBytes(j, text, all, &bodyAt);
+        handOver(all, bodyAt, size, walk.each);
+      }
+    }
+    if (walk.after) walk.after(i, rc);
+  }
 }
 
 // The reply becomes the answered message's Reply1st, or the ReplyNext of its last reply so
@@ -543,6 +603,7 @@ constexpr MessageBase kJamBase = {
     .readLastRead = jamReadLastRead,
     .writeLastRead = jamWriteLastRead,
     .readBlocks = jamReadBlocks,
+    .walkBlocks = jamWalkBlocks,
     .linkReply = jamLinkReply,
     // remove closes the links around a message itself.
     .readLinks = [](AreaPos, const std::vector<uint16_t>&, AreaLinks&) {},
@@ -582,6 +643,10 @@ constexpr MessageBase kSquishBase = {
     .writeLastRead = [](AreaPos) { return 0; },
     .readBlocks = [](AreaPos, uint16_t, char*, size_t, const std::function<bool(std::string_view)>&) {
       return int{kDosFileNotFound};
+    },
+    .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
+                     const BytesWalk& walk) {
+      walkByReadBlocks(kSquishBase, area, numbers, buffer, size, walk, 0, 0);
     },
     .linkReply = [](AreaPos, uint16_t& number, uint16_t) {
       number = 0;

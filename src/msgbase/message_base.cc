@@ -1,5 +1,9 @@
 #include "msgbase/message_base.h"
 
+#include <algorithm>
+
+#include "core/header.h"
+
 #include "core/area_table.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/jam_base_ops.h"
@@ -28,12 +32,42 @@ constexpr MessageBase kMsgBase = {
     .readLastRead = ReadLastRead,
     .writeLastRead = WriteLastRead,
     .readBlocks = readMessageBlocks,
+    .walkBlocks = [](AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
+                     const BytesWalk& walk) {
+      walkByReadBlocks(kMsgBase, area, numbers, buffer, size, walk, kOffTimesRead,
+                       kStoredHeaderSize);
+    },
     .linkReply = linkReply,
     .readLinks = readAreaLinks,
     .unlinkDeleted = unlinkDeleted,
 };
 
 }  // namespace
+
+void walkByReadBlocks(const MessageBase& base, AreaPos area, std::span<const uint16_t> numbers,
+                      char* buffer, size_t size, const BytesWalk& walk, size_t textBytes,
+                      size_t headerBytes) {
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (walk.before && !walk.before(i)) return;
+    size_t at = 0;  // bytes handed over so far
+    const int rc = base.readBlocks(area, numbers[i], buffer, size, [&](std::string_view b) {
+      while (!b.empty()) {
+        const StoredPart part = at < textBytes     ? StoredPart::headerText
+                                : at < headerBytes ? StoredPart::headerNumbers
+                                                   : StoredPart::body;
+        const size_t end = part == StoredPart::headerText      ? textBytes
+                           : part == StoredPart::headerNumbers ? headerBytes
+                                                               : at + b.size();
+        const size_t n = std::min(b.size(), end - at);
+        if (!walk.each(b.substr(0, n), part)) return false;
+        at += n;
+        b.remove_prefix(n);
+      }
+      return true;
+    });
+    if (walk.after) walk.after(i, rc);
+  }
+}
 
 const MessageBase& messageBase(AreaPos area) {
   const AreaRecord* a = areaAt(area);

@@ -22,6 +22,20 @@ enum class ReadResult : uint8_t;
 struct AreaLinks;
 struct LinkRepair;
 
+// The parts of a message's stored bytes: the text fields of its header (names, subject, date),
+// the numeric ones, the body.
+enum class StoredPart : uint8_t { headerText, headerNumbers, body };
+
+// A walk over the stored bytes of many messages (a search): before(i) comes ahead of message
+// i of the walk (false ends the walk there), then its bytes go to each in blocks as readBlocks
+// hands them over (until each gives false), never two parts in one block; then after(i, rc)
+// with readBlocks' answer.
+struct BytesWalk {
+  std::function<bool(size_t)> before;
+  std::function<bool(std::string_view bytes, StoredPart part)> each;
+  std::function<void(size_t, int)> after;
+};
+
 // The numeric fields of a stored header as they are (Technical Edit shows and changes them,
 // nothing converted).
 struct HeaderWords {
@@ -68,6 +82,9 @@ struct MessageBase {
   // handed over in blocks of up to size bytes until each gives false.
   int (*readBlocks)(AreaPos area, uint16_t number, char* buffer, size_t size,
                     const std::function<bool(std::string_view)>& each);
+  // readBlocks of each of `numbers` in that order, the way that costs this format least.
+  void (*walkBlocks)(AreaPos area, std::span<const uint16_t> numbers, char* buffer, size_t size,
+                     const BytesWalk& walk);
   // A new reply linked into the chain of the message answered (see linkReply).
   int (*linkReply)(AreaPos area, uint16_t& number, uint16_t newReply);
   // The reply links read before a delete, and made good after it (readAreaLinks,
@@ -75,6 +92,12 @@ struct MessageBase {
   void (*readLinks)(AreaPos area, const std::vector<uint16_t>& numbers, AreaLinks& links);
   LinkRepair (*unlinkDeleted)(AreaPos area, const AreaLinks& links, const std::vector<bool>& gone);
 };
+
+// walkBlocks done as readBlocks of one message after the other: the first textBytes of each
+// are its header's text fields, up to headerBytes the numeric ones.
+void walkByReadBlocks(const MessageBase& base, AreaPos area, std::span<const uint16_t> numbers,
+                      char* buffer, size_t size, const BytesWalk& walk, size_t textBytes,
+                      size_t headerBytes);
 
 // The implementation of the area's format (*.MSG for an area the table does not hold).
 const MessageBase& messageBase(AreaPos area);

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include "core/header.h"
+#include "msgbase/jam/jam_testing.h"
+#include "msgbase/message_base.h"
 #include "output/output_testing.h"
+#include "translate/charsets.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
 #include "ui/keys.h"
 #include "ui/ui_state.h"
 
@@ -251,6 +255,115 @@ TEST_F(SearchTest, EmptyAreaAndTheReaderCommand) {
   EXPECT_TRUE(readerState.reloadMsg);
   EXPECT_EQ(readerState.direction, Direction::forward);
   EXPECT_TRUE(readerState.redrawCounters);
+}
+
+// The bytes of a text in a set (every character of the samples is in it).
+std::string in(std::u32string_view text, std::string_view set) {
+  const Encoded e = encodeText(text, *charsetByName(set));
+  EXPECT_TRUE(e.ok()) << set;
+  return e.bytes;
+}
+
+// A text typed once is found in each message as the reader shows it: the message's set (its
+// CHRS line, or UTF-8 found in a body without one), letters of any case in Latin with accents,
+// Cyrillic and Greek. Each case is one message in an area of its own.
+TEST_F(SearchTest, TheTypedTextIsFoundInEachMessagesOwnSet) {
+  const std::string chrs866 = "\x01" "CHRS: CP866 2\r", koi8 = "\x01" "CHRS: KOI8-R 2\r";
+  const std::string longLine = std::string(76, '-') + " " + in(U"ПРИВЕТ", "CP866") + "\r";
+  struct Case {
+    const char* what;
+    std::u32string_view typed;
+    std::string body;
+    bool found;
+  } cases[] = {
+      {"CP866", U"привет", chrs866 + in(U"Всем ПРИВЕТ!", "CP866"), true},
+      {"KOI8-R", U"привет", koi8 + in(U"Всем ПРИВЕТ!", "KOI8-R"), true},
+      {"CP1251", U"Привет", "\x01" "CHRS: CP1251 2\r" + in(U"всем привет", "CP1251"), true},
+      {"UTF-8 named", U"привет", "\x01" "CHRS: UTF-8 4\r" + encodeUtf8(U"Всем ПрИвЕт"), true},
+      {"UTF-8 found in a body naming no set", U"ПРИВЕТ", encodeUtf8(U"всем привет\r"), true},
+      {"CHARSET line", U"привет", "\x01" "CHARSET: KOI8-R\r" + in(U"ПРИВЕТ", "KOI8-R"), true},
+      {"LATIN-1 accents", U"CRÈME BRÛLÉE", "\x01" "CHRS: LATIN-1 2\r" + in(U"une crème brûlée", "LATIN-1"), true},
+      {"CP850 accents", U"ÉCOLE", "\x01" "CHRS: CP850 2\r" + in(U"l'école", "CP850"), true},
+      {"Greek, final sigma", U"ΣΑΣ", encodeUtf8(U"Καλημέρα σας\r"), true},
+      {"German sharp s as typed", U"GRÜßE", encodeUtf8(U"Viele Grüße\r"), true},
+      {"the subject in the message's set", U"привет", chrs866 + "x", true},
+      {"an accent is not its plain letter", U"creme", "\x01" "CHRS: LATIN-1 2\r" + in(U"crème", "LATIN-1"), false},
+      {"CP866 bytes in a message naming KOI8-R", U"привет", koi8 + in(U"привет", "CP866"), false},
+      {"a text LATIN-1 cannot hold", U"привет", "\x01" "CHRS: LATIN-1 2\r" + in(U"crème", "LATIN-1"), false},
+      {"Greek a Cyrillic set cannot hold", U"σας", chrs866 + in(U"Всем привет", "CP866"), false},
+      {"ASCII with an i: dotted capital I in LATIN-5", U"istanbul", "\x01" "CHRS: LATIN-5 2\r" + in(U"İSTANBUL", "LATIN-5"), true},
+      {"ASCII with an i: not in the bytes beyond ASCII", U"istanbul", chrs866 + in(U"Стамбул", "CP866"), false},
+      {"ASCII in a Cyrillic message", U"FIDO", chrs866 + in(U"Привет, fido!", "CP866"), true},
+      {"across the wrap of a long line", U"- привет", chrs866 + longLine, true},
+      {"broken at a line end", U"при вет", chrs866 + in(U"при\rвет", "CP866"), false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    area_ = addTestArea("Echo", kAreaEcho, -1, "ECHO");
+    MsgHeader h = header(std::string(c.what) == "the subject in the message's set"
+                             ? in(U"ПРИВЕТ", "CP866")
+                             : "Subject");
+    putRaw(1, std::string(storedHeaderBytes(storeHeader(h))) + c.body + '\0');
+    writeMessage(area_, 2, header("Other"), {"nothing of it"});
+    enter(area_, 1);
+    const SearchOutcome r = search(encodeUtf8(c.typed));
+    EXPECT_EQ(r.found, c.found) << c.what;
+    EXPECT_EQ(markedNumbers(), c.found ? std::vector<uint16_t>{1} : std::vector<uint16_t>{})
+        << c.what;
+  }
+}
+
+// The field gives UTF-8, or (from a terminal that types the screen code page) bytes of it.
+TEST(SearchText, TypedBytesBecomeUtf8) {
+  EXPECT_EQ(searchTextFromTyped("needle"), "needle");
+  EXPECT_EQ(searchTextFromTyped(encodeUtf8(U"Grüße привет")), encodeUtf8(U"Grüße привет"));
+  EXPECT_EQ(searchTextFromTyped("Gr\x81\xE1" "e"), encodeUtf8(U"Grüße"));  // CP437 bytes
+}
+
+// A JAM area: the names, the subject, the kludge and SEEN-BY lines and the text are searched,
+// each message in its own set; a deleted message is not.
+TEST_F(SearchTest, AJamArea) {
+  const std::string base = (root / "fidotest").string();
+  ASSERT_TRUE(jam::createBase(base, 1, 1798775009u).ok());
+  area_ = addTestArea("Jam", kAreaEcho, -1, "FIDOTEST", false);
+  areaAt(area_)->path = base;
+  areaAt(area_)->format = BaseFormat::jam;
+  auto add = [&](std::string from, std::string subject, std::string text,
+                 std::vector<std::pair<uint16_t, std::string>> more = {}) {
+    jam::MessageHeader h = jam::testing::messageFrom(from, "All", subject);
+    for (auto& [id, data] : more) h.add(id, data);
+    return jam::testing::appendOne(base, h, text);
+  };
+  add("Oskar Sender", "Hello", "plain text\r");                                         // 1
+  add("Anna", "Re: Hello", "\x01" "CHRS: CP866 2\r" + in(U"Всем ПРИВЕТ\r", "CP866"));  // 2
+  add("Boris", "Hi", encodeUtf8(U"всем привет\r"), {{jam::kMsgId, "2:280/77 abcdef01"}});  // 3
+  add("Carl", in(U"ПРИВЕТ", "KOI8-R"), "\x01" "CHRS: KOI8-R 2\r", {{jam::kSeenBy2D, "280/1 99"}});  // 4
+  const uint32_t gone = add("Dora", "Needle", "a needle, oskar and привет\r");             // 5
+  {
+    jam::Writer w;
+    ASSERT_TRUE(w.open(base).ok());
+    ASSERT_TRUE(w.setAttributes(gone, jam::kMsgDeleted, 0).ok());
+  }
+  messageBase(area_).scan(area_, true);
+  readerState.currentArea = area_;
+  readerState.currentMsg = 1;
+  struct Case {
+    std::u32string_view typed;
+    std::vector<uint16_t> marked;
+  } cases[] = {
+      {U"OSKAR", {1}},               // a name
+      {U"привет", {2, 3, 4}},        // text in CP866 and UTF-8, a subject in KOI8-R
+      {U"MSGID: 2:280/77 ABC", {3}},  // a kludge line as the reader shows it
+      {U"SEEN-BY: 280/1 99", {4}},
+      {U"needle", {}},
+  };
+  for (const Case& c : cases) {
+    for (MsgEntry& e : msgList.entries) e.markedFlag = false;
+    areaAt(area_)->marked = 0;
+    const SearchOutcome r = search(encodeUtf8(c.typed));
+    EXPECT_EQ(markedNumbers(), c.marked) << encodeUtf8(c.typed);
+    EXPECT_EQ(r.found, !c.marked.empty());
+  }
 }
 
 }  // namespace

@@ -134,20 +134,23 @@ TextDecoding headerDecoding(const MsgHeader& h) {
   return decodingInForce(std::nullopt);
 }
 
-TextDecoding messageDecoding(const MsgLines& t) {
-  const int last = lastLine(t);
+namespace {
+
+// What the decoding of a text looks at, line by line: its first charset line, and (for a text
+// without one) whether every line is well-formed UTF-8 and some character takes more than a byte.
+struct DecodingLook {
   bool charsetLine = false;
   std::optional<Charset> named;
   bool valid = true, multiByte = false;
-  for (int i = 1; i <= last; ++i) {
-    const std::string& line = t.lines[static_cast<size_t>(i)];
+
+  void line(std::string_view line) {
     if (!charsetLine && isCharsetKludge(line)) {
       charsetLine = true;
       named = charsetKludgeSet(line);
     }
     // Lines are wrapped between characters, so each line is whole UTF-8 when the body is. Only
     // a body without a charset line needs the look.
-    if (!valid || charsetLine) continue;
+    if (!valid || charsetLine) return;
     if (!isValidUtf8(line)) {
       valid = false;
     } else if (!multiByte) {
@@ -155,9 +158,30 @@ TextDecoding messageDecoding(const MsgLines& t) {
                               [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
     }
   }
-  if (named && named->isUtf8()) return {true, Charset::utf8(), false};
-  if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
-  return decodingInForce(named);
+  TextDecoding result() const {
+    if (named && named->isUtf8()) return {true, Charset::utf8(), false};
+    if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
+    return decodingInForce(named);
+  }
+};
+
+}  // namespace
+
+TextDecoding messageDecoding(const MsgLines& t) {
+  DecodingLook look;
+  const int last = lastLine(t);
+  for (int i = 1; i <= last; ++i) look.line(t.lines[static_cast<size_t>(i)]);
+  return look.result();
+}
+
+TextDecoding bodyDecoding(std::string_view body) {
+  body = body.substr(0, body.find('\0'));
+  DecodingLook look;
+  BodyParser parser(body.find('\r') == std::string_view::npos,
+                    [&](std::string_view line, bool) { look.line(line); });
+  parser.feed(body);
+  parser.finish();
+  return look.result();
 }
 
 void DrawFrame() {

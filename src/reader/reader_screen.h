@@ -31,6 +31,9 @@ struct TextDecoding {
 // the set the translation in force is named after, or with no translation loaded the set the
 // charset line names; otherwise the showing table.
 TextDecoding messageDecoding(const MsgLines& t);
+// The same for a body as stored (up to its first NUL), for a message not read into a text: its
+// lines as the reader would make them.
+TextDecoding bodyDecoding(std::string_view body);
 // The decoding of a header read without its text (the message list): its names and subject as
 // UTF-8 when they are well-formed UTF-8 with characters of more than one byte, else as the set
 // the translation in force is named after, else through the showing table.

@@ -56,5 +56,37 @@ TEST(Fold, ATypedNeedleIsFoundInEachMessagesOwnSet) {
   EXPECT_EQ(findFolded("Прив\xD0", Charset::utf8(), foldCase(U"привет")), kNotFound);
 }
 
+// The finder against the plain search of every start, over texts where a wrong shift of
+// Boyer-Moore-Horspool skips a match: repeated letters, the last letter earlier in the needle,
+// a match at the very end, one letter.
+TEST(Fold, TheFinderSeesEveryMatchTheSlowWayDoes) {
+  const std::array<char32_t, 256>& ascii = asciiFoldTable();
+  auto slow = [&](std::string_view text, std::string_view needle) -> size_t {
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+      size_t k = 0;
+      while (k < needle.size() && ascii[static_cast<uint8_t>(text[i + k])] ==
+                                      ascii[static_cast<uint8_t>(needle[k])])
+        ++k;
+      if (k == needle.size()) return i;
+    }
+    return kNotFound;
+  };
+  const char* texts[] = {"aaaaab", "abababx", "xyzabcabd", "bbbabba", "the END", "aAbBcC",
+                         "abcab", "\x80\x81" "abc", "a", ""};
+  const char* needles[] = {"aab", "abab", "ab", "abd", "ba", "bba", "end", "ABC", "cab", "a",
+                           "\x81" "a", "aaaaab", "aaaaaab"};
+  for (const char* t : texts)
+    for (const char* n : needles) {
+      std::u32string folded;
+      for (const char* c = n; *c; ++c) folded += ascii[static_cast<uint8_t>(*c)];
+      EXPECT_EQ(FoldedFinder(folded, ascii).find(t), slow(t, n)) << t << " / " << n;
+    }
+  // A code point no byte stands for: never found, even where every other letter is.
+  const FoldedFinder none(foldCase(U"caf\u00e9"), ascii);
+  EXPECT_FALSE(none.holdable());
+  EXPECT_EQ(none.find("cafe caf\xE9"), kNotFound);
+  EXPECT_EQ(FoldedFinder(U"", ascii).find("x"), 0u);
+}
+
 }  // namespace
 }  // namespace kavel

@@ -20,6 +20,7 @@ namespace {
 
 // The .jhr is read in windows of this size; a header larger than a window gets one of its own.
 constexpr size_t kWindow = 64 * 1024;
+constexpr size_t kTextWindow = 256 * 1024;
 // A text longer than this is refused rather than held.
 constexpr uint32_t kTextMax = 64u << 20;
 
@@ -133,6 +134,7 @@ void Base::closeFiles() {
     *fd = -1;
   }
   window_.clear();
+  textWindow_.clear();
 }
 
 Status Base::openFiles(std::string_view basePath, bool forWriting) {
@@ -278,6 +280,29 @@ Status Base::readText(const MessageHeader& h, std::string& out) const {
     out.clear();
     return fail(Error::textOutside, h.messageNumber);
   }
+  return {};
+}
+
+Status Base::textView(const MessageHeader& h, std::string_view& out) const {
+  out = {};
+  if (uint64_t{h.txtOffset} + h.txtLen > jdtSize_) return fail(Error::textOutside, h.messageNumber);
+  if (h.txtLen > kTextMax) return fail(Error::tooLarge, h.messageNumber);
+  Window& w = textWindow_;
+  const uint64_t from = h.txtOffset;
+  if (!(from >= w.start && from + h.txtLen <= w.start + w.size)) {
+    const size_t want = static_cast<size_t>(
+        std::min<uint64_t>(std::max<uint64_t>(kTextWindow, h.txtLen), jdtSize_ - from));
+    w.clear();
+    const ssize_t got = readAt(jdt_, w.room(want), want, from);
+    if (got < 0) return failErrno(Error::readFailed, h.messageNumber);
+    w.size = static_cast<size_t>(got);
+    w.start = from;
+    if (w.size < h.txtLen) {
+      w.clear();
+      return fail(Error::textOutside, h.messageNumber);
+    }
+  }
+  out = w.view().substr(static_cast<size_t>(from - w.start), h.txtLen);
   return {};
 }
 

@@ -88,6 +88,9 @@ class Base {
   Status readHeader(uint32_t number, MessageHeader& out, bool includeDeleted = false) const;
   // The text of a header read from this base, as the .jdt holds it.
   Status readText(const MessageHeader& h, std::string& out) const;
+  // The same as a view into a window of the .jdt that stays valid until the next call: a walk
+  // over the texts in the order they are stored reads the .jdt once, in large blocks.
+  Status textView(const MessageHeader& h, std::string_view& out) const;
   // Every header that an index record points to, and every text of a message that is not
   // deleted, is readable: the check before anything is written.
   Status verify() const;
@@ -114,6 +117,7 @@ class Base {
     void clear() { size = 0, start = 0; }
   };
   mutable Window window_;
+  mutable Window textWindow_;  // the one of textView, over the .jdt
 };
 
 // A base open for writing: the lock is taken by open and kept until the object goes. open

@@ -147,6 +147,11 @@ bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 std::string bodyFromJam(const MessageHeader& h, std::string_view text) {
   std::string body;
+  appendBodyFromJam(h, text, body);
+  return body;
+}
+
+void appendBodyFromJam(const MessageHeader& h, std::string_view text, std::string& body) {
   for (const Subfield& f : h.subfields)
     for (const KludgeForm& k : kKludgeForms)
       if (f.loId == k.id) {
@@ -158,10 +163,9 @@ std::string bodyFromJam(const MessageHeader& h, std::string_view text) {
   body += text;
   if (!text.empty() && text.back() != '\r') body += '\r';
   for (const Subfield& f : h.subfields)
-    if (f.loId == kSeenBy2D) body += "SEEN-BY: " + f.data + "\r";
+    if (f.loId == kSeenBy2D) body.append("SEEN-BY: ").append(f.data).append(1, '\r');
   for (const Subfield& f : h.subfields)
-    if (f.loId == kPath2D) body += "\x01PATH: " + f.data + "\r";
-  return body;
+    if (f.loId == kPath2D) body.append("\x01PATH: ").append(f.data).append(1, '\r');
 }
 
 std::string textToJam(std::string_view body, MessageHeader& h) {

@@ -46,6 +46,8 @@ uint32_t unixFromDosStamp(uint32_t stamp);
 // (stored text is kept byte for byte; a last line without CR gets one), then the SEEN-BY lines
 // and the PATH lines.
 std::string bodyFromJam(const MessageHeader& h, std::string_view text);
+// The same appended to out (a walk over many messages reuses one string).
+void appendBodyFromJam(const MessageHeader& h, std::string_view text, std::string& out);
 
 // The reverse, for a message about to be stored: kludge lines anywhere in body become
 // subfields (INTL, FMPT and TOPT are dropped: their addresses belong in OADDRESS and
