@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,10 +36,12 @@ constexpr uint32_t kHighestShown = 65535;
 // ---- The base of an area --------------------------------------------------------------------
 
 // The base read last, kept while its index and header files keep their size and time: a walk
-// over the messages of an area opens the base once, not once per message.
+// over the messages of an area opens the base once, not once per message. The object stays
+// when another base is read into it, so its index keeps its memory.
 struct OpenBase {
   std::string path;
-  std::unique_ptr<jam::Base> base;
+  bool valid = false;
+  jam::Base base;
   struct stat jhr{}, jdx{};
 };
 OpenBase gOpen;
@@ -52,7 +53,11 @@ bool sameFile(const std::string& name, const struct stat& was) {
          now.st_mtim.tv_nsec == was.st_mtim.tv_nsec && now.st_ino == was.st_ino;
 }
 
-void forgetBase() { gOpen = OpenBase{}; }
+void forgetBase() {
+  gOpen.valid = false;
+  gOpen.path.clear();
+  gOpen.base.close();
+}
 
 const std::string& basePath(AreaPos area) {
   static const std::string none;
@@ -63,21 +68,20 @@ const std::string& basePath(AreaPos area) {
 // The base of `area` as it is on disk now, or nullptr with the reason in *status.
 const jam::Base* readBase(AreaPos area, jam::Status* status = nullptr) {
   const std::string& path = basePath(area);
-  if (gOpen.base && gOpen.path == path) {
-    const jam::Paths& p = gOpen.base->paths();
-    if (sameFile(p.jhr, gOpen.jhr) && sameFile(p.jdx, gOpen.jdx)) return gOpen.base.get();
+  if (gOpen.valid && gOpen.path == path) {
+    const jam::Paths& p = gOpen.base.paths();
+    if (sameFile(p.jhr, gOpen.jhr) && sameFile(p.jdx, gOpen.jdx)) return &gOpen.base;
   }
   forgetBase();
-  auto base = std::make_unique<jam::Base>();
-  jam::Status s = base->open(path);
+  jam::Status s = gOpen.base.open(path);
   if (status != nullptr) *status = s;
   if (!s.ok()) return nullptr;
   // Taken after the open: a change meanwhile makes the next call read the base again.
-  ::stat(base->paths().jhr.c_str(), &gOpen.jhr);
-  ::stat(base->paths().jdx.c_str(), &gOpen.jdx);
+  ::stat(gOpen.base.paths().jhr.c_str(), &gOpen.jhr);
+  ::stat(gOpen.base.paths().jdx.c_str(), &gOpen.jdx);
   gOpen.path = path;
-  gOpen.base = std::move(base);
-  return gOpen.base.get();
+  gOpen.valid = true;
+  return &gOpen.base;
 }
 
 // The DOS code that stands for a JAM error.

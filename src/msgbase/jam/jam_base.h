@@ -67,6 +67,8 @@ class Base {
   // Reads the base header and the whole index; every index record is checked to point inside
   // the .jhr. Headers are read only when asked for.
   Status open(std::string_view basePath);
+  // Closes the files. The object can be opened again, on any base; its index keeps its memory.
+  void close() { closeFiles(); }
 
   const BaseHeader& baseHeader() const { return base_; }
   const std::vector<IndexRecord>& index() const { return index_; }
