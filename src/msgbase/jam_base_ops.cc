@@ -17,6 +17,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/jam/jam_base.h"
 #include "msgbase/jam/jam_convert.h"
+#include "msgbase/last_read.h"
 #include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
@@ -463,18 +464,24 @@ int jamWriteLastRead(AreaPos area) {
   jam::LastRead r;
   bool found = false;
   const std::string& name = config.sysopName;
+  const std::string jlr = jam::basePaths(basePath(area)).jlr;
   if (jam::readLastRead(basePath(area), name, r, &found).ok() && found &&
       std::min(r.lastReadMsg, kHighestShown) == a->lastRead) {
+    noteLastReadWrite(area, jlr, 0);
     return 0;
   }
   jam::Writer w;
-  if (int rc = openWriter(area, w); rc != 0) return rc;
-  const uint32_t crc = jam::crc32Lower(name);
-  r.userCrc = crc;
-  if (!found) r.userId = crc;
-  r.lastReadMsg = a->lastRead;
-  r.highReadMsg = std::max(r.highReadMsg, r.lastReadMsg);
-  return dosError(w.writeLastRead(r));
+  int rc = openWriter(area, w);
+  if (rc == 0) {
+    const uint32_t crc = jam::crc32Lower(name);
+    r.userCrc = crc;
+    if (!found) r.userId = crc;
+    r.lastReadMsg = a->lastRead;
+    r.highReadMsg = std::max(r.highReadMsg, r.lastReadMsg);
+    rc = dosError(w.writeLastRead(r));
+  }
+  noteLastReadWrite(area, jlr, rc);
+  return rc;
 }
 
 int jamSaveNewBytes(const MsgHeader& header, std::string_view body, AreaPos area,

@@ -588,7 +588,13 @@ Status Writer::rewrite(uint32_t number, MessageHeader h, std::string_view text) 
 
 Status Writer::writeLastRead(const LastRead& r) {
   if (!locked_) return fail(Error::cannotOpen, 0, kDosInvalidHandle);
-  int fd = openFile(paths_.jlr, O_RDWR | O_CREAT);
+  // A .jlr made here that could not take its record goes again: the base stays as it was.
+  bool made = false;
+  int fd = openFile(paths_.jlr, O_RDWR);
+  if (fd < 0 && errno == ENOENT) {
+    fd = openFile(paths_.jlr, O_RDWR | O_CREAT | O_EXCL);
+    made = fd >= 0;
+  }
   if (fd < 0) return openError();
   Status s;
   std::string bytes;
@@ -620,6 +626,7 @@ Status Writer::writeLastRead(const LastRead& r) {
     if (!writeAt(fd, encodeLastRead(r), slot * kLastReadSize)) s = failErrno(Error::writeFailed);
   }
   ::close(fd);
+  if (!s.ok() && made) ::unlink(paths_.jlr.c_str());
   if (!s.ok()) return s;
   return bumpCounters(0);
 }
