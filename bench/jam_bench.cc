@@ -33,12 +33,9 @@
 #include "core/config.h"
 #include "msgbase/jam/jam_base.h"
 #include "msgbase/jam/jam_convert.h"
-#include "msgbase/message_base.h"
-#include "msgbase/msg_list.h"
-#include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "msgbase/msg_list.h"
 #include "startup/area_sources.h"
-#include "ui/screen.h"
 
 namespace kavel {
 // The reader's state this program drives.
@@ -75,24 +72,6 @@ kavel::AreaPos programArea(const std::string& base) {
   return area;
 }
 
-// Entering as the reader does: the scan with its list, the message at the last-read pointer
-// read, marked and drawn.
-void enterArea(kavel::AreaPos area) {
-  using namespace kavel;
-  msgList = MsgList{};
-  const MessageBase& base = messageBase(area);
-  base.scan(area, true);
-  uint16_t n = areaAt(area)->lastRead;
-  SnapToMessage(n, true, area);
-  base.read(area, n, readerState.shown);
-  MarkRead(area, n);
-  DrawHeader(readerState.shown.header, area, n);
-  int16_t top = 1;
-  DrawBody(readerState, top);
-  DrawCounters(readerState);
-  updateScreen();
-}
-
 // A change of the base's time, as a toss makes it: the next entry reads the base again.
 void touch(const std::string& path) {
   timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
@@ -103,7 +82,7 @@ void touch(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && !std::strcmp(argv[1], "--enter-once")) {
-    enterArea(programArea(argv[2]));
+    kavel::bench::enterArea(programArea(argv[2]), kavel::readerState);
     return kavel::msgListCount() > 0 ? 0 : 1;
   }
   uint32_t count = 65535;
@@ -174,7 +153,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kRepeat; ++k) {
       touch(base + ".jdx");
       t0 = cpuSeconds();
-      enterArea(area);
+      kavel::bench::enterArea(area, kavel::readerState);
       spent += cpuSeconds() - t0;
     }
     entering.push_back(spent / kRepeat);

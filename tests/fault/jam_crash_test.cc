@@ -32,17 +32,8 @@ namespace {
 constexpr int kLines = 116;
 
 pid_t startJamSaver(const std::string& base, const std::string& tag, long count, int readyFd) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> args = {KAVEL_FAULT_SAVER, "!" + base, tag, std::to_string(count),
-                                     std::to_string(kLines), std::to_string(readyFd)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+  return startProgram({KAVEL_FAULT_SAVER, "!" + base, tag, std::to_string(count),
+                       std::to_string(kLines), std::to_string(readyFd)});
 }
 
 // The text a save of message seq from tag stores: its lines, each ended by CR.
