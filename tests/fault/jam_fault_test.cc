@@ -1,8 +1,8 @@
 // A JAM echo area on a read-only mount and on a full disk, under the commands that write into
-// its base: a reply (the save and the reply link), Change Message, Kill and the last-read
-// record. Where the base cannot take the change the "DOS ERROR" box names the error and the
-// four files stay byte for byte as they were; a change that needs no room (a kill, a record
-// written over its old place) is made on a full disk, and the base still reads whole.
+// its base: a reply (the save and the reply link), Change Message, Kill, Delete and the
+// last-read record. Where the base cannot take the change the "DOS ERROR" box names the error and the
+// four files stay byte for byte as they were; a change that needs no room (a kill or delete, a
+// record written over its old place) is made on a full disk, and the base still reads whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,11 +47,13 @@ struct Command {
   void (*run)(ReaderState& s);
   const char* keys;
   bool inPlace;  // needs no new room: done on a full disk
+  std::vector<uint32_t> left;  // the messages then
 };
 const Command kCommands[] = {
-    {"reply", replyCommand, "P<Enter>DHi Alice<Esc>S", false},
-    {"Change Message", changeMessageCommand, "<F6><CtrlBackspace>Changed<Enter><Enter>", false},
-    {"Kill", killCommand, "Y", true},
+    {"reply", replyCommand, "P<Enter>DHi Alice<Esc>S", false, {}},
+    {"Change Message", changeMessageCommand, "<F6><CtrlBackspace>Changed<Enter><Enter>", false, {}},
+    {"Kill", killCommand, "Y", true, {1, 3}},
+    {"Delete X->Y", deleteCommand, "X<CtrlBackspace>1<Enter><CtrlBackspace>2<Enter>C", true, {3}},
 };
 
 class JamFault : public ::testing::Test {
@@ -163,7 +165,7 @@ TEST_F(JamFault, CommandsShowTheDosErrorAndLeaveTheBaseAsItWas) {
       if (f.fullDisk && c.inPlace) {
         c.run(readerState);
         EXPECT_EQ(screenDump().find("DOS ERROR"), std::string::npos) << screenDump();
-        EXPECT_EQ(readWhole(), (std::vector<uint32_t>{1, 3}));
+        EXPECT_EQ(readWhole(), c.left);
         EXPECT_EQ(fs::file_size(base + ".jhr"), before["fidotest.jhr"].size());
         continue;
       }
