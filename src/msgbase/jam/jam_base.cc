@@ -166,11 +166,15 @@ Status Base::load() {
   if (static_cast<uint64_t>(jdxSize) / kIndexRecordSize > 0xFFFFFFFFull) return fail(Error::tooLarge);
   // Read straight into the records: on disk each is the two little-endian words in this order.
   static_assert(sizeof(IndexRecord) == kIndexRecordSize && std::is_standard_layout_v<IndexRecord>);
-  index_.clear();
+  // Not cleared first: records the read overwrites need not be filled in before (a base read
+  // again into the same object fills nothing).
   index_.resize((static_cast<size_t>(jdxSize) + kIndexRecordSize - 1) / kIndexRecordSize);
   got = readAt(jdx_, reinterpret_cast<char*>(index_.data()), static_cast<size_t>(jdxSize), 0);
-  if (got < 0) return failErrno(Error::readFailed);
-  if (static_cast<size_t>(got) % kIndexRecordSize != 0) return fail(Error::indexSize);
+  if (got < 0 || static_cast<size_t>(got) % kIndexRecordSize != 0) {
+    const Status s = got < 0 ? failErrno(Error::readFailed) : fail(Error::indexSize);
+    index_.clear();
+    return s;
+  }
   index_.resize(static_cast<size_t>(got) / kIndexRecordSize);
   if constexpr (std::endian::native == std::endian::big) {
     for (IndexRecord& r : index_) {
@@ -185,11 +189,17 @@ Status Base::load() {
   if (!index_.empty() &&
       static_cast<uint64_t>(base_.baseMsgNum) + index_.size() - 1 > 0xFFFFFFFFull)
     return fail(Error::tooLarge);
-  for (size_t i = 0; i < index_.size(); ++i) {
-    const IndexRecord& r = index_[i];
-    if (r.empty()) continue;
-    if (r.headerOffset < kBaseHeaderSize || r.headerOffset + uint64_t{kFixedHeaderSize} > jhrSize_)
-      return fail(Error::indexOutside, base_.baseMsgNum + i);
+  // Without a branch per record (the loop is vectorized); the record at fault is looked for
+  // only when there is one.
+  auto outside = [&](const IndexRecord& r) {
+    return r.headerOffset != kNone &&
+           (r.headerOffset < kBaseHeaderSize || r.headerOffset + uint64_t{kFixedHeaderSize} > jhrSize_);
+  };
+  bool any = false;
+  for (const IndexRecord& r : index_) any |= outside(r);
+  if (any) {
+    for (size_t i = 0; i < index_.size(); ++i)
+      if (outside(index_[i])) return fail(Error::indexOutside, base_.baseMsgNum + i);
   }
   return {};
 }
