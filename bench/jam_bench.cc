@@ -1,6 +1,7 @@
 // What entering a JAM area costs beside reading its index and header files: a base of 65 535
 // messages (written by the JAM writer), measured three ways against a read of the .jdx and the
-// .jhr in 64 KB blocks (what `cat` does), CPU time (user + system), the median of the rounds:
+// .jhr in 64 KB blocks (what `cat` does), CPU time (user + system), one of each in turn, the
+// median of the rounds:
 //   - every header walked with its subfields parsed (what a search or an export walks);
 //   - the numbers only, as the scan takes them (the base opened again into the same object, as
 //     the program keeps its open base);
@@ -126,43 +127,42 @@ int main(int argc, char** argv) {
   const kavel::AreaPos area = programArea(base);
   std::vector<double> jam, fixedOnly, entering, cat;
   size_t seen = 0, numbered = 0;
-  Base kept;
-  // Each round repeats every measurement ten times: a CPU clock ticks too coarsely for one.
+  Base kept;  // the program keeps its open base and its list of numbers
+  std::vector<uint32_t> numbers;
+  // One of each in turn, so that all four see the same load of the machine; a round sums ten
+  // turns.
   constexpr int kRepeat = 10;
   for (int r = 0; r < rounds; ++r) {
-    double t0 = cpuSeconds();
+    double spent[4] = {};
     for (int k = 0; k < kRepeat; ++k) {
-      Base b;
-      if (!b.open(base).ok()) return 1;
-      size_t listed = 0;
-      b.forEach([&](uint32_t, const MessageHeader& h) {
-        listed += !h.subfields.empty();
-        return true;
-      });
-      seen = listed;
-    }
-    jam.push_back((cpuSeconds() - t0) / kRepeat);
-    t0 = cpuSeconds();
-    for (int k = 0; k < kRepeat; ++k) {
-      std::vector<uint32_t> numbers;
+      double t0 = cpuSeconds();
+      {
+        Base b;
+        if (!b.open(base).ok()) return 1;
+        size_t listed = 0;
+        b.forEach([&](uint32_t, const MessageHeader& h) {
+          listed += !h.subfields.empty();
+          return true;
+        });
+        seen = listed;
+      }
+      double t1 = cpuSeconds();
       if (!kept.open(base).ok() || !kept.numbers(numbers).ok()) return 1;
       numbered = numbers.size();
-    }
-    fixedOnly.push_back((cpuSeconds() - t0) / kRepeat);
-    double spent = 0;
-    for (int k = 0; k < kRepeat; ++k) {
-      touch(base + ".jdx");
-      t0 = cpuSeconds();
-      kavel::bench::enterArea(area, kavel::readerState);
-      spent += cpuSeconds() - t0;
-    }
-    entering.push_back(spent / kRepeat);
-    t0 = cpuSeconds();
-    for (int k = 0; k < kRepeat; ++k) {
+      double t2 = cpuSeconds();
       readThrough(base + ".jdx");
       readThrough(base + ".jhr");
+      double t3 = cpuSeconds();
+      touch(base + ".jdx");
+      double t4 = cpuSeconds();
+      kavel::bench::enterArea(area, kavel::readerState);
+      double t5 = cpuSeconds();
+      spent[0] += t1 - t0, spent[1] += t2 - t1, spent[2] += t3 - t2, spent[3] += t5 - t4;
     }
-    cat.push_back((cpuSeconds() - t0) / kRepeat);
+    jam.push_back(spent[0] / kRepeat);
+    fixedOnly.push_back(spent[1] / kRepeat);
+    cat.push_back(spent[2] / kRepeat);
+    entering.push_back(spent[3] / kRepeat);
   }
   if (kavel::msgListCount() != static_cast<int>(count)) {
     std::fprintf(stderr, "the program listed %d messages of %u (%u counted)\n", kavel::msgListCount(), count, unsigned{kavel::areaAt(area)->total});
@@ -193,6 +193,6 @@ int main(int argc, char** argv) {
   } else {
     std::printf("  peak RSS of a process that enters the area once: %ld KB (goal < 10240)\n", peakKb);
   }
-  if (!std::getenv("JAM_BENCH_KEEP")) fs::remove_all(scratch); else std::printf("%s\n", base.c_str());
+  fs::remove_all(scratch);
   return 0;
 }

@@ -227,7 +227,9 @@ void jamScan(AreaPos area, bool buildList) {
       if (buildList && s.error != jam::Error::missing) showUnreadable(*areaAt(area), s.text());
       return 0;
     }
-    std::vector<uint32_t> numbers;
+    // Kept from one scan to the next, with its memory: 256 KB of fresh pages for a full base
+    // each time would cost a tenth of the scan.
+    static std::vector<uint32_t> numbers;
     if (jam::Status n = b->numbers(numbers); !n.ok()) {
       if (buildList) showUnreadable(*areaAt(area), n.text());
     }
