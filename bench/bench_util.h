@@ -22,8 +22,13 @@
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
+#include "msgbase/message_base.h"
+#include "msgbase/msg_list.h"
 #include "platform/overrides.h"
+#include "reader/reader_screen.h"
+#include "reader/reader_state.h"
 #include "ui/headless.h"
+#include "ui/screen.h"
 
 namespace kavel::bench {
 
@@ -114,6 +119,23 @@ inline void resetForBench() {
   config.systemName = "Bench System";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);
+}
+
+// What entering an area costs the reader, whatever its format: the scan with its list, the
+// last-read pointer, the message there read, marked and drawn.
+inline void enterArea(AreaPos area, ReaderState& reader) {
+  msgList = MsgList{};  // coming from another area: the list held that area's messages
+  const MessageBase& base = messageBase(area);
+  base.scan(area, true);
+  uint16_t n = areaAt(area)->lastRead;
+  SnapToMessage(n, true, area);
+  base.read(area, n, reader.shown);
+  MarkRead(area, n);
+  DrawHeader(reader.shown.header, area, n);
+  int16_t top = 1;
+  DrawBody(reader, top);
+  DrawCounters(reader);
+  updateScreen();
 }
 
 // A raw nodelist shaped like the world's: zones of 40 regions of 8 nets of 10 to 49 nodes, a

@@ -1,15 +1,24 @@
 // What entering a JAM area costs beside reading its index and header files: a base of 65 535
-// messages (written by the JAM writer), opened and walked header by header (every header and
-// its subfields parsed, deleted ones skipped; and for the numbers only, the fixed parts), against a read of the .jdx and the .jhr in 64 KB
-// blocks (what `cat` does). CPU time (user + system), the median of the rounds; the peak
-// memory of the process afterwards.
+// messages (written by the JAM writer), measured three ways against a read of the .jdx and the
+// .jhr in 64 KB blocks (what `cat` does), CPU time (user + system), one of each in turn, the
+// median of the rounds:
+//   - every header walked with its subfields parsed (what a search or an export walks);
+//   - the numbers only, as the scan takes them (the base opened again into the same object, as
+//     the program keeps its open base);
+//   - entering the area in the program: the scan with its message list and the last-read
+//     record, the message at the last-read pointer read and drawn (the base's time is touched
+//     first each time, so that it is read afresh, as after a toss).
+// Then the peak memory of a new process that does nothing but enter the area once.
 //
 //   jam_bench [--quick] [--rounds N] [--dir DIR]
 //
 // --quick uses 6 553 messages; --rounds sets how many times each is measured (default 7);
 // --dir puts the base under DIR instead of $TMPDIR or /tmp.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,24 +29,26 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
+#include "core/area_table.h"
+#include "core/config.h"
 #include "msgbase/jam/jam_base.h"
 #include "msgbase/jam/jam_convert.h"
+#include "reader/reader_state.h"
+#include "msgbase/msg_list.h"
+#include "startup/area_sources.h"
+
+namespace kavel {
+// The reader's state this program drives.
+ReaderState readerState;
+}  // namespace kavel
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kavel::jam;
-
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using kavel::bench::cpuSeconds;
+using kavel::bench::median;
 
 // What cat does: the file read through in 64 KB blocks.
 size_t readThrough(const std::string& path) {
@@ -51,9 +62,30 @@ size_t readThrough(const std::string& path) {
   return total;
 }
 
+// The JAM area at `base` as the program has it, an echo area with the bench's sysop.
+kavel::AreaPos programArea(const std::string& base) {
+  using namespace kavel;
+  bench::resetForBench();
+  AreaPos area = addArea(base, "Bench", kAreaEcho);
+  if (!area) std::exit(1);
+  areaAt(area)->path = base;
+  areaAt(area)->format = BaseFormat::jam;
+  return area;
+}
+
+// A change of the base's time, as a toss makes it: the next entry reads the base again.
+void touch(const std::string& path) {
+  timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ::utimensat(AT_FDCWD, path.c_str(), now, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && !std::strcmp(argv[1], "--enter-once")) {
+    kavel::bench::enterArea(programArea(argv[2]), kavel::readerState);
+    return kavel::msgListCount() > 0 ? 0 : 1;
+  }
   uint32_t count = 65535;
   int rounds = 7;
   std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
@@ -85,45 +117,82 @@ int main(int argc, char** argv) {
       if (!w.append(h, text).ok()) return 1;
     }
   }
-  std::vector<double> jam, fixedOnly, cat;
-  size_t seen = 0;
-  // Each round repeats every measurement ten times: a CPU clock ticks too coarsely for one.
+  // The sysop has read up to the middle.
+  {
+    Writer w;
+    if (!w.open(base).ok()) return 1;
+    const uint32_t crc = crc32Lower(kavel::bench::kSysop);
+    if (!w.writeLastRead({crc, crc, count / 2, count / 2}).ok()) return 1;
+  }
+  const kavel::AreaPos area = programArea(base);
+  std::vector<double> jam, fixedOnly, entering, cat;
+  size_t seen = 0, numbered = 0;
+  Base kept;  // the program keeps its open base and its list of numbers
+  std::vector<uint32_t> numbers;
+  // One of each in turn, so that all four see the same load of the machine; a round sums ten
+  // turns.
   constexpr int kRepeat = 10;
   for (int r = 0; r < rounds; ++r) {
-    double t0 = cpuSeconds();
+    double spent[4] = {};
     for (int k = 0; k < kRepeat; ++k) {
-      Base b;
-      if (!b.open(base).ok()) return 1;
-      size_t listed = 0;
-      b.forEach([&](uint32_t, const MessageHeader& h) {
-        listed += !h.subfields.empty();
-        return true;
-      });
-      seen = listed;
-    }
-    jam.push_back((cpuSeconds() - t0) / kRepeat);
-    t0 = cpuSeconds();
-    for (int k = 0; k < kRepeat; ++k) {
-      Base numbersOnly;
-      std::vector<uint32_t> numbers;
-      if (!numbersOnly.open(base).ok() || !numbersOnly.numbers(numbers).ok()) return 1;
-    }
-    fixedOnly.push_back((cpuSeconds() - t0) / kRepeat);
-    t0 = cpuSeconds();
-    for (int k = 0; k < kRepeat; ++k) {
+      double t0 = cpuSeconds();
+      {
+        Base b;
+        if (!b.open(base).ok()) return 1;
+        size_t listed = 0;
+        b.forEach([&](uint32_t, const MessageHeader& h) {
+          listed += !h.subfields.empty();
+          return true;
+        });
+        seen = listed;
+      }
+      double t1 = cpuSeconds();
+      if (!kept.open(base).ok() || !kept.numbers(numbers).ok()) return 1;
+      numbered = numbers.size();
+      double t2 = cpuSeconds();
       readThrough(base + ".jdx");
       readThrough(base + ".jhr");
+      double t3 = cpuSeconds();
+      touch(base + ".jdx");
+      double t4 = cpuSeconds();
+      kavel::bench::enterArea(area, kavel::readerState);
+      double t5 = cpuSeconds();
+      spent[0] += t1 - t0, spent[1] += t2 - t1, spent[2] += t3 - t2, spent[3] += t5 - t4;
     }
-    cat.push_back((cpuSeconds() - t0) / kRepeat);
+    jam.push_back(spent[0] / kRepeat);
+    fixedOnly.push_back(spent[1] / kRepeat);
+    cat.push_back(spent[2] / kRepeat);
+    entering.push_back(spent[3] / kRepeat);
   }
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  const double j = median(jam), f = median(fixedOnly), c = median(cat);
-  std::printf("JAM enter, %u messages (%zu listed): read of .jdx + .jhr %.4f s CPU; every header "
-              "with its subfields %.4f s (ratio %.2f); the numbers only %.4f s (ratio %.2f, goal "
-              "<= 1.2)\n",
-              count, seen, c, j, c > 0 ? j / c : 0.0, f, c > 0 ? f / c : 0.0);
-  std::printf("peak RSS %ld KB (the writer's and the list's included)\n", u.ru_maxrss);
+  if (kavel::msgListCount() != static_cast<int>(count)) {
+    std::fprintf(stderr, "the program listed %d messages of %u (%u counted)\n", kavel::msgListCount(), count, unsigned{kavel::areaAt(area)->total});
+    return 1;
+  }
+  // A process of its own that only enters the area: its peak memory.
+  long peakKb = -1;
+  {
+    std::string self = fs::read_symlink("/proc/self/exe").string(), flag = "--enter-once";
+    char* args[] = {self.data(), flag.data(), const_cast<char*>(base.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args, environ) == 0) {
+      int status = 0;
+      rusage u{};
+      if (wait4(pid, &status, 0, &u) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        peakKb = u.ru_maxrss;
+    }
+  }
+  const double j = median(jam), f = median(fixedOnly), e = median(entering), c = median(cat);
+  auto ratio = [&](double v) { return c > 0 ? v / c : 0.0; };
+  std::printf("JAM area of %u messages; read of .jdx + .jhr %.4f s CPU\n", count, c);
+  std::printf("  every header with its subfields (%zu): %.4f s, ratio %.2f\n", seen, j, ratio(j));
+  std::printf("  the numbers only (%zu): %.4f s, ratio %.2f (goal <= 1.2)\n", numbered, f, ratio(f));
+  std::printf("  entering in the program (scan, list, last-read, one message read and drawn): "
+              "%.4f s, ratio %.2f (goal <= 1.2)\n", e, ratio(e));
+  if (peakKb < 0) {
+    std::printf("  peak RSS of entering: not measured (the child failed)\n");
+  } else {
+    std::printf("  peak RSS of a process that enters the area once: %ld KB (goal < 10240)\n", peakKb);
+  }
   fs::remove_all(scratch);
   return 0;
 }

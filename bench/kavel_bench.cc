@@ -139,21 +139,6 @@ size_t plainRead(const std::string& path, size_t max) {
   return got;
 }
 
-// What entering an area costs the reader: the full scan with its list, the last-read file,
-// the first message read and drawn.
-void enterArea(AreaPos area) {
-  msgList = MsgList{};  // coming from another area: the list held that area's messages
-  ScanArea(area, true);
-  uint16_t n = areaAt(area)->lastRead;
-  SnapToMessage(n, true, area);
-  readMessage(area, n, readerState.shown);
-  MarkRead(area, n);
-  DrawHeader(readerState.shown.header, area, n);
-  int16_t top = 1;
-  DrawBody(readerState, top);
-  DrawCounters(readerState);
-  updateScreen();
-}
 
 // ---- The figures ------------------------------------------------------------------------------
 
@@ -170,7 +155,7 @@ void benchEnter(const Bases& b) {
     resetForBench();
     AreaPos area = addArea(dir, "Bench", kAreaNetmail);
     int rounds = count > 20000 ? 9 : 21;
-    Pair p = measure(rounds, [&] { enterArea(area); }, [&] { bareReaddir(dir); });
+    Pair p = measure(rounds, [&] { enterArea(area, readerState); }, [&] { bareReaddir(dir); });
     report("enter area of " + std::to_string(count) + " messages", p.op, "readdir", p.ref,
            "<= 1.1x");
   }

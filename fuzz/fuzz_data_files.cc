@@ -260,15 +260,15 @@ void runCrashmailPrefs(const uint8_t* data, size_t size) {
             "every line is a KAVEL.CFG keyword");
     if (cl.keyword == "AREA") ++areaLines;
   }
-  size_t msgAreas = 0, echoAreas = 0;
+  size_t readAreas = 0, echoAreas = 0;
   for (const PrefsArea& a : prefs.areas) {
     if (a.kind == PrefsAreaKind::kEcho) {
       echoAreas += !a.unconfirmed && !isTemplateArea(a.tag);
     } else {
-      msgAreas += a.base == "MSG";
+      readAreas += a.base == "MSG" || a.base == "JAM";
     }
   }
-  require(areaLines <= msgAreas, "an AREA line for a *.MSG netmail or local area only");
+  require(areaLines <= readAreas, "an AREA line for a *.MSG or JAM netmail or local area only");
   const std::string bbs = areasBbsText(prefs, "");
   require(static_cast<size_t>(std::count(bbs.begin(), bbs.end(), '\n')) == 1 + echoAreas,
           "AREAS.BBS: the heading and a line per echo area");

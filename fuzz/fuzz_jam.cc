@@ -53,6 +53,16 @@ void runJamBase(const uint8_t* data, size_t size) {
       return true;
     });
     require(!whole.ok() || walk.ok(), "a base read whole is walked whole");
+    // The scan's numbers are those of a walk over the fixed parts, up to the same failure.
+    std::vector<uint32_t> numbers, walked;
+    Status listed = b.numbers(numbers);
+    Status fixed = b.forEach(
+        [&](uint32_t n, const MessageHeader&) {
+          walked.push_back(n);
+          return true;
+        },
+        false);
+    require(listed.ok() == fixed.ok() && numbers == walked, "the numbers are those of the walk");
   }
   LastRead lr;
   Status lastRead = readLastRead(base, "Fuzz Sysop", lr);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/jam/jam_base.h"
 #include "msgbase/jam/jam_convert.h"
+#include "msgbase/last_read.h"
 #include "msgbase/msg_maintenance.h"
 #include "msgbase/msgfile.h"
 #include "platform/platform.h"
@@ -37,10 +37,12 @@ constexpr uint32_t kHighestShown = 65535;
 // ---- The base of an area --------------------------------------------------------------------
 
 // The base read last, kept while its index and header files keep their size and time: a walk
-// over the messages of an area opens the base once, not once per message.
+// over the messages of an area opens the base once, not once per message. The object stays
+// when another base is read into it, so its index keeps its memory.
 struct OpenBase {
   std::string path;
-  std::unique_ptr<jam::Base> base;
+  bool valid = false;
+  jam::Base base;
   struct stat jhr{}, jdx{};
 };
 OpenBase gOpen;
@@ -52,7 +54,11 @@ bool sameFile(const std::string& name, const struct stat& was) {
          now.st_mtim.tv_nsec == was.st_mtim.tv_nsec && now.st_ino == was.st_ino;
 }
 
-void forgetBase() { gOpen = OpenBase{}; }
+void forgetBase() {
+  gOpen.valid = false;
+  gOpen.path.clear();
+  gOpen.base.close();
+}
 
 const std::string& basePath(AreaPos area) {
   static const std::string none;
@@ -63,21 +69,20 @@ const std::string& basePath(AreaPos area) {
 // The base of `area` as it is on disk now, or nullptr with the reason in *status.
 const jam::Base* readBase(AreaPos area, jam::Status* status = nullptr) {
   const std::string& path = basePath(area);
-  if (gOpen.base && gOpen.path == path) {
-    const jam::Paths& p = gOpen.base->paths();
-    if (sameFile(p.jhr, gOpen.jhr) && sameFile(p.jdx, gOpen.jdx)) return gOpen.base.get();
+  if (gOpen.valid && gOpen.path == path) {
+    const jam::Paths& p = gOpen.base.paths();
+    if (sameFile(p.jhr, gOpen.jhr) && sameFile(p.jdx, gOpen.jdx)) return &gOpen.base;
   }
   forgetBase();
-  auto base = std::make_unique<jam::Base>();
-  jam::Status s = base->open(path);
+  jam::Status s = gOpen.base.open(path);
   if (status != nullptr) *status = s;
   if (!s.ok()) return nullptr;
   // Taken after the open: a change meanwhile makes the next call read the base again.
-  ::stat(base->paths().jhr.c_str(), &gOpen.jhr);
-  ::stat(base->paths().jdx.c_str(), &gOpen.jdx);
+  ::stat(gOpen.base.paths().jhr.c_str(), &gOpen.jhr);
+  ::stat(gOpen.base.paths().jdx.c_str(), &gOpen.jdx);
   gOpen.path = path;
-  gOpen.base = std::move(base);
-  return gOpen.base.get();
+  gOpen.valid = true;
+  return &gOpen.base;
 }
 
 // The DOS code that stands for a JAM error.
@@ -222,7 +227,9 @@ void jamScan(AreaPos area, bool buildList) {
       if (buildList && s.error != jam::Error::missing) showUnreadable(*areaAt(area), s.text());
       return 0;
     }
-    std::vector<uint32_t> numbers;
+    // Kept from one scan to the next, with its memory: 256 KB of fresh pages for a full base
+    // each time would cost a tenth of the scan.
+    static std::vector<uint32_t> numbers;
     if (jam::Status n = b->numbers(numbers); !n.ok()) {
       if (buildList) showUnreadable(*areaAt(area), n.text());
     }
@@ -459,18 +466,24 @@ int jamWriteLastRead(AreaPos area) {
   jam::LastRead r;
   bool found = false;
   const std::string& name = config.sysopName;
+  const std::string jlr = jam::basePaths(basePath(area)).jlr;
   if (jam::readLastRead(basePath(area), name, r, &found).ok() && found &&
       std::min(r.lastReadMsg, kHighestShown) == a->lastRead) {
+    noteLastReadWrite(area, jlr, 0);
     return 0;
   }
   jam::Writer w;
-  if (int rc = openWriter(area, w); rc != 0) return rc;
-  const uint32_t crc = jam::crc32Lower(name);
-  r.userCrc = crc;
-  if (!found) r.userId = crc;
-  r.lastReadMsg = a->lastRead;
-  r.highReadMsg = std::max(r.highReadMsg, r.lastReadMsg);
-  return dosError(w.writeLastRead(r));
+  int rc = openWriter(area, w);
+  if (rc == 0) {
+    const uint32_t crc = jam::crc32Lower(name);
+    r.userCrc = crc;
+    if (!found) r.userId = crc;
+    r.lastReadMsg = a->lastRead;
+    r.highReadMsg = std::max(r.highReadMsg, r.lastReadMsg);
+    rc = dosError(w.writeLastRead(r));
+  }
+  noteLastReadWrite(area, jlr, rc);
+  return rc;
 }
 
 int jamSaveNewBytes(const MsgHeader& header, std::string_view body, AreaPos area,

@@ -54,13 +54,18 @@ int WriteLastRead(AreaPos area) {
   if (a->lastRead != 0 || !tail.empty()) data = lastReadBytes(a->lastRead);
   data += tail;
   const int rc = writeFileAtomic(dir + name, data);
-  if (rc == 0) {
-    f.lastreadName = name;
-    gUnsaved.erase(area);
-  } else {
-    gUnsaved[area] = UnsavedLastRead{area, a->echoTag.empty() ? a->name : a->echoTag, dir + name, rc};
-  }
+  if (rc == 0) f.lastreadName = name;
+  noteLastReadWrite(area, dir + name, rc);
   return rc;
+}
+
+void noteLastReadWrite(AreaPos area, const std::string& path, int rc) {
+  const AreaRecord* a = areaAt(area);
+  if (rc == 0 || a == nullptr) {
+    gUnsaved.erase(area);
+    return;
+  }
+  gUnsaved[area] = UnsavedLastRead{area, a->echoTag.empty() ? a->name : a->echoTag, path, rc};
 }
 
 std::vector<UnsavedLastRead> unsavedLastReads() {

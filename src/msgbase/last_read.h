@@ -25,6 +25,9 @@ struct UnsavedLastRead {
   std::string path;   // the last-read file
   int error = 0;     // DOS code
 };
+// The outcome of a write of the pointer of `area` into `path` (0 or the DOS code): a failure is
+// remembered, a success forgets the earlier one. Every format's writer reports here.
+void noteLastReadWrite(AreaPos area, const std::string& path, int rc);
 // In area-table order; empty when every pointer written is on disk.
 std::vector<UnsavedLastRead> unsavedLastReads();
 // One line for each of them, "Last-read pointer of <area> not saved in <path>: <error>", for

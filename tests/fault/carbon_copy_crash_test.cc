@@ -33,17 +33,7 @@ constexpr int kCopies = 100;
 constexpr int kSeries = kCopies + 1;
 
 pid_t startCopier(const fs::path& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> args = {KAVEL_FAULT_CARBON_COPIER, dir.string(),
-                                     std::to_string(kCopies)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+  return startProgram({KAVEL_FAULT_CARBON_COPIER, dir.string(), std::to_string(kCopies)});
 }
 
 // The message files of a directory by number, and how many temporary files lie beside them.

@@ -27,18 +27,10 @@ namespace {
 // Starts fault_saver; with a ready pipe it signals once its first message is saved.
 pid_t startSaver(const fs::path& dir, const std::string& tag, long count, int lines,
                  int readyFd = -1) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> args = {KAVEL_FAULT_SAVER, dir.string(), tag, std::to_string(count),
-                                     std::to_string(lines)};
-    if (readyFd >= 0) args.push_back(std::to_string(readyFd));
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+  std::vector<std::string> args = {KAVEL_FAULT_SAVER, dir.string(), tag, std::to_string(count),
+                                   std::to_string(lines)};
+  if (readyFd >= 0) args.push_back(std::to_string(readyFd));
+  return startProgram(args);
 }
 
 struct FileStamp {

@@ -3,6 +3,9 @@
 //
 //   fault_saver <area directory> <tag> <count, 0 = until killed> <body lines> [<ready fd>]
 //
+// An area directory of "!PATH" is the JAM base PATH, an echo area FIDO.TEST; the saves go
+// through the message-base interface as the program's do.
+//
 // After its first message is saved it writes one byte to the ready descriptor, so a test
 // knows that it is in its loop. Exits 0 after count messages, 2 when a save fails.
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include "reader/reader_state.h"
 #include "core/config.h"
 #include "fault_messages.h"
+#include "msgbase/message_base.h"
 #include "msgbase/msgfile.h"
 #include "msgbase/activity_log.h"
 #include "app/main_sequence.h"
@@ -47,14 +51,22 @@ int main(int argc, char** argv) {
   config.systemName = "Fault System";
   config.mainAddress = NetAddress{2, 280, 1, 0};
   addOwnAddress(config.mainAddress);
-  AreaPos area = addArea(dir, "Fault", kAreaLocal);
+  const bool jam = !dir.empty() && dir[0] == '!';
+  AreaPos area = addArea(jam ? dir.substr(1) : dir, jam ? "FIDO.TEST" : "Fault",
+                         jam ? kAreaEcho : kAreaLocal);
   if (!area) return 1;
+  if (jam) {
+    areaAt(area)->path = dir.substr(1);
+    areaAt(area)->format = BaseFormat::jam;
+    areaAt(area)->echoTag = "FIDO.TEST";
+  }
 
   for (long seq = 1; count == 0 || seq <= count; ++seq) {
     fault::fillFaultBody(tag, static_cast<uint32_t>(seq), lines);
     MsgHeader h = fault::faultHeader(tag, static_cast<uint32_t>(seq));
     uint16_t saved = 0;
-    int rc = saveNewMessage(h, readerState.shown.text, {}, area, kLogNew, {}, false, &saved);
+    int rc = messageBase(area).saveNew(h, readerState.shown.text, {}, area, kLogNew, {}, false,
+                                       &saved, {}, {}, area);
     if (rc != 0) {
       std::fprintf(stderr, "fault_saver %s: save %ld failed: %d %s\n", tag.c_str(), seq, rc,
                    fileErrorText(rc).c_str());

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "support/test_support.h"
@@ -106,6 +107,20 @@ inline void fillTail(const fs::path& file) {
   while (::write(fd, "T", 1) == 1) {
   }
   ::close(fd);
+}
+
+// Starts a program of the fault tests with these arguments (the first names the program) in
+// a process of its own; its pid, or -1.
+inline pid_t startProgram(std::vector<std::string> args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
 }
 
 // A clean program state on the headless screen with a sysop at 2:280/1.

@@ -202,17 +202,8 @@ TEST_F(LockedArea, ReadOnlyFilesInAWritableDirectoryAreRefusedByEveryCommand) {
 // ---- SIGKILL during a range delete ----
 
 pid_t startDeleter(const fs::path& dir, int first, int last) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> args = {KAVEL_FAULT_DELETER, dir.string(), std::to_string(first),
-                                     std::to_string(last)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+  return startProgram({KAVEL_FAULT_DELETER, dir.string(), std::to_string(first),
+                       std::to_string(last)});
 }
 
 TEST(DeleteCrash, SigkillDuringARangeDeleteLeavesEveryOtherMessageWholeAndTheAreaScansCleanly) {

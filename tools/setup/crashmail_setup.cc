@@ -276,10 +276,10 @@ SetupResult kavelCfgText(const CrashmailPrefs& prefs, const SetupOptions& option
       continue;
     }
     const char* kind = a.kind == PrefsAreaKind::kNetmail ? "netmail" : "local";
-    if (a.base != "MSG") {
+    if (a.base != "MSG" && a.base != "JAM") {
       r.notes.push_back(where + kind + " area " + shown(a.tag) +
                         (a.base.empty() ? std::string(" has no message base") : " is a " + shown(a.base) + " area") +
-                        ": left out, KAVEL reads *.MSG areas only");
+                        ": left out, KAVEL reads *.MSG and JAM areas only");
       continue;
     }
     if (!fitsConfigLine(a.tag) || !fitsConfigLine(a.path) || a.tag.find(',') != std::string::npos) {
@@ -293,10 +293,10 @@ SetupResult kavelCfgText(const CrashmailPrefs& prefs, const SetupOptions& option
     ++number;
     netmail = netmail || a.kind == PrefsAreaKind::kNetmail;
     areas += "AREA " + std::to_string(number) + "," + (a.kind == PrefsAreaKind::kNetmail ? "M" : "L") + "," +
-             a.tag + ",," + a.path + "\n";
+             a.tag + ",," + (a.base == "JAM" ? "!" : "") + a.path + "\n";
   }
   if (!netmail) {
-    r.error = "no NETMAIL area with a *.MSG base: KAVEL needs one";
+    r.error = "no NETMAIL area with a *.MSG or JAM base: KAVEL needs one";
     return r;
   }
 
@@ -317,7 +317,8 @@ std::string setupUsage() {
          "Reads crashmail's configuration and writes KAVEL.CFG and AREAS.BBS into DIR,\n"
          "created when missing; without DIR into $XDG_CONFIG_HOME/kavel (else\n"
          "~/.config/kavel), where kavel looks without -C. KAVEL.CFG gets the sysop,\n"
-         "every AKA as a NODE line, the *.MSG netmail and local areas as AREA lines;\n"
+         "every AKA as a NODE line, the *.MSG and JAM netmail and local areas as AREA\n"
+         "lines (a JAM base with '!' before its path);\n"
          "AREAS.BBS the echo areas, as crashexport writes them with\n"
          "`crashexport CRASHMAIL.PREFS AREAS.BBS AREASBBS`.\n"
          "An existing KAVEL.CFG or AREAS.BBS is never overwritten.\n"

@@ -52,6 +52,7 @@ constexpr std::string_view kPrefs =
     "netmail FSXNET_NET 21:1/100 msg &/fsxnet\r\n"
     "NETMAIL \"JAMNET\" 2:280/5555 JAM \"&/jamnet\"\r\n"
     "LOCALAREA \"NOTES\" 2:280/5555 MSG \"&/notes\"\r\n"
+    "LOCALAREA \"JAMNOTES\" 2:280/5555 JAM \"&/jamnotes\"\r\n"
     "LOCALAREA \"NOBASE\" 2:280/5555\r\n"
     "AREA \"BAD\" 2:280/5555 MSG \"&/bad\"\r\n"
     "AREA \"DEFAULT_A\" 2:280/5555 MSG \"&/%a\"\r\n"
@@ -94,6 +95,7 @@ TEST(CrashmailPrefs, ReadsTheSysopTheAkasAndEveryArea) {
       {PrefsAreaKind::kNetmail, "FSXNET_NET", "MSG", "/m/fsxnet", {}, false},
       {PrefsAreaKind::kNetmail, "JAMNET", "JAM", "/m/jamnet", {}, false},
       {PrefsAreaKind::kLocal, "NOTES", "MSG", "/m/notes", {}, false},
+      {PrefsAreaKind::kLocal, "JAMNOTES", "JAM", "/m/jamnotes", {}, false},
       {PrefsAreaKind::kLocal, "NOBASE", "", "", {}, false},
       {PrefsAreaKind::kEcho, "BAD", "MSG", "/m/bad", {}, false},
       {PrefsAreaKind::kEcho, "DEFAULT_A", "MSG", "/m/%a", {}, false},
@@ -180,7 +182,7 @@ TEST(CrashmailPrefs, AreasBbsIsWhatCrashexportWrites) {
   EXPECT_EQ(areasBbsText(readCrashmailPrefs(prefs, "crashmail.prefs"), ""), theirs);
 }
 
-TEST(CrashmailPrefs, KavelCfgHasTheSysopTheAkasAndTheMsgAreas) {
+TEST(CrashmailPrefs, KavelCfgHasTheSysopTheAkasAndTheMsgAndJamAreas) {
   CrashmailPrefs p = readCrashmailPrefs(withRoot(kPrefs, "/m"), "crashmail.prefs");
   SetupOptions o{"Tanaka BBS", 0, "/home/ken/.config/kavel/AREAS.BBS", "/etc/crashmail/crashmail.prefs"};
   SetupResult r = kavelCfgText(p, o);
@@ -194,12 +196,13 @@ TEST(CrashmailPrefs, KavelCfgHasTheSysopTheAkasAndTheMsgAreas) {
             "NODE 21:1/100\n"
             "AREA 1,M,NETMAIL,,/m/netmail\n"
             "AREA 2,M,FSXNET_NET,,/m/fsxnet\n"
-            "AREA 3,L,NOTES,,/m/notes\n"
+            "AREA 3,M,JAMNET,,!/m/jamnet\n"
+            "AREA 4,L,NOTES,,/m/notes\n"
+            "AREA 5,L,JAMNOTES,,!/m/jamnotes\n"
             "; The echo areas, as crashexport writes them\n"
             "AREASBBS /home/ken/.config/kavel/AREAS.BBS\n");
   EXPECT_THAT(r.notes, ::testing::ElementsAre(
-                           "crashmail.prefs:11: netmail area JAMNET is a JAM area: left out, KAVEL reads *.MSG areas only",
-                           "crashmail.prefs:13: local area NOBASE has no message base: left out, KAVEL reads *.MSG areas only"));
+                           "crashmail.prefs:14: local area NOBASE has no message base: left out, KAVEL reads *.MSG and JAM areas only"));
 }
 
 TEST(CrashmailPrefs, KavelCfgRefusesWhatKavelCouldNotStartOn) {
@@ -215,7 +218,8 @@ TEST(CrashmailPrefs, KavelCfgRefusesWhatKavelCouldNotStartOn) {
       {"a point", "AKA 2:280/1.3\nNETMAIL N 2:280/1 MSG /n\n", 0, "give --pointnet N", true},
       {"a point with its net", "AKA 2:280/1.3\nNETMAIL N 2:280/1 MSG /n\n", 999, "", false},
       {"no netmail", "AKA 2:280/1\nAREA E 2:280/1 MSG /e\n", 0, "no NETMAIL area", false},
-      {"JAM netmail only", "AKA 2:280/1\nNETMAIL N 2:280/1 JAM /n\n", 0, "no NETMAIL area", false},
+      {"JAM netmail only", "AKA 2:280/1\nNETMAIL N 2:280/1 JAM /n\n", 0, "", false},
+      {"Squish netmail only", "AKA 2:280/1\nNETMAIL N 2:280/1 SQUISH /n\n", 0, "no NETMAIL area", false},
       {"a comment character in the sysop", "SYSOP a;b\nAKA 2:280/1\nNETMAIL N 2:280/1 MSG /n\n", 0, "';' or '%'",
        false},
   };

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <type_traits>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/platform.h"
@@ -21,6 +24,8 @@ namespace {
 // The .jhr is read in windows of this size; a header larger than a window gets one of its own.
 constexpr size_t kWindow = 64 * 1024;
 constexpr size_t kTextWindow = 256 * 1024;
+// The walk for the numbers reads in blocks of this size: fewer, larger reads cost less CPU.
+constexpr size_t kScanBlock = 256 * 1024;
 // A text longer than this is refused rather than held.
 constexpr uint32_t kTextMax = 64u << 20;
 
@@ -161,11 +166,24 @@ Status Base::load() {
   const int64_t jdxSize = sizeOf(jdx_);
   if (jdxSize < 0) return failErrno(Error::readFailed);
   if (static_cast<uint64_t>(jdxSize) / kIndexRecordSize > 0xFFFFFFFFull) return fail(Error::tooLarge);
-  std::string jdx(static_cast<size_t>(jdxSize), '\0');
-  got = readAt(jdx_, jdx.data(), jdx.size(), 0);
-  if (got < 0) return failErrno(Error::readFailed);
-  jdx.resize(static_cast<size_t>(got));
-  if (Error e = parseIndex(jdx, index_); e != Error::none) return fail(e);
+  // Read straight into the records: on disk each is the two little-endian words in this order.
+  static_assert(sizeof(IndexRecord) == kIndexRecordSize && std::is_standard_layout_v<IndexRecord>);
+  // Not cleared first: records the read overwrites need not be filled in before (a base read
+  // again into the same object fills nothing).
+  index_.resize((static_cast<size_t>(jdxSize) + kIndexRecordSize - 1) / kIndexRecordSize);
+  got = readAt(jdx_, reinterpret_cast<char*>(index_.data()), static_cast<size_t>(jdxSize), 0);
+  if (got < 0 || static_cast<size_t>(got) % kIndexRecordSize != 0) {
+    const Status s = got < 0 ? failErrno(Error::readFailed) : fail(Error::indexSize);
+    index_.clear();
+    return s;
+  }
+  index_.resize(static_cast<size_t>(got) / kIndexRecordSize);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (IndexRecord& r : index_) {
+      r.toCrc = le32({reinterpret_cast<const char*>(&r.toCrc), 4}, 0);
+      r.headerOffset = le32({reinterpret_cast<const char*>(&r.headerOffset), 4}, 0);
+    }
+  }
   const int64_t jhrSize = sizeOf(jhr_), jdtSize = sizeOf(jdt_);
   if (jhrSize < 0 || jdtSize < 0) return failErrno(Error::readFailed);
   jhrSize_ = static_cast<uint64_t>(jhrSize);
@@ -173,11 +191,17 @@ Status Base::load() {
   if (!index_.empty() &&
       static_cast<uint64_t>(base_.baseMsgNum) + index_.size() - 1 > 0xFFFFFFFFull)
     return fail(Error::tooLarge);
-  for (size_t i = 0; i < index_.size(); ++i) {
-    const IndexRecord& r = index_[i];
-    if (r.empty()) continue;
-    if (r.headerOffset < kBaseHeaderSize || r.headerOffset + uint64_t{kFixedHeaderSize} > jhrSize_)
-      return fail(Error::indexOutside, base_.baseMsgNum + i);
+  // Without a branch per record (the loop is vectorized); the record at fault is looked for
+  // only when there is one.
+  auto outside = [&](const IndexRecord& r) {
+    return r.headerOffset != kNone &&
+           (r.headerOffset < kBaseHeaderSize || r.headerOffset + uint64_t{kFixedHeaderSize} > jhrSize_);
+  };
+  bool any = false;
+  for (const IndexRecord& r : index_) any |= outside(r);
+  if (any) {
+    for (size_t i = 0; i < index_.size(); ++i)
+      if (outside(index_[i])) return fail(Error::indexOutside, base_.baseMsgNum + i);
   }
   return {};
 }
@@ -242,14 +266,61 @@ Status Base::forEach(const std::function<bool(uint32_t, const MessageHeader&)>& 
   return {};
 }
 
+// The numbers take only the signature, revision, SubfieldLen and attribute of each header,
+// looked at where they lie in the window. The .jhr is read on in blocks at block-aligned offsets
+// (a fixed part cut by a block's end is carried to the front of the next), so a walk over a base
+// whose headers follow each other reads every byte of it once; a header elsewhere starts a new
+// block at the page below it.
 Status Base::numbers(std::vector<uint32_t>& out) const {
   out.clear();
-  return forEach(
-      [&](uint32_t n, const MessageHeader&) {
-        out.push_back(n);
-        return true;
-      },
-      false);
+  out.reserve(index_.size());
+  constexpr uint64_t kPage = 4096;
+  // One block for every walk of the thread, kept: a new one each time would be fresh pages of
+  // memory, which cost as much as reading them.
+  thread_local const std::unique_ptr<char[]> block(new char[kScanBlock + kFixedHeaderSize]);
+  char* const bytes = block.get();
+  // The window of headerAt is not this block.
+  window_.clear();
+  struct {
+    uint64_t start = 0;
+    size_t size = 0;
+  } held;
+  auto word = [](const char* p) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24;
+  };
+  for (size_t i = 0; i < index_.size(); ++i) {
+    const uint32_t offset = index_[i].headerOffset;
+    if (offset == kNone) continue;
+    const uint32_t number = base_.baseMsgNum + static_cast<uint32_t>(i);
+    // load() checked that the fixed part lies inside the .jhr.
+    const uint64_t end = held.start + held.size;
+    if (offset < held.start || offset + uint64_t{kFixedHeaderSize} > end) {
+      size_t keep = 0;
+      uint64_t from = offset & ~(kPage - 1);
+      if (offset >= held.start && offset < end && end % kPage == 0) {
+        keep = static_cast<size_t>(end - offset);  // the start of this fixed part, carried over
+        std::memmove(bytes, bytes + (offset - held.start), keep);
+        from = end;
+      }
+      ssize_t got = readAt(jhr_, bytes + keep, kScanBlock, from);
+      if (got < 0) return failErrno(Error::readFailed, number);
+      held.start = from - keep;
+      held.size = keep + static_cast<size_t>(got);
+      if (offset + uint64_t{kFixedHeaderSize} > held.start + held.size)
+        return fail(Error::headerTruncated, number);  // the file was cut meanwhile
+    }
+    const char* h = bytes + (offset - held.start);
+    if (std::memcmp(h, kSignature.data(), kSignature.size()) != 0)
+      return fail(Error::headerSignature, number);
+    if ((static_cast<uint8_t>(h[4]) | static_cast<uint8_t>(h[5]) << 8) != kCurrentRevision)
+      return fail(Error::headerRevision, number);
+    if (word(h + 8) > jhrSize_ - offset - kFixedHeaderSize) return fail(Error::headerTruncated, number);
+    if (!(word(h + kOffAttribute) & kMsgDeleted)) out.push_back(number);
+  }
+  return {};
 }
 
 Status Base::readHeader(uint32_t number, MessageHeader& out, bool includeDeleted) const {
@@ -552,7 +623,13 @@ Status Writer::rewrite(uint32_t number, MessageHeader h, std::string_view text) 
 
 Status Writer::writeLastRead(const LastRead& r) {
   if (!locked_) return fail(Error::cannotOpen, 0, kDosInvalidHandle);
-  int fd = openFile(paths_.jlr, O_RDWR | O_CREAT);
+  // A .jlr made here that could not take its record goes again: the base stays as it was.
+  bool made = false;
+  int fd = openFile(paths_.jlr, O_RDWR);
+  if (fd < 0 && errno == ENOENT) {
+    fd = openFile(paths_.jlr, O_RDWR | O_CREAT | O_EXCL);
+    made = fd >= 0;
+  }
   if (fd < 0) return openError();
   Status s;
   std::string bytes;
@@ -584,6 +661,7 @@ Status Writer::writeLastRead(const LastRead& r) {
     if (!writeAt(fd, encodeLastRead(r), slot * kLastReadSize)) s = failErrno(Error::writeFailed);
   }
   ::close(fd);
+  if (!s.ok() && made) ::unlink(paths_.jlr.c_str());
   if (!s.ok()) return s;
   return bumpCounters(0);
 }

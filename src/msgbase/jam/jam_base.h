@@ -67,6 +67,8 @@ class Base {
   // Reads the base header and the whole index; every index record is checked to point inside
   // the .jhr. Headers are read only when asked for.
   Status open(std::string_view basePath);
+  // Closes the files. The object can be opened again, on any base; its index keeps its memory.
+  void close() { closeFiles(); }
 
   const BaseHeader& baseHeader() const { return base_; }
   const std::vector<IndexRecord>& index() const { return index_; }
@@ -77,11 +79,13 @@ class Base {
   uint32_t lastNumber() const { return base_.baseMsgNum + static_cast<uint32_t>(index_.size()) - 1; }
 
   // Every message that is not deleted, in number order, until each gives false. Headers are
-  // read in large windows, so a walk over a whole base costs about one read of the .jhr.
+  // read in large windows, so a walk over a whole base reads each byte of the .jhr about once.
   // Without subfields the headers come without them (what counts and flags need), cheaper.
   Status forEach(const std::function<bool(uint32_t number, const MessageHeader&)>& each,
                  bool subfields = true) const;
-  // The numbers of the messages that are not deleted.
+  // The numbers of the messages that are not deleted, as forEach without subfields gives them
+  // but from the fixed parts alone, read in large blocks straight through the .jhr: what
+  // entering an area needs, at about the cost of reading the .jdx and the .jhr once.
   Status numbers(std::vector<uint32_t>& out) const;
   // The header of message `number`; Error::noSuchMessage for a number outside the base, an
   // empty index record or (unless includeDeleted) a deleted message.

@@ -117,6 +117,55 @@ void padForCrashmail(MessageHeader& h, const std::string& base) {
   ASSERT_TRUE(fits());
 }
 
+// What the above rests on, seen from outside: a 32-bit field reads 2^(8(i+1)) less for every
+// byte i below the top one that is 80h or more, and what crashmail writes back it writes as it
+// read it. A DateWritten of 6b3720e1h goes out as 6b371fe1h (95 seconds before the time written)
+// and is stored so when the message is marked sent; the base header's PasswordCRC ffffffffh
+// ("no password") comes back as fefefeffh; a TxtLen of 200 (c8h) reads as -56, and the message
+// is not exported at all.
+TEST_F(CrashmailJamTest, CrashmailReadsTheBytesOfLongFieldsAsSigned) {
+  struct Case {
+    uint32_t date;
+    size_t textLength;
+    const char* sentDate;  // nullptr: not exported
+    uint32_t storedDate;
+  } cases[] = {
+      {0x6B372040u, 20, "01 Jan 27  03:40:48", 0x6B372040u},
+      {0x6B3720E1u, 20, "01 Jan 27  03:39:13", 0x6B371FE1u},
+      {0x6B372040u, 200, nullptr, 0x6B372040u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textLength);
+    for (const char* d : {"packets", "outbound", "temp"})
+      for (const std::string& name : kavel::testing::dirNames(root_ + "/" + d))
+        std::remove((root_ + "/" + d + "/" + name).c_str());
+    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) std::remove((echo_ + ext).c_str());
+    ASSERT_TRUE(createBase(echo_, 1, 0x6B372040u).ok());
+    MessageHeader h = messageFrom("Joe Sysop", "Bob Uplink", "Signed", c.date);
+    h.add(kOAddress, "2:280/1");
+    std::string text(c.textLength - 1, 'x');
+    text += '\r';
+    appendOne(echo_, h, text);
+    ASSERT_EQ(run("crashmail", "SCAN"), 0) << output();
+    std::vector<PacketEntry> sent = outgoing();
+    Base b;
+    ASSERT_TRUE(b.open(echo_).ok());
+    MessageHeader back;
+    ASSERT_TRUE(b.readHeader(1, back).ok());
+    EXPECT_EQ(back.dateWritten, c.storedDate);
+    if (c.sentDate == nullptr) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_FALSE(back.attribute & kMsgSent);
+      EXPECT_EQ(b.baseHeader().passwordCrc, kNone);
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u) << output();
+    EXPECT_EQ(sent[0].date, c.sentDate + "\0"s);
+    EXPECT_TRUE(back.attribute & kMsgSent);
+    EXPECT_EQ(b.baseHeader().passwordCrc, 0xFEFEFEFFu);
+  }
+}
+
 TEST_F(CrashmailJamTest, WrittenMessageIsExportedByteForByte) {
   ASSERT_TRUE(createBase(echo_, 1, 0x6B372040u).ok());
   const uint32_t date = 0x6B372040u;  // 01 Jan 27 03:40:48
