@@ -29,6 +29,15 @@ class Utf8Decoder {
   // Whether bytes of an unfinished sequence wait.
   bool pending() const { return count_ != 0; }
 
+  // One byte at a time, for text measured as it arrives: kChar when the byte ends a character
+  // (its code point in cp), kMore while the sequence it opens or goes on with is unfinished,
+  // kBad when it can neither go on with the open sequence nor start one (the text is no
+  // well-formed UTF-8 from here; the decoder is empty again).
+  enum Step : uint8_t { kChar, kMore, kBad };
+  Step step(uint8_t b, char32_t& cp);
+  // Empty again, nothing pending.
+  void clear() { count_ = 0; }
+
  private:
   void flushPending(std::u32string& out);
   char32_t value_ = 0;
