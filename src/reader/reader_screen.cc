@@ -127,8 +127,9 @@ TextDecoding headerDecoding(const MsgHeader& h) {
   bool valid = true, multiByte = false;
   for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
                                  std::string_view(h.subject)}) {
-    if (!isValidUtf8(field)) valid = false;
-    multiByte = multiByte || looksLikeUtf8(field);
+    const Utf8Scan scan = scanUtf8(field);
+    valid = valid && scan.valid;
+    multiByte = multiByte || scan.multibyte;
   }
   if (valid && multiByte) return {true, Charset::utf8(), true};
   return decodingInForce(std::nullopt);
@@ -148,12 +149,9 @@ TextDecoding messageDecoding(const MsgLines& t) {
     // Lines are wrapped between characters, so each line is whole UTF-8 when the body is. Only
     // a body without a charset line needs the look.
     if (!valid || charsetLine) continue;
-    if (!isValidUtf8(line)) {
-      valid = false;
-    } else if (!multiByte) {
-      multiByte = std::any_of(line.begin(), line.end(),
-                              [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-    }
+    const Utf8Scan scan = scanUtf8(line);
+    valid = scan.valid;
+    multiByte = multiByte || scan.multibyte;
   }
   if (named && named->isUtf8()) return {true, Charset::utf8(), false};
   if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
@@ -306,8 +304,14 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
     fg = slot(kSlotQuoteText);
   }
   if (decoding.decoded) {
-    WriteText(1, row, fg, bg, std::string(kScreenColumns, ' '));
-    WriteMessageText(1, row, fg, bg, kScreenColumns, text, decoding);
+    // The whole row in one write: the text, then blanks to its end.
+    static std::u32string decoded;
+    decoded.clear();
+    decodeText(text, decoding.set, decoded);
+    decoded.append(kScreenColumns, U' ');
+    // A wide character that does not fit column 80 leaves it to the blank written first.
+    WriteText(kScreenColumns, row, fg, bg, " ");
+    writeUnicode(1, row, fg, bg, decoded);
   } else {
     WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
   }

@@ -180,6 +180,12 @@ bool scanUtf8(std::string_view bytes, bool& multibyte) {
 
 }  // namespace
 
+Utf8Scan scanUtf8(std::string_view bytes) {
+  Utf8Scan r;
+  r.valid = scanUtf8(bytes, r.multibyte);
+  return r;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   bool multibyte = false;
   return scanUtf8(bytes, multibyte);

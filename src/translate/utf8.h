@@ -56,6 +56,13 @@ inline char32_t decodeUtf8At(std::string_view bytes, size_t& at);
 void decodeUtf8(std::string_view bytes, std::u32string& out);
 std::u32string decodeUtf8(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 throughout, and whether they hold a character of
+// more than one byte; one pass, runs of ASCII eight bytes at a time.
+struct Utf8Scan {
+  bool valid = true;
+  bool multibyte = false;
+};
+Utf8Scan scanUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool isValidUtf8(std::string_view bytes);
 // A body with no charset line is taken for UTF-8 when it is well-formed UTF-8 and holds at
