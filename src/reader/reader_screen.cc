@@ -97,17 +97,20 @@ std::string headerNodeText(const NetAddress& a) {
 
 int bodyRows() { return ScreenRows() - 7; }
 
-void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
-                      const TextDecoding& decoding) {
+size_t WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                        const TextDecoding& decoding) {
   if (!decoding.decoded) {
-    WriteText(column, row, fg, bg, cutTo(toScreen(text), columns));
-    return;
+    const std::string shown = cutTo(toScreen(text), columns);
+    WriteText(column, row, fg, bg, shown);
+    return shown.size();
   }
   static std::u32string decoded;  // kept between lines: no allocation per line
   decoded.clear();
   decodeText(text, decoding.set, decoded);
   std::u32string_view shown(decoded);
-  writeUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
+  shown = shown.substr(0, cutToColumns(shown, columns));
+  writeUnicode(column, row, fg, bg, shown);
+  return columnsOf(shown);
 }
 
 namespace {
@@ -124,9 +127,12 @@ TextDecoding decodingInForce(const std::optional<Charset>& named) {
 }  // namespace
 
 TextDecoding headerDecoding(const MsgHeader& h) {
+  return namesDecoding({h.fromName, h.toName, h.subject});
+}
+
+TextDecoding namesDecoding(std::initializer_list<std::string_view> names) {
   bool valid = true, multiByte = false;
-  for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
-                                 std::string_view(h.subject)}) {
+  for (std::string_view field : names) {
     const Utf8Scan scan = scanUtf8(field);
     valid = valid && scan.valid;
     multiByte = multiByte || scan.multibyte;
