@@ -116,8 +116,10 @@ size_t WriteMessageText(int column, int row, int fg, int bg, size_t columns, std
 namespace {
 
 // Text that is not UTF-8 shows in the set the translation in force is named after; with no
-// translation loaded, in the set its charset line names (when it has one KAVEL knows).
-TextDecoding decodingInForce(const std::optional<Charset>& named) {
+// translation loaded, in the set its charset line names (when it has one KAVEL knows). Text
+// that names no set (namesNone) in an area whose CHARSET file says UTF-8 is UTF-8.
+TextDecoding decodingInForce(const std::optional<Charset>& named, bool namesNone) {
+  if (namesNone && translateState.areaUtf8) return {true, Charset::utf8(), false};
   const std::string inForce = trimBlanks(translateState.currentTranslation.name);
   if (std::optional<Charset> cs = charsetByName(inForce)) return {true, *cs, false};
   if (inForce == kNoTranslationName && named) return {true, *named, false};
@@ -138,7 +140,7 @@ TextDecoding namesDecoding(std::initializer_list<std::string_view> names) {
     multiByte = multiByte || scan.multibyte;
   }
   if (valid && multiByte) return {true, Charset::utf8(), true};
-  return decodingInForce(std::nullopt);
+  return decodingInForce(std::nullopt, true);
 }
 
 TextDecoding messageDecoding(const MsgLines& t) {
@@ -161,7 +163,7 @@ TextDecoding messageDecoding(const MsgLines& t) {
   }
   if (named && named->isUtf8()) return {true, Charset::utf8(), false};
   if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
-  return decodingInForce(named);
+  return decodingInForce(named, !charsetLine);
 }
 
 void DrawFrame() {
