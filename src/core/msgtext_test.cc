@@ -191,6 +191,27 @@ TEST_F(MsgTextTest, Utf8LinesWrapByColumnsOthersByBytes) {
   EXPECT_EQ(lines(lastLine(msg.text)), before);
 }
 
+TEST_F(MsgTextTest, LineColumnsCountCharactersOfUtf8AndBytesOfAnythingElse) {
+  struct Case {
+    std::string line;
+    size_t columns;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc\x01", 4},
+      {"\xD0\x96\xD0\x96", 2},            // Cyrillic: a column each
+      {"\xE6\x97\xA5x", 3},                // CJK: two
+      {"\xCC\x81", 1},                      // a mark with nothing before it: its no-break space
+      {"a\xCC\x81\xCC\x81", 1},              // marks on a letter: none
+      {"\xD0\x96\xE6\x97", 4},              // cut inside a character: bytes
+      {"\xD0\x96\xFF", 3},                  // a bad byte: bytes
+      {"\x8F\xE0\xA8\xA2\xA5\xE2", 6},       // CP866
+      {"\xC0\xAF", 2},                      // over-long
+      {"\xED\xA0\x80", 3},                  // a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(lineColumns(c.line), c.columns) << c.line;
+}
+
 // A body of wrapped UTF-8 lines longer than the buffer: the rest begins exactly at the stored
 // line that was not read whole, and the lines held are the body before it.
 TEST_F(MsgTextTest, AUtf8BodyLongerThanTheBufferKeepsItsRestExact) {
