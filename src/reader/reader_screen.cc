@@ -57,6 +57,9 @@ constexpr size_t kSubjectShown = 49;
 constexpr size_t kNodeTextMax = 31;
 constexpr size_t kBottomTextMax = 59;
 constexpr size_t kBottomTextWithPointNet = 44;
+constexpr std::string_view kBlankRow =
+    "                                                                                ";
+static_assert(kBlankRow.size() == kScreenColumns);
 
 int slot(int n) { return colorSlot(n); }
 
@@ -312,14 +315,15 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
     fg = slot(kSlotQuoteText);
   }
   if (decoding.decoded) {
-    // The whole row in one write: the text, then blanks to its end.
+    // The text, then blanks to the end of the row (from column 80 when a wide character did
+    // not fit there).
     static std::u32string decoded;
     decoded.clear();
     decodeText(text, decoding.set, decoded);
-    decoded.append(kScreenColumns, U' ');
-    // A wide character that does not fit column 80 leaves it to the blank written first.
-    WriteText(kScreenColumns, row, fg, bg, " ");
-    writeUnicode(1, row, fg, bg, decoded);
+    const int after = writeUnicode(1, row, fg, bg, decoded);
+    if (after <= kScreenColumns) {
+      WriteText(after, row, fg, bg, std::string_view(kBlankRow).substr(0, static_cast<size_t>(kScreenColumns - after + 1)));
+    }
   } else {
     WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
   }

@@ -160,8 +160,8 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text) {
   writeScreenBytes(column, row, 1, column + kScreenColumns - 1, makeAttr(fg, bg), text);
 }
 
-void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
-  if (row < 1 || row > uiState.rows || column > kScreenColumns) return;
+int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
+  if (row < 1 || row > uiState.rows || column > kScreenColumns) return column;
   const uint8_t attr = makeAttr(fg, bg);
   static std::vector<ScreenCell> laid;
   // Columns from `column` to the right edge; the ones before column 1 are laid out and dropped.
@@ -170,9 +170,10 @@ void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text)
   // The columns written, one after the other: only a wide character cut at either end has a
   // half outside them.
   const size_t start = column < 1 ? static_cast<size_t>(1 - int64_t{column}) : 0;
+  const int after = column + static_cast<int>(laid.size());
   if (start >= laid.size()) {
     touched();
-    return;
+    return after;
   }
   const int first = column + static_cast<int>(start);
   ownCell(first, row);
@@ -195,6 +196,7 @@ void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text)
       if (visibleGlyph(sc.chars[m]) == sc.chars[m]) cell->marks[kept++] = sc.chars[m];
   }
   touched();
+  return after;
 }
 
 void WriteCentred(int row, int fg, int bg, std::string_view text) {
