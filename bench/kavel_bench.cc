@@ -7,8 +7,8 @@
 // --quick uses small areas (a smoke run); --kavel PATH also measures start-up, Alt-F8 and peak
 // resident memory of that kavel executable on a pseudo-terminal, and kavel-nodelist beside it;
 // --dir DIR generates the areas there and keeps them, so a second run starts at once; --only
-// runs the named figures: enter, read, translate, next, sysop, scanall, startup, nodelist, pty,
-// rss.
+// runs the named figures: enter, read, translate, next (with decoded), decoded, sysop, scanall,
+// startup, nodelist, pty, rss, rss1 (the largest area alone).
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -211,6 +211,71 @@ void benchNext(const Bases& b) {
   double ref = (cpuSeconds() - r0) / steps;
   report("next message (Right: read, draw, flush) CPU", median(per), "open/read/close CPU", ref,
          "well under 1 ms");
+}
+
+// About 1.2 KB of text as an echo in each set carries it: CP437 with box drawing and accents,
+// or UTF-8 (German, Cyrillic, CJK, an emoji) that names no set, so the reader looks for UTF-8.
+std::string charsetMessageBytes(uint32_t n, bool utf8) {
+  MsgHeader h = benchHeader(n, false);
+  std::string s(storedHeaderBytes(storeHeader(h)));
+  s += "\x01MSGID: 2:280/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
+  s += "\x01PID: Bench 1.0\r";
+  for (int i = 0; i < 14; ++i) {
+    if (utf8) {
+      s += "Gr\xC3\xBC\xC3\x9F" "e, \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xB2\xD1\x81\xD0\xB5\xD0\xBC! "
+           "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 line " +
+           std::to_string(i) + " of the message\r";
+    } else {
+      s += "\xC9\xCD\xCD\xBB Gr\x81\xE1" "e aus K\x94ln, caf\x82 \xB3 \xB0\xB1\xB2\xDB line " +
+           std::to_string(i) + " of the message, and a few words more\r";
+    }
+  }
+  s += "--- Bench\r * Origin: A bench system (2:280/1)\rSEEN-BY: 280/1 2 3\r\x01PATH: 280/1\r";
+  s += '\0';
+  return s;
+}
+
+// The next message as the read loop reads and draws it, its text decoded by its set, against
+// the same through the showing table as the reader showed every message before it decoded
+// them (no look for UTF-8 either): CPU time per message, the two run alternately.
+void benchDecodedNext(const Bases& b, const Options& o) {
+  const uint32_t count = o.quick ? 300 : 3000;
+  for (bool utf8 : {false, true}) {
+    const std::string dir = b.root + (utf8 ? "next-utf8/" : "next-cp437/");
+    if (!fs::exists(dir + "complete")) {
+      fs::create_directories(dir);
+      for (uint32_t n = 1; n <= count; ++n) writeFile(dir + std::to_string(n) + ".msg", charsetMessageBytes(n, utf8));
+      writeFile(dir + "complete", "");
+    }
+    resetForBench();
+    AreaPos area = addArea(dir, "Bench", kAreaEcho);
+    ScanArea(area, true);
+    readerState.currentArea = area;
+    auto pass = [&](bool decoded) {
+      const double c0 = cpuSeconds();
+      for (uint32_t n = 1; n <= count; ++n) {
+        readerState.currentMsg = static_cast<uint16_t>(n);
+        readMessage(area, static_cast<uint16_t>(n), readerState.shown);
+        MarkRead(area, static_cast<uint16_t>(n));
+        const TextDecoding d = decoded ? messageDecoding(readerState.shown.text) : TextDecoding{};
+        DrawHeader(readerState.shown.header, area, static_cast<uint16_t>(n), d);
+        int16_t top = 1;
+        DrawBody(readerState, readerState.shown.text, top, d);
+        DrawCounters(readerState, d);
+        updateScreen();
+      }
+      return (cpuSeconds() - c0) / count;
+    };
+    pass(true);
+    pass(false);
+    std::vector<double> op, ref;
+    for (int i = 0; i < 9; ++i) {
+      op.push_back(pass(true));
+      ref.push_back(pass(false));
+    }
+    report(std::string("next message, ") + (utf8 ? "UTF-8" : "CP437") + " text, decoded, CPU",
+           median(op), "through the table", median(ref), "<= 1.1x");
+  }
 }
 
 void benchScanAll(const Bases& b) {
@@ -657,6 +722,19 @@ void benchRss(const Bases& b, const Options& o, const NodelistFiles& n) {
               n.ok ? (std::to_string(n.entries) + "-entry nodelist").c_str() : "no nodelist");
 }
 
+// The peak resident memory of kavel with the area of 65 535 messages (the largest generated)
+// as its only area: entered, its list built, 20 messages read and drawn.
+void benchRssLargestArea(const Bases& b, const Options& o) {
+  const auto& [count, dir] = b.single.back();
+  Bases alone;
+  alone.root = b.root;
+  const std::string cfg = writeConfig(alone, dir, false);
+  KavelOnPty r = runKavelOnPty(o, cfg, dir, 20);
+  std::printf("%-44s %7.2f MB   (area of %u messages alone, read to %s; goal under 10 MB)\n",
+              "kavel peak resident memory, one area", r.maxRssMb, count,
+              r.lastRead.empty() ? "?" : r.lastRead.c_str());
+}
+
 int run(const Options& o) {
   Bases b;
   if (o.dir.empty()) {
@@ -703,10 +781,12 @@ int run(const Options& o) {
   if (o.wants("read")) benchRead(b);
   if (o.wants("translate")) benchTranslate(b, o);
   if (o.wants("next")) benchNext(b);
+  if (o.wants("next") || o.wants("decoded")) benchDecodedNext(b, o);
   if (o.wants("sysop")) benchSysop(b);
   if (o.wants("scanall")) benchScanAll(b);
   if (o.wants("startup")) benchStartup(b);
   if (o.wants("nodelist")) benchNodelist(b, o, nodelist);
+  if (o.wants("rss1") && !o.kavel.empty()) benchRssLargestArea(b, o);
   if (o.wants("pty") || o.wants("rss") || (o.wants("sysop") && !o.kavel.empty())) {
     if (o.kavel.empty()) {
       std::printf("(start-up and peak memory of kavel: give --kavel PATH)\n");
@@ -744,7 +824,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--quick] [--kavel PATH] [--keep] [--dir DIR] [--only "
-                   "enter|read|translate|next|sysop|scanall|startup|nodelist|pty|rss]...\n",
+                   "enter|read|translate|next|decoded|sysop|scanall|startup|nodelist|pty|rss|rss1]...\n",
                    argv[0]);
       return 2;
     }

@@ -34,7 +34,7 @@ namespace {
 // The text buffer as every reader of it expects it.
 void requireSoundText() {
   for (int i = 0; i <= kMaxLines; ++i) {
-    require(readerState.shown.text.lines[static_cast<size_t>(i)].size() <= kLineMax, "a line holds at most 80");
+    require(lineColumns(readerState.shown.text.lines[static_cast<size_t>(i)]) <= kLineMax, "a line holds at most 80 columns");
     require(readerState.shown.text.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
   }
   require(readerState.shown.text.lines[0].empty(), "line 0 stays empty");

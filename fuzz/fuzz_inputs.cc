@@ -65,7 +65,7 @@ void checkLines() {
   // (and the wrapped end of line 297).
   require(lastLine(readerState.shown.text) <= kMaxLines, "reading never passes line 300");
   for (int i = 1; i <= kMaxLines; ++i) {
-    require(readerState.shown.text.lines[i].size() <= kLineMax, "a line holds at most 80 characters");
+    require(lineColumns(readerState.shown.text.lines[i]) <= kLineMax, "a line holds at most 80 columns");
     require(readerState.shown.text.lineFlags[i] <= kSoftBreak, "line flag 0 or 1");
   }
   require(readerState.shown.msgId.size() <= kLineMax && readerState.shown.replyId.size() <= kLineMax,

@@ -225,7 +225,7 @@ TEST_F(DemoSystemTest, EveryMessageReadsBackWithItsHeaderKludgesAndText) {
         EXPECT_LT(lastLine(readerState.shown.text), kLoadLineLimit);
       }
       EXPECT_EQ(got, want);
-      for (int i = 1; i <= lastLine(readerState.shown.text); ++i) EXPECT_LE(readerState.shown.text.lines[i].size(), kLineMax);
+      for (int i = 1; i <= lastLine(readerState.shown.text); ++i) EXPECT_LE(lineColumns(readerState.shown.text.lines[i]), kLineMax);
     }
   }
 }

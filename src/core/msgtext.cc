@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "translate/charset_kludge.h"
 #include "translate/translate.h"
+#include "translate/width.h"
 
 namespace kavel {
 
@@ -109,6 +110,35 @@ void BodyParser::backToCut() {
   msg_->msgId = atCut.msgId;
   msg_->replyId = atCut.replyId;
   msg_->charset = atCut.charset;
+  width_.measure(*line_);
+}
+
+void LineWidth::measure(std::string_view line) {
+  utf8 = true;
+  columns = 0;
+  openAt = 0;
+  open.clear();
+  for (size_t i = 0; i < line.size(); ++i) {
+    const bool wasOpen = open.pending();
+    char32_t cp = 0;
+    switch (open.step(static_cast<uint8_t>(line[i]), cp)) {
+      case Utf8Decoder::kChar:
+        columns += columnsAdded(cp, (wasOpen ? openAt : i) == 0);
+        break;
+      case Utf8Decoder::kMore:
+        if (!wasOpen) openAt = i;
+        break;
+      case Utf8Decoder::kBad:
+        utf8 = false;
+        return;
+    }
+  }
+}
+
+size_t lineColumns(std::string_view line) {
+  LineWidth w;
+  w.measure(line);
+  return w.utf8 && !w.open.pending() ? w.columns : line.size();
 }
 
 namespace {
@@ -152,33 +182,96 @@ void BodyParser::endLine(bool soft) {
     each_(*line_, soft);
     line_->swap(tail_);
     tail_.clear();
+    width_.measure(*line_);
     return;
   }
   if (soft) msg_->text.lineFlags[static_cast<size_t>(j)] = kSoftBreak;
   if (j <= kMaxLines) ++j;
   line_ = j <= kMaxLines ? &msg_->text.lines[static_cast<size_t>(j)] : nullptr;
+  if (line_ != nullptr) width_.measure(*line_);
+}
+
+// Ends the line being filled with a soft break after its first `keep` bytes; the rest begins
+// the next line.
+void BodyParser::wrapLine(size_t keep) {
+  std::string& line = *line_;
+  if (keep < line.size()) {
+    (each_ ? tail_ : msg_->text.lines[static_cast<size_t>(j) + 1]).assign(line, keep, std::string::npos);
+    line.resize(keep);
+  }
+  endLine(true);
+}
+
+// The line, UTF-8 so far, is no UTF-8 from the character that starts at `at` on (a byte that
+// cannot go on, or a line end inside a character): from now on its bytes count. One that
+// already holds more than that with the `incoming` byte is wrapped first: after its last blank
+// when the rest fits in bytes, else before that character, so what stays is whole UTF-8.
+BodyParser::Fit BodyParser::leaveUtf8(size_t at, size_t incoming) {
+  width_.utf8 = false;
+  width_.open.clear();
+  const std::string& line = *line_;
+  if (line.size() + incoming <= kLoadWrapAt) return Fit::kBytes;
+  if (j >= limit_) return Fit::kRefused;
+  size_t keep = lastPosOf(line, ' ');
+  if (keep <= 1 || line.size() - keep + incoming > kLoadWrapAt) keep = at;
+  wrapLine(keep);
+  return Fit::kAgain;
+}
+
+// c on a line that is well-formed UTF-8 so far: a character wraps the line when it would take
+// a column past the 77th, after the last blank or, with none, before the character itself.
+BodyParser::Fit BodyParser::fitUtf8(char c) {
+  const bool wasOpen = width_.open.pending();
+  const size_t at = wasOpen ? width_.openAt : line_->size();  // where c's character starts
+  char32_t cp = 0;
+  switch (width_.open.step(static_cast<uint8_t>(c), cp)) {
+    case Utf8Decoder::kMore:
+      if (!wasOpen) width_.openAt = at;
+      return Fit::kFits;
+    case Utf8Decoder::kBad:
+      return leaveUtf8(at, 1);
+    case Utf8Decoder::kChar:
+      break;
+  }
+  const size_t w = columnsAdded(cp, at == 0);
+  if (width_.columns + w <= kLoadWrapAt) {
+    width_.columns += w;
+    return Fit::kFits;
+  }
+  if (j >= limit_) return Fit::kRefused;
+  size_t keep = lastPosOf(*line_, ' ');
+  if (keep <= 1) keep = at;
+  wrapLine(keep);  // the next line is measured with the character's first bytes: c again
+  return Fit::kAgain;
 }
 
 bool BodyParser::take(char c) {
   if (c == '\x0A' && lfEndsLines) c = '\x0D';
   if (c == '\x00' || c == '\x0A') return true;
   if (c == '\x0D') {
+    if (line_ != nullptr && width_.utf8 && width_.open.pending() &&
+        leaveUtf8(width_.openAt, 0) == Fit::kRefused)
+      return false;
     endLine(false);
     storedLineStart = taken;
     storedLineFirst = j;
     return true;
   }
   if (j > limit_) return false;
-  std::string& line = *line_;
-  if (line.size() >= kLoadWrapAt) {
+  // Each round that wraps leaves a shorter line than the one before; the last one takes c.
+  for (;;) {
+    if (width_.utf8) {
+      const Fit fit = fitUtf8(c);
+      if (fit == Fit::kRefused) return false;
+      if (fit == Fit::kAgain) continue;
+      if (fit == Fit::kFits) break;
+    }
+    std::string& line = *line_;
+    if (line.size() < kLoadWrapAt) break;
     if (j >= limit_) return false;
     size_t p = lastPosOf(line, ' ');
     if (p <= 1) p = openSequenceStart(line, c);
-    if (p > 1) {
-      (each_ ? tail_ : msg_->text.lines[static_cast<size_t>(j) + 1]).assign(line, p, std::string::npos);
-      line.resize(p);
-    }
-    endLine(true);
+    wrapLine(p > 1 ? p : line.size());
   }
   // Marked after the wrap: a 0x01 that starts the next line makes that line the kludge.
   if (c == kKludgeChar) kludge = true;
@@ -192,17 +285,24 @@ bool BodyParser::feed(std::string_view block) {
   while (p != end) {
     // A run of ordinary bytes goes into the line at once, up to where it would wrap; every
     // byte that can end a line, wrap it or make it a kludge takes the way through feed(char).
-    if (!heldSoftBreak && j <= limit_ && line_->size() < kLoadWrapAt) {
-      const size_t room = std::min<size_t>(kLoadWrapAt - line_->size(),
-                                           static_cast<size_t>(end - p));
+    if (!heldSoftBreak && j <= limit_) {
       const char* q = p;
-      while (q != p + room && static_cast<uint8_t>(*q) > 0x0D &&
-             static_cast<uint8_t>(*q) != static_cast<uint8_t>(kSoftBreakByte))
-        ++q;
+      if (!width_.utf8) {
+        if (line_->size() < kLoadWrapAt) {
+          const size_t room = std::min<size_t>(kLoadWrapAt - line_->size(),
+                                               static_cast<size_t>(end - p));
+          while (q != p + room && static_cast<uint8_t>(*q) > 0x0D &&
+                 static_cast<uint8_t>(*q) != static_cast<uint8_t>(kSoftBreakByte))
+            ++q;
+        }
+      } else if (!width_.open.pending()) {
+        q = plainUtf8Run(p, end);
+      }
       if (q != p) {
         if (!each_ && j > kLoadLineLimit && !atCut.kept) noteCut();
         line_->append(p, static_cast<size_t>(q - p));
         taken += static_cast<size_t>(q - p);
+        if (width_.utf8) width_.columns = runColumns_;
         before = *(q - 1);
         p = q;
         continue;
@@ -220,6 +320,35 @@ void BodyParser::endKludge() {
   kludge = false;
 }
 
+// From p on, the whole characters that go into a UTF-8 line as they are, up to where it would
+// wrap: none that can end a line, wrap it, make it a kludge or be cut by the block's end (a
+// 0x8D inside a character may be a soft line end). Their columns are left in runColumns_.
+const char* BodyParser::plainUtf8Run(const char* p, const char* end) {
+  size_t columns = width_.columns;
+  const bool lineStart = line_->empty();
+  const std::string_view rest(p, static_cast<size_t>(end - p));
+  size_t at = 0;
+  while (at < rest.size() && columns < kLoadWrapAt) {
+    const uint8_t b = static_cast<uint8_t>(rest[at]);
+    if (b < 0x80) {
+      if (b <= 0x0D) break;
+      ++columns;
+      ++at;
+      continue;
+    }
+    size_t next = at;
+    const char32_t cp = decodeUtf8At(rest, next);
+    if (next == at + 1) break;  // a bad byte, or a sequence the block cuts
+    if (rest.substr(at + 1, next - at - 1).find(kSoftBreakByte) != std::string_view::npos) break;
+    const size_t w = columnsAdded(cp, lineStart && at == 0);
+    if (columns + w > kLoadWrapAt) break;
+    columns += w;
+    at = next;
+  }
+  runColumns_ = columns;
+  return p + at;
+}
+
 void BodyParser::finish() {
   if (heldSoftBreak) {
     heldSoftBreak = false;
@@ -227,6 +356,12 @@ void BodyParser::finish() {
       backToCut();
       stopped = true;
     }
+  }
+  // The body ends inside a character: the line is no UTF-8.
+  if (!stopped && line_ != nullptr && width_.utf8 && width_.open.pending() &&
+      leaveUtf8(width_.openAt, 0) == Fit::kRefused) {
+    backToCut();
+    stopped = true;
   }
   if (each_) {
     if (!line_->empty()) each_(*line_, false);

@@ -14,6 +14,7 @@
 
 #include "core/area_pos.h"
 #include "core/header.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 
@@ -21,6 +22,7 @@ constexpr int kMaxLines = 300;        // lines of the buffer, numbered 1..kMaxLi
 constexpr int kLoadLineLimit = 297;   // a body longer than the buffer is held as this many lines
 constexpr size_t kLineMax = 80;       // characters per line
 constexpr size_t kLoadWrapAt = 77;    // reading wraps a line that already holds this many
+                                      // columns (see lineColumns)
 constexpr size_t kBodyBlockSize = 1024;  // reading works in blocks of this size
 constexpr char kKludgeChar = '\x01';  // first byte of a kludge (control) line
 constexpr uint8_t kHardBreak = 0;     // lineFlags: line ends with a hard line break
@@ -69,6 +71,22 @@ struct Message {
 };
 // Empty header and text, nothing found.
 void clearMessage(Message& m);
+
+// What reading counts of a line: while the line is well-formed UTF-8 the columns of its whole
+// characters (a wide character two, a combining mark none), a sequence still open waiting at
+// openAt; once it is not, its bytes, as for every single-byte set.
+struct LineWidth {
+  bool utf8 = true;
+  size_t columns = 0;  // while utf8
+  size_t openAt = 0;   // where the open sequence starts, while open.pending()
+  Utf8Decoder open;
+  // Measured afresh from what a line holds.
+  void measure(std::string_view line);
+};
+// The columns reading counts for a whole line: its characters' columns when it is well-formed
+// UTF-8, else its bytes. A line read holds at most kLoadWrapAt of them, so UTF-8 text fills the
+// line (77 Cyrillic letters, 38 CJK characters) and may hold more than 80 bytes.
+size_t lineColumns(std::string_view line);
 
 // One body parsed into a message's text, kludge lines applied to it (header, MSGID, REPLY,
 // CHARSET) as they end. The message base reads the file and feeds it here in blocks; nothing in
@@ -126,6 +144,13 @@ struct BodyParser {
   AtCut atCut;
   bool step(char c);
   bool take(char c);
+  // What a byte does on a line that is UTF-8 so far.
+  enum class Fit : uint8_t { kFits, kBytes, kAgain, kRefused };
+  Fit fitUtf8(char c);
+  Fit leaveUtf8(size_t at, size_t incoming);
+  void wrapLine(size_t keep);
+  const char* plainUtf8Run(const char* p, const char* end);
+  size_t runColumns_ = 0;
   void endLine(bool soft);
   void endKludge();
   void noteCut();
@@ -137,6 +162,7 @@ struct BodyParser {
   std::string* line_;      // the line being filled (a line of the text, or own_); none past 300
   std::string own_;
   std::string tail_;       // the words a wrap carries to the next line, with a line function
+  LineWidth width_;        // of the line being filled
 };
 
 // A whole body already in memory into m's text, its kludges applied to m.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "core/config.h"
+#include "translate/utf8.h"
 #include "translate/translate.h"
 #include "platform/platform.h"
 #include "core/header.h"
@@ -111,6 +113,133 @@ TEST_F(MsgTextTest, WrapAt77) {
   // A blank only at position 1 does not count as a break point.
   loadBodyFromBytes(" " + std::string(76, 'x') + "yz", msg);
   EXPECT_EQ(lines(2), (std::vector<std::string>{" " + std::string(76, 'x'), "yz"}));
+}
+
+// A line that is well-formed UTF-8 wraps at 77 columns, one that is not at 77 bytes; nothing is
+// lost, a wrap never splits a character or parts a mark from its letter, and what stays on a
+// line that turns out not to be UTF-8 is whole UTF-8.
+TEST_F(MsgTextTest, Utf8LinesWrapByColumnsOthersByBytes) {
+  auto times = [](std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string zhe = "\xD0\x96", sun = "\xE6\x97\xA5", smile = "\xF0\x9F\x98\x80";
+  const std::string acute = "\xCC\x81";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::string> lines;  // empty: only the checks below
+  };
+  const Case cases[] = {
+      {"Cyrillic without blanks", times(zhe, 100) + "\r", {times(zhe, 77), times(zhe, 23)}},
+      {"Cyrillic words", times("\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE ", 20) + "\r",
+       {times("\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE ", 12),
+        times("\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE ", 8)}},
+      {"CJK: the 39th would take columns 77 and 78", times(sun, 50) + "\r",
+       {times(sun, 38), times(sun, 12)}},
+      {"emoji after 76 letters", std::string(76, 'x') + smile + "\r",
+       {std::string(76, 'x'), smile}},
+      {"a letter with 10 000 marks", "a" + times(acute, 10000) + "b\r",
+       {"a" + times(acute, 10000) + "b"}},
+      {"marks stay with their letter", std::string(76, 'x') + "e" + acute + "f\r",
+       {std::string(76, 'x') + "e" + acute, "f"}},
+      {"CP866 counts bytes", times("\x8F\xE0", 50) + "\r",
+       {times("\x8F\xE0", 38) + "\x8F", "\xE0" + times("\x8F\xE0", 11)}},
+      {"a bad byte after 77 bytes", times(zhe, 60) + "\xFF" + "abc\r",
+       {times(zhe, 60), "\xFF" "abc"}},
+      {"a bad byte after words", times(zhe + " ", 30) + zhe + zhe + "\xFF\r",
+       {times(zhe + " ", 30), zhe + zhe + "\xFF"}},
+      {"a line end inside a character", times(zhe, 60) + "\xD0\rnext\r",
+       {times(zhe, 60), "\xD0", "next"}},
+      {"the body ends inside a character", times(zhe, 60) + "\xE6\x97", {times(zhe, 60), "\xE6\x97"}},
+      {"2 000 wide characters", times(sun, 2000) + "\r", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool lfEnds : {false, true}) {
+      std::string body = c.body;
+      if (lfEnds) std::replace(body.begin(), body.end(), '\r', '\n');
+      BodyParser r(msg, lfEnds);
+      r.feed(body);
+      r.finish();
+      const int last = lastLine(msg.text);
+      if (!c.lines.empty()) {
+        EXPECT_EQ(lines(last), c.lines) << lfEnds;
+      }
+      std::string joined;
+      for (int i = 1; i <= last; ++i) {
+        const std::string& l = msg.text.lines[static_cast<size_t>(i)];
+        EXPECT_LE(lineColumns(l), kLoadWrapAt) << "line " << i;
+        joined += l;
+        if (msg.text.lineFlags[static_cast<size_t>(i)] == kHardBreak) joined += lfEnds ? '\n' : '\r';
+      }
+      EXPECT_EQ(joined.substr(0, body.size()), body) << "every byte kept, in order";
+    }
+  }
+  // The 2 000 wide characters: 38 to a line, each line whole.
+  loadBodyFromBytes(times(sun, 2000) + "\r", msg);
+  EXPECT_EQ(lastLine(msg.text), 53);
+  for (int i = 1; i < 53; ++i) EXPECT_EQ(msg.text.lines[static_cast<size_t>(i)], times(sun, 38)) << i;
+
+  // Written and read again: the same lines.
+  loadBodyFromBytes(times("\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE" + sun + " ", 40) + "\r", msg);
+  const std::vector<std::string> before = lines(lastLine(msg.text));
+  std::string out;
+  writeBody(msg.text, out, true);
+  loadBodyFromBytes(out, msg);
+  EXPECT_EQ(lines(lastLine(msg.text)), before);
+}
+
+TEST_F(MsgTextTest, LineColumnsCountCharactersOfUtf8AndBytesOfAnythingElse) {
+  struct Case {
+    std::string line;
+    size_t columns;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc\x01", 4},
+      {"\xD0\x96\xD0\x96", 2},            // Cyrillic: a column each
+      {"\xE6\x97\xA5x", 3},                // CJK: two
+      {"\xCC\x81", 1},                      // a mark with nothing before it: its no-break space
+      {"a\xCC\x81\xCC\x81", 1},              // marks on a letter: none
+      {"\xD0\x96\xE6\x97", 4},              // cut inside a character: bytes
+      {"\xD0\x96\xFF", 3},                  // a bad byte: bytes
+      {"\x8F\xE0\xA8\xA2\xA5\xE2", 6},       // CP866
+      {"\xC0\xAF", 2},                      // over-long
+      {"\xED\xA0\x80", 3},                  // a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(lineColumns(c.line), c.columns) << c.line;
+}
+
+// A body of wrapped UTF-8 lines longer than the buffer: the rest begins exactly at the stored
+// line that was not read whole, and the lines held are the body before it.
+TEST_F(MsgTextTest, AUtf8BodyLongerThanTheBufferKeepsItsRestExact) {
+  std::string stored;  // 100 Cyrillic letters and a CJK character: two buffer lines
+  for (int i = 0; i < 100; ++i) stored += "\xD0\x96";
+  stored += "\xE6\x97\xA5";
+  for (int extra : {0, 1, 2}) {
+    SCOPED_TRACE(extra);
+    std::string body;
+    for (int i = 0; i < 149; ++i) body += stored + "\r\n";
+    body += std::string(static_cast<size_t>(extra) * 40, 'y') + stored + "\r\n";  // line 299..
+    body += "last\r\n";
+    BodyParser r(msg, false);
+    r.feed(body);
+    r.finish();
+    ASSERT_TRUE(r.stopped);
+    ASSERT_LT(r.storedLineStart, body.size());
+    // It starts right after a CR (the LF after it is no text).
+    EXPECT_EQ(body[r.storedLineStart - 1], '\r') << r.storedLineStart;
+    std::string held;
+    for (int i = 1; i < r.storedLineFirst; ++i) {
+      held += msg.text.lines[static_cast<size_t>(i)];
+      if (msg.text.lineFlags[static_cast<size_t>(i)] == kHardBreak) held += "\r\n";
+    }
+    EXPECT_TRUE(held == body.substr(0, r.storedLineStart + 1)) << held.size() << " " << r.storedLineStart;
+    EXPECT_EQ(r.storedLineFirst, 297);
+    EXPECT_LE(lastLine(msg.text), 298);
+  }
 }
 
 TEST_F(MsgTextTest, WrapNearTheLineLimit) {
@@ -417,7 +546,7 @@ TEST_F(MsgTextTest, RandomBytesKeepTheBufferSound) {
     EXPECT_LE(lastLine(msg.text), kMaxLines);
     for (int i = 1; i <= kMaxLines; ++i) {
       const std::string& l = msg.text.lines[i];
-      ASSERT_LE(l.size(), kLoadWrapAt) << round << " line " << i;
+      ASSERT_LE(lineColumns(l), kLoadWrapAt) << round << " line " << i;
       ASSERT_EQ(l.find_first_of("\r\n"s + '\0'), std::string::npos) << round;
     }
     EXPECT_LE(msg.msgId.size(), kLineMax);
@@ -437,9 +566,16 @@ TEST_F(MsgTextTest, BlocksBytesAndLineFunctionReadAlike) {
   for (int round = 0; round < 60; ++round) {
     std::string body;
     const size_t size = rng() % 30000;
+    // Characters of two, three and four bytes, a combining mark, and the first byte of one
+    // alone, so that UTF-8 lines take the fast way and the byte by byte way too.
+    const std::string utf8[] = {"\xD0\x96", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xCC\x81",
+                                "\xD1\x8D", "\xE6"};
     while (body.size() < size) {
       if (rng() % 3 == 0) {
         body += special[rng() % special.size()];
+      } else if (round % 3 == 2 && rng() % 2 == 0) {
+        const std::string& ch = utf8[rng() % std::size(utf8)];
+        for (size_t k = rng() % 60; k > 0; --k) body += ch;
       } else {
         body.append(rng() % 120, static_cast<char>('a' + rng() % 26));
       }

@@ -1,5 +1,6 @@
 #include "msgbase/area_settings.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/area_table.h"
@@ -8,6 +9,7 @@
 #include "msgbase/area_files.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "translate/charsets.h"
 #include "translate/translate.h"
 
 namespace kavel {
@@ -76,11 +78,16 @@ bool LoadAreaCharset(AreaPos area) {
   if (!translationsAvailable() || areaAt(area) == nullptr) return false;
   TranslateState& t = translateState;
   t.areaIndex = config.translation;
+  t.areaUtf8 = false;
   std::string line;
   if (firstLine(charsetFileToRead(area), line)) {
     std::string cut = cutTo(line, kCharsetLineMax);
     uint8_t found = findTranslation(wordAt(cut, 1));
-    if (found != kTranslationNotFound) t.areaIndex = found;
+    if (found != kTranslationNotFound) {
+      t.areaIndex = found;
+    } else if (std::optional<Charset> cs = charsetByName(wordAt(cut, 1)); cs && cs->isUtf8()) {
+      t.areaUtf8 = true;
+    }
   }
   return true;
 }

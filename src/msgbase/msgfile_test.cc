@@ -279,7 +279,7 @@ TEST_F(MsgFileTest, HostileFilesNeverCrashAndStayBounded) {
   for (int n = 10; n < 40; ++n) {
     ReadResult r = readMessage(a, static_cast<uint16_t>(n), msg);
     EXPECT_TRUE(r == ReadResult::ok || r == ReadResult::shortHeader) << n;
-    for (int i = 1; i <= kMaxLines; ++i) ASSERT_LE(msg.text.lines[i].size(), kLineMax);
+    for (int i = 1; i <= kMaxLines; ++i) ASSERT_LE(lineColumns(msg.text.lines[i]), kLineMax);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "core/area_table.h"
+#include "reader/reader_screen.h"
 #include "ui/colors.h"
 #include "ui/keys.h"
 #include "ui/line_input.h"
@@ -29,18 +30,20 @@ constexpr int kGotoLabelColumn = 32, kGotoFieldColumn = 44, kGotoRow = 20;
 constexpr int kAreaFieldWidth = 5;  // area numbers reach 65 535
 
 constexpr int kFirstListRow = 4;
+constexpr int kRowColumn = 3;
+constexpr size_t kNameAt = 13, kNameWidth = 28;   // in the row text
+constexpr size_t kTagAt = 42, kTagWidth = 14;
 
-// One row of the list from column 3: markers, number, kind, name, echo tag and counters.
+// One row of the list from column 3: markers, number, kind, name, echo tag and counters; the
+// name and the echo tag as blanks, written over by drawAreaRow.
 std::string areaRowText(const AreaRecord& a, bool selected) {
   std::string row;
   row.reserve(76);
   row += selected ? kMarkerLeft : ' ';
   row += padRight(numberToText(a.number), 5);
   row += padRight(areaKindName(a.kind), 7);
-  row += padRight(a.name, 28);
-  row += ' ';
-  row += padRight(a.echoTag, 14);
-  row += ' ';
+  row += std::string(kNameWidth + 1, ' ');
+  row += std::string(kTagWidth + 1, ' ');
   if (a.scanned) {
     row += padRight(numberToText(a.highest), 6);
     row += padRight(numberToText(a.total), 6);
@@ -52,6 +55,15 @@ std::string areaRowText(const AreaRecord& a, bool selected) {
   }
   row += selected ? kMarkerRight : ' ';
   return row;
+}
+
+// The row, its name and echo tag decoded as the names of a message are (they were typed into
+// AREAS.BBS or KAVEL.CFG in some set too) and cut to their columns.
+void drawAreaRow(int row, const AreaRecord& a, bool selected, int fg, int bg) {
+  WriteText(kRowColumn, row, fg, bg, areaRowText(a, selected));
+  const TextDecoding decoding = namesDecoding({a.name, a.echoTag});
+  WriteMessageText(kRowColumn + static_cast<int>(kNameAt), row, fg, bg, kNameWidth, a.name, decoding);
+  WriteMessageText(kRowColumn + static_cast<int>(kTagAt), row, fg, bg, kTagWidth, a.echoTag, decoding);
 }
 
 char hotLetter(const AreaRecord& a) { return a.name.empty() ? 0 : upperChar(a.name[0]); }
@@ -133,8 +145,9 @@ void AreaList(AreaPos& area, AreaListMode mode) {
     for (uint16_t i = 0; i < visible; ++i) {
       const uint16_t pos = static_cast<uint16_t>(first + i);
       const bool selected = pos == sel;
-      WriteText(3, kFirstListRow + i, selected ? colorSlot(kSlotSelectedText) : colorSlot(kSlotWindowText),
-                selected ? colorSlot(kSlotSelectedBack) : back, areaRowText(*areaAt(AreaPos(pos)), selected));
+      drawAreaRow(kFirstListRow + i, *areaAt(AreaPos(pos)), selected,
+                  selected ? colorSlot(kSlotSelectedText) : colorSlot(kSlotWindowText),
+                  selected ? colorSlot(kSlotSelectedBack) : back);
     }
 
     KeyCode key = ReadKeyCode();

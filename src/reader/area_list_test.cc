@@ -8,6 +8,8 @@
 #include "ui/colors.h"
 #include "ui/headless.h"
 #include "core/header.h"
+#include "translate/translate.h"
+#include "ui/screen.h"
 
 namespace kavel::testing {
 namespace {
@@ -85,6 +87,42 @@ TEST_F(AreaListTest, FrameHeadingsTitleAndRowLayout) {
   EXPECT_EQ(textAt(3, 6, 76), blank + "3    " + "LOCAL  " + "Local" + std::string(23, ' ') +
                                   blank + std::string(14, ' ') + blank +
                                   "(Area not scanned)" + blank);
+}
+
+// Names and echo tags were typed in some set too: UTF-8 shows as UTF-8 (a CJK character in
+// two columns), others in the set the translation in force is named after; each is cut to its
+// columns, so the columns after it stay where they are.
+TEST_F(AreaListTest, NamesShowDecodedAndCutByColumns) {
+  std::string wide;
+  for (int i = 0; i < 20; ++i) wide += "日";
+  struct Case {
+    const char* inForce;
+    std::string name, tag;
+    std::string shownName;  // the 28 columns of the name
+  };
+  const Case cases[] = {
+      {"none", "Русская эхо", "RU.ЭХО", "Русская эхо" + std::string(17, ' ')},
+      {"CP866", "\x90\xe3\xe1\xe1\xaa\xa0\xef", "RU.SYSOP", "Русская" + std::string(21, ' ')},
+      {"none", wide, "JP", wide.substr(0, 14 * 3)},
+      {"none", "Esc \x1b[2J", "X", "Esc ←[2J" + std::string(20, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownName);
+    resetEverything();
+    Translation t = identityTranslation();
+    t.name = c.inForce;
+    setCurrentTranslation(t);
+    AreaPos a = addTestArea(c.name, kAreaEcho, 7, c.tag);
+    writeMessages(a, {1});
+    ScanArea(a, false);
+    AreaPos area(1);
+    runUntilKeysRunOut([&] { AreaList(area, kAreaListChange); });
+    EXPECT_EQ(utf8At(16, 4, 28), c.shownName);
+    EXPECT_EQ(trimRightChar(utf8At(45, 4, 14)), c.tag.substr(0, c.tag.size() <= 14 ? c.tag.size() : 14));
+    EXPECT_EQ(textAt(60, 4, 6), "1     ") << "the counters stay in their columns";
+    EXPECT_EQ(charAt(78, 4), 0x11);
+    EXPECT_EQ(charAt(79, 4), 0xB3);
+  }
 }
 
 TEST_F(AreaListTest, TitlesOfTheModes) {

@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "reader/reader_screen.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
 #include "ui/buttons.h"
@@ -22,6 +23,7 @@ constexpr size_t kNodeTextShown = 53;
 constexpr int kLabelColumn = 4;
 constexpr int kValueColumn = 16;
 constexpr int kRouteTop = 7;
+constexpr size_t kValueColumns = 63;  // from the value column to the frame
 
 int slot(int n) { return colorSlot(n); }
 
@@ -30,14 +32,27 @@ void labelled(int row, std::string_view label, std::string_view value) {
   WriteText(kValueColumn, row, slot(7), slot(5), value);
 }
 
+// A value that comes from the message itself, in the message's decoding, cut at the frame.
+size_t labelledMessageText(int row, std::string_view label, std::string_view value,
+                           const TextDecoding& decoding, size_t columns = kValueColumns) {
+  WriteText(kLabelColumn, row, slot(6), slot(5), label);
+  return WriteMessageText(kValueColumn, row, slot(7), slot(5), columns, value, decoding);
+}
+
 std::string_view upToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
-// The two rows of a MSGID or REPLY value: its address with the nodelist's text, its serial.
-void idRows(int row, std::string_view name, const std::string& value) {
+// The two rows of a MSGID or REPLY value: its address (as the message has it) with the
+// nodelist's text, its serial.
+void idRows(int row, std::string_view name, const std::string& value, const TextDecoding& decoding) {
   std::string_view address = wordAt(value, 1);
   const std::string text = nodeText(parseAddress(address, false), true);
-  labelled(row, std::string(name) + " Node:", cutTo(std::string(address) + " " + text, kNodeTextShown));
-  labelled(row + 1, std::string(name) + " Ser#:", wordAt(value, 2));
+  const size_t used =
+      labelledMessageText(row, std::string(name) + " Node:", address, decoding, kNodeTextShown);
+  if (used < kNodeTextShown) {
+    WriteText(kValueColumn + static_cast<int>(used), row, slot(7), slot(5),
+              cutTo(" " + text, kNodeTextShown - used));
+  }
+  labelledMessageText(row + 1, std::string(name) + " Ser#:", wordAt(value, 2), decoding);
 }
 
 // The window of PathInfo and ViaInfo: one row per entry, then "   Ok   " and any key.
@@ -76,6 +91,8 @@ void MessageInfo(ReaderState& s, const MsgHeader& shown, AreaPos area) {
   const AreaRecord* a = areaAt(area);
   const uint8_t kind = a != nullptr ? a->kind : kAreaLocal;
   const bool hasMsgId = !s.shown.msgId.empty(), hasReply = !s.shown.replyId.empty();
+  // What comes from the message shows as the reader shows it; the nodelist's texts as they are.
+  const TextDecoding decoding = messageDecoding(s.shown.text);
   const int height = 8 + (hasMsgId ? 2 : 0) + (hasReply ? 2 : 0);
 
   OpenWindow(2, 2, 79, height + 3, slot(4), slot(5), kFrameSingle);
@@ -85,15 +102,15 @@ void MessageInfo(ReaderState& s, const MsgHeader& shown, AreaPos area) {
   labelled(5, "To Node   :", infoNodeText(header.destAddr));
   labelled(6, "Route To  :", infoNodeText(header.routeTo));
   labelled(7, "Status    :", attributesLong(header.attributes));
-  labelled(8, "Ascii(FTS):", upToNul(header.dateText));
+  labelledMessageText(8, "Ascii(FTS):", upToNul(header.dateText), decoding);
   labelled(9, "Written   :", stampText(header.writtenStamp));
   labelled(10, "Arrived   :", stampText(header.arrivedStamp));
   int row = 11;
   if (hasMsgId) {
-    idRows(row, "MSGID", s.shown.msgId);
+    idRows(row, "MSGID", s.shown.msgId, decoding);
     row += 2;
   }
-  if (hasReply) idRows(row, "REPLY", s.shown.replyId);
+  if (hasReply) idRows(row, "REPLY", s.shown.replyId, decoding);
 
   uint8_t answer;
   if (kind == kAreaNetmail) {

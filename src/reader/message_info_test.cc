@@ -6,7 +6,9 @@
 #include "address/address_test_util.h"
 #include "core/msgtext.h"
 #include "reader/reader_testing.h"
+#include "translate/translate.h"
 #include "ui/colors.h"
+#include "ui/screen.h"
 
 namespace kavel {
 namespace {
@@ -78,6 +80,41 @@ TEST_F(MessageInfoTest, NetmailWithMsgIdShowsEveryField) {
   EXPECT_NE(screen.find(" Continue "), std::string::npos);
   EXPECT_NE(screen.find(" ViaInfo "), std::string::npos);
   EXPECT_EQ(screen.find("PathInfo"), std::string::npos);
+}
+
+// MSGID, REPLY and the date text come from the message: they show as the reader shows its
+// text, cut at the frame; the nodelist's texts stay as they are.
+TEST_F(MessageInfoTest, TheMessagesOwnValuesShowInItsSet) {
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "日";
+  struct Case {
+    const char* inForce;
+    std::string body;
+    std::string serial;   // set as the MSGID serial when not empty (longer than a line holds)
+    std::string shown;    // row 12 from column 16
+  };
+  const Case cases[] = {
+      {"LATIN-1", "\x01" "CHRS: UTF-8 4\r\x01MSGID: 2:280/5 Привет\rtext\r", "", "Привет"},
+      {"none", "\x01MSGID: 2:280/5 Grüße\rGrüße\r", "", "Grüße"},
+      {"CP866", "\x01MSGID: 2:280/5 \x8f\xe0\xa8\xa2\xa5\xe2\r", "", "Привет"},
+      {"none", "\x01" "CHRS: UTF-8 4\rtext\r", wide, wide.substr(0, 31 * 3)},
+      {"none", "\x01" "CHRS: UTF-8 4\rtext\r", "\x1b[2J\x07", "←[2J•"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Translation t = identityTranslation();
+    t.name = c.inForce;
+    setCurrentTranslation(t);
+    resetUiState();
+    headlessStart();
+    MsgHeader h = load(c.body);
+    if (!c.serial.empty()) readerState.shown.msgId = "2:280/5 " + c.serial;
+    showInfo(h, netmail_);
+    EXPECT_EQ(trimRightChar(utf8At(16, 12, 63)), c.shown);
+    EXPECT_EQ(utf8At(16, 11, 25), "2:280/5 Bobs BBS, Utrecht");
+    EXPECT_EQ(charAt(79, 12), 0xB3) << "the frame stays";
+    EXPECT_EQ(at(16, 8), "05 Mar 01 09:07:03");
+  }
 }
 
 TEST_F(MessageInfoTest, StampsThatAreNoDatesAreBlankAndZoneLessNodesAreOurZones) {

@@ -57,6 +57,9 @@ constexpr size_t kSubjectShown = 49;
 constexpr size_t kNodeTextMax = 31;
 constexpr size_t kBottomTextMax = 59;
 constexpr size_t kBottomTextWithPointNet = 44;
+constexpr std::string_view kBlankRow =
+    "                                                                                ";
+static_assert(kBlankRow.size() == kScreenColumns);
 
 int slot(int n) { return colorSlot(n); }
 
@@ -97,24 +100,29 @@ std::string headerNodeText(const NetAddress& a) {
 
 int bodyRows() { return ScreenRows() - 7; }
 
-void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
-                      const TextDecoding& decoding) {
+size_t WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                        const TextDecoding& decoding) {
   if (!decoding.decoded) {
-    WriteText(column, row, fg, bg, cutTo(toScreen(text), columns));
-    return;
+    const std::string shown = cutTo(toScreen(text), columns);
+    WriteText(column, row, fg, bg, shown);
+    return shown.size();
   }
   static std::u32string decoded;  // kept between lines: no allocation per line
   decoded.clear();
   decodeText(text, decoding.set, decoded);
   std::u32string_view shown(decoded);
-  writeUnicode(column, row, fg, bg, shown.substr(0, cutToColumns(shown, columns)));
+  shown = shown.substr(0, cutToColumns(shown, columns));
+  writeUnicode(column, row, fg, bg, shown);
+  return columnsOf(shown);
 }
 
 namespace {
 
 // Text that is not UTF-8 shows in the set the translation in force is named after; with no
-// translation loaded, in the set its charset line names (when it has one KAVEL knows).
-TextDecoding decodingInForce(const std::optional<Charset>& named) {
+// translation loaded, in the set its charset line names (when it has one KAVEL knows). Text
+// that names no set (namesNone) in an area whose CHARSET file says UTF-8 is UTF-8.
+TextDecoding decodingInForce(const std::optional<Charset>& named, bool namesNone) {
+  if (namesNone && translateState.areaUtf8) return {true, Charset::utf8(), false};
   const std::string inForce = trimBlanks(translateState.currentTranslation.name);
   if (std::optional<Charset> cs = charsetByName(inForce)) return {true, *cs, false};
   if (inForce == kNoTranslationName && named) return {true, *named, false};
@@ -124,14 +132,18 @@ TextDecoding decodingInForce(const std::optional<Charset>& named) {
 }  // namespace
 
 TextDecoding headerDecoding(const MsgHeader& h) {
+  return namesDecoding({h.fromName, h.toName, h.subject});
+}
+
+TextDecoding namesDecoding(std::initializer_list<std::string_view> names) {
   bool valid = true, multiByte = false;
-  for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
-                                 std::string_view(h.subject)}) {
-    if (!isValidUtf8(field)) valid = false;
-    multiByte = multiByte || looksLikeUtf8(field);
+  for (std::string_view field : names) {
+    const Utf8Scan scan = scanUtf8(field);
+    valid = valid && scan.valid;
+    multiByte = multiByte || scan.multibyte;
   }
   if (valid && multiByte) return {true, Charset::utf8(), true};
-  return decodingInForce(std::nullopt);
+  return decodingInForce(std::nullopt, true);
 }
 
 namespace {
@@ -151,17 +163,14 @@ struct DecodingLook {
     // Lines are wrapped between characters, so each line is whole UTF-8 when the body is. Only
     // a body without a charset line needs the look.
     if (!valid || charsetLine) return;
-    if (!isValidUtf8(line)) {
-      valid = false;
-    } else if (!multiByte) {
-      multiByte = std::any_of(line.begin(), line.end(),
-                              [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-    }
+    const Utf8Scan scan = scanUtf8(line);
+    valid = scan.valid;
+    multiByte = multiByte || scan.multibyte;
   }
   TextDecoding result() const {
     if (named && named->isUtf8()) return {true, Charset::utf8(), false};
     if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
-    return decodingInForce(named);
+    return decodingInForce(named, !charsetLine);
   }
 };
 
@@ -330,8 +339,15 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
     fg = slot(kSlotQuoteText);
   }
   if (decoding.decoded) {
-    WriteText(1, row, fg, bg, std::string(kScreenColumns, ' '));
-    WriteMessageText(1, row, fg, bg, kScreenColumns, text, decoding);
+    // The text, then blanks to the end of the row (from column 80 when a wide character did
+    // not fit there).
+    static std::u32string decoded;
+    decoded.clear();
+    decodeText(text, decoding.set, decoded);
+    const int after = writeUnicode(1, row, fg, bg, decoded);
+    if (after <= kScreenColumns) {
+      WriteText(after, row, fg, bg, std::string_view(kBlankRow).substr(0, static_cast<size_t>(kScreenColumns - after + 1)));
+    }
   } else {
     WriteText(1, row, fg, bg, padRight(toScreen(text), kScreenColumns));
   }

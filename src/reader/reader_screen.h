@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/area_pos.h"
@@ -38,10 +39,13 @@ TextDecoding bodyDecoding(std::string_view body);
 // UTF-8 when they are well-formed UTF-8 with characters of more than one byte, else as the set
 // the translation in force is named after, else through the showing table.
 TextDecoding headerDecoding(const MsgHeader& h);
+// The same for names that come without a message (an area's name and echo tag).
+TextDecoding namesDecoding(std::initializer_list<std::string_view> names);
 // A message's text or name from (column, row) in the colours given: decoded and cut to
-// `columns` columns, or through the showing table and cut to `columns` bytes.
-void WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
-                      const TextDecoding& decoding);
+// `columns` columns, or through the showing table and cut to `columns` bytes. Gives the
+// columns it took.
+size_t WriteMessageText(int column, int row, int fg, int bg, size_t columns, std::string_view text,
+                        const TextDecoding& decoding);
 
 // Clears the screen, colours the bars and the panel, writes the fixed labels, then the bottom bar.
 void DrawFrame();

@@ -17,6 +17,7 @@
 #include "core/msgtext.h"
 #include "core/header.h"
 #include "translate/utf8.h"
+#include "translate/width.h"
 
 namespace kavel {
 namespace {
@@ -454,6 +455,12 @@ TEST_F(ReaderScreenTest, BadUtf8AndHugeLinesKeepTheLayout) {
       marks + "\r",
       wide + "\r",
       "\x01" "CHRS: UTF-8 4\r" + wide,
+      "\x01" "CHRS: UTF-8 4\r" + std::string(70, 'x') + wide,  // wide ones reach column 77
+      "\x01" "CHRS: UTF-8 4\r" + marks + "\x1b\xcc\x81\xe2\x80\xae\xcc\x81 marks on controls\r",
+      "\x01" "CHRS: KLINGON 2\r\x1b[2J\x9b\xff unknown set\r",
+      "\x01" "CHRS: UTF-8 99\r\xff\x1b unknown level\r",
+      "\x01" "CHRS: \r\x01" "CHARSET:\r\x9b no name\r",
+      "\x01" "CHRS: CP866\r\x8f\xe0\xa8\xa2\xa5\xe2\x1b no level\r",
   };
   readerState.currentArea = echo;
   readerState.currentMsg = 1;
@@ -472,6 +479,10 @@ TEST_F(ReaderScreenTest, BadUtf8AndHugeLinesKeepTheLayout) {
         const char32_t c = cellChar(column, row);
         EXPECT_TRUE(c == 0 || (c >= U' ' && c != 0x7F && !(c >= 0x80 && c < 0xA0)))
             << "row " << row << " column " << column;
+        // The marks on a character are what the terminal gets with it: none is a control.
+        for (char32_t m : cellAt(column, row).marks) {
+          EXPECT_TRUE(m == 0 || visibleGlyph(m) == m) << "row " << row << " column " << column;
+        }
       }
     }
     EXPECT_EQ(textAt(32, 6, 5), "High:");
@@ -480,11 +491,21 @@ TEST_F(ReaderScreenTest, BadUtf8AndHugeLinesKeepTheLayout) {
     EXPECT_EQ(textAt(2, 25, 5), "Node:");
     EXPECT_EQ(textAt(73, 25, 7), "F1-Help");
   }
-  // The wide characters run to column 79 or 80 and no further: the frame of the row after
-  // is where it was.
+  // The wide characters run to column 76 and wrap there (38 of them, not 77 bytes' worth), with
+  // the arrow of the wrap in column 80; the frame of the row after is where it was.
   loadBodyFromBytes(wide + "\r", readerState.shown);
   redrawReaderScreen(readerState);
-  EXPECT_EQ(utf8At(1, 7, 4), "日日");
+  std::string row38;
+  for (int i = 0; i < 38; ++i) row38 += "日";
+  EXPECT_EQ(utf8At(1, 7, 76), row38);
+  EXPECT_EQ(charAt(80, 7), 0x19);
+  EXPECT_EQ(utf8At(1, 8, 76), row38);
+  // A Cyrillic line fills the 77 columns as a Latin one does.
+  std::string cyrillic;
+  for (int i = 0; i < 100; ++i) cyrillic += "Ж";
+  loadBodyFromBytes(cyrillic + "\r", readerState.shown);
+  redrawReaderScreen(readerState);
+  EXPECT_EQ(shownRow(7), cyrillic.substr(0, 77 * 2) + "  \xe2\x86\x93");
 }
 
 }  // namespace

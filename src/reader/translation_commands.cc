@@ -8,8 +8,10 @@
 #include "core/msgtext.h"
 #include "msgbase/area_settings.h"
 #include "platform/text.h"
+#include "reader/reader_screen.h"
 #include "reader/reader_state.h"
 #include "core/area_table.h"
+#include "translate/charset_names.h"
 #include "translate/translate.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
@@ -126,13 +128,19 @@ void changeTranslation(ReaderState& s) {
   if (switchTranslation(chosen, false) == 0) {
     st.activeIndex = chosen;
     st.areaIndex = chosen;
+    st.areaUtf8 = false;
   }
   s.redrawScreen = true;
 }
 
 void stampTranslation(ReaderState& s) {
   if (!translationsAvailable() || areaAt(s.currentArea) == nullptr) return;
-  std::string name = trimBlanks(translateState.currentTranslation.name);
+  // What the Translate field says is what is stamped: UTF-8 while the message shown is UTF-8
+  // (no translation of the file: entering the area then reads its text that names no set as
+  // UTF-8), else the translation in force.
+  const TextDecoding shown = s.currentMsg != 0 ? messageDecoding(s.shown.text) : TextDecoding{};
+  const bool utf8 = shown.decoded && shown.set.isUtf8();
+  std::string name = utf8 ? std::string(kUtf8Name) : trimBlanks(translateState.currentTranslation.name);
   if (askDialog({std::string(kStampText1) + name, kStampText2},
                 {kStampOk, kAbortButtonRight}) != 1) {
     return;
@@ -143,6 +151,7 @@ void stampTranslation(ReaderState& s) {
     return;
   }
   translateState.areaIndex = translateState.activeIndex;
+  translateState.areaUtf8 = utf8;
 }
 
 void checkMessageTranslation(uint8_t wanted) {

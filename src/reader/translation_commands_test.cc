@@ -5,6 +5,7 @@
 #include "msgbase/msgfile.h"
 
 #include "msgbase/msgfile.h"
+#include "reader/reader_screen.h"
 #include "reader/reader_testing.h"
 #include "ui/keys.h"
 #include "ui/ui_state.h"
@@ -255,6 +256,65 @@ TEST_F(TranslationCommandsTest, StampWritesTheNameAndEnteringAgainSwitchesToIt) 
   scriptText("<Enter>");
   stampTranslation(readerState);
   EXPECT_EQ(charsetFile(), "KOI8-R\r\n");
+}
+
+// While the message shown is UTF-8 the Translate field says UTF-8, and that is what the stamp
+// names and writes; entering the area again reads its text that names no set as UTF-8 (a bad
+// byte as U+FFFD, not the whole text in the translation in force), until Ctrl-F2 picks one.
+TEST_F(TranslationCommandsTest, StampWhileAUtf8MessageShowsWritesUtf8) {
+  use(1);  // LATIN-1 in force
+  readerState.currentMsg = 1;
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = "Grüße";
+  redrawReaderScreen(readerState);
+  ASSERT_EQ(textAt(70, 1, 5), "UTF-8");
+  scriptText("<Enter>");
+  stampTranslation(readerState);
+  EXPECT_EQ(dialogState.dialogText[1], "Wanna stamp the UTF-8");
+  EXPECT_EQ(charsetFile(), "UTF-8\r\n");
+  EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1") << "the translation in force stays";
+  EXPECT_EQ(textAt(70, 1, 5), "UTF-8");
+
+  struct Case {
+    std::string line1, line2;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"Gr\xfc\xdf" "e", "", true},                      // no set named: UTF-8, bad bytes as U+FFFD
+      {"plain", "", true},
+      {"\x01" "CHRS: LATIN-1 2", "Gr\xfc\xdf" "e", false},  // a set named wins
+  };
+  translateState.areaUtf8 = false;
+  useAreaTranslation(area_);
+  EXPECT_TRUE(translateState.areaUtf8);
+  for (const Case& c : cases) {
+    clearMsgLines(readerState.shown.text);
+    readerState.shown.text.lines[1] = c.line1;
+    readerState.shown.text.lines[2] = c.line2;
+    const TextDecoding d = messageDecoding(readerState.shown.text);
+    EXPECT_EQ(d.decoded && d.set.isUtf8(), c.utf8) << c.line1;
+  }
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = "Gr\xfc\xdf" "e";
+  redrawReaderScreen(readerState);
+  EXPECT_EQ(utf8At(1, 7, 5), "Gr\xef\xbf\xbd\xef\xbf\xbd" "e");
+  EXPECT_EQ(textAt(70, 1, 5), "UTF-8");
+
+  // Entering it put the area's translation in force: the default one, as for any name that is
+  // no translation. A message not shown as UTF-8 stamps the translation in force, as always.
+  EXPECT_EQ(translateState.currentTranslation.name, "IBMPC");
+  readerState.shown.text.lines[1] = "plain";
+  translateState.areaUtf8 = false;
+  scriptText("<Enter>");
+  stampTranslation(readerState);
+  EXPECT_EQ(charsetFile(), "IBMPC\r\n");
+  EXPECT_FALSE(translateState.areaUtf8);
+
+  // Ctrl-F2 puts a translation in force for the area: its text is read in that one again.
+  translateState.areaUtf8 = true;
+  scriptText("<Enter>");
+  changeTranslation(readerState);
+  EXPECT_FALSE(translateState.areaUtf8);
 }
 
 TEST_F(TranslationCommandsTest, AMessageInAnotherSetSwitchesOrAsks) {

@@ -39,6 +39,9 @@ struct TranslateState {
   Translation currentTranslation;
   uint8_t activeIndex = 0;       // the translation in use
   uint8_t areaIndex = 0;         // the translation of the current area
+  // The current area's CHARSET file names UTF-8 (no translation of the file): its text that
+  // names no set is read as UTF-8.
+  bool areaUtf8 = false;
 };
 extern TranslateState translateState;
 

@@ -110,6 +110,34 @@ void Utf8Decoder::feed(std::string_view bytes, std::u32string& out) {
 
 void Utf8Decoder::finish(std::u32string& out) { flushPending(out); }
 
+Utf8Decoder::Step Utf8Decoder::step(uint8_t b, char32_t& cp) {
+  if (count_ != 0) {
+    if (b < low_ || b > high_) {
+      count_ = 0;
+      return kBad;
+    }
+    value_ = (value_ << 6) | (b & 0x3F);
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (++count_ < needed_) return kMore;
+    count_ = 0;
+    cp = value_;
+    return kChar;
+  }
+  if (b < 0x80) {
+    cp = b;
+    return kChar;
+  }
+  const Lead lead = leadOf(b);
+  if (lead.length == 0) return kBad;
+  needed_ = lead.length;
+  count_ = 1;
+  low_ = lead.low;
+  high_ = lead.high;
+  value_ = b & (0x7F >> lead.length);
+  return kMore;
+}
+
 void decodeUtf8(std::string_view bytes, std::u32string& out) {
   out.reserve(out.size() + bytes.size());
   Utf8Decoder d;
@@ -151,6 +179,12 @@ bool scanUtf8(std::string_view bytes, bool& multibyte) {
 }
 
 }  // namespace
+
+Utf8Scan scanUtf8(std::string_view bytes) {
+  Utf8Scan r;
+  r.valid = scanUtf8(bytes, r.multibyte);
+  return r;
+}
 
 bool isValidUtf8(std::string_view bytes) {
   bool multibyte = false;

@@ -29,6 +29,15 @@ class Utf8Decoder {
   // Whether bytes of an unfinished sequence wait.
   bool pending() const { return count_ != 0; }
 
+  // One byte at a time, for text measured as it arrives: kChar when the byte ends a character
+  // (its code point in cp), kMore while the sequence it opens or goes on with is unfinished,
+  // kBad when it can neither go on with the open sequence nor start one (the text is no
+  // well-formed UTF-8 from here; the decoder is empty again).
+  enum Step : uint8_t { kChar, kMore, kBad };
+  Step step(uint8_t b, char32_t& cp);
+  // Empty again, nothing pending.
+  void clear() { count_ = 0; }
+
  private:
   void flushPending(std::u32string& out);
   char32_t value_ = 0;
@@ -47,6 +56,13 @@ inline char32_t decodeUtf8At(std::string_view bytes, size_t& at);
 void decodeUtf8(std::string_view bytes, std::u32string& out);
 std::u32string decodeUtf8(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 throughout, and whether they hold a character of
+// more than one byte; one pass, runs of ASCII eight bytes at a time.
+struct Utf8Scan {
+  bool valid = true;
+  bool multibyte = false;
+};
+Utf8Scan scanUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool isValidUtf8(std::string_view bytes);
 // A body with no charset line is taken for UTF-8 when it is well-formed UTF-8 and holds at

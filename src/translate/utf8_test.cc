@@ -68,6 +68,27 @@ TEST(Utf8, ReadingInPiecesGivesWhatReadingWholeGives) {
   }
 }
 
+// A byte at a time: the text is well-formed exactly when no byte is bad and nothing is left
+// open at its end, and then the characters are the decoder's.
+TEST(Utf8, SteppingByteByByteAgreesWithTheDecoder) {
+  for (const DecodeCase& c : decodeCases()) {
+    Utf8Decoder d;
+    std::u32string got;
+    bool bad = false;
+    for (char b : c.bytes) {
+      char32_t cp = 0;
+      const Utf8Decoder::Step step = d.step(static_cast<uint8_t>(b), cp);
+      if (step == Utf8Decoder::kBad) bad = true;
+      if (step == Utf8Decoder::kChar) got += cp;
+    }
+    EXPECT_EQ(!bad && !d.pending(), c.valid) << c.what;
+    EXPECT_EQ(!bad && !d.pending(), isValidUtf8(c.bytes)) << c.what;
+    if (c.valid) {
+      EXPECT_EQ(got, c.expected) << c.what;
+    }
+  }
+}
+
 TEST(Utf8, OnlyWellFormedTextWithAMultibyteCharacterLooksLikeUtf8) {
   struct Case {
     std::string bytes;

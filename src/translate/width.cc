@@ -134,13 +134,15 @@ size_t layoutLine(std::u32string_view text, size_t start, size_t columns,
   return i;
 }
 
+size_t columnsAdded(char32_t cp, bool first) {
+  const int w = widthOf(cp);
+  // A mark with nothing before it takes the column of its no-break space.
+  return w == 0 ? (first ? 1 : 0) : static_cast<size_t>(w);
+}
+
 size_t columnsOf(std::u32string_view text) {
   size_t columns = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int w = widthOf(text[i]);
-    // A mark with nothing before it takes the column of its no-break space.
-    columns += w == 0 ? (i == 0 ? 1 : 0) : static_cast<size_t>(w);
-  }
+  for (size_t i = 0; i < text.size(); ++i) columns += columnsAdded(text[i], i == 0);
   return columns;
 }
 
@@ -148,8 +150,7 @@ size_t cutToColumns(std::u32string_view text, size_t columns) {
   size_t used = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const int w = widthOf(text[i]);
-    const size_t need = w == 0 ? (i == 0 ? 1 : 0) : static_cast<size_t>(w);
+    const size_t need = columnsAdded(text[i], i == 0);
     if (used + need > columns) break;
     used += need;
     ++i;

@@ -46,6 +46,10 @@ struct ScreenCell {
 size_t layoutLine(std::u32string_view text, size_t start, size_t columns,
                   std::vector<ScreenCell>& cells);
 
+// The columns a code point adds to a line, as layoutLine counts them: its width, and the one
+// column of the no-break space a mark with nothing before it (first) shows on.
+size_t columnsAdded(char32_t cp, bool first);
+
 // The columns a text takes, as layoutLine counts them.
 size_t columnsOf(std::u32string_view text);
 // How many code points of the text fit in `columns` in whole characters: a wide character is

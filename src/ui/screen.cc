@@ -160,37 +160,43 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text) {
   writeScreenBytes(column, row, 1, column + kScreenColumns - 1, makeAttr(fg, bg), text);
 }
 
-void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
-  if (row < 1 || row > uiState.rows || column > kScreenColumns) return;
+int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
+  if (row < 1 || row > uiState.rows || column > kScreenColumns) return column;
   const uint8_t attr = makeAttr(fg, bg);
   static std::vector<ScreenCell> laid;
   // Columns from `column` to the right edge; the ones before column 1 are laid out and dropped.
   const size_t columns = static_cast<size_t>(int64_t{kScreenColumns} - column + 1);
   layoutLine(text, 0, columns, laid);
-  int c = column;
-  for (const ScreenCell& sc : laid) {
-    const int at = c;
-    c += 1;
-    if (at < 1) continue;
-    if (sc.width == 0 && at > 1) continue;  // written with its left half
-    Cell& cell = ownCell(at, row);
-    cell.attr = attr;
-    cell.marks = {};
-    if (sc.width == 0) {  // the right half of a character that starts before column 1
-      blankHalf(cell);
+  // The columns written, one after the other: only a wide character cut at either end has a
+  // half outside them.
+  const size_t start = column < 1 ? static_cast<size_t>(1 - int64_t{column}) : 0;
+  const int after = column + static_cast<int>(laid.size());
+  if (start >= laid.size()) {
+    touched();
+    return after;
+  }
+  const int first = column + static_cast<int>(start);
+  ownCell(first, row);
+  ownCell(column + static_cast<int>(laid.size()) - 1, row);
+  Cell* cell = &cellRef(first, row);
+  for (size_t k = start; k < laid.size(); ++k, ++cell) {
+    const ScreenCell& sc = laid[k];
+    if (sc.width == 0) {
+      // The right half of the character before it, or (that one starts before column 1) a
+      // blank.
+      *cell = k == start ? Cell{U' ', attr, 1, {}} : Cell{0, attr, 0, {}};
       continue;
     }
-    cell.ch = sc.count == 0 ? U' ' : sc.chars[0];
-    cell.width = sc.width;
+    cell->ch = sc.count == 0 ? U' ' : sc.chars[0];
+    cell->attr = attr;
+    cell->width = sc.width;
+    cell->marks = {};
     size_t kept = 0;
     for (size_t m = 1; m < sc.count && kept < kCellMarks; ++m)
-      if (visibleGlyph(sc.chars[m]) == sc.chars[m]) cell.marks[kept++] = sc.chars[m];
-    if (sc.width == 2) {
-      Cell& half = ownCell(at + 1, row);
-      half = Cell{0, attr, 0, {}};
-    }
+      if (visibleGlyph(sc.chars[m]) == sc.chars[m]) cell->marks[kept++] = sc.chars[m];
   }
   touched();
+  return after;
 }
 
 void WriteCentred(int row, int fg, int bg, std::string_view text) {

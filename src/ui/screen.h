@@ -67,8 +67,8 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text);
 // Code points from (column, row) laid out by their columns (layoutLine): a wide character
 // takes two cells and one that would pass column 80 ends the text (alone in column 80 it
 // shows as U+FFFD), combining marks go on their character, every character shows by its
-// visible glyph. No wrap, cursor unmoved.
-void writeUnicode(int column, int row, int fg, int bg, std::u32string_view text);
+// visible glyph. No wrap, cursor unmoved. Gives the column after the last one laid out.
+int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text);
 // At column 40 - length div 2.
 void WriteCentred(int row, int fg, int bg, std::string_view text);
 // Characters only; the attributes on the screen are kept.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # On the demo system, in one run on the default set-up (no KAVEL_SCREEN_CP, the KAVEL.TLT the
 # build made): CP437 box drawing, LATIN-1 accents, CP866 and KOI8-R Cyrillic and UTF-8 text
-# with CJK, Korean and emoji show exactly as their writers typed them, and the bars and the
-# bottom row stay in their columns.
+# with CJK, Korean and emoji show exactly as their writers typed them, lines of wide characters
+# wrap by columns, and the bars and the bottom row stay in their columns.
 # Usage: charsets_test.sh KAVEL KAVEL_DEMO
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
@@ -43,6 +43,16 @@ goto_area() {  # first letter, the list row it selects, the area line
 }
 
 e2e_start_on_demo "$DEMO_TOOL"
+# UTF8.CHAT 3: the header of 2, a line of 50 wide characters (100 columns: 38 of them fit the
+# 77 columns of a line) and one of 70 letters and 5 wide characters.
+wide50=$(printf '漢%.0s' $(seq 50))
+wide38=$(printf '漢%.0s' $(seq 38))
+wide12=$(printf '漢%.0s' $(seq 12))
+x70=$(printf 'x%.0s' $(seq 70))
+{
+  head -c 190 "$demo/mail/echo/utf8.chat/2.msg"
+  printf '\001CHRS: UTF-8 4\r%s\r%s字字字字字\rend\r\000' "$wide50" "$x70"
+} >"$demo/mail/echo/utf8.chat/3.msg"
 e2e_run_kavel "-C$demo/KAVEL.CFG"
 e2e_wait_row 25 "F1-Help"
 
@@ -106,6 +116,15 @@ e2e_wait_row 3 "Sergey Ivanov"
 e2e_assert_row 1 "Translate: UTF-8"
 [ "$(e2e_row 4 | sed 's/ *$//')" = " To     : Jürgen Weiß" ] || e2e_fail "row 4: [$(e2e_row 4)]"
 expect_lines "Привет, Jürgen!" "но текст — правильный UTF-8, и"
+expect_frame
+
+# Wide characters wrap by columns, the arrow of the wrap in column 80, and the bars stay put.
+e2e_keys Right
+e2e_wait_row 2 "Msg #  : 3 "
+e2e_assert_row 1 "Translate: UTF-8"
+expect_lines "$wide38   ↓" "$wide12" "${x70}字字字   ↓" "字字" "end"
+row1=$(e2e_row 1)
+[ "${row1:58:16}" = "Translate: UTF-8" ] || e2e_fail "row 1 moved: [$row1]"
 expect_frame
 
 e2e_keys Escape
