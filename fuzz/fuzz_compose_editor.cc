@@ -1,6 +1,7 @@
-// The inputs of composing and editing: the editor driven by key bytes, a file imported into the
-// text, and any body quoted for a reply. Each ends with the text buffer checked: at most 300
-// lines of at most 80 characters, flags 0 or 1, the editor's cursor, window and marks in range.
+// The inputs of composing and editing: the editor driven by key bytes (as screen bytes, or as
+// UTF-8 from a terminal), a file imported into the text, and any body quoted for a reply. Each
+// ends with the text buffer checked: at most 300 lines of at most 80 columns, flags 0 or 1, the
+// editor's lines valid UTF-8 and its cursor, window and marks in range.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
+#include "translate/charsets.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -34,7 +38,8 @@ namespace {
 // The text buffer as every reader of it expects it.
 void requireSoundText() {
   for (int i = 0; i <= kMaxLines; ++i) {
-    require(readerState.shown.text.lines[static_cast<size_t>(i)].size() <= kLineMax, "a line holds at most 80");
+    require(textColumns(readerState.shown.text.lines[static_cast<size_t>(i)]) <= static_cast<int>(kLineMax),
+            "a line takes at most 80 columns");
     require(readerState.shown.text.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
   }
   require(readerState.shown.text.lines[0].empty(), "line 0 stays empty");
@@ -84,6 +89,22 @@ void runEditorKeys(const uint8_t* data, size_t size) {
   requireSoundText();
 }
 
+// Keys as a UTF-8 terminal gives them (any bytes: bad UTF-8 included), after every command the
+// buffer checked: valid UTF-8 in every line, no line over 80 columns, the cursor on a
+// character's first column inside the text.
+void runEditorUtf8(const uint8_t* data, size_t size) {
+  resetAll();
+  headlessStart();
+  containOutsideEffects();
+  emptyScratchDir();
+  InputCursor in(data, size);
+  loadBody(in);
+  editorHooks.afterCommand = requireEditorInvariants;
+  editUtf8(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
+  clearEditorHooks();
+  requireSoundText();
+}
+
 void runImport(const uint8_t* data, size_t size) {
   resetAll();
   headlessStart();
@@ -92,7 +113,10 @@ void runImport(const uint8_t* data, size_t size) {
   const int before = lastLine(readerState.shown.text);
   const int at = 1 + in.byte() % (before + 1);
   const size_t piece = 1 + in.byte();  // the file arrives in pieces of this size
-  TextImporter importer(readerState.shown.text, editorState, at, false);
+  // A UTF-8 file, or one in CP866 (where 0x8D is a letter and a soft line end).
+  FileSet set;
+  if ((piece & 1) != 0) set = byteFileSet(byteTable(*charsetByName("CP866")));
+  TextImporter importer(readerState.shown.text, editorState, at, set);
   for (std::string_view rest = in.rest; !rest.empty();) {
     const std::string_view part = rest.substr(0, piece);
     rest.remove_prefix(part.size());
@@ -100,6 +124,8 @@ void runImport(const uint8_t* data, size_t size) {
   }
   importer.finish();
   requireSoundText();
+  for (int i = at; i < at + importer.linesImported() && i <= kMaxLines; ++i)
+    require(isValidUtf8(readerState.shown.text.lines[static_cast<size_t>(i)]), "imported lines are UTF-8");
   require(lastLine(readerState.shown.text) <= kMaxLines, "never a line past 300");
   require(lastLine(readerState.shown.text) >= before, "no line of the text is lost to an import");
 }

@@ -91,13 +91,9 @@ bool EditText(Message& m, bool quitOnly) {
   return s.quitOnly ? false : s.result;
 }
 
-void editBytes(Message& m, std::string_view keys, bool quitOnly) {
-  std::vector<KeyEvent> events;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(keys[i]);
-    if (b != 0) events.push_back(charKey(b));
-    else if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[++i])));
-  }
+namespace {
+
+void editEvents(Message& m, const std::vector<KeyEvent>& events, bool quitOnly) {
   scriptEvents(events);
   const int windows = openWindowCount();
   try {
@@ -106,6 +102,31 @@ void editBytes(Message& m, std::string_view keys, bool quitOnly) {
   }
   CloseStatusBox();
   while (openWindowCount() > windows) CloseWindow();
+}
+
+}  // namespace
+
+void editBytes(Message& m, std::string_view keys, bool quitOnly) {
+  std::vector<KeyEvent> events;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(keys[i]);
+    if (b != 0) events.push_back(charKey(b));
+    else if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[++i])));
+  }
+  editEvents(m, events, quitOnly);
+}
+
+void editUtf8(Message& m, std::string_view keys, bool quitOnly) {
+  std::vector<KeyEvent> events;
+  for (size_t i = 0; i < keys.size();) {
+    if (keys[i] == '\0') {
+      if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[i + 1])));
+      i += 2;
+      continue;
+    }
+    events.push_back(unicodeKey(decodeUtf8At(keys, i)));
+  }
+  editEvents(m, events, quitOnly);
 }
 
 }  // namespace kavel
