@@ -15,6 +15,8 @@ namespace kavel {
 
 namespace {
 
+static_assert(kMarksPerCharMax == 8, "kMarksFullNotice names the number");
+
 constexpr int kTabStops[] = {9, 17, 25, 33, 41, 49, 57, 65, 74};
 constexpr int kTabShortLine = 70;   // insert-mode Tab works on lines shorter than this
 constexpr int kOverwriteTab = 8;
