@@ -110,6 +110,8 @@ void runImport(const uint8_t* data, size_t size) {
   headlessStart();
   InputCursor in(data, size);
   loadBody(in);
+  // The editor's lines are UTF-8, as its callers hand them over.
+  for (std::string& line : readerState.shown.text.lines) line = validUtf8(line);
   const int before = lastLine(readerState.shown.text);
   const int at = 1 + in.byte() % (before + 1);
   const size_t piece = 1 + in.byte();  // the file arrives in pieces of this size
@@ -124,8 +126,7 @@ void runImport(const uint8_t* data, size_t size) {
   }
   importer.finish();
   requireSoundText();
-  for (int i = at; i < at + importer.linesImported() && i <= kMaxLines; ++i)
-    require(isValidUtf8(readerState.shown.text.lines[static_cast<size_t>(i)]), "imported lines are UTF-8");
+  for (const std::string& line : readerState.shown.text.lines) require(isValidUtf8(line), "the lines stay UTF-8");
   require(lastLine(readerState.shown.text) <= kMaxLines, "never a line past 300");
   require(lastLine(readerState.shown.text) >= before, "no line of the text is lost to an import");
 }
