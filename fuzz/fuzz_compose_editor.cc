@@ -73,9 +73,10 @@ void loadBody(InputCursor& in) {
   requireSoundText();
 }
 
-}  // namespace
-
-void runEditorKeys(const uint8_t* data, size_t size) {
+// The editor over the keys of the input, after every command the buffer checked: valid UTF-8
+// in every line, no line over 80 columns, the cursor on a character's first column inside the
+// text. The keys are screen bytes, or (utf8) UTF-8 as a terminal gives them, bad UTF-8 too.
+void runEditor(const uint8_t* data, size_t size, bool utf8) {
   resetAll();
   headlessStart();
   containOutsideEffects();
@@ -84,26 +85,17 @@ void runEditorKeys(const uint8_t* data, size_t size) {
   InputCursor in(data, size);
   loadBody(in);
   editorHooks.afterCommand = requireEditorInvariants;
-  editBytes(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
+  const bool quitOnly = (in.rest.size() & 1) != 0;
+  if (utf8) editUtf8(readerState.shown, in.rest, quitOnly);
+  else editBytes(readerState.shown, in.rest, quitOnly);
   clearEditorHooks();
   requireSoundText();
 }
 
-// Keys as a UTF-8 terminal gives them (any bytes: bad UTF-8 included), after every command the
-// buffer checked: valid UTF-8 in every line, no line over 80 columns, the cursor on a
-// character's first column inside the text.
-void runEditorUtf8(const uint8_t* data, size_t size) {
-  resetAll();
-  headlessStart();
-  containOutsideEffects();
-  emptyScratchDir();
-  InputCursor in(data, size);
-  loadBody(in);
-  editorHooks.afterCommand = requireEditorInvariants;
-  editUtf8(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
-  clearEditorHooks();
-  requireSoundText();
-}
+}  // namespace
+
+void runEditorKeys(const uint8_t* data, size_t size) { runEditor(data, size, false); }
+void runEditorUtf8(const uint8_t* data, size_t size) { runEditor(data, size, true); }
 
 void runImport(const uint8_t* data, size_t size) {
   resetAll();
