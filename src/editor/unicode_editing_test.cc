@@ -82,6 +82,15 @@ TEST_F(UnicodeEditing, TypedSequencesGiveLinesAndCursorColumns) {
   }
 }
 
+// Deleted lines come back whole: a line of 80 columns of Cyrillic is 160 bytes.
+TEST_F(UnicodeEditing, ADeletedLineOfEightyColumnsComesBackWhole) {
+  std::string cyrillic;
+  for (int i = 0; i < 80; ++i) cyrillic += "ж";
+  setText({cyrillic, "next"});
+  type("<Ctrl-Y><Ctrl-Q>L");
+  EXPECT_EQ(text(), (Lines{cyrillic, "next"}));
+}
+
 TEST_F(UnicodeEditing, TheStatusLineShowsTheCharacterUnderTheCursor) {
   setText({"aЖé"});
   type("<Right>");
