@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/msgtext.h"
@@ -9,6 +10,8 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/import.h"
+#include "reader/reader_screen.h"
 #include "translate/text_columns.h"
 #include "translate/utf8.h"
 #include "ui/buttons.h"
@@ -31,11 +34,14 @@ struct ActiveRun {
   ~ActiveRun() { editorState.active = false; }
 };
 
-// The lines are UTF-8 while the editor runs (the caller decodes them); a byte that is not
-// becomes U+FFFD, so no command ever works on half a character.
+// The lines are UTF-8 while the editor runs (the caller decodes them); a line that is not is
+// decoded as the reader shows the text, so no command ever works on half a character.
 void makeLinesUtf8(MsgLines& t) {
-  for (std::string& line : t.lines)
-    if (!isValidUtf8(line)) line = validUtf8(line);
+  const bool allUtf8 = std::all_of(t.lines.begin(), t.lines.end(),
+                                   [](const std::string& l) { return isValidUtf8(l); });
+  if (allUtf8) return;
+  const TextDecoding d = messageDecoding(t);
+  for (std::string& line : t.lines) line = asUtf8(line, d);
 }
 
 void startEditing(Message& m, bool quitOnly) {

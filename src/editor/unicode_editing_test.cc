@@ -82,6 +82,14 @@ TEST_F(UnicodeEditing, TypedSequencesGiveLinesAndCursorColumns) {
   }
 }
 
+// A text handed over in its message's bytes (not decoded by its caller) is decoded in its set,
+// never worked on as bytes.
+TEST_F(UnicodeEditing, ATextNotInUtf8IsDecodedInItsSet) {
+  setText({"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"});
+  type("<Down><End>!");
+  EXPECT_EQ(text(), (Lines{"\x01" "CHRS: CP866 2", "Привет!"}));
+}
+
 // Deleted lines come back whole: a line of 80 columns of Cyrillic is 160 bytes.
 TEST_F(UnicodeEditing, ADeletedLineOfEightyColumnsComesBackWhole) {
   std::string cyrillic;
