@@ -12,6 +12,7 @@
 #include "core/area_pos.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "reader/reader_screen.h"
 #include "translate/charsets.h"
 
 namespace kavel {
@@ -44,6 +45,13 @@ std::string encodeField(std::string_view utf8, const TextSet& ts, size_t maxByte
 // the set into UTF-8 (nothing for `bytes`).
 void decodeText(MsgLines& text, const TextSet& ts);
 void decodeHeader(MsgHeader& h, const TextSet& ts);
+
+// How a text and header in ts are shown while composing: as UTF-8, or through the showing
+// table on the byte path.
+TextDecoding editorDecoding(const TextSet& ts);
+// A name from KAVEL.CFG (the sysop's) in UTF-8: as it is when it is UTF-8, else read in the
+// screen's code page. Cut to kNameMax characters.
+std::string configTextUtf8(std::string_view text);
 
 // The first character of a UTF-8 text (or of the names and subject) that a set cannot hold.
 struct Unencodable {
@@ -106,9 +114,10 @@ class WritingSet {
   WritingSet& operator=(const WritingSet&) = delete;
 
  private:
-  bool had_;
-  TextSet previous_;
-  bool previousAscii_;
+  SavedTextSet previous_;
 };
+
+// Whether the names, subject, notes and text of a message hold ASCII alone (no set to name).
+bool isAsciiOnly(const Message& m);
 
 }  // namespace kavel
