@@ -8,7 +8,7 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "translate/utf8.h"
-#include "translate/width.h"
+#include "translate/text_columns.h"
 
 namespace kavel {
 
@@ -27,7 +27,10 @@ constexpr size_t kQuotedMax = kLineMax - kQuotePrefix.size();
 // Quoting measures by the screen's columns (a UTF-8 character is one, a wide one two) and
 // cuts only between characters; the blanks and quote marks it looks for are ASCII, so a byte
 // position found for them is always between characters.
-size_t columns(std::string_view s) { return columnsOfUtf8(s); }
+size_t columns(std::string_view s) { return static_cast<size_t>(textColumns(s)); }
+size_t bytesWithin(std::string_view s, size_t n) {
+  return bytesWithinColumns(s, static_cast<int>(n));
+}
 
 // The text being quoted. It is worked on outside the 300-line buffer so that no pass pushes a
 // line out of it; what goes back into the buffer is decided once, at the end.
@@ -44,7 +47,7 @@ void trimTrailingBlanks(std::string& s) {
 // The highest byte position (from 1) within the first `limit` columns that holds a blank; 0
 // when none.
 size_t lastBlankAtMost(std::string_view s, size_t limit) {
-  for (size_t p = cutUtf8ToColumns(s, limit); p >= 1; --p)
+  for (size_t p = bytesWithin(s, limit); p >= 1; --p)
     if (s[p - 1] == ' ') return p;
   return 0;
 }
@@ -57,10 +60,10 @@ size_t lastBlankAtMost(std::string_view s, size_t limit) {
 size_t cutPosition(std::string_view s, size_t limit, size_t marks) {
   const size_t k = lastBlankAtMost(s, limit);
   if (k > marks) return k;
-  const size_t blank = s.find(' ', std::max(cutUtf8ToColumns(s, limit), marks));
+  const size_t blank = s.find(' ', std::max(bytesWithin(s, limit), marks));
   if (blank != std::string_view::npos && columns(s.substr(0, blank + 1)) <= kQuotedMax)
     return blank + 1;
-  return std::max<size_t>(cutUtf8ToColumns(s, kQuotedMax), 1);
+  return std::max<size_t>(bytesWithin(s, kQuotedMax), 1);
 }
 
 // First pass: lines that are already quotes keep their marks, and a long one is cut with the
@@ -234,7 +237,7 @@ void QuoteText(MsgLines& t, bool technical, std::string_view rest) {
   clearMsgLines(t);
   for (size_t i = 0; i < keep; ++i) {
     const std::string line = std::string(kQuotePrefix) + text[i].text;
-    t.lines[i + 1] = line.substr(0, cutUtf8ToColumns(line, kLineMax));
+    t.lines[i + 1] = line.substr(0, bytesWithin(line, kLineMax));
   }
   if (!notice.empty()) t.lines[keep + 1] = notice;
 }

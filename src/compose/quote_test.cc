@@ -11,7 +11,7 @@
 #include "core/msgtext.h"
 #include "platform/text.h"
 #include "translate/utf8.h"
-#include "translate/width.h"
+#include "translate/text_columns.h"
 #include "support/test_support.h"
 
 namespace kavel {
@@ -62,7 +62,7 @@ class QuoteTest : public ::testing::Test {
   void TearDown() override {
     for (int i = 1; i <= kMaxLines; ++i) {
       // At most 80 columns: a line of UTF-8 may hold more bytes.
-      EXPECT_LE(columnsOfUtf8(readerState.shown.text.lines[i]), kLineMax) << "line " << i;
+      EXPECT_LE(static_cast<size_t>(textColumns(readerState.shown.text.lines[i])), kLineMax) << "line " << i;
       EXPECT_EQ(readerState.shown.text.lineFlags[i], kHardBreak) << "line " << i;
     }
   }

@@ -14,7 +14,7 @@
 #include "reader/reader_testing.h"
 #include "translate/translate.h"
 #include "translate/utf8.h"
-#include "translate/width.h"
+#include "translate/text_columns.h"
 
 namespace kavel::testing {
 namespace {
@@ -299,7 +299,7 @@ TEST_F(TextSetTest, AReplyQuotesCp866Koi8AndUtf8MessagesByCharacterAndKeepsTheir
       std::string line = toUtf8(out.draft.text.lines[static_cast<size_t>(i)], ts);
       if (!line.starts_with(" > ")) continue;
       EXPECT_TRUE(isValidUtf8(line)) << line;
-      EXPECT_LE(columnsOfUtf8(line), kLineMax) << line;
+      EXPECT_LE(static_cast<size_t>(textColumns(line)), kLineMax) << line;
       if (line.starts_with(" >  ЖК> Старая цитата")) oldQuote = true;
       else quoted += line.substr(3) + (line.back() == ' ' ? "" : " ");
     }

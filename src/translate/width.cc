@@ -158,30 +158,4 @@ size_t cutToColumns(std::u32string_view text, size_t columns) {
   return i;
 }
 
-size_t columnsOfUtf8(std::string_view utf8) {
-  size_t columns = 0;
-  for (size_t at = 0; at < utf8.size();) {
-    if (static_cast<uint8_t>(utf8[at]) < 0x80) {
-      ++at;
-      ++columns;
-    } else {
-      columns += static_cast<size_t>(columnWidth(decodeUtf8At(utf8, at)));
-    }
-  }
-  return columns;
-}
-
-size_t cutUtf8ToColumns(std::string_view utf8, size_t columns) {
-  size_t used = 0, at = 0;
-  while (at < utf8.size()) {
-    size_t next = at;
-    const char32_t cp = decodeUtf8At(utf8, next);
-    const size_t w = static_cast<size_t>(columnWidth(cp));
-    if (used + w > columns) break;
-    used += w;
-    at = next;
-  }
-  return at;
-}
-
 }  // namespace kavel

@@ -52,10 +52,4 @@ size_t columnsOf(std::u32string_view text);
 // not split, and the marks after the last character that fits come with it.
 size_t cutToColumns(std::u32string_view text, size_t columns);
 
-// The same for UTF-8 text (a bad byte is one U+FFFD, one column): the columns it takes, and
-// how many of its bytes fit in `columns` in whole characters, the marks after the last one
-// that fits coming with it.
-size_t columnsOfUtf8(std::string_view utf8);
-size_t cutUtf8ToColumns(std::string_view utf8, size_t columns);
-
 }  // namespace kavel
