@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "compose/compose_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@
 #include "ui/buttons.h"
 #include "ui/cp437.h"
 #include "ui/dialog_box.h"
+#include "ui/line_input.h"
 
 namespace kavel {
 
@@ -101,6 +103,20 @@ std::string configTextUtf8(std::string_view text) {
   std::u32string chars = isValidUtf8(text) ? decodeUtf8(text) : decodeText(text, screenSet());
   if (chars.size() > kNameMax) chars.resize(kNameMax);
   return encodeUtf8(chars);
+}
+
+std::string bytePathForInput(std::string_view field) {
+  return encodeUtf8(decodeText(toScreen(field), screenSet()));
+}
+
+std::string bytePathFromInput(std::string_view typed) { return toMessage(screenBytesOf(typed)); }
+
+std::string fieldForInput(std::string_view field) {
+  return headerFieldsUtf8 ? std::string(field) : bytePathForInput(field);
+}
+
+std::string fieldFromInput(std::string_view typed) {
+  return headerFieldsUtf8 ? std::string(typed) : bytePathFromInput(typed);
 }
 
 std::string toUtf8(std::string_view text, const TextSet& ts) {

@@ -53,6 +53,15 @@ TextDecoding editorDecoding(const TextSet& ts);
 // screen's code page. Cut to kNameMax characters.
 std::string configTextUtf8(std::string_view text);
 
+// A name or subject as LineInput edits it (UTF-8), and what it gives back as the field: as
+// they are while the fields are UTF-8 (headerFieldsUtf8); else the field holds bytes of the
+// translation in force, shown through its showing table in the screen's code page and typed
+// back through its typing table (the ...BytePath pair, for every caller of such bytes).
+std::string fieldForInput(std::string_view field);
+std::string fieldFromInput(std::string_view typed);
+std::string bytePathForInput(std::string_view field);
+std::string bytePathFromInput(std::string_view typed);
+
 // The first character of a UTF-8 text (or of the names and subject) that a set cannot hold.
 struct Unencodable {
   bool found = false;

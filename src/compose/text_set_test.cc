@@ -328,6 +328,21 @@ TEST_F(TextSetTest, AnAnswerInAnotherSetAsksAndTheEditorReopensOnTheCharacter) {
   EXPECT_NE(b.find(" > XПривет\r\n"), std::string::npos) << b;
 }
 
+TEST_F(TextSetTest, ANewMessageTypedInUtf8IsSavedInTheAreasSet) {
+  useTranslations({"CP866"});
+  ComposeOutcome out;
+  ASSERT_TRUE(withKeys("Вася Пупкин<Enter>Тема<Enter>Hi<Esc>S",
+                       [&] { return NewMessage(readerState, echo, false, &out); }));
+  ASSERT_TRUE(out.saved);
+  const TextSet cp866{false, set("CP866")};
+  ASSERT_EQ(out.series.written.size(), 1u);
+  const std::string file = readBytes(messageFileName(echo, out.series.written[0].number));
+  const MsgHeader stored = loadHeader(storedHeaderFromBytes(file));
+  EXPECT_EQ(stored.toName, fromUtf8("Вася Пупкин", cp866));
+  EXPECT_EQ(stored.subject, fromUtf8("Тема", cp866));
+  EXPECT_TRUE(body(file).starts_with("\x01" "CHRS: CP866 2\r\nHi\r\n")) << body(file);
+}
+
 TEST_F(TextSetTest, ChangeMessageOnAKoi8MessageSavesItInKoi8) {
   const TextSet koi{false, set("KOI8-R")};
   MsgHeader h = header("Subject");
