@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/config.h"
 #include "editor/editor_state.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "reader/reader_testing.h"
 #include "translate/translate.h"
 #include "translate/utf8.h"
@@ -341,6 +343,24 @@ TEST_F(TextSetTest, ANewMessageTypedInUtf8IsSavedInTheAreasSet) {
   EXPECT_EQ(stored.toName, fromUtf8("Вася Пупкин", cp866));
   EXPECT_EQ(stored.subject, fromUtf8("Тема", cp866));
   EXPECT_TRUE(body(file).starts_with("\x01" "CHRS: CP866 2\r\nHi\r\n")) << body(file);
+}
+
+TEST_F(TextSetTest, AFailedSaveKeepsTheTextAsTypedInUtf8InTheRecoveryFile) {
+  const std::filesystem::path prog = root / "prog";
+  std::filesystem::create_directories(prog);
+  platformOverrides.recoveryDir = prog.string();
+  writeMessage(echo, 1, header("Hi"),
+               {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2", "--- x", " * Origin: x (2:280/5)"});
+  enter(echo, 1);
+  ASSERT_EQ(readMessage(echo, 1, readerState.shown), ReadResult::ok);
+  std::filesystem::remove_all(areaDir(echo));
+  ComposeOutcome out;
+  withKeys("P<Enter>N<Esc>S<Enter><Enter>",
+           [&] { return ReplyMessage(readerState, kComposeReply, echo, 1, &out); });
+  EXPECT_FALSE(out.saved);
+  const std::string kept = readBytes((prog / "KAVEL.REC").string());
+  platformOverrides.recoveryDir.clear();
+  EXPECT_NE(kept.find(" > Привет\n"), std::string::npos) << kept;
 }
 
 TEST_F(TextSetTest, ChangeMessageOnAKoi8MessageSavesItInKoi8) {
