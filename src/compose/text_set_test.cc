@@ -76,14 +76,6 @@ class TextSetTest : public ReaderFixture {
     for (const std::string& s : l) out += s + "\r\n";
     return out + '\0';
   }
-
-  template <class F>
-  auto withKeys(std::string_view keys, F f) {
-    scriptText(keys);
-    auto result = f();
-    EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: " << keys;
-    return result;
-  }
 };
 
 TEST_F(TextSetTest, EachSetGetsItsBytesItsChrsLineAndTheCharsetLine) {
