@@ -119,13 +119,27 @@ TEST_F(TextSetTest, WithoutSetcharsetOnlyTheChrsLineIsWrittenAndTheBytePathNames
   useTranslations({"CP866"});
   EXPECT_EQ(body(save(draftOf("Joe", {"Привет"}), TextSet{false, set("CP866")}, local)),
             lines({"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"}));
-  // A translation of the user's own: the bytes stay as typed, no CHRS line.
+  // A translation of the user's own: its tables between the message's bytes and the screen's
+  // code page (CP437 here), no CHRS line.
   useTranslations({"MYOWN"});
+  translateState.currentTranslation.typing[0x8F] = 0xC5;  // Å typed gives the byte 0xC5
+  translateState.currentTranslation.showing[0xC5] = 0x8F;
+  translateState.currentTranslation.typing[0xE0] = 0;  // α cannot be typed
   config.setCharset = true;
-  const TextSet bytes = composeSet();
+  TextSet bytes = composeSet();
   EXPECT_TRUE(bytes.bytes);
-  EXPECT_EQ(body(save(draftOf("Joe", {"\x8f\xe0"}), bytes, local)),
-            lines({"\x01" "CHARSET: MYOWN", "\x8f\xe0"}));
+  MsgLines t;
+  t.lines[1] = "\xc5";
+  decodeText(t, bytes);
+  EXPECT_EQ(t.lines[1], "Å");
+  EXPECT_EQ(body(save(draftOf("Joe", {"Åb"}), bytes, local)),
+            lines({"\x01" "CHARSET: MYOWN", "\xc5" "b"}));
+  // What the typing table cannot type is asked about like any other set's gap.
+  Message m = draftOf("Joe", {"Åα"});
+  Unencodable at;
+  EXPECT_FALSE(withKeys("E", [&] { return encodeDraft(m, bytes, local, &at); }));
+  EXPECT_EQ(at.ch, U'α');
+  EXPECT_EQ(at.column, 2u);
 }
 
 TEST_F(TextSetTest, FieldsAreCutToTheirSizeInWholeCharacters) {
