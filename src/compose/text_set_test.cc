@@ -391,5 +391,31 @@ TEST_F(TextSetTest, ChangeMessageOnAKoi8MessageSavesItInKoi8) {
   EXPECT_EQ(loadHeader(storedHeaderFromBytes(file)).fromName, fromUtf8("Жора", koi));
 }
 
+TEST_F(TextSetTest, ChangeMessageWrittenInUtf8NamesItsNewSet) {
+  // A KOI8-R line is renamed; a text that named no set gets a CHRS line at the top.
+  struct Case {
+    const char* what;
+    const char* translation;  // nullptr: none loaded
+    Lines stored;
+    const char* keys;
+    Lines saved;
+  } cases[] = {
+      {"named KOI8-R", nullptr, {"\x01" "CHRS: KOI8-R 2", "\xf0\xd2\xc9\xd7\xc5\xd4"},
+       "<F1><Down><End> €<Esc>Q<Enter>U", {"\x01" "CHRS: UTF-8 4", "Привет €"}},
+      {"named by nothing, read as LATIN-1", "LATIN-1", {"K\xe4se"}, "<F1><End> €<Esc>Q<Enter>U",
+       {"\x01" "CHRS: UTF-8 4", "Käse €"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.translation != nullptr) useTranslations({c.translation});
+    writeMessage(local, 5, header("Subject"), c.stored);
+    enter(local, 5);
+    EXPECT_TRUE(withKeys(c.keys, [&] { return ChangeMessage(readerState, local, 5); }));
+    EXPECT_EQ(body(readBytes(messageFileName(local, 5))), lines(c.saved));
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace kavel::testing
