@@ -106,7 +106,7 @@ TextSet messageSet(const MsgLines& text) {
 
 TextSet composeSet() { return inForce(std::nullopt); }
 
-TextDecoding editorDecoding() { return {true, Charset::utf8(), false}; }
+TextDecoding editorDecoding(const TextSet&) { return {true, Charset::utf8(), false}; }
 
 std::string configTextUtf8(std::string_view text) {
   std::u32string chars = isValidUtf8(text) ? decodeUtf8(text) : decodeText(text, screenSet());

@@ -47,8 +47,9 @@ std::string encodeField(std::string_view utf8, const TextSet& ts, size_t maxByte
 void decodeText(MsgLines& text, const TextSet& ts);
 void decodeHeader(MsgHeader& h, const TextSet& ts);
 
-// How a text and header are shown while composing: UTF-8, whatever the set.
-TextDecoding editorDecoding();
+// How a text and header are shown while composing: UTF-8, whatever the set (the editor and
+// the header window hold UTF-8 for every set, the byte path included).
+TextDecoding editorDecoding(const TextSet& ts = TextSet{});
 // A name from KAVEL.CFG (the sysop's) in UTF-8: as it is when it is UTF-8, else read in the
 // screen's code page. Cut to kNameMax characters.
 std::string configTextUtf8(std::string_view text);
