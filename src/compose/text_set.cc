@@ -1,6 +1,7 @@
 #include "compose/text_set.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "compose/compose_state.h"
@@ -72,9 +73,36 @@ std::string encodeLine(std::string_view utf8, const TextSet& ts, int line,
   const std::u32string text = decodeUtf8(utf8);
   const Charset cs = encodingSet(ts);
   if (cs.isUtf8()) return encodeUtf8(text);
-  NearestEncoded ne = encodeNearest(text, cs);
-  for (Replacement& r : ne.replaced) changes.push_back({line, r.from, std::move(r.to)});
-  return ts.bytes ? toMessage(ne.bytes) : std::move(ne.bytes);
+  if (!ts.bytes) {
+    NearestEncoded ne = encodeNearest(text, cs);
+    for (Replacement& r : ne.replaced) changes.push_back({line, r.from, std::move(r.to)});
+    return std::move(ne.bytes);
+  }
+  // The byte path: each character's screen byte through the typing table; one it cannot
+  // type, or that the screen's code page lacks, as its nearest characters that it can, else
+  // "?".
+  const std::array<uint8_t, 256>& typing = translateState.currentTranslation.typing;
+  std::string out;
+  for (const char32_t cp : text) {
+    if (cp < 0x80 || holds(cp, ts)) {
+      const std::optional<uint8_t> b = encodeChar(cp, cs);
+      out.push_back(static_cast<char>(toMessage(b ? *b : static_cast<uint8_t>(cp))));
+      continue;
+    }
+    std::string to;
+    for (const char c : encodeNearest(std::u32string(1, cp), cs).bytes) {
+      const uint8_t typed = typing[static_cast<uint8_t>(c)];
+      if (typed == 0) {
+        to = "?";
+        break;
+      }
+      to.push_back(static_cast<char>(typed));
+    }
+    if (to.empty()) to = "?";
+    out += to;
+    changes.push_back({line, cp, to});
+  }
+  return out;
 }
 
 // The first character of a UTF-8 line the set cannot hold: its screen column, 0 for none.

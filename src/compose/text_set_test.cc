@@ -140,6 +140,12 @@ TEST_F(TextSetTest, WithoutSetcharsetOnlyTheChrsLineIsWrittenAndTheBytePathNames
   EXPECT_FALSE(withKeys("E", [&] { return encodeDraft(m, bytes, local, &at); }));
   EXPECT_EQ(at.ch, U'α');
   EXPECT_EQ(at.column, 2u);
+  // Replaced, it is named in the box, never dropped: "?" where nothing near can be typed.
+  scriptText("R");
+  runUntilKeysRunOut([&] { encodeDraft(m, bytes, local); });
+  // The screen holds the CP437 byte of α.
+  EXPECT_NE(screenDump().find("line 1: \"\xe0\" U+03B1 -> \"?\""), std::string::npos);
+  EXPECT_EQ(m.text.lines[1], "\xc5?");
 }
 
 TEST_F(TextSetTest, FieldsAreCutToTheirSizeInWholeCharacters) {
