@@ -457,5 +457,18 @@ TEST_F(TextSetTest, ChangeMessageWritesBackWhatItsSetCouldNotDecodeWhenLeftAlone
   }
 }
 
+TEST_F(TextSetTest, ChangeMessageGoesBackToTheMenuForACharacterOfTheHeader) {
+  useTranslations({"LATIN-1"});
+  writeMessage(local, 5, header("Subject"), {"K\xe4se"});
+  enter(local, 5);
+  // A To name the set cannot hold: Edit goes back to the menu, where the name is typed again.
+  EXPECT_TRUE(withKeys("<F4><CtrlBackspace>José €<Enter><Enter>E"
+                       "<F4><CtrlBackspace>José<Enter><Enter>",
+                       [&] { return ChangeMessage(readerState, local, 5); }));
+  const std::string file = readBytes(messageFileName(local, 5));
+  EXPECT_EQ(loadHeader(storedHeaderFromBytes(file)).toName, "Jos\xe9");
+  EXPECT_EQ(body(file), lines({"K\xe4se"}));
+}
+
 }  // namespace
 }  // namespace kavel::testing
