@@ -117,16 +117,26 @@ int firstWordStart(const std::string& line, int from) {
 }
 
 LineScan scanLine(const std::string& line, int limit) {
+  // Only the columns up to just past both limits matter: the walk stops there, so a long
+  // carry in a re-flow costs no more than a line.
+  const int enough = std::max(limit, static_cast<int>(kLineMax)) + 1;
   LineScan scan;
-  if (isAscii(line)) {
-    scan.columns = static_cast<int>(line.size());
-    scan.wordStart = lastWordStart(line, limit);
-    scan.wordStartByte = scan.wordStart > 0 ? static_cast<size_t>(scan.wordStart - 1) : 0;
+  const size_t head = std::min(line.size(), static_cast<size_t>(enough) + 1);
+  if (asciiPrefix(std::string_view(line).substr(0, head)) == head) {
+    // The columns up to `enough` are bytes; a line that goes on past them is longer than both.
+    scan.columns = static_cast<int>(head);
+    for (int p = std::min(limit, static_cast<int>(head)); p >= 2; --p) {
+      if (asciiWordStartsAt(line, p)) {
+        scan.wordStart = p;
+        scan.wordStartByte = static_cast<size_t>(p - 1);
+        break;
+      }
+    }
     return scan;
   }
   int column = 1;
   bool blankBefore = false;
-  for (CharWalk c(line); !c.done(); c.advance()) {
+  for (CharWalk c(line); !c.done() && column <= enough; c.advance()) {
     const bool blank = c.is(' ');
     if (column <= limit && column >= 2 && !blank && blankBefore) {
       scan.wordStart = column;

@@ -29,7 +29,8 @@ bool wordStartsAt(const std::string& line, int p);
 int lastWordStart(const std::string& line, int limit);
 // The first word start in from..len, 0 when there is none.
 int firstWordStart(const std::string& line, int from);
-// One walk over a line: its columns and its last word start in 2..limit (0 when none) with
+// One walk over a line: its columns (counted only as far as just past limit and 80: a longer
+// line gives some number above both) and its last word start in 2..limit (0 when none) with
 // the byte where that word starts.
 struct LineScan {
   int columns = 0;

@@ -1,5 +1,6 @@
 #include "translate/text_columns.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -94,8 +95,9 @@ int textColumns(std::string_view text) {
 
 size_t bytesWithinColumns(std::string_view text, int columns) {
   if (columns <= 0) return 0;
-  const size_t ascii = asciiPrefix(text);
   const size_t n = static_cast<size_t>(columns);
+  // Only the bytes up to one past the columns asked for need a look.
+  const size_t ascii = asciiPrefix(text.substr(0, std::min(text.size(), n + 1)));
   if (n < ascii) return n;  // the character after them is ASCII too: no mark to take along
   const size_t from = ascii == 0 ? 0 : ascii - 1;
   int used = static_cast<int>(from);

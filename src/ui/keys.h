@@ -1,4 +1,5 @@
-// Keys as the program sees them. Every key arrives as one KeyCode byte: a character c gives c,
+// Keys as the program sees them. Every key arrives as one KeyCode byte: a character c gives its
+// byte in the screen code page (a character the page lacks has no KeyCode and is skipped),
 // an extended key with scan code s gives s + 128 (s in 15-25, 30-38, 44-50, 59-68, 71-73, 75, 77,
 // 79-127) or s + 6 (s in 128-140), mouse motion and buttons give 128..133; any other extended key
 // is skipped. Underneath, a key is a KeyEvent (a character, an extended key with its scan code,
