@@ -349,6 +349,8 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
         rest.clear();
       }
       draft.stop = BodyReadStop{};  // the answer is a new text, held whole
+      // The rest comes from the file: decoded as the held part was.
+      rest = toUtf8(rest, answered.bytes ? ts : answered);
     }
     QuoteText(draft.text, quote == kQuoteTechnical, rest);
   } else if (quote == kQuoteNone) {

@@ -470,5 +470,27 @@ TEST_F(TextSetTest, ChangeMessageGoesBackToTheMenuForACharacterOfTheHeader) {
   EXPECT_EQ(body(file), lines({"K\xe4se"}));
 }
 
+TEST_F(TextSetTest, TheRestOfALongCp866MessageIsQuotedDecodedLikeTheHeldPart) {
+  // 100 control lines and 300 of text: the reader holds 297 lines, so the quote takes its
+  // end from the file.
+  const TextSet cp866{false, set("CP866")};
+  Lines body{"\x01" "CHRS: CP866 2"};
+  for (int i = 1; i < 100; ++i) body.push_back("\x01" "NOTE: " + std::to_string(i));
+  for (int i = 1; i <= 300; ++i) body.push_back(fromUtf8("Строка " + std::to_string(i), cp866));
+  writeMessage(echo, 1, header("Long"), body);
+  enter(echo, 1);
+  ASSERT_EQ(readMessage(echo, 1, readerState.shown), ReadResult::ok);
+  ASSERT_TRUE(readerState.shown.stop.cut);
+  ComposeOutcome out;
+  ASSERT_TRUE(withKeys("P<Enter>N<Esc>S",
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 1, &out); }));
+  ASSERT_TRUE(out.saved);
+  const std::string b = this->body(readBytes(messageFileName(echo, 2)));
+  EXPECT_NE(b.find("\x01" "CHRS: CP866 2\r\n"), std::string::npos);
+  for (int n : {1, 197, 198, 240})
+    EXPECT_NE(b.find(fromUtf8(" > Строка " + std::to_string(n), cp866) + "\r\n"), std::string::npos)
+        << n;
+}
+
 }  // namespace
 }  // namespace kavel::testing
