@@ -8,10 +8,15 @@
 
 #include "reader/reader_state.h"
 #include "compose/routing.h"
+#include "compose/save_series.h"
+#include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgbase_test_util.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msgfile.h"
+#include "translate/utf8.h"
 
 namespace kavel::testing {
 namespace {
@@ -133,6 +138,81 @@ TEST_F(CrashmailTest, UpperCaseNamesAndNumberOneWouldNotTravel) {
   EXPECT_EQ(storedWord(storedHeaderFromBytes(readBytes(dirOf(echo) + "3.MSG")), kOffAttribute) &
                 kAttrSent,
             0);
+}
+
+TEST_F(CrashmailTest, AnswersInCp866AndUtf8TravelByteForByteWithTheirChrsLines) {
+  // Written as the composing flows write them: the editor's UTF-8 encoded into the set, the
+  // set named. Then SCAN here and TOSS on 2:280/2, whose KAVEL reads them back.
+  struct Answer {
+    const char* set;
+    std::string text;
+    std::string chrs;
+  } answers[] = {{"CP866", "Привет, Сергей! Ёлка", "\x01" "CHRS: CP866 2\r"},
+                 {"UTF-8", "Grüße — Привет 日本 😀", "\x01" "CHRS: UTF-8 4\r"}};
+  std::vector<std::string> bodies;
+  for (const Answer& a : answers) {
+    Message draft;
+    draft.header = header("All", config.mainAddress, "Re: Set");
+    fixUpAddresses(draft.header, kAreaEcho);
+    draft.text.lines[1] = a.text;
+    TextSet ts{false, *charsetByName(a.set)};
+    ASSERT_TRUE(encodeDraft(draft, ts, echo));
+    WritingSet naming(ts, isAsciiOnly(draft));
+    SaveSeries series;
+    ASSERT_EQ(saveInSeries(series, draft, echo, kLogNew, {}, echo), 0);
+    const std::string body = readBytes(messageFileName(echo, series.written[0].number))
+                                 .substr(kStoredHeaderSize);
+    const std::string encoded = fromUtf8(a.text, ts) + "\r";
+    ASSERT_NE(body.find(a.chrs), std::string::npos) << body;
+    ASSERT_NE(body.find(encoded), std::string::npos) << body;
+    bodies.push_back(encoded);
+  }
+  ASSERT_EQ(scan(), 0) << readBytes(root_ + "/crashmail.out");
+
+  // The other node: its own crashmail, tossing what ours packed for it.
+  const std::string other = root_ + "/other";
+  for (const char* d : {"", "/inbound", "/outbound", "/temp", "/packets", "/echo", "/net", "/toss"})
+    makeDir(other + d);
+  writeBytes(other + "/crashmail.prefs",
+             "SYSOP \"Bob\"\n" + crashmailWorkingPlaces(other) +
+                 "DEFAULTZONE 2\nMSG_HIGHWATER\nAKA 2:280/2.0\nDOMAIN \"FidoNet\"\n"
+                 "NODE 2:280/1.0 \"\" \"\"\n"
+                 "NETMAIL \"NETMAIL\" 2:280/2.0 MSG \"" + other + "/net\"\n"
+                 "AREA \"FIDO.TEST\" 2:280/2.0 MSG \"" + other + "/echo\"\n"
+                 "EXPORT 2:280/1.0\n");
+  int k = 0;
+  for (const std::string& name : dirNames(root_ + "/packets"))
+    writeBytes(other + "/toss/" + std::to_string(++k) + "0000000.pkt",
+               readBytes(root_ + "/packets/" + name));
+  ASSERT_GT(k, 0);
+  const std::string cmd = "crashmail SETTINGS " + other + "/crashmail.prefs TOSSDIR " + other +
+                          "/toss NOSECURITY >" + other + "/crashmail.out 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << readBytes(other + "/crashmail.out");
+
+  const AreaPos there = addAreaAt(other + "/echo/", kAreaEcho, "FIDO.TEST");
+  ScanArea(there, false);
+  size_t found = 0;
+  for (const std::string& name : dirNames(other + "/echo")) {
+    const std::string file = readBytes(other + "/echo/" + name);
+    if (file.size() <= kStoredHeaderSize || name == "1.msg") continue;
+    const std::string body = file.substr(kStoredHeaderSize);
+    for (size_t i = 0; i < std::size(answers); ++i) {
+      if (body.find(bodies[i]) == std::string::npos) continue;
+      ++found;
+      EXPECT_NE(body.find(answers[i].chrs), std::string::npos) << body;
+      // Read there as KAVEL reads it: its set found, each character as it was typed.
+      Message m;
+      const uint16_t n = static_cast<uint16_t>(std::stoi(name));
+      ASSERT_EQ(readMessage(there, n, m), ReadResult::ok) << name;
+      const TextSet shown = messageSet(m.text);
+      EXPECT_EQ(shown.set, *charsetByName(answers[i].set));
+      bool same = false;
+      for (int l = 1; l <= lastLine(m.text); ++l)
+        same = same || toUtf8(m.text.lines[static_cast<size_t>(l)], shown) == answers[i].text;
+      EXPECT_TRUE(same) << answers[i].set;
+    }
+  }
+  EXPECT_EQ(found, std::size(answers)) << readBytes(other + "/crashmail.log");
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ struct ActiveRun {
   ~ActiveRun() { editorState.active = false; }
 };
 
+// Where the next run starts (startEditorAt); line 0: the top.
+int startLine = 0, startColumn = 1;
+
 // The lines are UTF-8 while the editor runs (the caller decodes them); a line that is not is
 // decoded as the reader shows the text, so no command ever works on half a character.
 void makeLinesUtf8(MsgLines& t) {
@@ -48,6 +51,14 @@ void startEditing(Message& m, bool quitOnly) {
   makeLinesUtf8(m.text);
   EditorState& s = editorState;
   s = EditorState{};
+  if (startLine > 0) {
+    s.rows = ScreenRows() - kFirstEditRow;
+    s.top = std::max(1, startLine - s.rows / 2);
+    s.windowRow = startLine - s.top + 1;
+    s.column = startColumn;
+    startLine = 0;
+    settleWindow(s, m.text);
+  }
   s.message = &m;
   s.quitOnly = quitOnly;
   s.active = true;
@@ -74,6 +85,11 @@ void askQuit(EditorState& s) {
 }
 
 }  // namespace
+
+void startEditorAt(int line, int column) {
+  startLine = std::clamp(line, 0, kMaxLines);
+  startColumn = std::max(column, 1);
+}
 
 bool EditText(Message& m, bool quitOnly) {
   ActiveRun running;
