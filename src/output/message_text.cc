@@ -8,7 +8,11 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "translate/charsets.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
+#include "translate/width.h"
+#include "ui/cp437.h"
 
 namespace kavel {
 
@@ -53,18 +57,61 @@ void kludgeIdLines(std::string& out, std::string_view idText, std::string_view n
   line(out, std::string(serialLabel) + std::string(wordAt(idText, 2)));
 }
 
+// A header field in its width: cut (padded too with pad) by columns in UTF-8, by bytes else.
+std::string fitted(std::string_view text, size_t width, bool pad, const ExportOptions& options) {
+  if (!options.utf8Text) return pad ? padRight(text, width) : cutTo(text, width);
+  std::u32string chars = decodeUtf8(text);
+  std::u32string_view v(chars);
+  v = v.substr(0, cutToColumns(v, width));
+  std::string out = encodeUtf8(v);
+  if (pad) out.append(width - std::min(width, columnsOf(v)), ' ');
+  return out;
+}
+
 }  // namespace
+
+std::string outputText(std::string_view text, const ExportOptions& options,
+                       const TextDecoding& decoding) {
+  if (!options.translateText && !options.utf8Text) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  if (!decoding.decoded) {
+    const std::string screen = toScreen(text);
+    if (!options.utf8Text) return screen;
+    for (char c : screen) {
+      const uint8_t b = static_cast<uint8_t>(c);
+      if (b < 0x80) {
+        out += c;
+      } else {
+        appendUtf8(screenToUnicode(b), out);
+      }
+    }
+    return out;
+  }
+  const std::u32string chars = decodeText(text, decoding.set);
+  for (char32_t cp : chars) {
+    if (options.utf8Text) {
+      appendUtf8(cp, out);
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else {
+      // Only a letter or sign of the page: its glyphs below 0x20 stand for control bytes.
+      const int b = unicodeToScreen(cp);
+      out += b >= 0x80 ? static_cast<char>(b) : ' ';
+    }
+  }
+  return out;
+}
 
 void appendMessageHeading(std::string& out, const Message& m, uint16_t number, AreaPos area,
                           const ExportOptions& options) {
   const MsgHeader& h = m.header;
   const AreaRecord* a = areaAt(area);
   const bool netmail = a != nullptr && a->kind == kAreaNetmail;
-  // Translated text is in the screen's character set: names and subject go with it, so the
-  // file holds one character set, not two.
-  auto shown = [&](std::string_view s) {
-    return options.translateText ? toScreen(s) : std::string(s);
-  };
+  // Translated text is in the screen's character set, or in UTF-8: names and subject go with
+  // it, so the file holds one character set, not two.
+  const TextDecoding decoding = messageDecoding(m.text);
+  auto shown = [&](std::string_view s) { return outputText(s, options, decoding); };
 
   line(out, "");
   line(out, "-- Message #" + padLeft(numberToText(number), 5) + " " +
@@ -74,8 +121,8 @@ void appendMessageHeading(std::string& out, const Message& m, uint16_t number, A
   } else {
     line(out, "Area   : #");
   }
-  std::string from = "From   : " + padRight(shown(h.fromName), kNameField) + " ";
-  std::string to = "To     : " + padRight(shown(h.toName), kNameField) + " ";
+  std::string from = "From   : " + fitted(shown(h.fromName), kNameField, true, options) + " ";
+  std::string to = "To     : " + fitted(shown(h.toName), kNameField, true, options) + " ";
   if (netmail) {
     from += "On: " + nodeLineText(h.origAddr);
     to += "On: " + nodeLineText(h.destAddr);
@@ -88,7 +135,7 @@ void appendMessageHeading(std::string& out, const Message& m, uint16_t number, A
   } else if (h.attributes & kAttrFileRequest) {
     subjectLabel = "FileReq: ";
   }
-  line(out, std::string(subjectLabel) + cutTo(shown(h.subject), kSubjectField));
+  line(out, std::string(subjectLabel) + fitted(shown(h.subject), kSubjectField, false, options));
   line(out, "Status : " + attributesLong(h.attributes));
   line(out, "Dated  : " + dateOnly(h.dateText));
   line(out, repeatChar('-', kRuleDashes));
@@ -120,12 +167,9 @@ void MessageLineWriter::add(std::string_view text) {
   if (kludge && !options_.seeKludges) return;
   if (kludge && options_.kludgeAt) {
     out_ += '@';
-    std::string_view rest = text.substr(1, kKludgeAtKeep);
-    out_ += options_.translateText ? toScreen(rest) : std::string(rest);
-  } else if (options_.translateText) {
-    out_ += toScreen(text);
+    out_ += outputText(text.substr(1, kKludgeAtKeep), options_, decoding_);
   } else {
-    out_ += text;
+    out_ += outputText(text, options_, decoding_);
   }
   out_ += kLineEnd;
 }
@@ -137,7 +181,7 @@ void appendMessageEnd(std::string& out, const ExportOptions& options) {
 void appendMessageText(std::string& out, const Message& m, uint16_t number, AreaPos area,
                        const ExportOptions& options) {
   appendMessageHeading(out, m, number, area, options);
-  MessageLineWriter lines(out, options);
+  MessageLineWriter lines(out, options, messageDecoding(m.text));
   const int last = lastLine(m.text);
   for (int i = 1; i <= last; ++i) lines.add(m.text.lines[static_cast<size_t>(i)]);
   appendMessageEnd(out, options);
