@@ -256,7 +256,10 @@ void printBlockCommand(const MsgLines& t, int first, int last) {
   if (port.empty()) return;
   std::string text;
   appendBlockText(text, t, first, last);
-  reportOutputError(writeOutput(port, text, false));
+  OutputWriter w(port, false);
+  if (editorTextIsUtf8()) w.setUtf8();
+  w.add(text);
+  reportOutputError(w.finish());
 }
 
 void exportBlockCommand(const MsgLines& t, int first, int last) {

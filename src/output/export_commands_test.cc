@@ -430,12 +430,18 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
 TEST_F(BlockTest, PrintToAPortAndTheFailure) {
   const std::string printer = (root / "lp0").string();
   ScopedEnv lpt2("KAVEL_LPT2", printer.c_str());  // a path gets the exact bytes
-  readerState.shown.text.lines[4] = "M\x81ller";
+  // The editor's lines are UTF-8: a command gets them as they are, not as CP437 made UTF-8.
+  const std::string piped = (root / "piped").string();
+  ScopedEnv lpt1piped("KAVEL_LPT1", ("|cat > '" + piped + "'").c_str());
+  readerState.shown.text.lines[4] = "M\u00fcller \u041f\u0440\u0438\u0432\u0435\u0442";
   scriptText("<Right><Enter>");
   printBlockCommand(readerState.shown.text, 3, 4);
   EXPECT_EQ(dialogLines(), "Print block to?");
   EXPECT_EQ(textAt(2, 6, 11), "Print Block");
-  EXPECT_EQ(readBytes(printer), "Line 3\r\nM\x81ller\r\n");
+  EXPECT_EQ(readBytes(printer), "Line 3\r\nM\u00fcller \u041f\u0440\u0438\u0432\u0435\u0442\r\n");
+  scriptText("<Enter>");
+  printBlockCommand(readerState.shown.text, 3, 4);
+  EXPECT_EQ(readBytes(piped), readBytes(printer));
   ScopedEnv lpt1("KAVEL_LPT1", (root / "no/such/dir/lp").c_str());
   scriptText("<Enter>");
   runUntilKeysRunOut([] { printBlockCommand(readerState.shown.text, 1, 2); });

@@ -52,8 +52,13 @@ class MessageLineWriter {
 };
 void appendMessageEnd(std::string& out, const ExportOptions& options);
 
-// Appends lines first..last of t (clamped to its 300 lines), each through the showing
-// table, cut to 80 and ended by CR LF.
+// Whether the editor's text is UTF-8: it is, unless the translation in force is one of the
+// user's own that names no set KAVEL knows (then it holds that translation's bytes).
+bool editorTextIsUtf8();
+
+// Appends lines first..last of t (clamped to its 300 lines), each ended by CR LF: the editor's
+// UTF-8 lines as they are (cut to 80 columns), its bytes of a translation of the user's own
+// through the showing table (cut to 80).
 void appendBlockText(std::string& out, const MsgLines& t, int first, int last);
 
 }  // namespace kavel

@@ -248,17 +248,26 @@ TEST_F(MessageTextTest, TranslateWritesTheDecodedTextInTheScreenCodePage) {
   EXPECT_NE(out.find("From   : J\x81rgen "), std::string::npos);
 }
 
-TEST_F(MessageTextTest, BlockLinesThroughTheShowingTable) {
+// The editor's lines are UTF-8 and go as they are; under a translation of the user's own that
+// names no set they are its bytes, and go through its showing table.
+TEST_F(MessageTextTest, BlockLinesAsTheEditorHoldsThem) {
+  clearMsgLines(readerState.shown.text);
+  readerState.shown.text.lines[1] = "\u041f\u0440\u0438\u0432\u0435\u0442 \u6f22";
+  std::string out;
+  appendBlockText(out, readerState.shown.text, 1, 1);
+  EXPECT_EQ(out, "\u041f\u0440\u0438\u0432\u0435\u0442 \u6f22\r\n");
+
   Translation t = identityTranslation();
+  t.name = "MINE";
   t.showing['x'] = 'y';
   t.showing[0x84] = 0;  // shown as a blank
   setCurrentTranslation(t);
   clearMsgLines(readerState.shown.text);
+  out.clear();
   readerState.shown.text.lines[1] = "one";
   readerState.shown.text.lines[2] = "x\x84x";
   readerState.shown.text.lines[3] = "";
   readerState.shown.text.lines[4] = "four";
-  std::string out;
   appendBlockText(out, readerState.shown.text, 2, 4);
   EXPECT_EQ(out, "y y\r\n\r\nfour\r\n");
   out.clear();
