@@ -13,6 +13,7 @@
 #include "compose/header_entry.h"
 #include "compose/quote.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "compose/whole_text.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -92,20 +93,40 @@ bool answeredIdWhole(const Message& original) {
          kReplyLineStart + original.msgId.size() <= kLineMax;
 }
 
-void startHeader(MsgHeader& h) {
+// The sysop's name as the header of a message in ts holds it while composing: UTF-8, or the
+// bytes of the typing table on the byte path.
+void startHeader(MsgHeader& h, const TextSet& ts) {
   h = MsgHeader{};
   composeState.options = EntryOptions{};
-  h.fromName = cutTo(toMessage(config.sysopName), kNameMax);
+  h.fromName = ts.bytes ? cutTo(toMessage(config.sysopName), kNameMax)
+                        : configTextUtf8(config.sysopName);
   h.origAddr = config.mainAddress;
 }
 
+// The set an answer is written in, its text (a copy of the message answered) decoded for the
+// editor: the set of the message answered. When the user takes the area's translation
+// instead, the area's set, except for a UTF-8 message (it is answered in UTF-8).
+TextSet answerTextSet(ReaderState& s, MsgLines& text) {
+  const TextSet answered = messageSet(text);
+  const bool switched = chooseComposeTranslation(s, text, answered.bytes);
+  if (answered.bytes) {
+    // The bytes were carried over to the translation now in force.
+    const TextSet now = switched ? composeSet() : answered;
+    decodeText(text, now);
+    return now;
+  }
+  decodeText(text, answered);
+  const TextSet area = composeSet();
+  return switched && !answered.set.isUtf8() && !area.bytes ? area : answered;
+}
+
 // Date, then the draft's header in the reader's panel under the number the save will try.
-void showComposeHeader(Message& draft, AreaPos target) {
+void showComposeHeader(Message& draft, AreaPos target, const TextSet& ts) {
   draft.header.dateText = dateTextNow();
   setRecoveryTarget(target, draft);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
   if (a != nullptr && !a->scanned) messageBase(target).scan(target, false);
-  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0);
+  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0, editorDecoding(ts));
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -204,12 +225,26 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
   if (keepAttach && !series.written.empty()) askDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }
 
-// After the editor: the list lines, then the saves. The text stays recoverable until the
-// message itself is written.
-void finish(const Plan& plan, Message& draft, ComposeOutcome& outcome) {
+// The editor, then the text checked against its set and encoded into it (or into UTF-8, as
+// the user chooses); a character the set cannot hold that the user goes back to edit opens
+// the editor again on it. Then the list lines and the saves. The draft stays as typed (UTF-8)
+// until the message itself is written, so the recovery file holds what was typed; afterwards
+// it is the message as saved.
+void editAndSave(const Plan& plan, Message& draft, TextSet ts, ComposeOutcome& outcome) {
   HeldText held;
-  processListLines(plan.target, draft);
-  saveAll(plan, draft, outcome.series, outcome.saved, held);
+  for (;;) {
+    if (!EditText(draft, false)) return;
+    Message written = draft;
+    Unencodable at;
+    if (encodeDraft(written, ts, plan.target, &at)) {
+      WritingSet naming(ts, isAsciiOnly(written));
+      processListLines(plan.target, written);
+      saveAll(plan, written, outcome.series, outcome.saved, held);
+      draft = std::move(written);
+      return;
+    }
+    startEditorAt(at.line > 0 ? at.line : 1, at.line > 0 ? static_cast<int>(at.column) : 1);
+  }
 }
 
 }  // namespace
@@ -227,14 +262,17 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   Message& draft = out.draft;
   draft.text = original.text;
   const bool idWhole = answeredIdWhole(original);
-  chooseComposeTranslation(s, draft.text);
+  const TextSet answered = messageSet(original.text);
+  const TextSet ts = answerTextSet(s, draft.text);
+  HeaderFieldsUtf8 fields(!ts.bytes);
 
   MsgHeader& h = draft.header;
-  startHeader(h);
+  startHeader(h, ts);
   EntryOptions& opts = composeState.options;
-  h.toName = original.header.fromName;
+  h.toName = ts.bytes ? original.header.fromName : toUtf8(original.header.fromName, answered);
   h.destAddr = original.header.origAddr;
-  h.subject = replySubject(original.header.subject);
+  h.subject = replySubject(ts.bytes ? original.header.subject
+                                    : toUtf8(original.header.subject, answered));
   h.attributes = static_cast<uint16_t>(
       (original.header.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
   h.replyTo = number;
@@ -295,7 +333,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
 
   if (!EnterHeader(h, opts, targetKind)) return false;
   fixUpAddresses(h, targetKind);
-  showComposeHeader(draft, plan.target);
+  showComposeHeader(draft, plan.target, ts);
 
   const uint8_t quote = askDialog({kReplyTitle, kHowToQuote},
                                   {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
@@ -318,9 +356,8 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
     return false;
   }
 
-  if (!EditText(draft, false)) return true;
   if (composeState.sameArea) plan.linkTo = number;
-  finish(plan, draft, out);
+  editAndSave(plan, draft, ts, out);
   return true;
 }
 
@@ -332,14 +369,17 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || (another && a->total == 0)) return false;
   Message& draft = out.draft;
-  chooseComposeTranslation(s, draft.text);
+  chooseComposeTranslation(s, draft.text, false);
+  const TextSet ts = composeSet();
+  HeaderFieldsUtf8 fields(!ts.bytes);
 
   MsgHeader& h = draft.header;
-  startHeader(h);
+  startHeader(h, ts);
   EntryOptions& opts = composeState.options;
   h.attributes = kAttrLocal;
   if (another) {
-    h.toName = s.shown.header.toName;
+    h.toName = ts.bytes ? s.shown.header.toName
+                        : toUtf8(s.shown.header.toName, messageSet(s.shown.text));
     h.destAddr = s.shown.header.destAddr;
   } else {
     opts.editTo = true;
@@ -354,15 +394,14 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
 
   if (!EnterHeader(h, opts, a->kind)) return false;
   fixUpAddresses(h, a->kind);
-  showComposeHeader(draft, area);
+  showComposeHeader(draft, area, ts);
   ClearText(draft.text);
 
-  if (!EditText(draft, false)) return true;
   Plan plan;
   plan.readArea = area;
   plan.target = area;
   plan.action = kLogNew;
-  finish(plan, draft, out);
+  editAndSave(plan, draft, ts, out);
   return true;
 }
 

@@ -788,11 +788,15 @@ TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {
   EXPECT_NE(screenDump().find("Current translation is : IBMPC"), std::string::npos);
   EXPECT_NE(screenDump().find("And the area is specified for : LATIN-1"), std::string::npos);
 
+  // The CP437 message is quoted by its characters and the answer written in the area's set.
   show(echo, 2);
   ComposeOutcome outcome;
-  ASSERT_TRUE(withKeys("LP<Enter>A",
-                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }) == false);
-  EXPECT_EQ(outcome.draft.text.lines[1], "K\xe4se");
+  ASSERT_TRUE(withKeys("LP<Enter>N<Esc>S",
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
+  ASSERT_TRUE(outcome.saved);
+  EXPECT_EQ(outcome.draft.text.lines[1], " > K\xe4se");
+  EXPECT_NE(bodyOf(echo, 3).find("\x01" "CHRS: LATIN-1 2\r"), std::string::npos);
+  EXPECT_NE(bodyOf(echo, 3).find(" > K\xe4se\r"), std::string::npos);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
 }

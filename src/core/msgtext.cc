@@ -388,9 +388,28 @@ std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
               hex8(nextMsgIdSerial()));
     if (!replyToId.empty()) queueLine("\x01" "REPLY: " + std::string(replyToId));
   }
-  if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail))
-    queueLine("\x01" "CHARSET: " + translateState.currentTranslation.name);
+  for (std::string& line : charsetKludgeLines(kind, savedTextSet)) queueLine(std::move(line));
   return kludgeQueue;
+}
+
+SavedTextSet savedTextSet;
+
+std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& ts) {
+  std::vector<std::string> lines;
+  const bool named = ts.active && ts.named;
+  if (named) {
+    // FTS-5003: level 2 for a set of one byte a character, 4 for UTF-8.
+    lines.push_back("\x01" "CHRS: " + std::string(charsetName(ts.set)) +
+                    (ts.set.isUtf8() ? " 4" : " 2"));
+  }
+  if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail)) {
+    std::string name = translateState.currentTranslation.name;
+    // A reader that looks at the CHARSET line alone must not take the text for another set.
+    if (named && charsetByName(trimBlanks(name)) != std::optional<Charset>(ts.set))
+      name = std::string(charsetName(ts.set));
+    lines.push_back("\x01" "CHARSET: " + name);
+  }
+  return lines;
 }
 
 bool addNoteLine(Message& m, std::string_view text) {

@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/msgtext.h"
@@ -29,9 +30,20 @@ struct ActiveRun {
   ~ActiveRun() { editorState.active = false; }
 };
 
+// Where the next run starts (startEditorAt); line 0: the top.
+int startLine = 0, startColumn = 1;
+
 void startEditing(Message& m, bool quitOnly) {
   EditorState& s = editorState;
   s = EditorState{};
+  if (startLine > 0) {
+    s.rows = ScreenRows() - kFirstEditRow;
+    s.top = std::max(1, startLine - s.rows / 2);
+    s.windowRow = startLine - s.top + 1;
+    s.column = startColumn;
+    startLine = 0;
+    settleWindow(s, m.text);
+  }
   s.message = &m;
   s.quitOnly = quitOnly;
   s.active = true;
@@ -58,6 +70,11 @@ void askQuit(EditorState& s) {
 }
 
 }  // namespace
+
+void startEditorAt(int line, int column) {
+  startLine = std::clamp(line, 0, kMaxLines);
+  startColumn = std::max(column, 1);
+}
 
 bool EditText(Message& m, bool quitOnly) {
   ActiveRun running;

@@ -13,6 +13,9 @@ struct Message;
 // with quitOnly (header editing) the question is "Quit edit?" and the answer always false.
 // The caller redraws the screen afterwards; the editor restores only its status line.
 bool EditText(Message& m, bool quitOnly);
+// The next EditText starts with the cursor on this line (1..300) and screen column instead of
+// the top of the text; once. The save uses it to go back to a character it cannot write.
+void startEditorAt(int line, int column);
 
 // The editor driven by raw key bytes instead of the keyboard (a character, or 0 and a scan
 // code for an extended key), on the headless screen, until they run out: runs EditText again

@@ -1,0 +1,123 @@
+// The character set a composed message is written in; its text decoded into UTF-8 for the
+// editor and encoded into that set for the save, never losing a character without the user's
+// word; and the control lines that name the set in the message written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/area_pos.h"
+#include "core/header.h"
+#include "core/msgtext.h"
+#include "reader/reader_screen.h"
+#include "translate/charsets.h"
+
+namespace kavel {
+
+// What a message is written in. `bytes`: the translation in force is one of the user's own
+// whose name is no set KAVEL knows; its text is typed through the typing table and saved as
+// those bytes, and no CHRS line names it. Otherwise the text is in `set`.
+struct TextSet {
+  bool bytes = false;
+  Charset set;
+  bool operator==(const TextSet&) const = default;
+};
+
+// The set of a message read (a reply goes in it, Change Message keeps it): the decoding the
+// reader shows it with (messageDecoding).
+TextSet messageSet(const MsgLines& text);
+// The set a new message in the current area is written in: the translation in force (the
+// area's CHARSET file, TRANSLATE, or the one chosen), when its name is a set; with no
+// translation loaded, the screen's code page.
+TextSet composeSet();
+
+// Bytes of a set as UTF-8, and UTF-8 as bytes of a set (each character it cannot hold as "?").
+// For `bytes`, both give the text unchanged.
+std::string toUtf8(std::string_view text, const TextSet& ts);
+std::string fromUtf8(std::string_view utf8, const TextSet& ts);
+// UTF-8 encoded into a set and cut to a header field of maxBytes in whole characters.
+std::string encodeField(std::string_view utf8, const TextSet& ts, size_t maxBytes);
+
+// Before the editor: every line of the text, and the names and subject of the header, from
+// the set into UTF-8 (nothing for `bytes`).
+void decodeText(MsgLines& text, const TextSet& ts);
+void decodeHeader(MsgHeader& h, const TextSet& ts);
+
+// How a text and header in ts are shown while composing: as UTF-8, or through the showing
+// table on the byte path.
+TextDecoding editorDecoding(const TextSet& ts);
+// A name from KAVEL.CFG (the sysop's) in UTF-8: as it is when it is UTF-8, else read in the
+// screen's code page. Cut to kNameMax characters.
+std::string configTextUtf8(std::string_view text);
+
+// The first character of a UTF-8 text (or of the names and subject) that a set cannot hold.
+struct Unencodable {
+  bool found = false;
+  int line = 0;       // line of the text, 1..300; 0: in the header
+  size_t column = 0;  // screen column in its line, from 1 (a wide character takes two)
+  char32_t ch = 0;
+};
+// Nothing found for UTF-8 and `bytes`. Cheap: the save runs it every time.
+Unencodable findUnencodable(const MsgLines& text, const TextSet& ts);
+Unencodable findUnencodable(const MsgHeader& h, const MsgLines& text, const TextSet& ts);
+
+// One character written as its nearest characters.
+struct TextChange {
+  int line = 0;  // 0: in the header
+  char32_t from = 0;
+  std::string to;  // bytes of the set ("?" when there is nothing near)
+};
+// After the editor: the UTF-8 lines encoded into the set in place, each character it cannot
+// hold as its nearest characters (encodeNearest); the changes made, in text order.
+std::vector<TextChange> encodeText(MsgLines& text, const TextSet& ts);
+// The names and subject, encoded and cut to their fields in whole characters.
+std::vector<TextChange> encodeHeader(MsgHeader& h, const TextSet& ts);
+
+// What to do with a text holding characters its set cannot hold.
+enum class SetChoice : uint8_t {
+  kAsk = 0,   // ask the user (the configured default)
+  kUtf8,      // write this message in UTF-8
+  kReplace,   // replace them with the nearest characters, and say what changed
+  kEdit,      // go back to the editor, the cursor on the first one
+};
+// The choice configured for an area (UNENCODABLE in KAVEL.CFG), kAsk when none is.
+SetChoice configuredSetChoice(AreaPos area);
+// The question naming the first character the set cannot hold and its line; its three
+// answers (Escape is kEdit).
+SetChoice askSetChoice(const Unencodable& first, const TextSet& ts);
+// The box that lists what the replacement changed (the first few, and how many more).
+void showTextChanges(const std::vector<TextChange>& changes);
+
+// After the editor and before anything is stored: the draft (UTF-8 text, names and subject)
+// checked against ts; when it holds a character ts cannot hold, the configured choice or the
+// question decides (ts becomes UTF-8, or the nearest characters replace). Gives false for
+// "back to the editor", with `at` naming the character. Otherwise the draft is encoded in ts.
+bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at = nullptr);
+
+// The control lines naming the set of a text written: "\x01CHRS: NAME 2" (a single-byte
+// set) or "\x01CHRS: UTF-8 4" when the text holds a byte above 0x7F; then the CHARSET line
+// SETCHARSET asks for (the translation's name, or the set's when the text is in another).
+// `bytes` gives only the CHARSET line, as always.
+std::string chrsLine(Charset cs);
+std::vector<std::string> charsetLines(const TextSet& ts, bool asciiOnly, AreaKind kind);
+
+// The set the saves being made name in their control lines (kludgeLinesForSave asks for it);
+// set for the time of one composed message's saves.
+class WritingSet {
+ public:
+  WritingSet(const TextSet& ts, bool asciiOnly);
+  ~WritingSet();
+  WritingSet(const WritingSet&) = delete;
+  WritingSet& operator=(const WritingSet&) = delete;
+
+ private:
+  SavedTextSet previous_;
+};
+
+// Whether the names, subject, notes and text of a message hold ASCII alone (no set to name).
+bool isAsciiOnly(const Message& m);
+
+}  // namespace kavel
