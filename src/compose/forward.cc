@@ -4,6 +4,7 @@
 
 #include "compose/header_entry.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "compose/whole_text.h"
 #include "core/area_table.h"
@@ -12,12 +13,15 @@
 #include "core/msgtext.h"
 #include "msgbase/message_base.h"
 #include "msgbase/area_scan.h"
+#include "msgbase/area_settings.h"
 #include "msgbase/msgfile.h"
 #include "platform/text.h"
 #include "reader/area_list.h"
 #include "reader/reader_screen.h"
 #include "reader/reader_state.h"
+#include "translate/charset_kludge.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
 #include "ui/dos_error.h"
 #include "ui/status_box.h"
 
@@ -103,6 +107,83 @@ void applyTargetKind(MsgHeader& h, AreaKind kind, EntryOptions& opts) {
   }
 }
 
+// The lines of a text that name its set (CHRS, CHARSET), as it holds them.
+std::vector<std::string> charsetLinesOf(const MsgLines& t) {
+  std::vector<std::string> lines;
+  const int last = lastLine(t);
+  for (int i = 1; i <= last; ++i)
+    if (isCharsetKludge(t.lines[static_cast<size_t>(i)])) lines.push_back(t.lines[static_cast<size_t>(i)]);
+  return lines;
+}
+
+// The original's charset lines, written by the saves made while one of these lives.
+class CarriedLines {
+ public:
+  explicit CarriedLines(std::vector<std::string> lines) { carriedCharsetLines = std::move(lines); }
+  ~CarriedLines() { carriedCharsetLines.clear(); }
+  CarriedLines(const CarriedLines&) = delete;
+  CarriedLines& operator=(const CarriedLines&) = delete;
+};
+
+// The set a copy into `target` is written in: the one the area's CHARSET file names, else the
+// original's. The bytes of a translation of the user's own go on as they are.
+TextSet targetSet(AreaPos target, const TextSet& from) {
+  if (from.bytes) return from;
+  const std::optional<Charset> cs = areaCharsetSet(target);
+  return cs ? TextSet{false, *cs} : from;
+}
+
+// The first character of a UTF-8 text that a set cannot hold; lines counted from firstLine.
+Unencodable firstUnencodableIn(std::string_view utf8, Charset cs, int firstLine) {
+  Unencodable u;
+  if (cs.isUtf8()) return u;
+  int line = firstLine;
+  size_t column = 1;
+  for (size_t at = 0; at < utf8.size();) {
+    const char32_t cp = decodeUtf8At(utf8, at);
+    if (cp == '\r') {
+      ++line;
+      column = 1;
+    } else if (cp >= 0x80 && !encodeChar(cp, cs)) {
+      return Unencodable{true, line, column, cp};
+    } else if (cp != '\n') {
+      ++column;
+    }
+  }
+  return u;
+}
+
+// The copy in another set than the original's: its text, names, subject, notes and the rest of
+// a long body (`tail`, lines from restLine on) decoded from `from` and encoded into `to`, with
+// the question every save asks about a character `to` cannot hold (`to` may become UTF-8).
+// False when the user goes back instead: nothing is to be saved.
+bool recode(Message& copy, std::string& tail, int restLine, const TextSet& from, TextSet& to,
+            AreaPos target) {
+  decodeText(copy.text, from);
+  decodeHeader(copy.header, from);
+  for (std::string& n : copy.notes) n = toUtf8(n, from);
+  std::string rest = toUtf8(tail, from);
+  bool replace = false;
+  // The rest of a long body is never in the editor: a character there is asked about as one
+  // of the text would be, before anything is encoded.
+  const Unencodable inRest = firstUnencodableIn(rest, to.set, restLine);
+  if (inRest.found && !findUnencodable(copy.header, copy.text, to).found) {
+    SetChoice choice = configuredSetChoice(target);
+    if (choice == SetChoice::kAsk) choice = askSetChoice(inRest, to);
+    if (choice == SetChoice::kEdit) return false;
+    if (choice == SetChoice::kUtf8) to.set = Charset::utf8();
+    replace = choice == SetChoice::kReplace;
+  }
+  if (!encodeDraft(copy, to, target)) return false;
+  for (std::string& n : copy.notes) n = fromUtf8(n, to);
+  if (to.set.isUtf8() || !(replace || inRest.found)) {
+    tail = fromUtf8(rest, to);
+  } else {
+    tail = encodeNearest(decodeUtf8(rest), to.set).bytes;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved) {
@@ -113,6 +194,9 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   const uint16_t number = s.currentMsg;
   // The copy saved: the message on screen, stripped of its control lines; the screen keeps it.
   Message copy = s.shown;
+  // The set it is in and the lines that name it, taken before its control lines go.
+  const TextSet from = messageSet(s.shown.text);
+  const std::vector<std::string> named = charsetLinesOf(s.shown.text);
 
   EntryOptions& opts = composeState.options;
   opts = EntryOptions{};
@@ -158,6 +242,13 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   int rc = prepareWholeText(copy, area, number, tail);
   if (rc == 0) {
     addNoteLine(copy, "");
+    // Into an area of the same set the copy is the original's bytes, named by the original's
+    // own CHRS and CHARSET lines; into an area of another set it is encoded into that one.
+    TextSet to = targetSet(target, from);
+    const bool same = to == from;
+    if (!same && !recode(copy, tail, copy.stop.keepLines + 1, from, to, target)) return true;
+    WritingSet writing(to, isAsciiOnly(copy));
+    CarriedLines carried(same && !from.bytes ? named : std::vector<std::string>{});
     rc = messageBase(target).saveNew(h, copy.text, copy.notes, target, logActionFor(kind), {},
                                      composeState.sameArea, nullptr, tail, echoTrailer(target),
                                      area);

@@ -342,6 +342,72 @@ TEST_F(ForwardTest, PointForwardsIntoEchoFromItsPrivateNet) {
   EXPECT_EQ(storedWord(s, kOffDestNode), 7);
 }
 
+// A copy into an area of the same set carries the original's bytes and the lines that name its
+// set, as they are; into an area whose CHARSET file names another set it is encoded into that
+// set (names too) and named by it, with the question for a character the set cannot hold.
+TEST_F(ForwardTest, CopyCarriesTheSetOrEncodesIntoTheAreas) {
+  config.setCharset = true;
+  const std::string notes =
+      "* Message is Copied by Joe Sysop On 2:280/1\r\n"
+      "* Original message from area \"Net\"\r\n"
+      "* Message originally created at 2:280/1\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string areaSet;                 // the local area's CHARSET file, "" for none
+    std::vector<std::string> lines;      // the original's text
+    std::string from;                    // its From name
+    const char* answer;                  // keys for the question, "" when none comes
+    std::string body;                    // the copy's body after its notes ("" nothing saved)
+    std::string savedFrom;
+  } cases[] = {
+      {"same set: its CHRS line in small letters and its CHARSET line kept as written", "",
+       {"\x01" "CHRS: cp866 2", "\x01" "CHARSET: CP866", "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\xa5"},
+       "\x81\xae\xe0\xa8\xe1", "",
+       "\x01" "CHRS: cp866 2\r\n\x01" "CHARSET: CP866\r\n" + notes +
+           "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\xa5\r\n",
+       "\x81\xae\xe0\xa8\xe1"},
+      {"the area's CHARSET file names the same set", "CP866",
+       {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"}, "Bob", "",
+       "\x01" "CHRS: CP866 2\r\n" + notes + "\x8f\xe0\xa8\xa2\xa5\xe2\r\n", "Bob"},
+      {"KOI8-R into a CP866 area", "CP866",
+       {"\x01" "CHARSET: KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4"}, "\xe2\xcf\xd2\xc9\xd3", "",
+       "\x01" "CHRS: CP866 2\r\n\x01" "CHARSET: CP866\r\n" + notes + "\x8f\xe0\xa8\xa2\xa5\xe2\r\n",
+       "\x81\xae\xe0\xa8\xe1"},
+      {"UTF-8 with a euro into CP866: written in UTF-8", "CP866",
+       {"\x01" "CHRS: UTF-8 4", "5 \u20ac \u041f\u0440\u0438\u0432\u0435\u0442"}, "Bob", "<Enter>",
+       "\x01" "CHRS: UTF-8 4\r\n\x01" "CHARSET: UTF-8\r\n" + notes +
+           "5 \u20ac \u041f\u0440\u0438\u0432\u0435\u0442\r\n",
+       "Bob"},
+      {"UTF-8 with a euro into CP866: the nearest characters", "CP866",
+       {"\x01" "CHRS: UTF-8 4", "5 \u20ac \u041f\u0440\u0438\u0432\u0435\u0442"}, "Bob",
+       "<Right><Enter><Enter>",
+       "\x01" "CHRS: CP866 2\r\n\x01" "CHARSET: CP866\r\n" + notes + "5 EUR \x8f\xe0\xa8\xa2\xa5\xe2\r\n",
+       "Bob"},
+      {"UTF-8 with a euro into CP866: given up", "CP866",
+       {"\x01" "CHRS: UTF-8 4", "5 \u20ac"}, "Bob", "<Right><Right><Enter>", "", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    config.setCharset = true;
+    if (!c.areaSet.empty()) writeBytes(areaDir(local) / "CHARSET", c.areaSet + "\r\n");
+    MsgHeader h = header("Subject");
+    h.fromName = c.from;
+    h.origAddr = config.mainAddress;
+    writeMessage(net, 4, h, c.lines);
+    show(net, 4);
+    bool saved = false;
+    ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>"s + c.answer, &saved)) << c.what;
+    EXPECT_EQ(saved, !c.body.empty()) << c.what;
+    if (c.body.empty()) {
+      EXPECT_FALSE(exists(local, 1)) << c.what;
+      continue;
+    }
+    const std::string f = file(local, 1);
+    EXPECT_EQ(f.substr(kStoredHeaderSize), c.body + '\0') << c.what;
+    EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), c.savedFrom) << c.what;
+  }
+}
+
 TEST_F(ForwardTest, GivenUpOrRefused) {
   show(net, 2);
   const std::set<std::string> before = dirNames(areaDir(net));

@@ -388,11 +388,14 @@ std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
               hex8(nextMsgIdSerial()));
     if (!replyToId.empty()) queueLine("\x01" "REPLY: " + std::string(replyToId));
   }
-  for (std::string& line : charsetKludgeLines(kind, savedTextSet)) queueLine(std::move(line));
+  for (std::string line : carriedCharsetLines.empty() ? charsetKludgeLines(kind, savedTextSet)
+                                                      : carriedCharsetLines)
+    queueLine(std::move(line));
   return kludgeQueue;
 }
 
 SavedTextSet savedTextSet;
+std::vector<std::string> carriedCharsetLines;
 
 std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& ts) {
   std::vector<std::string> lines;
@@ -443,6 +446,7 @@ std::string originAddressText(const MsgLines& t) {
 void resetMsgTextState() {
   lastMsgIdSerial = 0;
   msgIdSerialUsed = false;
+  carriedCharsetLines.clear();
 }
 
 }  // namespace kavel

@@ -179,13 +179,18 @@ struct SavedTextSet {
   Charset set;
 };
 extern SavedTextSet savedTextSet;
+// A copy of a message read, in the set it came in (forward, re-send, copy): the original's own
+// CHRS and CHARSET lines, which the saves write as they are instead of the ones made for the
+// set. Empty: none carried.
+extern std::vector<std::string> carriedCharsetLines;
 // The CHRS and CHARSET lines a save into an area of that kind writes for the set given
 // (CHARSET only as SETCHARSET asks).
 std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& ts);
 
 // The kludge lines of h as it will be written into an area of that kind: FMPT, TOPT, INTL
 // (netmail), MSGID, REPLY (netmail and echo: names replyToId, the MSGID of the message
-// answered, when not empty), CHRS and CHARSET (charsetKludgeLines of savedTextSet). At most
+// answered, when not empty), CHRS and CHARSET (carriedCharsetLines, else charsetKludgeLines
+// of savedTextSet). At most
 // 10, each only while memory is not short.
 std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
                                             std::string_view replyToId);
