@@ -65,9 +65,10 @@ void prepareHeader(MsgHeader& h, const MsgHeader& original) {
   if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
 }
 
-void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
+// The names are UTF-8 here (utf8), or the bytes of a translation of the user's own.
+void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts, bool utf8) {
   MsgHeader& h = copy.header;
-  const std::string sysop = toMessage(config.sysopName);
+  const std::string sysop = utf8 ? configTextUtf8(config.sysopName) : toMessage(config.sysopName);
   switch (kind) {
     case kComposeForward:
       h.attributes |= kAttrKillSent;
@@ -80,7 +81,7 @@ void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
       addNoteLine(copy, kReSentNote);
       addNoteLine(copy, std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
       addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
-      h.fromName = cutTo(sysop, kNameMax);
+      h.fromName = utf8 ? sysop : cutTo(sysop, kNameMax);
       h.origAddr = config.mainAddress;
       opts.editTo = true;
       opts.editSubject = true;
@@ -153,20 +154,35 @@ Unencodable firstUnencodableIn(std::string_view utf8, Charset cs, int firstLine)
   return u;
 }
 
-// The copy in another set than the original's: its text, names, subject, notes and the rest of
-// a long body (`tail`, lines from restLine on) decoded from `from` and encoded into `to`, with
-// the question every save asks about a character `to` cannot hold (`to` may become UTF-8).
-// False when the user goes back instead: nothing is to be saved.
-bool recode(Message& copy, std::string& tail, int restLine, const TextSet& from, TextSet& to,
-            AreaPos target) {
+// The notes of a copy, one a line, as firstUnencodableIn reads them.
+std::string joinedNotes(const Message& copy) {
+  std::string all;
+  for (const std::string& n : copy.notes) all += n + '\r';
+  return all;
+}
+
+// The copy written in `to` (names, subject and notes UTF-8 by now). Its text and the rest of a
+// long body (`tail`, lines from restLine on) stay the original's bytes when `to` is the
+// original's set and names, subject and notes fit in it; otherwise they are decoded from `from`
+// and everything is encoded into `to`, with the question every save asks about a character
+// `to` cannot hold (`to` may become UTF-8). False when the user goes back instead: nothing is
+// to be saved. *same tells whether the text stayed the original's bytes.
+bool encodeCopy(Message& copy, std::string& tail, int restLine, const TextSet& from, TextSet& to,
+                AreaPos target, bool& same) {
+  const Unencodable inNotes = firstUnencodableIn(joinedNotes(copy), to.set, 0);
+  same = to == from && !inNotes.found && !findUnencodable(copy.header, MsgLines{}, to).found;
+  if (same) {
+    encodeHeader(copy.header, to);
+    for (std::string& n : copy.notes) n = fromUtf8(n, to);
+    return true;
+  }
   decodeText(copy.text, from);
-  decodeHeader(copy.header, from);
-  for (std::string& n : copy.notes) n = toUtf8(n, from);
   std::string rest = toUtf8(tail, from);
   bool replace = false;
-  // The rest of a long body is never in the editor: a character there is asked about as one
-  // of the text would be, before anything is encoded.
-  const Unencodable inRest = firstUnencodableIn(rest, to.set, restLine);
+  // The notes and the rest of a long body are never in the editor: a character there is asked
+  // about as one of the text would be, before anything is encoded.
+  const Unencodable inRest =
+      inNotes.found ? inNotes : firstUnencodableIn(rest, to.set, restLine);
   if (inRest.found && !findUnencodable(copy.header, copy.text, to).found) {
     SetChoice choice = configuredSetChoice(target);
     if (choice == SetChoice::kAsk) choice = askSetChoice(inRest, to);
@@ -175,12 +191,14 @@ bool recode(Message& copy, std::string& tail, int restLine, const TextSet& from,
     replace = choice == SetChoice::kReplace;
   }
   if (!encodeDraft(copy, to, target)) return false;
-  for (std::string& n : copy.notes) n = fromUtf8(n, to);
-  if (to.set.isUtf8() || !(replace || inRest.found)) {
-    tail = fromUtf8(rest, to);
-  } else {
-    tail = encodeNearest(decodeUtf8(rest), to.set).bytes;
-  }
+  // What encodeDraft does not cover: replaced by the nearest characters once the set is
+  // settled (a character the set cannot hold was asked about above or by encodeDraft).
+  auto encoded = [&](const std::string& utf8) {
+    return to.set.isUtf8() || !(replace || inRest.found) ? fromUtf8(utf8, to)
+                                                         : encodeNearest(decodeUtf8(utf8), to.set).bytes;
+  };
+  for (std::string& n : copy.notes) n = encoded(n);
+  tail = encoded(rest);
   return true;
 }
 
@@ -210,9 +228,13 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
     h.attributes &= static_cast<uint16_t>(~kAttrFileAttached);
     opts.foreignSubject = true;
   }
+  // Names, subject and notes are UTF-8 while the copy is made (the header entry edits them by
+  // characters), the text keeps its bytes; both are settled before the save.
+  HeaderFieldsUtf8 fields(!from.bytes);
+  if (!from.bytes) decodeHeader(h, from);
   const KindText text = kindText(kind);
   StatusText(text.title);
-  addKindNotes(copy, kind, opts);
+  addKindNotes(copy, kind, opts, !from.bytes);
 
   AreaPos target = area;
   AreaList(target, text.mode);
@@ -234,7 +256,7 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   fixUpAddresses(h, t->kind, kind == kComposeReSend);
   h.dateText = dateTextNow();
   if (!t->scanned) messageBase(target).scan(target, false);
-  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1));
+  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1), editorDecoding(from));
 
   // The text without its control and trailer lines, and all of it: a copy cut at the
   // reader's 297 lines would lose the rest of the original for good once it is killed.
@@ -244,9 +266,13 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
     addNoteLine(copy, "");
     // Into an area of the same set the copy is the original's bytes, named by the original's
     // own CHRS and CHARSET lines; into an area of another set it is encoded into that one.
+    // The bytes of a translation of the user's own go on as they are, as they always did.
     TextSet to = targetSet(target, from);
-    const bool same = to == from;
-    if (!same && !recode(copy, tail, copy.stop.keepLines + 1, from, to, target)) return true;
+    bool same = from.bytes;
+    if (!from.bytes &&
+        !encodeCopy(copy, tail, copy.stop.keepLines + 1, from, to, target, same)) {
+      return true;
+    }
     WritingSet writing(to, isAsciiOnly(copy));
     CarriedLines carried(same && !from.bytes ? named : std::vector<std::string>{});
     rc = messageBase(target).saveNew(h, copy.text, copy.notes, target, logActionFor(kind), {},

@@ -408,6 +408,34 @@ TEST_F(ForwardTest, CopyCarriesTheSetOrEncodesIntoTheAreas) {
   }
 }
 
+// A re-send names the sysop (KAVEL.CFG holds UTF-8) in the original's set when it can: a CP866
+// message stays CP866, its text the original's bytes. Latin-1 cannot hold a Cyrillic name: the
+// question comes, and UTF-8 writes the whole copy in UTF-8.
+TEST_F(ForwardTest, ReSentUnderANameTheSetMayNotHold) {
+  config.sysopName = "\u0411\u043e\u0440\u0438\u0441";
+  const std::string boris866 = "\x81\xae\xe0\xa8\xe1";
+  writeMessage(net, 4, header("Subject"), {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"});
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><Enter>"));
+  std::string f = file(net, 5);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), boris866);
+  EXPECT_EQ(f.substr(kStoredHeaderSize),
+            "\x01" "CHRS: CP866 2\r\n* Message is Re-Sent\r\n"
+            "* Originally from Alice Sender On 2:280/5\r\n"
+            "* Originally to Bob Receiver On 2:280/6\r\n"
+            "* Message originally created at 2:280/1\r\n\r\n"
+            "\x8f\xe0\xa8\xa2\xa5\xe2\r\n\0"s);
+
+  writeMessage(net, 6, header("Subject"), {"\x01" "CHRS: LATIN-1 2", "Gr\xfc\xdf" "e"});
+  show(net, 6);
+  ASSERT_TRUE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><Enter><Enter>"));
+  f = file(net, 7);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), config.sysopName);
+  EXPECT_NE(f.find("\x01" "CHRS: UTF-8 4\r\n"), std::string::npos) << f.substr(kStoredHeaderSize);
+  EXPECT_EQ(f.find("LATIN-1"), std::string::npos);
+  EXPECT_NE(f.find("\r\nGr\u00fc\u00df" "e\r\n"), std::string::npos);
+}
+
 TEST_F(ForwardTest, GivenUpOrRefused) {
   show(net, 2);
   const std::set<std::string> before = dirNames(areaDir(net));
