@@ -277,6 +277,8 @@ WritingSet::WritingSet(const TextSet& ts, bool asciiOnly) : previous_(savedTextS
 
 WritingSet::~WritingSet() { savedTextSet = previous_; }
 
+bool isAsciiText(std::string_view s) { return allAscii(s); }
+
 bool isAsciiOnly(const Message& m) {
   const MsgHeader& h = m.header;
   if (!allAscii(h.fromName) || !allAscii(h.toName) || !allAscii(h.subject)) return false;

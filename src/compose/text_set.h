@@ -117,6 +117,8 @@ class WritingSet {
   SavedTextSet previous_;
 };
 
+// Whether a text holds ASCII alone.
+bool isAsciiText(std::string_view s);
 // Whether the names, subject, notes and text of a message hold ASCII alone (no set to name).
 bool isAsciiOnly(const Message& m);
 

@@ -6,6 +6,7 @@
 #include "editor/line_ops.h"
 #include "editor/wrap.h"
 #include "platform/text.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 
@@ -385,12 +386,17 @@ Redraw toggleCase(MsgLines& t, EditorState& s) {
 }
 
 std::string initialsMarker(std::string_view toName) {
+  // The first character of each word, whole: a Cyrillic initial is two bytes of UTF-8.
+  auto initial = [](std::string_view word) {
+    size_t end = 0;
+    if (!word.empty()) decodeUtf8At(word, end);
+    return word.substr(0, end);
+  };
   std::string marker;
-  std::string_view first = wordAt(toName, 1), second = wordAt(toName, 2);
-  if (!first.empty()) marker.push_back(first[0]);
-  if (!second.empty()) marker.push_back(second[0]);
+  marker += initial(wordAt(toName, 1));
+  marker += initial(wordAt(toName, 2));
   marker += "> ";
-  return cutTo(marker, 4);
+  return marker;
 }
 
 // A line that the exchange would push past 80 characters is left as it is.

@@ -18,6 +18,8 @@
 #include "reader/translation_commands.h"
 #include "platform/text.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
+#include "ui/cp437.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
@@ -38,7 +40,16 @@ MsgLines& text() { return editorState.message->text; }
 // ---- Handlers: each a thin call of a buffer operation or a service on the editor's state ----
 
 Redraw typeKey(uint8_t key) {
-  // The typing table turns the screen character into a message character; 0 refuses it.
+  // A character comes as its UTF-8 bytes: its screen byte, through the typing table, gives
+  // the message character; 0 (or no screen byte) refuses it.
+  if (key >= 0x80) {
+    std::string bytes(1, static_cast<char>(key));
+    while (rawCharContinues()) bytes.push_back(static_cast<char>(nextKeyByte()));
+    size_t at = 0;
+    const int b = unicodeToScreen(decodeUtf8At(bytes, at));
+    if (b < 0) return Redraw::kNothing;
+    key = static_cast<uint8_t>(b);
+  }
   uint8_t c = translateState.currentTranslation.typing[key];
   if (c == 0) return Redraw::kNothing;
   return typeCharacter(text(), st(), c);

@@ -57,7 +57,7 @@ Redraw findText(MsgLines& t, EditorState& s, bool again) {
   if (!again && !askFindText(s.findText)) return Redraw::kNothing;
   if (s.findText.empty()) return Redraw::kNothing;
   StatusBox(std::string(kSearchingText) + s.findText);
-  TextPosition found = findAfter(t, s.line, s.column, typedToMessage(s.findText));
+  TextPosition found = findAfter(t, s.line, s.column, typedToMessage(screenBytesOf(s.findText)));
   Redraw r = Redraw::kNothing;
   if (found.line > 0) {
     s.top = std::min(found.line, kMaxLines + 1 - s.rows);

@@ -12,6 +12,7 @@
 #include "editor/line_ops.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "translate/text_columns.h"
 #include "translate/translate.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
@@ -190,9 +191,9 @@ namespace {
 std::string initialMask() {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();
-  if (ec || !nameSurvivesScreen(dir)) return std::string(kAllFiles);
-  std::string mask = withTrailingSeparator(nameToScreen(dir)) + std::string(kAllFiles);
-  return mask.size() <= kFindTextMax ? mask : std::string(kAllFiles);
+  if (ec || !nameIsEditableText(dir)) return std::string(kAllFiles);
+  std::string mask = withTrailingSeparator(dir) + std::string(kAllFiles);
+  return textColumns(mask) <= static_cast<int>(kFindTextMax) ? mask : std::string(kAllFiles);
 }
 
 bool askMask(std::string& mask) {
@@ -282,7 +283,7 @@ Redraw importFile(MsgLines& t, EditorState& s) {
   if (!askMask(typed) || typed.empty()) return Redraw::kNothing;
   if (typed.back() == '/' || typed.back() == '\\') typed.pop_back();
   if (typed.empty()) return Redraw::kNothing;
-  const std::string mask = screenToName(typed);
+  const std::string& mask = typed;  // the field holds UTF-8, as names are spelled
   // The directory current now is current again afterwards, whatever the picker did.
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);

@@ -146,6 +146,7 @@ bool stringSearch(AreaPos area, uint16_t& number) {
   std::string text;
   bool entered = LineInput(kFieldColumn, kFieldRow, static_cast<int>(kSearchTextMax), fieldFg,
                            fieldBg, true, false, text);
+  text = toMessage(screenBytesOf(text));  // the characters as the message bytes searched for
   WriteText(kFieldColumn, kFieldRow, frame, back, std::string(kSearchTextMax, ' '));
   WriteText(kFieldColumn, kFieldRow, fieldFg, fieldBg, toScreen(text));
   if (!entered || text.empty()) {
