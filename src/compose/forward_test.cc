@@ -410,8 +410,9 @@ TEST_F(ForwardTest, CopyCarriesTheSetOrEncodesIntoTheAreas) {
 
 // A re-send names the sysop (KAVEL.CFG holds UTF-8) in the original's set when it can: a CP866
 // message stays CP866, its text the original's bytes. Latin-1 cannot hold a Cyrillic name: the
-// question comes, and UTF-8 writes the whole copy in UTF-8.
-TEST_F(ForwardTest, ReSentUnderANameTheSetMayNotHold) {
+// question comes, and UTF-8 writes the whole copy in UTF-8. A name typed in the header entry
+// gets the question as well.
+TEST_F(ForwardTest, NamesTheSetMayNotHold) {
   config.sysopName = "\u0411\u043e\u0440\u0438\u0441";
   const std::string boris866 = "\x81\xae\xe0\xa8\xe1";
   writeMessage(net, 4, header("Subject"), {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"});
@@ -434,6 +435,15 @@ TEST_F(ForwardTest, ReSentUnderANameTheSetMayNotHold) {
   EXPECT_NE(f.find("\x01" "CHRS: UTF-8 4\r\n"), std::string::npos) << f.substr(kStoredHeaderSize);
   EXPECT_EQ(f.find("LATIN-1"), std::string::npos);
   EXPECT_NE(f.find("\r\nGr\u00fc\u00df" "e\r\n"), std::string::npos);
+
+  // A To name typed in the header entry that CP866 cannot hold: the nearest characters.
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeForward,
+                      "<Enter><CtrlBackspace>Zo\u00eb<Enter><Enter><Enter><Right><Enter><Enter>"));
+  f = file(net, 8);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffToUserName, 36), "Zoe");
+  EXPECT_EQ(f.find("\x01" "CHRS: CP866 2\r\n"), kStoredHeaderSize) << f.substr(kStoredHeaderSize);
+  EXPECT_NE(f.find("\r\n\x8f\xe0\xa8\xa2\xa5\xe2\r\n"), std::string::npos);
 }
 
 TEST_F(ForwardTest, GivenUpOrRefused) {
