@@ -190,8 +190,7 @@ std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& t
 // The kludge lines of h as it will be written into an area of that kind: FMPT, TOPT, INTL
 // (netmail), MSGID, REPLY (netmail and echo: names replyToId, the MSGID of the message
 // answered, when not empty), CHRS and CHARSET (carriedCharsetLines, else charsetKludgeLines
-// of savedTextSet). At most
-// 10, each only while memory is not short.
+// of savedTextSet). At most 10, each only while memory is not short.
 std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
                                             std::string_view replyToId);
 // The MSGID serial of the next new message: the later of secondsNow() and the last one + 1,
