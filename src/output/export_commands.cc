@@ -109,8 +109,9 @@ Placing askPlacing(const std::string& path) {
 int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos area,
                      const ExportOptions& options, std::string& text) {
   text.clear();
-  appendMessageHeading(text, m, number, area, options);
-  MessageLineWriter lines(text, options, messageDecoding(m.text));
+  const TextDecoding decoding = outputDecoding(m, options);
+  appendMessageHeading(text, m, number, area, options, decoding);
+  MessageLineWriter lines(text, options, decoding);
   const BodyReadStop& stop = m.stop;
   const bool cut = stop.cut && stop.area == area && stop.number == number;
   const int held = cut ? stop.keepLines : lastLine(m.text);

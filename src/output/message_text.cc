@@ -1,6 +1,7 @@
 #include "output/message_text.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "address/nodelist.h"
@@ -70,14 +71,24 @@ std::string fitted(std::string_view text, size_t width, bool pad, const ExportOp
 
 }  // namespace
 
-std::string outputText(std::string_view text, const ExportOptions& options,
-                       const TextDecoding& decoding) {
-  if (!options.translateText && !options.utf8Text) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
+void appendOutputText(std::string& out, std::string_view text, const ExportOptions& options,
+                      const TextDecoding& decoding) {
+  const auto ascii = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+  };
+  // ASCII is itself in every set KAVEL decodes, and in the screen's code page; well-formed
+  // UTF-8 read as UTF-8 is already what the UTF-8 choice writes.
+  if ((!options.translateText && !options.utf8Text) || (decoding.decoded && ascii(text)) ||
+      (options.utf8Text && decoding.decoded && decoding.set.isUtf8() && isValidUtf8(text))) {
+    out += text;
+    return;
+  }
   if (!decoding.decoded) {
     const std::string screen = toScreen(text);
-    if (!options.utf8Text) return screen;
+    if (!options.utf8Text) {
+      out += screen;
+      return;
+    }
     for (char c : screen) {
       const uint8_t b = static_cast<uint8_t>(c);
       if (b < 0x80) {
@@ -86,7 +97,13 @@ std::string outputText(std::string_view text, const ExportOptions& options,
         appendUtf8(screenToUnicode(b), out);
       }
     }
-    return out;
+    return;
+  }
+  if (options.utf8Text && !decoding.set.isUtf8()) {
+    // A byte of a single-byte set is looked up straight away: one table read a byte.
+    const std::array<char32_t, 256>& table = byteTable(decoding.set);
+    for (char c : text) appendUtf8(table[static_cast<uint8_t>(c)], out);
+    return;
   }
   const std::u32string chars = decodeText(text, decoding.set);
   for (char32_t cp : chars) {
@@ -100,17 +117,26 @@ std::string outputText(std::string_view text, const ExportOptions& options,
       out += b >= 0x80 ? static_cast<char>(b) : ' ';
     }
   }
+}
+
+std::string outputText(std::string_view text, const ExportOptions& options,
+                       const TextDecoding& decoding) {
+  std::string out;
+  appendOutputText(out, text, options, decoding);
   return out;
 }
 
+TextDecoding outputDecoding(const Message& m, const ExportOptions& options) {
+  return options.translateText || options.utf8Text ? messageDecoding(m.text) : TextDecoding{};
+}
+
 void appendMessageHeading(std::string& out, const Message& m, uint16_t number, AreaPos area,
-                          const ExportOptions& options) {
+                          const ExportOptions& options, const TextDecoding& decoding) {
   const MsgHeader& h = m.header;
   const AreaRecord* a = areaAt(area);
   const bool netmail = a != nullptr && a->kind == kAreaNetmail;
   // Translated text is in the screen's character set, or in UTF-8: names and subject go with
   // it, so the file holds one character set, not two.
-  const TextDecoding decoding = messageDecoding(m.text);
   auto shown = [&](std::string_view s) { return outputText(s, options, decoding); };
 
   line(out, "");
@@ -167,9 +193,9 @@ void MessageLineWriter::add(std::string_view text) {
   if (kludge && !options_.seeKludges) return;
   if (kludge && options_.kludgeAt) {
     out_ += '@';
-    out_ += outputText(text.substr(1, kKludgeAtKeep), options_, decoding_);
+    appendOutputText(out_, text.substr(1, kKludgeAtKeep), options_, decoding_);
   } else {
-    out_ += outputText(text, options_, decoding_);
+    appendOutputText(out_, text, options_, decoding_);
   }
   out_ += kLineEnd;
 }
@@ -180,8 +206,9 @@ void appendMessageEnd(std::string& out, const ExportOptions& options) {
 
 void appendMessageText(std::string& out, const Message& m, uint16_t number, AreaPos area,
                        const ExportOptions& options) {
-  appendMessageHeading(out, m, number, area, options);
-  MessageLineWriter lines(out, options, messageDecoding(m.text));
+  const TextDecoding decoding = outputDecoding(m, options);
+  appendMessageHeading(out, m, number, area, options, decoding);
+  MessageLineWriter lines(out, options, decoding);
   const int last = lastLine(m.text);
   for (int i = 1; i <= last; ++i) lines.add(m.text.lines[static_cast<size_t>(i)]);
   appendMessageEnd(out, options);

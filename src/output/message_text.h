@@ -23,6 +23,9 @@ struct MsgLines;
 // through the showing table first, as the reader does.
 std::string outputText(std::string_view text, const ExportOptions& options,
                        const TextDecoding& decoding);
+// The same appended to out.
+void appendOutputText(std::string& out, std::string_view text, const ExportOptions& options,
+                      const TextDecoding& decoding);
 
 // Appends message `number` of `area` (m: its header, text, MSGID and REPLY values) in the
 // export layout, as the options say. Names and subject are read with the decoding of the text,
@@ -30,10 +33,15 @@ std::string outputText(std::string_view text, const ExportOptions& options,
 void appendMessageText(std::string& out, const Message& m, uint16_t number, AreaPos area,
                        const ExportOptions& options);
 
+// The decoding the options need for m: the message's (messageDecoding), or none when its bytes
+// are written as they are.
+TextDecoding outputDecoding(const Message& m, const ExportOptions& options);
+
 // The same in three steps, for a text that comes in pieces (a message longer than 300 lines):
-// the heading block, the text lines one by one, the end (the form feed).
+// the heading block, the text lines one by one, the end (the form feed); decoding is
+// outputDecoding's.
 void appendMessageHeading(std::string& out, const Message& m, uint16_t number, AreaPos area,
-                          const ExportOptions& options);
+                          const ExportOptions& options, const TextDecoding& decoding);
 class MessageLineWriter {
  public:
   MessageLineWriter(std::string& out, const ExportOptions& options, const TextDecoding& decoding)
