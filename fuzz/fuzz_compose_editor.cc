@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
+#include "translate/text_columns.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -34,7 +35,10 @@ namespace {
 // The text buffer as every reader of it expects it.
 void requireSoundText() {
   for (int i = 0; i <= kMaxLines; ++i) {
-    require(readerState.shown.text.lines[static_cast<size_t>(i)].size() <= kLineMax, "a line holds at most 80");
+    // Columns, not bytes: the editor's and the quote's lines are UTF-8.
+    require(static_cast<size_t>(textColumns(readerState.shown.text.lines[static_cast<size_t>(i)])) <=
+                kLineMax,
+            "a line takes at most 80 columns");
     require(readerState.shown.text.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
   }
   require(readerState.shown.text.lines[0].empty(), "line 0 stays empty");
@@ -92,7 +96,7 @@ void runImport(const uint8_t* data, size_t size) {
   const int before = lastLine(readerState.shown.text);
   const int at = 1 + in.byte() % (before + 1);
   const size_t piece = 1 + in.byte();  // the file arrives in pieces of this size
-  TextImporter importer(readerState.shown.text, editorState, at, false);
+  TextImporter importer(readerState.shown.text, editorState, at, FileSet{});
   for (std::string_view rest = in.rest; !rest.empty();) {
     const std::string_view part = rest.substr(0, piece);
     rest.remove_prefix(part.size());

@@ -7,6 +7,7 @@
 #include "address/user_list.h"
 #include "compose/header_entry.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "core/config.h"
 #include "platform/text.h"
 #include "translate/translate.h"
@@ -27,9 +28,15 @@ constexpr int kNameWidth = 36, kAddressWidth = 20;
 
 constexpr std::string_view kSkipButton = "   Skip   ";
 
+// The name is bytes of the message written (the text's CC: lines), edited through the
+// translation's tables; the address as it is.
 bool field(int column, int width, bool translate, std::string& text) {
-  return LineInput(column, kRow, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
-                   translate, false, text);
+  std::string work = translate ? bytePathForInput(text) : text;
+  if (!LineInput(column, kRow, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
+                 translate, false, work))
+    return false;
+  text = translate ? bytePathFromInput(work) : work;
+  return true;
 }
 
 void drawWindow(const CarbonCopy& cc) {

@@ -267,8 +267,8 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
   TextSet ts = messageSet(m.text);
   decodeText(m.text, ts);
   decodeHeader(h, ts);
-  const TextDecoding shown = editorDecoding(ts);
-  HeaderFieldsUtf8 fields(!ts.bytes);
+  const TextDecoding shown = editorDecoding();
+  HeaderFieldsUtf8 fields(true);
 
   // Once edited, the text stays recoverable through the menu until it is saved or given up.
   std::optional<HeldText> held;

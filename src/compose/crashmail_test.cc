@@ -9,11 +9,13 @@
 
 #include "reader/reader_state.h"
 #include "compose/routing.h"
+#include "compose/save_series.h"
 #include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgbase_test_util.h"
+#include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
 #include "reader/reader_screen.h"
 #include "translate/charsets.h"
@@ -96,22 +98,22 @@ class CrashmailTest : public MsgbaseTest {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffAttribute) &
            kAttrSent;
   }
-  // A text typed in UTF-8, saved as a composed message is: encoded into its set, named by
-  // the CHRS and CHARSET lines the save writes for it.
+  // A text typed in UTF-8, saved as the composing flows save it: encoded into its set, named
+  // by the CHRS and CHARSET lines the save writes for it, through saveInSeries.
   uint16_t saveInSet(const MsgHeader& h, AreaPos area, const std::vector<std::string>& utf8,
                      Charset cs) {
     Message m;
     clearMessage(m);
     m.header = h;
     for (size_t i = 0; i < utf8.size(); ++i) m.text.lines[i + 1] = utf8[i];
+    fixUpAddresses(m.header, kAreaEcho);
     TextSet ts{false, cs};
     EXPECT_TRUE(encodeDraft(m, ts, area));
     EXPECT_EQ(ts.set, cs);  // every character held: no question, no change of set
     WritingSet writing(ts, isAsciiOnly(m));
-    uint16_t n = 0;
-    EXPECT_EQ(saveNewMessage(m.header, m.text, {}, area, kLogNew, {}, false, &n, {}, echoTrailer(area)),
-              0);
-    return n;
+    SaveSeries series;
+    EXPECT_EQ(saveInSeries(series, m, area, kLogNew, {}, area), 0);
+    return series.written.empty() ? 0 : series.written[0].number;
   }
   AreaPos net, echo;
 };

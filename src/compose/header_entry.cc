@@ -9,6 +9,7 @@
 #include "compose/attach.h"
 #include "compose/routing.h"
 #include "compose/status_flags.h"
+#include "compose/text_set.h"
 #include "core/config.h"
 #include "platform/text.h"
 #include "reader/reader_screen.h"
@@ -85,13 +86,16 @@ void drawEntry(const MsgHeader& h) {
 // One field. A text longer than the field (a 72-character subject in a 70-column field, an
 // address of 23 characters) is shown cut; when it comes back as shown, nothing was typed and
 // the text stays whole: Enter must never shorten a subject or change an address.
+// A name or the subject (translate) is edited as fieldForInput gives it; an address as it is.
 bool editField(int column, int row, int width, bool translate, std::string& text) {
-  std::string work = text;
+  const std::string before = translate ? fieldForInput(text) : text;
+  std::string work = before;
   if (!LineInput(column, row, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
                  translate && !headerFieldsUtf8, false, work)) {
     return false;
   }
-  if (work != cutChars(text, static_cast<size_t>(width))) text = work;
+  if (work != cutChars(before, static_cast<size_t>(width)))
+    text = translate ? fieldFromInput(work) : work;
   return true;
 }
 

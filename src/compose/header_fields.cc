@@ -8,6 +8,7 @@
 #include "address/user_browser.h"
 #include "address/user_list.h"
 #include "compose/compose_state.h"
+#include "compose/text_set.h"
 #include "platform/text.h"
 #include "reader/reader_screen.h"
 #include "translate/utf8.h"
@@ -45,13 +46,19 @@ void writeLabel(int column, int row, std::string_view text) {
   WriteText(column, row, slot(kSlotHeading), slot(kSlotWindowBack), text);
 }
 
-// One typed field; true when it was left with Enter.
+// One typed field; true when it was left with Enter. A name or the subject (translate) is
+// edited as fieldForInput gives it, and changes only when something was typed (a field longer
+// than its columns comes back cut).
 bool typeField(int column, int row, int width, bool translate, std::string& text) {
+  const std::string before = translate ? fieldForInput(text) : text;
+  std::string work = before;
   ShowCursor();
   const bool entered = LineInput(column, row, width, slot(kSlotSelectedText),
                                  slot(kSlotSelectedBack), translate && !headerFieldsUtf8, false,
-                                 text);
+                                 work);
   HideCursor();
+  if (entered && work != cutChars(before, static_cast<size_t>(width)))
+    text = translate ? fieldFromInput(work) : work;
   return entered;
 }
 

@@ -93,13 +93,11 @@ bool answeredIdWhole(const Message& original) {
          kReplyLineStart + original.msgId.size() <= kLineMax;
 }
 
-// The sysop's name as the header of a message in ts holds it while composing: UTF-8, or the
-// bytes of the typing table on the byte path.
-void startHeader(MsgHeader& h, const TextSet& ts) {
+// The header is UTF-8 while a message is composed; the save encodes it with the text.
+void startHeader(MsgHeader& h) {
   h = MsgHeader{};
   composeState.options = EntryOptions{};
-  h.fromName = ts.bytes ? cutTo(toMessage(config.sysopName), kNameMax)
-                        : configTextUtf8(config.sysopName);
+  h.fromName = configTextUtf8(config.sysopName);
   h.origAddr = config.mainAddress;
 }
 
@@ -121,12 +119,12 @@ TextSet answerTextSet(ReaderState& s, MsgLines& text) {
 }
 
 // Date, then the draft's header in the reader's panel under the number the save will try.
-void showComposeHeader(Message& draft, AreaPos target, const TextSet& ts) {
+void showComposeHeader(Message& draft, AreaPos target) {
   draft.header.dateText = dateTextNow();
   setRecoveryTarget(target, draft);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
   if (a != nullptr && !a->scanned) messageBase(target).scan(target, false);
-  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0, editorDecoding(ts));
+  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0, editorDecoding());
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -264,15 +262,14 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   const bool idWhole = answeredIdWhole(original);
   const TextSet answered = messageSet(original.text);
   const TextSet ts = answerTextSet(s, draft.text);
-  HeaderFieldsUtf8 fields(!ts.bytes);
+  HeaderFieldsUtf8 fields(true);
 
   MsgHeader& h = draft.header;
-  startHeader(h, ts);
+  startHeader(h);
   EntryOptions& opts = composeState.options;
-  h.toName = ts.bytes ? original.header.fromName : toUtf8(original.header.fromName, answered);
+  h.toName = toUtf8(original.header.fromName, answered);
   h.destAddr = original.header.origAddr;
-  h.subject = replySubject(ts.bytes ? original.header.subject
-                                    : toUtf8(original.header.subject, answered));
+  h.subject = replySubject(toUtf8(original.header.subject, answered));
   h.attributes = static_cast<uint16_t>(
       (original.header.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
   h.replyTo = number;
@@ -333,7 +330,7 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
 
   if (!EnterHeader(h, opts, targetKind)) return false;
   fixUpAddresses(h, targetKind);
-  showComposeHeader(draft, plan.target, ts);
+  showComposeHeader(draft, plan.target);
 
   const uint8_t quote = askDialog({kReplyTitle, kHowToQuote},
                                   {kNormalButton, kTechnicalButton, kDontButton, kAbortButton});
@@ -371,15 +368,14 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
   Message& draft = out.draft;
   chooseComposeTranslation(s, draft.text, false);
   const TextSet ts = composeSet();
-  HeaderFieldsUtf8 fields(!ts.bytes);
+  HeaderFieldsUtf8 fields(true);
 
   MsgHeader& h = draft.header;
-  startHeader(h, ts);
+  startHeader(h);
   EntryOptions& opts = composeState.options;
   h.attributes = kAttrLocal;
   if (another) {
-    h.toName = ts.bytes ? s.shown.header.toName
-                        : toUtf8(s.shown.header.toName, messageSet(s.shown.text));
+    h.toName = toUtf8(s.shown.header.toName, messageSet(s.shown.text));
     h.destAddr = s.shown.header.destAddr;
   } else {
     opts.editTo = true;
@@ -394,7 +390,7 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
 
   if (!EnterHeader(h, opts, a->kind)) return false;
   fixUpAddresses(h, a->kind);
-  showComposeHeader(draft, area, ts);
+  showComposeHeader(draft, area);
   ClearText(draft.text);
 
   Plan plan;

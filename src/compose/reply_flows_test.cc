@@ -143,15 +143,6 @@ class ReplyFlowTest : public ReaderFixture {
   static std::string trailer() {
     return "\r\n--- KAVEL 3.00\r\n * Origin: Test System (2:280/1)\r\nSEEN-BY: 280/1\r\n"s;
   }
-
-  // Runs f with these keys; they must all be used.
-  template <class F>
-  auto withKeys(std::string_view keys, F f) {
-    scriptText(keys);
-    auto result = f();
-    EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: " << keys;
-    return result;
-  }
 };
 
 // Keys of the header entry of a netmail reply without a nodelist (every address is unlisted,

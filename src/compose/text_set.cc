@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "compose/compose_state.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@
 #include "ui/buttons.h"
 #include "ui/cp437.h"
 #include "ui/dialog_box.h"
+#include "ui/line_input.h"
 
 namespace kavel {
 
@@ -52,19 +54,31 @@ std::string describeChar(char32_t ch) {
   return s;
 }
 
+// The set a text in ts is checked against and encoded into: on the byte path the screen's code
+// page, whose bytes then go through the typing table.
+Charset encodingSet(const TextSet& ts) { return ts.bytes ? screenSet() : ts.set; }
+
+// Whether ts holds a character beyond ASCII: its set has it, and on the byte path the typing
+// table types its screen byte.
+bool holds(char32_t cp, const TextSet& ts) {
+  const std::optional<uint8_t> b = encodeChar(cp, encodingSet(ts));
+  return b && (!ts.bytes || translateState.currentTranslation.typing[*b] != 0);
+}
+
 // A UTF-8 line encoded; each character the set cannot hold replaced and noted.
-std::string encodeLine(std::string_view utf8, Charset cs, int line,
+std::string encodeLine(std::string_view utf8, const TextSet& ts, int line,
                        std::vector<TextChange>& changes) {
-  if (allAscii(utf8)) return std::string(utf8);
+  if (allAscii(utf8) && !ts.bytes) return std::string(utf8);
   const std::u32string text = decodeUtf8(utf8);
+  const Charset cs = encodingSet(ts);
   if (cs.isUtf8()) return encodeUtf8(text);
   NearestEncoded ne = encodeNearest(text, cs);
   for (Replacement& r : ne.replaced) changes.push_back({line, r.from, std::move(r.to)});
-  return std::move(ne.bytes);
+  return ts.bytes ? toMessage(ne.bytes) : std::move(ne.bytes);
 }
 
 // The first character of a UTF-8 line the set cannot hold: its screen column, 0 for none.
-size_t firstUnencodable(std::string_view utf8, Charset cs, char32_t& ch) {
+size_t firstUnencodable(std::string_view utf8, const TextSet& ts, char32_t& ch) {
   size_t column = 1;
   for (size_t at = 0; at < utf8.size();) {
     if (static_cast<uint8_t>(utf8[at]) < 0x80) {
@@ -73,7 +87,7 @@ size_t firstUnencodable(std::string_view utf8, Charset cs, char32_t& ch) {
       continue;
     }
     const char32_t cp = decodeUtf8At(utf8, at);
-    if (!encodeChar(cp, cs)) {
+    if (!holds(cp, ts)) {
       ch = cp;
       return column;
     }
@@ -92,10 +106,7 @@ TextSet messageSet(const MsgLines& text) {
 
 TextSet composeSet() { return inForce(std::nullopt); }
 
-TextDecoding editorDecoding(const TextSet& ts) {
-  if (ts.bytes) return {};
-  return {true, Charset::utf8(), false};
-}
+TextDecoding editorDecoding(const TextSet&) { return {true, Charset::utf8(), false}; }
 
 std::string configTextUtf8(std::string_view text) {
   std::u32string chars = isValidUtf8(text) ? decodeUtf8(text) : decodeText(text, screenSet());
@@ -103,13 +114,29 @@ std::string configTextUtf8(std::string_view text) {
   return encodeUtf8(chars);
 }
 
+std::string bytePathForInput(std::string_view field) {
+  return encodeUtf8(decodeText(toScreen(field), screenSet()));
+}
+
+std::string bytePathFromInput(std::string_view typed) { return toMessage(screenBytesOf(typed)); }
+
+std::string fieldForInput(std::string_view field) {
+  return headerFieldsUtf8 ? std::string(field) : bytePathForInput(field);
+}
+
+std::string fieldFromInput(std::string_view typed) {
+  return headerFieldsUtf8 ? std::string(typed) : bytePathFromInput(typed);
+}
+
 std::string toUtf8(std::string_view text, const TextSet& ts) {
-  if (ts.bytes || (allAscii(text) && !ts.set.isUtf8())) return std::string(text);
+  if (ts.bytes) return bytePathForInput(text);
+  if (allAscii(text)) return std::string(text);
   return encodeUtf8(decodeText(text, ts.set));
 }
 
 std::string fromUtf8(std::string_view utf8, const TextSet& ts) {
-  if (ts.bytes || allAscii(utf8)) return std::string(utf8);
+  if (ts.bytes) return bytePathFromInput(utf8);
+  if (allAscii(utf8)) return std::string(utf8);
   return kavel::encodeText(decodeUtf8(utf8), ts.set).bytes;
 }
 
@@ -117,10 +144,11 @@ namespace {
 
 std::string encodeFieldNoted(std::string_view utf8, const TextSet& ts, size_t maxBytes,
                              std::vector<TextChange>& changes) {
-  if (ts.bytes) return cutTo(utf8, maxBytes);
-  const std::u32string text = decodeUtf8(utf8);
-  if (ts.set.isUtf8()) return encodeUtf8(std::u32string_view(text).substr(0, cutToBytes(text, ts.set, maxBytes)));
-  std::string bytes = encodeLine(utf8, ts.set, 0, changes);
+  if (!ts.bytes && ts.set.isUtf8()) {
+    const std::u32string text = decodeUtf8(utf8);
+    return encodeUtf8(std::u32string_view(text).substr(0, cutToBytes(text, ts.set, maxBytes)));
+  }
+  std::string bytes = encodeLine(utf8, ts, 0, changes);
   if (bytes.size() > maxBytes) bytes.resize(maxBytes);
   return bytes;
 }
@@ -133,7 +161,6 @@ std::string encodeField(std::string_view utf8, const TextSet& ts, size_t maxByte
 }
 
 void decodeText(MsgLines& text, const TextSet& ts) {
-  if (ts.bytes) return;
   for (int i = 1; i <= kMaxLines; ++i) {
     std::string& line = text.lines[static_cast<size_t>(i)];
     if (!line.empty()) line = toUtf8(line, ts);
@@ -148,10 +175,10 @@ void decodeHeader(MsgHeader& h, const TextSet& ts) {
 
 Unencodable findUnencodable(const MsgLines& text, const TextSet& ts) {
   Unencodable u;
-  if (ts.bytes || ts.set.isUtf8()) return u;
+  if (!ts.bytes && ts.set.isUtf8()) return u;
   const int last = lastLine(text);
   for (int i = 1; i <= last; ++i) {
-    const size_t column = firstUnencodable(text.lines[static_cast<size_t>(i)], ts.set, u.ch);
+    const size_t column = firstUnencodable(text.lines[static_cast<size_t>(i)], ts, u.ch);
     if (column != 0) {
       u.found = true;
       u.line = i;
@@ -164,10 +191,10 @@ Unencodable findUnencodable(const MsgLines& text, const TextSet& ts) {
 
 Unencodable findUnencodable(const MsgHeader& h, const MsgLines& text, const TextSet& ts) {
   Unencodable u;
-  if (ts.bytes || ts.set.isUtf8()) return u;
+  if (!ts.bytes && ts.set.isUtf8()) return u;
   for (std::string_view field : {std::string_view(h.fromName), std::string_view(h.toName),
                                  std::string_view(h.subject)}) {
-    const size_t column = firstUnencodable(field, ts.set, u.ch);
+    const size_t column = firstUnencodable(field, ts, u.ch);
     if (column != 0) {
       u.found = true;
       u.column = column;
@@ -179,10 +206,9 @@ Unencodable findUnencodable(const MsgHeader& h, const MsgLines& text, const Text
 
 std::vector<TextChange> encodeText(MsgLines& text, const TextSet& ts) {
   std::vector<TextChange> changes;
-  if (ts.bytes) return changes;
   for (int i = 1; i <= kMaxLines; ++i) {
     std::string& line = text.lines[static_cast<size_t>(i)];
-    if (!line.empty()) line = encodeLine(line, ts.set, i, changes);
+    if (!line.empty()) line = encodeLine(line, ts, i, changes);
   }
   return changes;
 }
@@ -213,7 +239,8 @@ SetChoice askSetChoice(const Unencodable& first, const TextSet& ts) {
   const std::string where =
       first.line == 0 ? std::string("The header holds ")
                       : "Line " + numberToText(first.line) + " holds ";
-  const std::string setName(ts.bytes ? std::string_view("the set") : charsetName(ts.set));
+  const std::string setName = ts.bytes ? trimBlanks(translateState.currentTranslation.name)
+                                       : std::string(charsetName(ts.set));
   const uint8_t answer = askDialog(
       {where + describeChar(first.ch), setName + " cannot hold it.",
        "Write the message in UTF-8, replace with", "the nearest characters, or edit it?"},
@@ -244,7 +271,6 @@ void showTextChanges(const std::vector<TextChange>& changes) {
 }
 
 bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at) {
-  if (ts.bytes) return true;
   SetChoice choice = SetChoice::kUtf8;  // nothing to decide: the set holds every character
   const Unencodable first = findUnencodable(draft.header, draft.text, ts);
   if (first.found) {
@@ -254,7 +280,7 @@ bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at) {
       if (at != nullptr) *at = first;
       return false;
     }
-    if (choice == SetChoice::kUtf8) ts.set = Charset::utf8();
+    if (choice == SetChoice::kUtf8) ts = TextSet{false, Charset::utf8()};
   }
   std::vector<TextChange> changes = encodeHeader(draft.header, ts);
   std::vector<TextChange> body = encodeText(draft.text, ts);

@@ -18,8 +18,9 @@
 namespace kavel {
 
 // What a message is written in. `bytes`: the translation in force is one of the user's own
-// whose name is no set KAVEL knows; its text is typed through the typing table and saved as
-// those bytes, and no CHRS line names it. Otherwise the text is in `set`.
+// whose name is no set KAVEL knows; its bytes are read through its showing table as the
+// screen's code page and written back through its typing table, as that translation always
+// worked, and no CHRS line names them. Otherwise the text is in `set`.
 struct TextSet {
   bool bytes = false;
   Charset set;
@@ -34,24 +35,33 @@ TextSet messageSet(const MsgLines& text);
 // translation loaded, the screen's code page.
 TextSet composeSet();
 
-// Bytes of a set as UTF-8, and UTF-8 as bytes of a set (each character it cannot hold as "?").
-// For `bytes`, both give the text unchanged.
+// Bytes of a set as UTF-8, and UTF-8 as bytes of a set (each character it cannot hold as "?");
+// for `bytes` through the translation's tables and the screen's code page.
 std::string toUtf8(std::string_view text, const TextSet& ts);
 std::string fromUtf8(std::string_view utf8, const TextSet& ts);
 // UTF-8 encoded into a set and cut to a header field of maxBytes in whole characters.
 std::string encodeField(std::string_view utf8, const TextSet& ts, size_t maxBytes);
 
 // Before the editor: every line of the text, and the names and subject of the header, from
-// the set into UTF-8 (nothing for `bytes`).
+// the set into UTF-8.
 void decodeText(MsgLines& text, const TextSet& ts);
 void decodeHeader(MsgHeader& h, const TextSet& ts);
 
-// How a text and header in ts are shown while composing: as UTF-8, or through the showing
-// table on the byte path.
-TextDecoding editorDecoding(const TextSet& ts);
+// How a text and header are shown while composing: UTF-8, whatever the set (the editor and
+// the header window hold UTF-8 for every set, the byte path included).
+TextDecoding editorDecoding(const TextSet& ts = TextSet{});
 // A name from KAVEL.CFG (the sysop's) in UTF-8: as it is when it is UTF-8, else read in the
 // screen's code page. Cut to kNameMax characters.
 std::string configTextUtf8(std::string_view text);
+
+// A name or subject as LineInput edits it (UTF-8), and what it gives back as the field: as
+// they are while the fields are UTF-8 (headerFieldsUtf8); else the field holds bytes of the
+// translation in force, shown through its showing table in the screen's code page and typed
+// back through its typing table (the ...BytePath pair, for every caller of such bytes).
+std::string fieldForInput(std::string_view field);
+std::string fieldFromInput(std::string_view typed);
+std::string bytePathForInput(std::string_view field);
+std::string bytePathFromInput(std::string_view typed);
 
 // The first character of a UTF-8 text (or of the names and subject) that a set cannot hold.
 struct Unencodable {
@@ -60,7 +70,8 @@ struct Unencodable {
   size_t column = 0;  // screen column in its line, from 1 (a wide character takes two)
   char32_t ch = 0;
 };
-// Nothing found for UTF-8 and `bytes`. Cheap: the save runs it every time.
+// Nothing found for UTF-8. On the byte path, a character the screen's code page lacks or the
+// typing table cannot type. Cheap: the save runs it every time.
 Unencodable findUnencodable(const MsgLines& text, const TextSet& ts);
 Unencodable findUnencodable(const MsgHeader& h, const MsgLines& text, const TextSet& ts);
 

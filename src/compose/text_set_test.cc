@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/config.h"
 #include "editor/editor_state.h"
 #include "msgbase/msgfile.h"
+#include "platform/overrides.h"
 #include "reader/reader_testing.h"
 #include "translate/translate.h"
 #include "translate/utf8.h"
@@ -74,14 +76,6 @@ class TextSetTest : public ReaderFixture {
     for (const std::string& s : l) out += s + "\r\n";
     return out + '\0';
   }
-
-  template <class F>
-  auto withKeys(std::string_view keys, F f) {
-    scriptText(keys);
-    auto result = f();
-    EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: " << keys;
-    return result;
-  }
 };
 
 TEST_F(TextSetTest, EachSetGetsItsBytesItsChrsLineAndTheCharsetLine) {
@@ -125,13 +119,27 @@ TEST_F(TextSetTest, WithoutSetcharsetOnlyTheChrsLineIsWrittenAndTheBytePathNames
   useTranslations({"CP866"});
   EXPECT_EQ(body(save(draftOf("Joe", {"Привет"}), TextSet{false, set("CP866")}, local)),
             lines({"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"}));
-  // A translation of the user's own: the bytes stay as typed, no CHRS line.
+  // A translation of the user's own: its tables between the message's bytes and the screen's
+  // code page (CP437 here), no CHRS line.
   useTranslations({"MYOWN"});
+  translateState.currentTranslation.typing[0x8F] = 0xC5;  // Å typed gives the byte 0xC5
+  translateState.currentTranslation.showing[0xC5] = 0x8F;
+  translateState.currentTranslation.typing[0xE0] = 0;  // α cannot be typed
   config.setCharset = true;
-  const TextSet bytes = composeSet();
+  TextSet bytes = composeSet();
   EXPECT_TRUE(bytes.bytes);
-  EXPECT_EQ(body(save(draftOf("Joe", {"\x8f\xe0"}), bytes, local)),
-            lines({"\x01" "CHARSET: MYOWN", "\x8f\xe0"}));
+  MsgLines t;
+  t.lines[1] = "\xc5";
+  decodeText(t, bytes);
+  EXPECT_EQ(t.lines[1], "Å");
+  EXPECT_EQ(body(save(draftOf("Joe", {"Åb"}), bytes, local)),
+            lines({"\x01" "CHARSET: MYOWN", "\xc5" "b"}));
+  // What the typing table cannot type is asked about like any other set's gap.
+  Message m = draftOf("Joe", {"Åα"});
+  Unencodable at;
+  EXPECT_FALSE(withKeys("E", [&] { return encodeDraft(m, bytes, local, &at); }));
+  EXPECT_EQ(at.ch, U'α');
+  EXPECT_EQ(at.column, 2u);
 }
 
 TEST_F(TextSetTest, FieldsAreCutToTheirSizeInWholeCharacters) {
@@ -328,6 +336,39 @@ TEST_F(TextSetTest, AnAnswerInAnotherSetAsksAndTheEditorReopensOnTheCharacter) {
   EXPECT_NE(b.find(" > XПривет\r\n"), std::string::npos) << b;
 }
 
+TEST_F(TextSetTest, ANewMessageTypedInUtf8IsSavedInTheAreasSet) {
+  useTranslations({"CP866"});
+  ComposeOutcome out;
+  ASSERT_TRUE(withKeys("Вася Пупкин<Enter>Тема<Enter>Hi<Esc>S",
+                       [&] { return NewMessage(readerState, echo, false, &out); }));
+  ASSERT_TRUE(out.saved);
+  const TextSet cp866{false, set("CP866")};
+  ASSERT_EQ(out.series.written.size(), 1u);
+  const std::string file = readBytes(messageFileName(echo, out.series.written[0].number));
+  const MsgHeader stored = loadHeader(storedHeaderFromBytes(file));
+  EXPECT_EQ(stored.toName, fromUtf8("Вася Пупкин", cp866));
+  EXPECT_EQ(stored.subject, fromUtf8("Тема", cp866));
+  EXPECT_TRUE(body(file).starts_with("\x01" "CHRS: CP866 2\r\nHi\r\n")) << body(file);
+}
+
+TEST_F(TextSetTest, AFailedSaveKeepsTheTextAsTypedInUtf8InTheRecoveryFile) {
+  const std::filesystem::path prog = root / "prog";
+  std::filesystem::create_directories(prog);
+  platformOverrides.recoveryDir = prog.string();
+  writeMessage(echo, 1, header("Hi"),
+               {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2", "--- x", " * Origin: x (2:280/5)"});
+  enter(echo, 1);
+  ASSERT_EQ(readMessage(echo, 1, readerState.shown), ReadResult::ok);
+  std::filesystem::remove_all(areaDir(echo));
+  ComposeOutcome out;
+  withKeys("P<Enter>N<Esc>S<Enter><Enter>",
+           [&] { return ReplyMessage(readerState, kComposeReply, echo, 1, &out); });
+  EXPECT_FALSE(out.saved);
+  const std::string kept = readBytes((prog / "KAVEL.REC").string());
+  platformOverrides.recoveryDir.clear();
+  EXPECT_NE(kept.find(" > Привет\n"), std::string::npos) << kept;
+}
+
 TEST_F(TextSetTest, ChangeMessageOnAKoi8MessageSavesItInKoi8) {
   const TextSet koi{false, set("KOI8-R")};
   MsgHeader h = header("Subject");
@@ -348,6 +389,32 @@ TEST_F(TextSetTest, ChangeMessageOnAKoi8MessageSavesItInKoi8) {
   const std::string file = readBytes(messageFileName(local, 5));
   EXPECT_EQ(body(file), lines({"\x01" "CHRS: KOI8-R 2", "Ok " + fromUtf8("Привет, мир", koi)}));
   EXPECT_EQ(loadHeader(storedHeaderFromBytes(file)).fromName, fromUtf8("Жора", koi));
+}
+
+TEST_F(TextSetTest, ChangeMessageWrittenInUtf8NamesItsNewSet) {
+  // A KOI8-R line is renamed; a text that named no set gets a CHRS line at the top.
+  struct Case {
+    const char* what;
+    const char* translation;  // nullptr: none loaded
+    Lines stored;
+    const char* keys;
+    Lines saved;
+  } cases[] = {
+      {"named KOI8-R", nullptr, {"\x01" "CHRS: KOI8-R 2", "\xf0\xd2\xc9\xd7\xc5\xd4"},
+       "<F1><Down><End> €<Esc>Q<Enter>U", {"\x01" "CHRS: UTF-8 4", "Привет €"}},
+      {"named by nothing, read as LATIN-1", "LATIN-1", {"K\xe4se"}, "<F1><End> €<Esc>Q<Enter>U",
+       {"\x01" "CHRS: UTF-8 4", "Käse €"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.translation != nullptr) useTranslations({c.translation});
+    writeMessage(local, 5, header("Subject"), c.stored);
+    enter(local, 5);
+    EXPECT_TRUE(withKeys(c.keys, [&] { return ChangeMessage(readerState, local, 5); }));
+    EXPECT_EQ(body(readBytes(messageFileName(local, 5))), lines(c.saved));
+    TearDown();
+  }
 }
 
 }  // namespace

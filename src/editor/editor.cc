@@ -10,6 +10,8 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/headless.h"
@@ -33,7 +35,15 @@ struct ActiveRun {
 // Where the next run starts (startEditorAt); line 0: the top.
 int startLine = 0, startColumn = 1;
 
+// The lines are UTF-8 while the editor runs (the caller decodes them); a byte that is not
+// becomes U+FFFD, so no command ever works on half a character.
+void makeLinesUtf8(MsgLines& t) {
+  for (std::string& line : t.lines)
+    if (!isValidUtf8(line)) line = validUtf8(line);
+}
+
 void startEditing(Message& m, bool quitOnly) {
+  makeLinesUtf8(m.text);
   EditorState& s = editorState;
   s = EditorState{};
   if (startLine > 0) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editor/deleted_lines.h"
+#include "translate/text_columns.h"
 
 namespace kavel {
 
@@ -43,24 +44,63 @@ int lastLineOf(const MsgLines& t) {
 
 int lineLength(const MsgLines& t, int k) {
   if (k < 1 || k > kMaxLines) return 0;
-  return static_cast<int>(t.lines[static_cast<size_t>(k)].size());
+  return textColumns(t.lines[static_cast<size_t>(k)]);
 }
 
+namespace {
+
+// Calls f(column, start byte, char) for each character of the line, with whether the one
+// before it is a blank; stops when f gives true.
+template <typename F>
+void forEachChar(const std::string& line, F f) {
+  int column = 1;
+  bool blankBefore = false;
+  for (size_t p = 0; p < line.size();) {
+    const TextChar c = textCharAt(line, p);
+    const bool blank = c.end == p + 1 && line[p] == ' ';
+    if (f(column, blank, blankBefore)) return;
+    blankBefore = blank;
+    column += c.columns;
+    p = c.end;
+  }
+}
+
+}  // namespace
+
 bool wordStartsAt(const std::string& line, int p) {
-  if (p < 2 || p > static_cast<int>(line.size())) return false;
-  return line[static_cast<size_t>(p - 1)] != ' ' && line[static_cast<size_t>(p - 2)] == ' ';
+  bool starts = false;
+  forEachChar(line, [&](int column, bool blank, bool blankBefore) {
+    if (column < p) return false;
+    starts = column == p && p >= 2 && !blank && blankBefore;
+    return true;
+  });
+  return starts;
 }
 
 int lastWordStart(const std::string& line, int limit) {
-  for (int p = std::min(limit, static_cast<int>(line.size())); p >= 2; --p)
-    if (wordStartsAt(line, p)) return p;
-  return 0;
+  int found = 0;
+  forEachChar(line, [&](int column, bool blank, bool blankBefore) {
+    if (column > limit) return true;
+    if (column >= 2 && !blank && blankBefore) found = column;
+    return false;
+  });
+  return found;
 }
 
 int firstWordStart(const std::string& line, int from) {
-  for (int p = std::max(from, 2); p <= static_cast<int>(line.size()); ++p)
-    if (wordStartsAt(line, p)) return p;
-  return 0;
+  int found = 0;
+  forEachChar(line, [&](int column, bool blank, bool blankBefore) {
+    if (column >= from && column >= 2 && !blank && blankBefore) {
+      found = column;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+int charColumns(const std::string& line, int column) {
+  return textCharAt(line, byteOfColumn(line, column)).columns;
 }
 
 }  // namespace kavel
