@@ -12,24 +12,62 @@ namespace kavel {
 
 namespace {
 
-// The first character of a UTF-8 text that a set cannot hold; lines counted from firstLine.
-Unencodable firstUnencodableIn(std::string_view utf8, Charset cs, int firstLine) {
-  Unencodable u;
-  if (cs.isUtf8()) return u;
-  int line = firstLine;
-  size_t column = 1;
-  for (size_t at = 0; at < utf8.size();) {
-    const char32_t cp = decodeUtf8At(utf8, at);
-    if (cp == '\r') {
-      ++line;
-      column = 1;
-    } else if (cp >= 0x80 && !encodeChar(cp, cs)) {
-      return Unencodable{true, line, column, cp};
-    } else if (cp != '\n') {
-      ++column;
-    }
+// The first character of UTF-8 lines (each ended by CR, LF ignored) that the set cannot hold,
+// found as the save finds it, a buffer of lines at a time; lines counted from firstLine.
+Unencodable firstUnencodableIn(std::string_view utf8, const TextSet& ts, int firstLine) {
+  MsgLines chunk;
+  int held = 0;
+  int base = firstLine;
+  auto check = [&]() {
+    Unencodable u = findUnencodable(chunk, ts);
+    if (u.found) u.line += base - 1;
+    base += held;
+    held = 0;
+    clearMsgLines(chunk);
+    return u;
+  };
+  size_t start = 0;
+  while (start < utf8.size()) {
+    size_t end = utf8.find('\r', start);
+    if (end == std::string_view::npos) end = utf8.size();
+    std::string line(utf8.substr(start, end - start));
+    std::erase(line, '\n');
+    chunk.lines[static_cast<size_t>(++held)] = std::move(line);
+    if (held == kMaxLines)
+      if (Unencodable u = check(); u.found) return u;
+    start = end + 1;
   }
-  return u;
+  return check();
+}
+
+// UTF-8 lines (ended by CR LF, the last maybe not) encoded into a set as the save encodes a
+// text, a buffer of lines at a time, with the same line ends.
+std::string encodedLines(std::string_view utf8, const TextSet& ts) {
+  std::string out;
+  MsgLines chunk;
+  int held = 0;
+  auto flush = [&](bool last) {
+    encodeText(chunk, ts);
+    for (int i = 1; i <= held; ++i) {
+      out += chunk.lines[static_cast<size_t>(i)];
+      if (i < held || !last) out += "\r\n";
+    }
+    held = 0;
+    clearMsgLines(chunk);
+  };
+  size_t start = 0;
+  while (start <= utf8.size()) {
+    size_t end = utf8.find("\r\n", start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = utf8.size();
+    if (last && start == end) break;  // the text ended with its line end
+    chunk.lines[static_cast<size_t>(++held)] = std::string(utf8.substr(start, end - start));
+    if (held == kMaxLines || last) flush(last);
+    if (last) return out;
+    start = end + 2;
+  }
+  if (held > 0) flush(false);
+  return out;
 }
 
 // The notes of a copy, one a line, as firstUnencodableIn reads them.
@@ -56,37 +94,42 @@ TextSet targetSet(AreaPos target, const TextSet& from) {
 }
 
 bool encodeCopy(Message& copy, std::string& tail, int restLine, const TextSet& from, TextSet& to,
-                AreaPos target, bool& same) {
-  const Unencodable inNotes = firstUnencodableIn(joinedNotes(copy), to.set, 0);
-  same = to == from && !inNotes.found && !findUnencodable(copy.header, MsgLines{}, to).found;
+                AreaPos target, bool& same, const OriginalFields* original) {
+  MsgHeader& h = copy.header;
+  // A field the user left as it was keeps its stored bytes in the original's set: a trip
+  // through UTF-8 could change them (a byte the set leaves undefined, a blank of a table).
+  auto kept = [&](std::string MsgHeader::*field) {
+    return original != nullptr && h.*field == original->shown.*field;
+  };
+  MsgHeader typed = h;
+  for (std::string MsgHeader::*field : {&MsgHeader::fromName, &MsgHeader::toName, &MsgHeader::subject})
+    if (kept(field)) (typed.*field).clear();
+  const Unencodable inNotes = firstUnencodableIn(joinedNotes(copy), to, 0);
+  same = to == from && !inNotes.found && !findUnencodable(typed, MsgLines{}, to).found;
   if (same) {
-    encodeHeader(copy.header, to);
+    for (std::string MsgHeader::*field : {&MsgHeader::fromName, &MsgHeader::toName, &MsgHeader::subject}) {
+      const size_t max = field == &MsgHeader::subject ? kSubjectMax : kNameMax;
+      h.*field = kept(field) ? original->stored.*field : encodeField(h.*field, to, max);
+    }
     for (std::string& n : copy.notes) n = fromUtf8(n, to);
     return true;
   }
   decodeText(copy.text, from);
   std::string rest = toUtf8(tail, from);
-  bool replace = false;
   // The notes and the rest of a long body are never in the editor: a character there is asked
   // about as one of the text would be, before anything is encoded.
-  const Unencodable inRest =
-      inNotes.found ? inNotes : firstUnencodableIn(rest, to.set, restLine);
+  const Unencodable inRest = inNotes.found ? inNotes : firstUnencodableIn(rest, to, restLine);
   if (inRest.found && !findUnencodable(copy.header, copy.text, to).found) {
     SetChoice choice = configuredSetChoice(target);
     if (choice == SetChoice::kAsk) choice = askSetChoice(inRest, to);
     if (choice == SetChoice::kEdit) return false;
-    if (choice == SetChoice::kUtf8) to.set = Charset::utf8();
-    replace = choice == SetChoice::kReplace;
+    if (choice == SetChoice::kUtf8) to = TextSet{false, Charset::utf8()};
   }
   if (!encodeDraft(copy, to, target)) return false;
-  // What encodeDraft does not cover: replaced by the nearest characters once the set is
-  // settled (a character the set cannot hold was asked about above or by encodeDraft).
-  auto encoded = [&](const std::string& utf8) {
-    return to.set.isUtf8() || !(replace || inRest.found) ? fromUtf8(utf8, to)
-                                                         : encodeNearest(decodeUtf8(utf8), to.set).bytes;
-  };
-  for (std::string& n : copy.notes) n = encoded(n);
-  tail = encoded(rest);
+  // What encodeDraft does not cover, encoded as it encodes the text once the set is settled:
+  // a character the set cannot hold (asked about above or by encodeDraft) as its nearest.
+  for (std::string& n : copy.notes) n = encodedLines(n, to);
+  tail = encodedLines(rest, to);
   return true;
 }
 

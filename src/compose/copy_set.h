@@ -29,14 +29,20 @@ class CarriedLines {
 // original's. The bytes of a translation of the user's own go on as they are.
 TextSet targetSet(AreaPos target, const TextSet& from);
 
+// The names and subject of the original as stored and as decoded for the header entry.
+struct OriginalFields {
+  MsgHeader stored, shown;
+};
+
 // The copy written in `to` (names, subject and notes UTF-8 by now, the text the original's
 // bytes in `from`). Its text and the rest of a long body (`tail`, lines from restLine on) stay
 // the original's bytes when `to` is the original's set and names, subject and notes fit in it;
 // otherwise they are decoded from `from` and everything is encoded into `to`, with the
 // question every save asks about a character `to` cannot hold (`to` may become UTF-8). False
 // when the user answers "edit" instead: nothing is to be saved. `same` tells whether the text
-// stayed the original's bytes.
+// stayed the original's bytes. With `original`, a name or subject left as it was decoded
+// keeps its stored bytes when the text does.
 bool encodeCopy(Message& copy, std::string& tail, int restLine, const TextSet& from, TextSet& to,
-                AreaPos target, bool& same);
+                AreaPos target, bool& same, const OriginalFields* original = nullptr);
 
 }  // namespace kavel

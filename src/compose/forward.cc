@@ -63,10 +63,10 @@ void prepareHeader(MsgHeader& h, const MsgHeader& original) {
   if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
 }
 
-// The names are UTF-8 here (utf8), or the bytes of a translation of the user's own.
-void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts, bool utf8) {
+// The names are UTF-8 here, as the notes are.
+void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
   MsgHeader& h = copy.header;
-  const std::string sysop = utf8 ? configTextUtf8(config.sysopName) : toMessage(config.sysopName);
+  const std::string sysop = configTextUtf8(config.sysopName);
   switch (kind) {
     case kComposeForward:
       h.attributes |= kAttrKillSent;
@@ -79,7 +79,7 @@ void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts, bool utf8
       addNoteLine(copy, kReSentNote);
       addNoteLine(copy, std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
       addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
-      h.fromName = utf8 ? sysop : cutTo(sysop, kNameMax);
+      h.fromName = sysop;
       h.origAddr = config.mainAddress;
       opts.editTo = true;
       opts.editSubject = true;
@@ -134,11 +134,13 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   }
   // Names, subject and notes are UTF-8 while the copy is made (the header entry edits them by
   // characters), the text keeps its bytes; both are settled before the save.
-  HeaderFieldsUtf8 fields(!from.bytes);
-  if (!from.bytes) decodeHeader(h, from);
+  HeaderFieldsUtf8 fields(true);
+  OriginalFields original{h, h};
+  decodeHeader(original.shown, from);
+  h = original.shown;
   const KindText text = kindText(kind);
   StatusText(text.title);
-  addKindNotes(copy, kind, opts, !from.bytes);
+  addKindNotes(copy, kind, opts);
 
   AreaPos target = area;
   AreaList(target, text.mode);
@@ -160,7 +162,7 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   fixUpAddresses(h, t->kind, kind == kComposeReSend);
   h.dateText = dateTextNow();
   if (!t->scanned) messageBase(target).scan(target, false);
-  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1), editorDecoding(from));
+  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1), editorDecoding());
 
   // The text without its control and trailer lines, and all of it: a copy cut at the
   // reader's 297 lines would lose the rest of the original for good once it is killed.
@@ -172,11 +174,9 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
     // own CHRS and CHARSET lines; into an area of another set it is encoded into that one.
     // The bytes of a translation of the user's own go on as they are, as they always did.
     TextSet to = targetSet(target, from);
-    bool same = from.bytes;
-    if (!from.bytes &&
-        !encodeCopy(copy, tail, copy.stop.keepLines + 1, from, to, target, same)) {
+    bool same = false;
+    if (!encodeCopy(copy, tail, copy.stop.keepLines + 1, from, to, target, same, &original))
       return true;
-    }
     WritingSet writing(to, isAsciiOnly(copy));
     CarriedLines carried(same && !from.bytes ? named : std::vector<std::string>{});
     rc = messageBase(target).saveNew(h, copy.text, copy.notes, target, logActionFor(kind), {},

@@ -408,6 +408,31 @@ TEST_F(ForwardTest, CopyCarriesTheSetOrEncodesIntoTheAreas) {
   }
 }
 
+// Under a translation of the user's own that names no set, a copy is the original's bytes as
+// it always was, its names too, even a byte the translation shows as a blank; SETCHARSET names
+// the translation, and no CHRS line is written.
+TEST_F(ForwardTest, CopyUnderATranslationOfOnesOwnKeepsTheBytes) {
+  config.setCharset = true;
+  Translation mine = identityTranslation();
+  mine.name = "MINE";
+  mine.showing[0x84] = 0;
+  installTranslations({mine});
+  ASSERT_EQ(switchTranslation(0), 0);
+  MsgHeader h = header("Subject");
+  h.fromName = "K\x84rl";
+  h.origAddr = config.mainAddress;
+  writeMessage(net, 4, h, {"K\x84se und Br\x94t"});
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>"));
+  const std::string f = file(local, 1);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), "K\x84rl");
+  EXPECT_EQ(f.substr(kStoredHeaderSize),
+            "\x01" "CHARSET: MINE\r\n* Message is Copied by Joe Sysop On 2:280/1\r\n"
+            "* Original message from area \"Net\"\r\n"
+            "* Message originally created at 2:280/1\r\n\r\n"
+            "K\x84se und Br\x94t\r\n\0"s);
+}
+
 // A re-send names the sysop (KAVEL.CFG holds UTF-8) in the original's set when it can: a CP866
 // message stays CP866, its text the original's bytes. Latin-1 cannot hold a Cyrillic name: the
 // question comes, and UTF-8 writes the whole copy in UTF-8. A name typed in the header entry

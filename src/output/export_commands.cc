@@ -258,7 +258,7 @@ void printBlockCommand(const MsgLines& t, int first, int last) {
   std::string text;
   appendBlockText(text, t, first, last);
   OutputWriter w(port, false);
-  if (editorTextIsUtf8()) w.setUtf8();
+  w.setUtf8();  // the editor holds UTF-8
   w.add(text);
   reportOutputError(w.finish());
 }

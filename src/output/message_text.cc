@@ -214,24 +214,12 @@ void appendMessageText(std::string& out, const Message& m, uint16_t number, Area
   appendMessageEnd(out, options);
 }
 
-bool editorTextIsUtf8() {
-  const std::string name = trimBlanks(translateState.currentTranslation.name);
-  return name == kNoTranslationName || charsetByName(name).has_value();
-}
-
 void appendBlockText(std::string& out, const MsgLines& t, int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, kMaxLines);
-  const bool utf8 = editorTextIsUtf8();
   for (int i = first; i <= last; ++i) {
     const std::string& text = t.lines[static_cast<size_t>(i)];
-    if (!utf8) {
-      line(out, cutTo(toScreen(text), kLineMax));
-    } else if (text.size() <= kLineMax) {
-      line(out, text);
-    } else {
-      line(out, fitted(text, kLineMax, false, ExportOptions{.utf8Text = true}));
-    }
+    line(out, text.size() <= kLineMax ? text : fitted(text, kLineMax, false, ExportOptions{.utf8Text = true}));
   }
 }
 

@@ -60,13 +60,8 @@ class MessageLineWriter {
 };
 void appendMessageEnd(std::string& out, const ExportOptions& options);
 
-// Whether the editor's text is UTF-8: it is, unless the translation in force is one of the
-// user's own that names no set KAVEL knows (then it holds that translation's bytes).
-bool editorTextIsUtf8();
-
-// Appends lines first..last of t (clamped to its 300 lines), each ended by CR LF: the editor's
-// UTF-8 lines as they are (cut to 80 columns), its bytes of a translation of the user's own
-// through the showing table (cut to 80).
+// Appends lines first..last of t (clamped to its 300 lines), the editor's UTF-8 lines as they
+// are (cut to 80 columns in whole characters), each ended by CR LF.
 void appendBlockText(std::string& out, const MsgLines& t, int first, int last);
 
 }  // namespace kavel

@@ -248,28 +248,23 @@ TEST_F(MessageTextTest, TranslateWritesTheDecodedTextInTheScreenCodePage) {
   EXPECT_NE(out.find("From   : J\x81rgen "), std::string::npos);
 }
 
-// The editor's lines are UTF-8 and go as they are; under a translation of the user's own that
-// names no set they are its bytes, and go through its showing table.
+// The editor's lines are UTF-8 and go as they are, whatever translation is in force (the
+// editor holds UTF-8 for every set); a line of 80 Cyrillic letters is 160 bytes and goes whole.
 TEST_F(MessageTextTest, BlockLinesAsTheEditorHoldsThem) {
-  clearMsgLines(readerState.shown.text);
-  readerState.shown.text.lines[1] = "\u041f\u0440\u0438\u0432\u0435\u0442 \u6f22";
-  std::string out;
-  appendBlockText(out, readerState.shown.text, 1, 1);
-  EXPECT_EQ(out, "\u041f\u0440\u0438\u0432\u0435\u0442 \u6f22\r\n");
-
   Translation t = identityTranslation();
   t.name = "MINE";
   t.showing['x'] = 'y';
-  t.showing[0x84] = 0;  // shown as a blank
   setCurrentTranslation(t);
   clearMsgLines(readerState.shown.text);
-  out.clear();
+  std::string eighty;
+  for (int i = 0; i < 80; ++i) eighty += "\u0416";
   readerState.shown.text.lines[1] = "one";
-  readerState.shown.text.lines[2] = "x\x84x";
+  readerState.shown.text.lines[2] = "x \u041f\u0440\u0438\u0432\u0435\u0442 \u6f22";
   readerState.shown.text.lines[3] = "";
-  readerState.shown.text.lines[4] = "four";
+  readerState.shown.text.lines[4] = eighty;
+  std::string out;
   appendBlockText(out, readerState.shown.text, 2, 4);
-  EXPECT_EQ(out, "y y\r\n\r\nfour\r\n");
+  EXPECT_EQ(out, "x \u041f\u0440\u0438\u0432\u0435\u0442 \u6f22\r\n\r\n" + eighty + "\r\n");
   out.clear();
   appendBlockText(out, readerState.shown.text, 0, 1);  // clamped to the buffer
   EXPECT_EQ(out, "one\r\n");
