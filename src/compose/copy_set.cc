@@ -41,13 +41,19 @@ Unencodable firstUnencodableIn(std::string_view utf8, const TextSet& ts, int fir
 }
 
 // UTF-8 lines (ended by CR LF, the last maybe not) encoded into a set as the save encodes a
-// text, a buffer of lines at a time, with the same line ends.
-std::string encodedLines(std::string_view utf8, const TextSet& ts) {
+// text, a buffer of lines at a time, with the same line ends; what was replaced goes to
+// changes, its lines counted from firstLine (0: the header's notes).
+std::string encodedLines(std::string_view utf8, const TextSet& ts, int firstLine,
+                         std::vector<TextChange>& changes) {
   std::string out;
   MsgLines chunk;
   int held = 0;
   auto flush = [&](bool last) {
-    encodeText(chunk, ts);
+    for (TextChange& c : encodeText(chunk, ts)) {
+      c.line = firstLine == 0 ? 0 : c.line + firstLine - 1;
+      changes.push_back(std::move(c));
+    }
+    if (firstLine != 0) firstLine += held;
     for (int i = 1; i <= held; ++i) {
       out += chunk.lines[static_cast<size_t>(i)];
       if (i < held || !last) out += "\r\n";
@@ -119,17 +125,21 @@ bool encodeCopy(Message& copy, std::string& tail, int restLine, const TextSet& f
   // The notes and the rest of a long body are never in the editor: a character there is asked
   // about as one of the text would be, before anything is encoded.
   const Unencodable inRest = inNotes.found ? inNotes : firstUnencodableIn(rest, to, restLine);
+  bool replaceAsked = false;
   if (inRest.found && !findUnencodable(copy.header, copy.text, to).found) {
     SetChoice choice = configuredSetChoice(target);
     if (choice == SetChoice::kAsk) choice = askSetChoice(inRest, to);
     if (choice == SetChoice::kEdit) return false;
     if (choice == SetChoice::kUtf8) to = TextSet{false, Charset::utf8()};
+    replaceAsked = choice == SetChoice::kReplace;
   }
   if (!encodeDraft(copy, to, target)) return false;
   // What encodeDraft does not cover, encoded as it encodes the text once the set is settled:
   // a character the set cannot hold (asked about above or by encodeDraft) as its nearest.
-  for (std::string& n : copy.notes) n = encodedLines(n, to);
-  tail = encodedLines(rest, to);
+  std::vector<TextChange> changes;
+  for (std::string& n : copy.notes) n = encodedLines(n, to, 0, changes);
+  tail = encodedLines(rest, to, restLine, changes);
+  if (replaceAsked) showTextChanges(changes);
   return true;
 }
 

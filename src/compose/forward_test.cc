@@ -17,6 +17,8 @@
 #include "msgbase/msgfile.h"
 #include "platform/overrides.h"
 #include "reader/reader_testing.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -406,6 +408,41 @@ TEST_F(ForwardTest, CopyCarriesTheSetOrEncodesIntoTheAreas) {
     EXPECT_EQ(f.substr(kStoredHeaderSize), c.body + '\0') << c.what;
     EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), c.savedFrom) << c.what;
   }
+}
+
+// A UTF-8 message longer than the reader holds, copied into a CP866 area: its rest, read from
+// the file, is encoded too, and a character there that CP866 cannot hold brings the question;
+// the nearest characters replace it, and the box says so.
+TEST_F(ForwardTest, TheRestOfALongMessageIsEncodedWithTheQuestion) {
+  writeBytes(areaDir(local) / "CHARSET", "CP866\r\n");
+  const Charset cp866 = *charsetByName("CP866");
+  std::vector<std::string> lines{"\x01" "CHRS: UTF-8 4"};
+  std::string expected;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string line = "\u0421\u0442\u0440\u043e\u043a\u0430 " + std::to_string(i) +
+                             (i == 350 ? " \u20ac" : "");
+    lines.push_back(line);
+    expected += encodeText(decodeUtf8(line), cp866).bytes;
+    if (i == 350) expected.replace(expected.size() - 1, 1, "EUR");
+    expected += "\r\n";
+  }
+  MsgHeader h = header("Subject");
+  h.origAddr = config.mainAddress;
+  writeMessage(net, 5, h, lines);
+  show(net, 5);
+  ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);
+  clearScript();
+  scriptText("<Down><Down><Enter><Enter><Right><Enter>");
+  runUntilKeysRunOut([] { ForwardMessage(readerState, readerState.currentArea, kComposeCopy); });
+  // Left at the box that lists the replacement, as the save's own box does: nothing saved yet.
+  EXPECT_NE(screenDump().find("\"EUR\""), std::string::npos) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
+  EXPECT_FALSE(exists(local, 1));
+  show(net, 5);
+  ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter><Right><Enter><Enter>"));
+  const std::string f = file(local, 1);
+  EXPECT_EQ(f.find("\x01" "CHRS: CP866 2\r\n"), kStoredHeaderSize) << f.substr(kStoredHeaderSize, 200);
+  EXPECT_NE(f.find("\r\n\r\n" + expected + '\0'), std::string::npos);
 }
 
 // Under a translation of the user's own that names no set, a copy is the original's bytes as
