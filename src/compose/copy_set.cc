@@ -13,14 +13,15 @@ namespace kavel {
 namespace {
 
 // The first character of UTF-8 lines (each ended by CR, LF ignored) that the set cannot hold,
-// found as the save finds it, a buffer of lines at a time; lines counted from firstLine.
+// found as the save finds it, a buffer of lines at a time; lines counted from firstLine (0:
+// the notes, which the question names as the header's).
 Unencodable firstUnencodableIn(std::string_view utf8, const TextSet& ts, int firstLine) {
   MsgLines chunk;
   int held = 0;
   int base = firstLine;
   auto check = [&]() {
     Unencodable u = findUnencodable(chunk, ts);
-    if (u.found) u.line += base - 1;
+    if (u.found) u.line = firstLine == 0 ? 0 : u.line + base - 1;
     base += held;
     held = 0;
     clearMsgLines(chunk);
