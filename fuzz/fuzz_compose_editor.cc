@@ -126,8 +126,9 @@ QuoteSource quoteSource(bool technical) {
   for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
     std::string l = readerState.shown.text.lines[static_cast<size_t>(i)];
     if (technical && !l.empty() && l[0] == kKludgeChar) l = "^a" + l.substr(1);
+    // A line is a quote when its first '>' is within the first five columns.
     const size_t mark = firstPosOf(l, '>');
-    if (mark >= 1 && mark <= 5) src.hasQuotes = true;
+    if (mark >= 1 && textColumns(std::string_view(l).substr(0, mark)) <= 5) src.hasQuotes = true;
     for (char c : l)
       if (c != ' ') src.characters += c;
     joined += l;

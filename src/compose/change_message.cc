@@ -147,13 +147,14 @@ void renameCharsetLines(MsgLines& t, const TextSet& was, const TextSet& now, boo
 // OK/Save: the text and header checked against the message's set and encoded into it (or
 // into UTF-8), the address lines made again, the Sent question, the routing and the local and
 // in-transit bits, then the file replaced whole. `m` stays as edited (UTF-8) until the file is
-// replaced: the recovery file holds what was typed. *at: the character to edit.
+// replaced: the recovery file holds what was typed. *at: the character to edit. A line the set
+// could not decode whole (in `kept`) that was not changed is written back as it was stored.
 SaveOutcome saveChanged(Message& edited, AreaPos area, uint16_t number, AreaRecord& a,
-                        TextSet& ts, Unencodable& at) {
+                        TextSet& ts, const KeptLines& kept, Unencodable& at) {
   Message m = edited;
   const TextSet was = ts;
   TextSet chosen = ts;
-  if (!encodeDraft(m, chosen, area, &at)) return SaveOutcome::backToEditor;
+  if (!encodeDraft(m, chosen, area, &at, &kept)) return SaveOutcome::backToEditor;
   renameCharsetLines(m.text, was, chosen, isAsciiOnly(m));
   MsgHeader& h = m.header;
   if (a.kind == kAreaNetmail) {
@@ -265,6 +266,7 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
   removeAddressKludges(m.text);
   // Edited in its own set: decoded into UTF-8 here, encoded into it again by the save.
   TextSet ts = messageSet(m.text);
+  const KeptLines kept = lossyLines(m, ts);
   decodeText(m.text, ts);
   decodeHeader(h, ts);
   const TextDecoding shown = editorDecoding();
@@ -292,7 +294,7 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
       case kF6: EditSubject(h); break;
       case kF7: EditStatusFlags(h.attributes, a->kind); break;  // Esc keeps the bits
       case kEnter:
-        switch (saveChanged(m, area, number, *a, ts, at)) {
+        switch (saveChanged(m, area, number, *a, ts, kept, at)) {
           case SaveOutcome::saved: return true;
           case SaveOutcome::failed:
             // An edited text is not lost with the file that refused it.

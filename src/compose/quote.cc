@@ -7,7 +7,6 @@
 #include "compose/text_lines.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
-#include "translate/utf8.h"
 #include "translate/text_columns.h"
 
 namespace kavel {
@@ -193,16 +192,19 @@ void StripControlLines(MsgLines& t) {
 }
 
 std::string quotePrefix(std::string_view l) {
-  // Counted in characters, so that initials of two bytes each (" ЖК> ") are marks too.
-  size_t last = 0, lastChars = 0;
-  for (size_t at = 0, chars = 1; at < l.size() && chars - lastChars < 6; ++chars) {
+  // Counted in screen columns, as the first mark is: initials of two bytes each (" ЖК> ") are
+  // marks too.
+  size_t last = 0, lastColumn = 0;
+  for (size_t at = 0, column = 1; at < l.size() && column - lastColumn < 6;) {
     const bool mark = l[at] == '>';
-    decodeUtf8At(l, at);
-    if (at >= l.size()) break;
+    const TextChar c = textCharAt(l, at);
+    if (c.end >= l.size()) break;
     if (mark) {
-      last = at;
-      lastChars = chars;
+      last = c.end;
+      lastColumn = column;
     }
+    column += static_cast<size_t>(c.columns);
+    at = c.end;
   }
   if (last == 0) return {};
   size_t k = last;

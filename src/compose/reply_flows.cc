@@ -260,16 +260,20 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   Message& draft = out.draft;
   draft.text = original.text;
   const bool idWhole = answeredIdWhole(original);
+  // The names and subject answered, read in the set (or the tables) in force before the
+  // translation question may change it.
   const TextSet answered = messageSet(original.text);
+  const std::string answeredFrom = toUtf8(original.header.fromName, answered);
+  const std::string answeredSubject = toUtf8(original.header.subject, answered);
   const TextSet ts = answerTextSet(s, draft.text);
   HeaderFieldsUtf8 fields(true);
 
   MsgHeader& h = draft.header;
   startHeader(h);
   EntryOptions& opts = composeState.options;
-  h.toName = toUtf8(original.header.fromName, answered);
+  h.toName = answeredFrom;
   h.destAddr = original.header.origAddr;
-  h.subject = replySubject(toUtf8(original.header.subject, answered));
+  h.subject = replySubject(answeredSubject);
   h.attributes = static_cast<uint16_t>(
       (original.header.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
   h.replyTo = number;

@@ -270,21 +270,62 @@ void showTextChanges(const std::vector<TextChange>& changes) {
   DialogBox();
 }
 
-bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at) {
+KeptLines lossyLines(const Message& stored, const TextSet& ts) {
+  KeptLines kept;
+  auto note = [&](const std::string& bytes) {
+    if (bytes.empty() || allAscii(bytes)) return;
+    std::string utf8 = toUtf8(bytes, ts);
+    if (fromUtf8(utf8, ts) != bytes) kept.emplace(std::move(utf8), bytes);
+  };
+  for (const std::string* f : {&stored.header.fromName, &stored.header.toName, &stored.header.subject})
+    note(*f);
+  for (int i = 1; i <= kMaxLines; ++i) note(stored.text.lines[static_cast<size_t>(i)]);
+  return kept;
+}
+
+bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at,
+                 const KeptLines* kept) {
+  // The lines and fields left as they were stored step aside while the rest is checked.
+  struct Aside {
+    std::string* place;
+    std::string utf8;
+    const std::string* bytes;
+  };
+  std::vector<Aside> aside;
+  auto setAside = [&](std::string& place) {
+    if (kept == nullptr || place.empty()) return;
+    if (auto it = kept->find(place); it != kept->end()) {
+      aside.push_back({&place, std::move(place), &it->second});
+      place.clear();
+    }
+  };
+  MsgHeader& h = draft.header;
+  for (std::string* f : {&h.fromName, &h.toName, &h.subject}) setAside(*f);
+  for (int i = 1; i <= kMaxLines; ++i) setAside(draft.text.lines[static_cast<size_t>(i)]);
+
+  const TextSet stored = ts;
   SetChoice choice = SetChoice::kUtf8;  // nothing to decide: the set holds every character
   const Unencodable first = findUnencodable(draft.header, draft.text, ts);
   if (first.found) {
     choice = configuredSetChoice(area);
     if (choice == SetChoice::kAsk) choice = askSetChoice(first, ts);
     if (choice == SetChoice::kEdit) {
+      for (Aside& a : aside) *a.place = std::move(a.utf8);
       if (at != nullptr) *at = first;
       return false;
     }
     if (choice == SetChoice::kUtf8) ts = TextSet{false, Charset::utf8()};
   }
+  // In another set than the stored one the stored bytes mean other characters: those are
+  // encoded with the rest.
+  const bool asStored = ts == stored;
+  if (!asStored)
+    for (Aside& a : aside) *a.place = std::move(a.utf8);
   std::vector<TextChange> changes = encodeHeader(draft.header, ts);
   std::vector<TextChange> body = encodeText(draft.text, ts);
   changes.insert(changes.end(), body.begin(), body.end());
+  if (asStored)
+    for (Aside& a : aside) *a.place = *a.bytes;
   if (choice == SetChoice::kReplace) showTextChanges(changes);
   return true;
 }

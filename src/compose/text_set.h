@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/area_pos.h"
@@ -102,11 +103,20 @@ SetChoice askSetChoice(const Unencodable& first, const TextSet& ts);
 // The box that lists what the replacement changed (the first few, and how many more).
 void showTextChanges(const std::vector<TextChange>& changes);
 
+// The lines (and names and subject) of a stored text that its set does not give back once
+// decoded: a byte the set leaves undefined, bad UTF-8. Each by its decoded form, with its
+// bytes, so that one left as it was is written back byte for byte. Taken before decoding.
+using KeptLines = std::unordered_map<std::string, std::string>;
+KeptLines lossyLines(const Message& stored, const TextSet& ts);
+
 // After the editor and before anything is stored: the draft (UTF-8 text, names and subject)
 // checked against ts; when it holds a character ts cannot hold, the configured choice or the
 // question decides (ts becomes UTF-8, or the nearest characters replace). Gives false for
 // "back to the editor", with `at` naming the character. Otherwise the draft is encoded in ts.
-bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at = nullptr);
+// A line or field found in `kept` is neither checked nor encoded while ts stays: it gets its
+// stored bytes back.
+bool encodeDraft(Message& draft, TextSet& ts, AreaPos area, Unencodable* at = nullptr,
+                 const KeptLines* kept = nullptr);
 
 // The control lines naming the set of a text written: "\x01CHRS: NAME 2" (a single-byte
 // set) or "\x01CHRS: UTF-8 4" when the text holds a byte above 0x7F; then the CHARSET line

@@ -417,5 +417,31 @@ TEST_F(TextSetTest, ChangeMessageWrittenInUtf8NamesItsNewSet) {
   }
 }
 
+TEST_F(TextSetTest, ChangeMessageWritesBackWhatItsSetCouldNotDecodeWhenLeftAlone) {
+  // A UTF-8 message with a stray Latin-1 byte: its line and subject are kept byte for byte
+  // unless edited; an edited line is saved as it shows (U+FFFD in UTF-8).
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::string line3;
+  } cases[] = {
+      {"left alone", "<F1><Down><End>!<Esc>Q<Enter>", "caf\xe9"},
+      {"edited", "<F1><Down><Down><End>!<Esc>Q<Enter>", "caf\xef\xbf\xbd!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    MsgHeader h = header("Men\xfc");
+    writeMessage(local, 5, h, {"\x01" "CHRS: UTF-8 4", "Grüße", "caf\xe9"});
+    enter(local, 5);
+    EXPECT_TRUE(withKeys(c.keys, [&] { return ChangeMessage(readerState, local, 5); }));
+    const std::string file = readBytes(messageFileName(local, 5));
+    const bool edited = c.line3 != "caf\xe9";
+    EXPECT_EQ(body(file), lines({"\x01" "CHRS: UTF-8 4", edited ? "Grüße" : "Grüße!", c.line3}));
+    EXPECT_EQ(loadHeader(storedHeaderFromBytes(file)).subject, "Men\xfc");
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace kavel::testing
