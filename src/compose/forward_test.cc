@@ -506,6 +506,17 @@ TEST_F(ForwardTest, NamesTheSetMayNotHold) {
   EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffToUserName, 36), "Zoe");
   EXPECT_EQ(f.find("\x01" "CHRS: CP866 2\r\n"), kStoredHeaderSize) << f.substr(kStoredHeaderSize);
   EXPECT_NE(f.find("\r\n\x8f\xe0\xa8\xa2\xa5\xe2\r\n"), std::string::npos);
+
+  // A note naming a long Cyrillic name is cut by characters, not by the bytes of its UTF-8.
+  MsgHeader longName = header("Subject");
+  longName.toName.clear();
+  for (int i = 0; i < 35; ++i) longName.toName += "\xa6";  // CP866 zhe
+  writeMessage(net, 9, longName, {"\x01" "CHRS: CP866 2", "text"});
+  show(net, 9);
+  ASSERT_TRUE(forward(kComposeForward, "<Enter><Enter><Enter><Enter>"));
+  EXPECT_NE(file(net, 10).find("\r\n* Originally to " + longName.toName + " On 2:280/6\r\n"),
+            std::string::npos)
+      << file(net, 10).substr(kStoredHeaderSize);
 }
 
 TEST_F(ForwardTest, GivenUpOrRefused) {

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/platform.h"
 #include "translate/charset_kludge.h"
+#include "translate/utf8.h"
 #include "translate/translate.h"
 
 namespace kavel {
@@ -417,7 +418,8 @@ std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& t
 
 bool addNoteLine(Message& m, std::string_view text) {
   if (m.notes.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
-  m.notes.push_back(cutTo(text, kLineMax));
+  // A note in UTF-8 (a copy's, while its names are UTF-8) is cut between characters.
+  m.notes.push_back(cutChars(text, kLineMax));
   return true;
 }
 

@@ -197,7 +197,8 @@ std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
 // so messages saved within one second of each other still get different serials.
 uint32_t nextMsgIdSerial();
 
-// Appends a note line (cut to 80) to m's notes; false when 20 are held or memory is short.
+// Appends a note line (cut to 80 characters: whole ones of a UTF-8 text, else bytes) to m's
+// notes; false when 20 are held or memory is short.
 bool addNoteLine(Message& m, std::string_view text);
 
 // Each line followed by CR LF.
