@@ -1,6 +1,7 @@
-// The inputs of composing and editing: the editor driven by key bytes, a file imported into the
-// text, and any body quoted for a reply. Each ends with the text buffer checked: at most 300
-// lines of at most 80 characters, flags 0 or 1, the editor's cursor, window and marks in range.
+// The inputs of composing and editing: the editor driven by key bytes (as screen bytes, or as
+// UTF-8 from a terminal), a file imported into the text, and any body quoted for a reply. Each
+// ends with the text buffer checked: at most 300 lines of at most 80 columns, flags 0 or 1, the
+// editor's lines valid UTF-8 and its cursor, window and marks in range.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,7 +25,9 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
+#include "translate/charsets.h"
 #include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -35,9 +38,7 @@ namespace {
 // The text buffer as every reader of it expects it.
 void requireSoundText() {
   for (int i = 0; i <= kMaxLines; ++i) {
-    // Columns, not bytes: the editor's and the quote's lines are UTF-8.
-    require(static_cast<size_t>(textColumns(readerState.shown.text.lines[static_cast<size_t>(i)])) <=
-                kLineMax,
+    require(textColumns(readerState.shown.text.lines[static_cast<size_t>(i)]) <= static_cast<int>(kLineMax),
             "a line takes at most 80 columns");
     require(readerState.shown.text.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
   }
@@ -72,9 +73,10 @@ void loadBody(InputCursor& in) {
   requireSoundText();
 }
 
-}  // namespace
-
-void runEditorKeys(const uint8_t* data, size_t size) {
+// The editor over the keys of the input, after every command the buffer checked: valid UTF-8
+// in every line, no line over 80 columns, the cursor on a character's first column inside the
+// text. The keys are screen bytes, or (utf8) UTF-8 as a terminal gives them, bad UTF-8 too.
+void runEditor(const uint8_t* data, size_t size, bool utf8) {
   resetAll();
   headlessStart();
   containOutsideEffects();
@@ -83,20 +85,32 @@ void runEditorKeys(const uint8_t* data, size_t size) {
   InputCursor in(data, size);
   loadBody(in);
   editorHooks.afterCommand = requireEditorInvariants;
-  editBytes(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
+  const bool quitOnly = (in.rest.size() & 1) != 0;
+  if (utf8) editUtf8(readerState.shown, in.rest, quitOnly);
+  else editBytes(readerState.shown, in.rest, quitOnly);
   clearEditorHooks();
   requireSoundText();
 }
+
+}  // namespace
+
+void runEditorKeys(const uint8_t* data, size_t size) { runEditor(data, size, false); }
+void runEditorUtf8(const uint8_t* data, size_t size) { runEditor(data, size, true); }
 
 void runImport(const uint8_t* data, size_t size) {
   resetAll();
   headlessStart();
   InputCursor in(data, size);
   loadBody(in);
+  // The editor's lines are UTF-8, as its callers hand them over.
+  for (std::string& line : readerState.shown.text.lines) line = validUtf8(line);
   const int before = lastLine(readerState.shown.text);
   const int at = 1 + in.byte() % (before + 1);
   const size_t piece = 1 + in.byte();  // the file arrives in pieces of this size
-  TextImporter importer(readerState.shown.text, editorState, at, FileSet{});
+  // A UTF-8 file, or one in CP866 (where 0x8D is a letter and a soft line end).
+  FileSet set;
+  if ((piece & 1) != 0) set = byteFileSet(byteTable(*charsetByName("CP866")));
+  TextImporter importer(readerState.shown.text, editorState, at, set);
   for (std::string_view rest = in.rest; !rest.empty();) {
     const std::string_view part = rest.substr(0, piece);
     rest.remove_prefix(part.size());
@@ -104,6 +118,7 @@ void runImport(const uint8_t* data, size_t size) {
   }
   importer.finish();
   requireSoundText();
+  for (const std::string& line : readerState.shown.text.lines) require(isValidUtf8(line), "the lines stay UTF-8");
   require(lastLine(readerState.shown.text) <= kMaxLines, "never a line past 300");
   require(lastLine(readerState.shown.text) >= before, "no line of the text is lost to an import");
 }

@@ -49,12 +49,12 @@ void drawWindow(const CarbonCopy& cc) {
 bool enterName(CarbonCopy& cc) {
   std::string name = cc.name;
   if (!field(kNameColumn, kNameWidth, true, name)) return false;
-  cc.name = cutTo(trimBlanks(name), kNameMax);
+  cc.name = cutSavedName(trimBlanks(name));
   if (config.userListPath.empty()) return true;
   std::string found = cc.name;
   NetAddress address;
   if (FindUserByName(found, address)) {
-    cc.name = cutTo(found, kNameMax);
+    cc.name = cutSavedName(found);
     cc.address = address;
     return true;
   }
@@ -100,7 +100,7 @@ bool EnterCarbonCopyAddress(CarbonCopy& cc) {
 
 bool lookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
   StatusBox(kCarbonCopySearching);
-  CarbonCopy cc{cutTo(trimBlanks(name), kNameMax), {}};
+  CarbonCopy cc{cutSavedName(trimBlanks(name)), {}};
   const std::string quoted = "\"" + cc.name + "\"";
   bool use = false;
   if (config.userListPath.empty()) {
@@ -112,7 +112,7 @@ bool lookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
     NetAddress address;
     // A record whose address field is garbage names no node: as good as not found.
     if (SearchUserByName(found, address) && usableDestination(address)) {
-      cc = CarbonCopy{cutTo(found, kNameMax), address};
+      cc = CarbonCopy{cutSavedName(found), address};
       use = true;
     } else {
       const uint8_t answer =

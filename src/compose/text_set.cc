@@ -346,6 +346,12 @@ WritingSet::~WritingSet() { savedTextSet = previous_; }
 
 bool isAsciiText(std::string_view s) { return allAscii(s); }
 
+std::string cutSavedName(std::string_view name) {
+  if (savedTextSet.active && savedTextSet.named && savedTextSet.set.isUtf8())
+    return encodeField(name, TextSet{false, Charset::utf8()}, kNameMax);
+  return cutTo(name, kNameMax);
+}
+
 bool isAsciiOnly(const Message& m) {
   const MsgHeader& h = m.header;
   if (!allAscii(h.fromName) || !allAscii(h.toName) || !allAscii(h.subject)) return false;

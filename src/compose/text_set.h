@@ -138,6 +138,10 @@ class WritingSet {
   SavedTextSet previous_;
 };
 
+// A name of the message being saved (a carbon copy's, from its CC: line) cut to its field:
+// in whole characters while the saves write UTF-8 (savedTextSet), else by bytes.
+std::string cutSavedName(std::string_view name);
+
 // Whether a text holds ASCII alone.
 bool isAsciiText(std::string_view s);
 // Whether the names, subject, notes and text of a message hold ASCII alone (no set to name).

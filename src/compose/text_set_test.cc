@@ -154,6 +154,14 @@ TEST_F(TextSetTest, FieldsAreCutToTheirSizeInWholeCharacters) {
   EXPECT_EQ(encodeField(name, TextSet{false, Charset::utf8()}, 35).size(), 34u);
   EXPECT_EQ(encodeField(name, TextSet{false, set("CP866")}, kNameMax), std::string(36, '\x86'));
   EXPECT_EQ(cutChars(name, 3), "ЖЖЖ");
+  // A carbon copy's name from its CC: line, while the saves write UTF-8.
+  {
+    WritingSet naming(TextSet{false, Charset::utf8()}, false);
+    const std::string cut = cutSavedName("A" + name);
+    EXPECT_EQ(cut.size(), 35u);
+    EXPECT_TRUE(isValidUtf8(cut));
+  }
+  EXPECT_EQ(cutSavedName("A" + name).size(), kNameMax);
 }
 
 TEST_F(TextSetTest, DecodingForTheEditorKeepsEveryCharacterOfTheSet) {

@@ -15,6 +15,8 @@ namespace kavel {
 
 namespace {
 
+static_assert(kMarksPerCharMax == 8, "kMarksFullNotice names the number");
+
 constexpr int kTabStops[] = {9, 17, 25, 33, 41, 49, 57, 65, 74};
 constexpr int kTabShortLine = 70;   // insert-mode Tab works on lines shorter than this
 constexpr int kOverwriteTab = 8;
@@ -423,32 +425,31 @@ Redraw toggleCase(MsgLines& t, EditorState& s) {
 }
 
 std::string initialsMarker(std::string_view toName) {
-  // The first character of each word, whole: a Cyrillic initial is two bytes of UTF-8.
-  auto initial = [](std::string_view word) {
-    size_t end = 0;
-    if (!word.empty()) decodeUtf8At(word, end);
-    return word.substr(0, end);
-  };
   std::string marker;
-  marker += initial(wordAt(toName, 1));
-  marker += initial(wordAt(toName, 2));
+  // The first character of each of the first two words, whole (with its marks).
+  for (size_t n : {1, 2}) {
+    const std::string_view word = wordAt(toName, n);
+    if (!word.empty()) marker += word.substr(0, textCharAt(word, 0).end);
+  }
   marker += "> ";
+  marker.resize(bytesWithinColumns(marker, 4));
   return marker;
 }
 
-// A line that the exchange would push past 80 characters is left as it is.
+// A line that the exchange would push past 80 columns is left as it is.
 Redraw toggleQuoteKind(MsgLines& t, std::string_view toName) {
   static constexpr std::string_view kPlainQuote = " > ";
   const std::string marker = initialsMarker(toName);
   bool changed = false;
   for (int k = 1; k <= kMaxLines; ++k) {
     std::string& line = lineAt(t, k);
+    const int columns = len(line), plain = len(std::string(kPlainQuote)), mine = len(marker);
     if (line.starts_with(kPlainQuote)) {
-      if (line.size() - kPlainQuote.size() + marker.size() > kLineMax) continue;
+      if (columns - plain + mine > static_cast<int>(kLineMax)) continue;
       line.replace(0, kPlainQuote.size(), marker);
       changed = true;
     } else if (line.starts_with(marker)) {
-      if (line.size() - marker.size() + kPlainQuote.size() > kLineMax) continue;
+      if (columns - mine + plain > static_cast<int>(kLineMax)) continue;
       line.replace(0, marker.size(), kPlainQuote);
       changed = true;
     }

@@ -57,8 +57,8 @@ Redraw restoreDeletedLine(MsgLines& t, EditorState& s);  // ^QL
 
 // ---- Toggles ----
 Redraw toggleCase(MsgLines& t, EditorState& s);        // F6
-// F8: lines beginning " > " get the initials marker of toName, lines beginning with that
-// marker get " > " back.
+// F8: lines beginning " > " get the initials marker of toName (UTF-8), lines beginning with
+// that marker get " > " back.
 Redraw toggleQuoteKind(MsgLines& t, std::string_view toName);
 std::string initialsMarker(std::string_view toName);
 

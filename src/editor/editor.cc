@@ -10,6 +10,8 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/import.h"
+#include "reader/reader_screen.h"
 #include "translate/text_columns.h"
 #include "translate/utf8.h"
 #include "ui/buttons.h"
@@ -35,11 +37,14 @@ struct ActiveRun {
 // Where the next run starts (startEditorAt); line 0: the top.
 int startLine = 0, startColumn = 1;
 
-// The lines are UTF-8 while the editor runs (the caller decodes them); a byte that is not
-// becomes U+FFFD, so no command ever works on half a character.
+// The lines are UTF-8 while the editor runs (the caller decodes them); a line that is not is
+// decoded as the reader shows the text, so no command ever works on half a character.
 void makeLinesUtf8(MsgLines& t) {
-  for (std::string& line : t.lines)
-    if (!isValidUtf8(line)) line = validUtf8(line);
+  const bool allUtf8 = std::all_of(t.lines.begin(), t.lines.end(),
+                                   [](const std::string& l) { return isValidUtf8(l); });
+  if (allUtf8) return;
+  const TextDecoding d = messageDecoding(t);
+  for (std::string& line : t.lines) line = asUtf8(line, d);
 }
 
 void startEditing(Message& m, bool quitOnly) {
@@ -108,13 +113,9 @@ bool EditText(Message& m, bool quitOnly) {
   return s.quitOnly ? false : s.result;
 }
 
-void editBytes(Message& m, std::string_view keys, bool quitOnly) {
-  std::vector<KeyEvent> events;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(keys[i]);
-    if (b != 0) events.push_back(charKey(b));
-    else if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[++i])));
-  }
+namespace {
+
+void editEvents(Message& m, const std::vector<KeyEvent>& events, bool quitOnly) {
   scriptEvents(events);
   const int windows = openWindowCount();
   try {
@@ -123,6 +124,31 @@ void editBytes(Message& m, std::string_view keys, bool quitOnly) {
   }
   CloseStatusBox();
   while (openWindowCount() > windows) CloseWindow();
+}
+
+}  // namespace
+
+void editBytes(Message& m, std::string_view keys, bool quitOnly) {
+  std::vector<KeyEvent> events;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(keys[i]);
+    if (b != 0) events.push_back(charKey(b));
+    else if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[++i])));
+  }
+  editEvents(m, events, quitOnly);
+}
+
+void editUtf8(Message& m, std::string_view keys, bool quitOnly) {
+  std::vector<KeyEvent> events;
+  for (size_t i = 0; i < keys.size();) {
+    if (keys[i] == '\0') {
+      if (i + 1 < keys.size()) events.push_back(extendedKey(static_cast<uint8_t>(keys[i + 1])));
+      i += 2;
+      continue;
+    }
+    events.push_back(unicodeKey(decodeUtf8At(keys, i)));
+  }
+  editEvents(m, events, quitOnly);
 }
 
 }  // namespace kavel

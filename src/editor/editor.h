@@ -22,5 +22,9 @@ void startEditorAt(int line, int column);
 // whenever the quit question ends it, then closes whatever the last command left open. For
 // tests and fuzzing; the headless backend must be installed.
 void editBytes(Message& m, std::string_view keys, bool quitOnly = false);
+// The same with keys in UTF-8, as a terminal in a UTF-8 locale delivers them: each sequence is
+// the character typed, 0 and the byte after it an extended key, and each byte of bad UTF-8 a
+// U+FFFD typed.
+void editUtf8(Message& m, std::string_view keys, bool quitOnly = false);
 
 }  // namespace kavel

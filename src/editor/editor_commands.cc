@@ -15,6 +15,7 @@
 #include "editor/import.h"
 #include "editor/macro_list.h"
 #include "output/export_commands.h"
+#include "reader/reader_screen.h"
 #include "reader/translation_commands.h"
 #include "platform/text.h"
 #include "translate/translate.h"
@@ -89,7 +90,11 @@ Redraw indentModeKey(uint8_t) {
   return Redraw::kNothing;
 }
 Redraw toggleCaseKey(uint8_t) { return toggleCase(text(), st()); }
-Redraw quoteKindKey(uint8_t) { return toggleQuoteKind(text(), editorState.message->header.toName); }
+// The addressee's name as the characters the lines hold (the header is in the message's set).
+Redraw quoteKindKey(uint8_t) {
+  const MsgHeader& h = editorState.message->header;
+  return toggleQuoteKind(text(), asUtf8(h.toName, headerDecoding(h)));
+}
 Redraw quitKey(uint8_t) {
   st().quitAsked = true;
   return Redraw::kNothing;

@@ -53,6 +53,16 @@ FileSet byteFileSet(const std::array<char32_t, 256>& table) {
   return f;
 }
 
+char32_t shownCharOf(uint8_t b) { return b < 128 ? b : screenToUnicode(toScreen(b)); }
+
+std::string asUtf8(std::string_view bytes, const TextDecoding& d) {
+  if (isValidUtf8(bytes)) return std::string(bytes);
+  if (d.decoded) return encodeUtf8(decodeText(bytes, d.set));
+  std::string out;
+  for (char c : bytes) appendUtf8(shownCharOf(static_cast<uint8_t>(c)), out);
+  return out;
+}
+
 FileMark fileMarkOf(std::string_view start) {
   if (start.starts_with("\xEF\xBB\xBF")) return FileMark::kUtf8;
   if (start.starts_with("\xFF\xFE")) return FileMark::kUtf16Le;
@@ -347,7 +357,7 @@ FileSet messageFileSet(const MsgLines& t) {
   if (!d.decoded || d.set.isUtf8()) d = headerDecoding(MsgHeader{});
   if (d.decoded && !d.set.isUtf8()) return byteFileSet(byteTable(d.set));
   std::array<char32_t, 256> shown{};
-  for (int b = 0; b < 256; ++b) shown[static_cast<size_t>(b)] = screenToUnicode(toScreen(static_cast<uint8_t>(b)));
+  for (int b = 0; b < 256; ++b) shown[static_cast<size_t>(b)] = shownCharOf(static_cast<uint8_t>(b));
   return byteFileSet(shown);
 }
 

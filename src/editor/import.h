@@ -8,6 +8,7 @@
 
 #include "core/msgtext.h"
 #include "editor/editor_state.h"
+#include "reader/reader_screen.h"
 #include "translate/utf8.h"
 
 namespace kavel {
@@ -20,6 +21,12 @@ struct FileSet {
 };
 // A single-byte set's table for FileSet (the table's control bytes and ASCII as themselves).
 FileSet byteFileSet(const std::array<char32_t, 256>& table);
+// What a byte of a text in no known set shows on the screen: ASCII and control bytes as
+// themselves, the others through the showing table as the screen's characters.
+char32_t shownCharOf(uint8_t b);
+// Text as UTF-8: as it is when it is UTF-8 already (the editor's lines), else decoded in the
+// decoding given (a header field, a text given back in its message's set), or shown.
+std::string asUtf8(std::string_view bytes, const TextDecoding& d);
 
 // What the first bytes of a file say about its set: a UTF-16 byte order mark, UTF-8's own
 // mark, or none.

@@ -49,25 +49,32 @@ int lineLength(const MsgLines& t, int k) {
 
 namespace {
 
-// Calls f(column, start byte, char) for each character of the line, with whether the one
-// before it is a blank; stops when f gives true.
+// Calls f(column, blank, blank before) for each character of the line; stops when f gives
+// true.
 template <typename F>
 void forEachChar(const std::string& line, F f) {
   int column = 1;
   bool blankBefore = false;
-  for (size_t p = 0; p < line.size();) {
-    const TextChar c = textCharAt(line, p);
-    const bool blank = c.end == p + 1 && line[p] == ' ';
+  for (CharWalk c(line); !c.done(); c.advance()) {
+    const bool blank = c.is(' ');
     if (f(column, blank, blankBefore)) return;
     blankBefore = blank;
-    column += c.columns;
-    p = c.end;
+    column += c.columns();
   }
 }
+
+// An ASCII line has a character a byte and a column a byte: the words are found on its bytes.
+bool asciiWordStartsAt(const std::string& line, int p) {
+  if (p < 2 || p > static_cast<int>(line.size())) return false;
+  return line[static_cast<size_t>(p - 1)] != ' ' && line[static_cast<size_t>(p - 2)] == ' ';
+}
+
+bool isAscii(const std::string& line) { return asciiPrefix(line) == line.size(); }
 
 }  // namespace
 
 bool wordStartsAt(const std::string& line, int p) {
+  if (isAscii(line)) return asciiWordStartsAt(line, p);
   bool starts = false;
   forEachChar(line, [&](int column, bool blank, bool blankBefore) {
     if (column < p) return false;
@@ -78,6 +85,11 @@ bool wordStartsAt(const std::string& line, int p) {
 }
 
 int lastWordStart(const std::string& line, int limit) {
+  if (isAscii(line)) {
+    for (int p = std::min(limit, static_cast<int>(line.size())); p >= 2; --p)
+      if (asciiWordStartsAt(line, p)) return p;
+    return 0;
+  }
   int found = 0;
   forEachChar(line, [&](int column, bool blank, bool blankBefore) {
     if (column > limit) return true;
@@ -88,6 +100,11 @@ int lastWordStart(const std::string& line, int limit) {
 }
 
 int firstWordStart(const std::string& line, int from) {
+  if (isAscii(line)) {
+    for (int p = std::max(from, 2); p <= static_cast<int>(line.size()); ++p)
+      if (asciiWordStartsAt(line, p)) return p;
+    return 0;
+  }
   int found = 0;
   forEachChar(line, [&](int column, bool blank, bool blankBefore) {
     if (column >= from && column >= 2 && !blank && blankBefore) {
@@ -97,6 +114,29 @@ int firstWordStart(const std::string& line, int from) {
     return false;
   });
   return found;
+}
+
+LineScan scanLine(const std::string& line, int limit) {
+  LineScan scan;
+  if (isAscii(line)) {
+    scan.columns = static_cast<int>(line.size());
+    scan.wordStart = lastWordStart(line, limit);
+    scan.wordStartByte = scan.wordStart > 0 ? static_cast<size_t>(scan.wordStart - 1) : 0;
+    return scan;
+  }
+  int column = 1;
+  bool blankBefore = false;
+  for (CharWalk c(line); !c.done(); c.advance()) {
+    const bool blank = c.is(' ');
+    if (column <= limit && column >= 2 && !blank && blankBefore) {
+      scan.wordStart = column;
+      scan.wordStartByte = c.start();
+    }
+    blankBefore = blank;
+    column += c.columns();
+  }
+  scan.columns = column - 1;
+  return scan;
 }
 
 int charColumns(const std::string& line, int column) {

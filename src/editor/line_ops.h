@@ -29,6 +29,14 @@ bool wordStartsAt(const std::string& line, int p);
 int lastWordStart(const std::string& line, int limit);
 // The first word start in from..len, 0 when there is none.
 int firstWordStart(const std::string& line, int from);
+// One walk over a line: its columns and its last word start in 2..limit (0 when none) with
+// the byte where that word starts.
+struct LineScan {
+  int columns = 0;
+  int wordStart = 0;
+  size_t wordStartByte = 0;
+};
+LineScan scanLine(const std::string& line, int limit);
 // The columns of the character at column c (1 or 2; 0 past the end).
 int charColumns(const std::string& line, int column);
 

@@ -56,23 +56,23 @@ void reflow(MsgLines& t, EditorState& s, int j, std::string carry, TextCursor& c
       hard = flagRef(t, n) == kHardBreak;
     }
     std::string joined = carry + lineRef(t, n);
-    const int joinedLength = len(joined);
-    if (joinedLength <= kWrapWidth) {
+    const LineScan scan = scanLine(joined, kWrapWidth);
+    if (scan.columns <= kWrapWidth) {
       lineRef(t, n) = std::move(joined);
       return;
     }
-    int p = lastWordStart(joined, kWrapWidth);
+    int p = scan.wordStart;
+    size_t cut = scan.wordStartByte;
     if (p == 0) {
       // One word longer than the line: left whole while it fits in a line at all.
-      if (joinedLength <= static_cast<int>(kLineMax)) {
+      if (scan.columns <= static_cast<int>(kLineMax)) {
         lineRef(t, n) = std::move(joined);
         return;
       }
-      p = kLongWordCut + 1;
+      // A wide character across the cut goes on with the carry.
+      cut = at(joined, kLongWordCut + 1);
+      p = columnOfByte(joined, cut);
     }
-    // A wide character across the cut goes on with the carry.
-    const size_t cut = at(joined, p);
-    p = columnOfByte(joined, cut);
     lineRef(t, n) = joined.substr(0, cut);
     carry = joined.substr(cut);
     endWithBlank(carry);

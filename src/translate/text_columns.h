@@ -24,8 +24,31 @@ struct TextChar {
 
 // The character whose first byte is at `at` (at the end of the text: end = at, columns 0).
 TextChar textCharAt(std::string_view text, size_t at);
+
+// Walks the characters of a text from a byte where one starts, decoding each code point once
+// (the loops of the editor go through every line this way).
+class CharWalk {
+ public:
+  explicit CharWalk(std::string_view text, size_t at = 0) : text_(text), next_(at) { step(); }
+  bool done() const { return start_ >= text_.size(); }
+  size_t start() const { return start_; }  // the character's first byte
+  size_t end() const { return next_; }     // the byte after its marks
+  int columns() const { return columns_; }
+  size_t marks() const { return marks_; }
+  // Whether the character is the one byte b (a blank, say).
+  bool is(char b) const { return next_ == start_ + 1 && text_[start_] == b; }
+  void advance() { step(); }
+
+ private:
+  void step();
+  std::string_view text_;
+  size_t start_ = 0, next_ = 0, marks_ = 0;
+  int columns_ = 0;
+};
 // The first byte of the character before the one at `at` (0 at the start).
 size_t previousCharStart(std::string_view text, size_t at);
+// The bytes of ASCII the text starts with (all of it for an ASCII text).
+size_t asciiPrefix(std::string_view text);
 // The columns of the whole text.
 int textColumns(std::string_view text);
 // The bytes of the longest start of the text, in whole characters, that takes at most

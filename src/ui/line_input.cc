@@ -139,6 +139,7 @@ void LineInput(int column, int row, int width, int fg, int bg, bool translate, b
   f.draw(f.joined(), true);
   f.placeCursor();
 
+  bool touched = false;  // a key changed the text
   for (;;) {
     KeyEvent k = readKeyboard();
     bool edited = false;
@@ -177,15 +178,17 @@ void LineInput(int column, int row, int width, int fg, int bg, bool translate, b
           break;
         case kScanCtrlF1:
           callHelpHook();
-          edited = true;  // the field is drawn again after the help window
+          f.draw(f.joined(), true);  // the field is drawn again after the help window
           break;
         default: break;
       }
     } else {
       const char32_t c = codePointOf(k);
       if (c == kEnter) {
-        text = f.joined();
-        f.draw(text, false);
+        // A field left untouched gives its text back as it came, cut to the field: bytes
+        // that are not UTF-8 (a caller that has not decoded them) are never replaced.
+        text = touched ? f.joined() : text.substr(0, bytesWithinColumns(text, f.width));
+        f.draw(f.joined(), false);
         break;
       }
       if (c == kEsc) {
@@ -207,6 +210,7 @@ void LineInput(int column, int row, int width, int fg, int bg, bool translate, b
         edited = f.type(c);
       }
     }
+    touched = touched || edited;
     if (edited) f.draw(f.joined(), true);
     f.placeCursor();
   }

@@ -13,7 +13,9 @@ namespace kavel {
 // takes two); width is in columns and the text is cut to it in whole characters. Characters
 // are kept as typed: with translate, a character whose screen byte the typing table cannot
 // type (entry 0) is refused, and nothing else changes; with mask every character shows as '*'.
-// Enter stores the edited text (escaped = 0); Esc leaves text unchanged (escaped = 1).
+// Enter stores the edited text (escaped = 0); a text no key changed comes back as it was
+// given, cut to the field, bytes that are not UTF-8 included. Esc leaves text unchanged
+// (escaped = 1).
 void LineInput(int column, int row, int width, int fg, int bg, bool translate, bool mask,
                std::string& text, uint16_t& escaped);
 // The same; true when the user pressed Enter.

@@ -207,7 +207,9 @@ TEST_F(LineInputTest, UnicodeTextIsEditedByCharactersAndShownByColumns) {
       {"abc", 5, "日<Enter>", "abc日", 4},                                 // the cursor on it, full
       {"日本語", 5, "<Enter>", "日本", 5},                                  // cut in whole characters
       {"ab", 10, "<Home><Ins>日<Enter>", "日b", 3},                        // overwrite by character
-      {"\xff\xfe" "ab", 10, "<Enter>", "\uFFFD\uFFFD" "ab", 5},               // bad bytes become U+FFFD
+      {"\xff\xfe" "ab", 10, "<Enter>", "\xff\xfe" "ab", 5},                   // untouched: as given
+      {"\xff\xfe" "ab", 10, "x<Enter>", "\uFFFD\uFFFD" "abx", 6},           // edited: bad bytes U+FFFD
+      {"\x8f\xe0\xa8\xa2\xa5\xe2", 3, "<Left><Right><Enter>", "\x8f\xe0\xa8\xa2\xa5", 3},  // cut, kept
       {"", 10, "<U+85><U+9B>x<Enter>", "x", 2},                            // C1 controls are not text
   };
   for (const Case& c : cases) {

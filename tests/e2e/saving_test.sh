@@ -64,17 +64,6 @@ lacks_bytes() {
   ! body "$1" | LC_ALL=C grep -qaF -- "$2" || e2e_fail "$1 holds $(printf '%s' "$2" | od -An -c | head -1)"
 }
 
-goto_area() {  # first letter, the area line
-  e2e_keys F5
-  e2e_wait_for "Change Area"
-  e2e_keys "$1"
-  e2e_wait_for "$2"
-  e2e_keys Enter
-  e2e_wait_gone "Change Area"
-  e2e_wait_row 1 "$2"
-  e2e_wait_gone "Switching to translation"
-}
-
 # Saves the text being edited: Esc, then Save.
 save_text() {
   e2e_keys Escape
@@ -88,7 +77,7 @@ e2e_run_kavel "-C$sys/KAVEL.CFG"
 e2e_wait_row 25 "F1-Help"
 
 # A Cyrillic answer to the CP866 message, typed in UTF-8: saved in CP866.
-goto_area R "RU.SYSOP"
+e2e_goto_area R "RU.SYSOP" "RU.SYSOP"
 e2e_wait_row 1 "Translate: Cp866"
 e2e_wait_for "Привет, все!"
 e2e_keys F4
@@ -110,7 +99,7 @@ has_bytes "$ru/2.msg" "$(cp866 ' > Привет, все!')"$'\r'
 has_bytes "$ru/2.msg" "$(cp866 'Спасибо, Сергей! Ёлка')"$'\r'
 
 # An answer to the UTF-8 message: saved in UTF-8.
-goto_area U "UTF8.CHAT"
+e2e_goto_area U "UTF8.CHAT" "UTF8.CHAT"
 e2e_wait_row 1 "Translate: UTF-8"
 e2e_wait_for "Grüße → 日本"
 e2e_keys F4
@@ -132,7 +121,7 @@ has_bytes "$utf/2.msg" $' > Grüße → 日本\r'
 has_bytes "$utf/2.msg" $'Danke — Привет 😀\r'
 
 # New messages in the Latin-1 area holding "€" (and "ä", which Latin-1 has).
-goto_area E "EURO.CHAT"
+e2e_goto_area E "EURO.CHAT" "EURO.CHAT"
 e2e_wait_row 1 "Translate: Latin-1"
 new_euro_message() {  # subject
   e2e_keys F3
