@@ -1,6 +1,7 @@
 // What KAVEL writes must travel: messages saved by saveNewMessage, with the echomail trailer,
-// are exported by a real tosser (Debian's crashmail) into its outbound packets. Skipped where
-// crashmail is not installed.
+// are exported by a real tosser (Debian's crashmail) into its outbound packets, and tossed by
+// it on the next node, where KAVEL reads them as they were written. Skipped where crashmail is
+// not installed.
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "msgbase/msgbase_test_util.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/msgfile.h"
+#include "reader/reader_screen.h"
+#include "translate/charsets.h"
 #include "translate/utf8.h"
 
 namespace kavel::testing {
@@ -44,9 +47,11 @@ class CrashmailTest : public MsgbaseTest {
                "AREA \"FIDO.TEST\" 2:280/1.0 MSG \"" + root_ + "/echo\"\n"
                "EXPORT 2:280/2.0\n");
   }
-  // Runs "crashmail SCAN"; gives its exit code.
-  int scan() {
-    std::string cmd = "crashmail SETTINGS " + root_ + "/crashmail.prefs SCAN >" + root_ +
+  // Runs "crashmail SCAN" (or what is asked) with the prefs of the node at dir; gives its exit
+  // code.
+  int scan(const std::string& what = "SCAN", const std::string& dir = "") {
+    const std::string node = root_ + dir;
+    std::string cmd = "crashmail SETTINGS " + node + "/crashmail.prefs " + what + " >" + node +
                       "/crashmail.out 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -56,6 +61,19 @@ class CrashmailTest : public MsgbaseTest {
     std::string all;
     for (const std::string& name : dirNames(root_ + "/" + dir)) all += readBytes(root_ + "/" + dir + "/" + name);
     return all;
+  }
+  // The other node, 2:280/2 under root_/b, linked back to us for FIDO.TEST.
+  void makeSecondNode() {
+    const std::string b = root_ + "/b";
+    for (const char* d : {"", "/inbound", "/outbound", "/temp", "/packets", "/net", "/echo"})
+      makeDir(b + d);
+    writeBytes(b + "/crashmail.prefs",
+               "SYSOP \"Bob Sysop\"\n" + crashmailWorkingPlaces(b) +
+               "DEFAULTZONE 2\nMSG_HIGHWATER\nAKA 2:280/2.0\nDOMAIN \"FidoNet\"\n"
+               "NODE 2:280/1.0 \"\" \"\"\n"
+               "NETMAIL \"NETMAIL\" 2:280/2.0 MSG \"" + b + "/net\"\n"
+               "AREA \"FIDO.TEST\" 2:280/2.0 MSG \"" + b + "/echo\"\n"
+               "EXPORT 2:280/1.0\n");
   }
   MsgHeader header(const std::string& to, const NetAddress& dest, const std::string& subject) {
     MsgHeader h;
@@ -79,6 +97,23 @@ class CrashmailTest : public MsgbaseTest {
   bool sent(AreaPos area, uint16_t n) {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffAttribute) &
            kAttrSent;
+  }
+  // A text typed in UTF-8, saved as the composing flows save it: encoded into its set, named
+  // by the CHRS and CHARSET lines the save writes for it, through saveInSeries.
+  uint16_t saveInSet(const MsgHeader& h, AreaPos area, const std::vector<std::string>& utf8,
+                     Charset cs) {
+    Message m;
+    clearMessage(m);
+    m.header = h;
+    for (size_t i = 0; i < utf8.size(); ++i) m.text.lines[i + 1] = utf8[i];
+    fixUpAddresses(m.header, kAreaEcho);
+    TextSet ts{false, cs};
+    EXPECT_TRUE(encodeDraft(m, ts, area));
+    EXPECT_EQ(ts.set, cs);  // every character held: no question, no change of set
+    WritingSet writing(ts, isAsciiOnly(m));
+    SaveSeries series;
+    EXPECT_EQ(saveInSeries(series, m, area, kLogNew, {}, area), 0);
+    return series.written.empty() ? 0 : series.written[0].number;
   }
   AreaPos net, echo;
 };
@@ -140,79 +175,63 @@ TEST_F(CrashmailTest, UpperCaseNamesAndNumberOneWouldNotTravel) {
             0);
 }
 
-TEST_F(CrashmailTest, AnswersInCp866AndUtf8TravelByteForByteWithTheirChrsLines) {
-  // Written as the composing flows write them: the editor's UTF-8 encoded into the set, the
-  // set named. Then SCAN here and TOSS on 2:280/2, whose KAVEL reads them back.
-  struct Answer {
-    const char* set;
-    std::string text;
+// A CP866 message and a UTF-8 one written here travel to the next node through crashmail's SCAN
+// and TOSS byte for byte, CHRS lines and all, and read there decode to the text typed.
+TEST_F(CrashmailTest, CharsetsTravelToTheNextNodeAndReadBackExactly) {
+  makeSecondNode();
+  config.setCharset = true;
+  const std::vector<std::string> cyrillic = {"Привет, мир! Ёлка № 5",
+                                             "вторая строка"};
+  const std::vector<std::string> mixed = {"Grüße, Привет, 漢字 😀",
+                                          "— € “quoted”"};
+  struct Sent {
+    Charset cs;
+    std::vector<std::string> text;
     std::string chrs;
-  } answers[] = {{"CP866", "Привет, Сергей! Ёлка", "\x01" "CHRS: CP866 2\r"},
-                 {"UTF-8", "Grüße — Привет 日本 😀", "\x01" "CHRS: UTF-8 4\r"}};
-  std::vector<std::string> bodies;
-  for (const Answer& a : answers) {
-    Message draft;
-    draft.header = header("All", config.mainAddress, "Re: Set");
-    fixUpAddresses(draft.header, kAreaEcho);
-    draft.text.lines[1] = a.text;
-    TextSet ts{false, *charsetByName(a.set)};
-    ASSERT_TRUE(encodeDraft(draft, ts, echo));
-    WritingSet naming(ts, isAsciiOnly(draft));
-    SaveSeries series;
-    ASSERT_EQ(saveInSeries(series, draft, echo, kLogNew, {}, echo), 0);
-    const std::string body = readBytes(messageFileName(echo, series.written[0].number))
-                                 .substr(kStoredHeaderSize);
-    const std::string encoded = fromUtf8(a.text, ts) + "\r";
-    ASSERT_NE(body.find(a.chrs), std::string::npos) << body;
-    ASSERT_NE(body.find(encoded), std::string::npos) << body;
-    bodies.push_back(encoded);
-  }
+    uint16_t number = 0;
+  } sent[] = {{*charsetByName("CP866"), cyrillic, "\x01" "CHRS: CP866 2\r"},
+              {Charset::utf8(), mixed, "\x01" "CHRS: UTF-8 4\r"}};
+  for (Sent& m : sent) m.number = saveInSet(header("All", config.mainAddress, "Sets"), echo, m.text, m.cs);
   ASSERT_EQ(scan(), 0) << readBytes(root_ + "/crashmail.out");
-
-  // The other node: its own crashmail, tossing what ours packed for it.
-  const std::string other = root_ + "/other";
-  for (const char* d : {"", "/inbound", "/outbound", "/temp", "/packets", "/echo", "/net", "/toss"})
-    makeDir(other + d);
-  writeBytes(other + "/crashmail.prefs",
-             "SYSOP \"Bob\"\n" + crashmailWorkingPlaces(other) +
-                 "DEFAULTZONE 2\nMSG_HIGHWATER\nAKA 2:280/2.0\nDOMAIN \"FidoNet\"\n"
-                 "NODE 2:280/1.0 \"\" \"\"\n"
-                 "NETMAIL \"NETMAIL\" 2:280/2.0 MSG \"" + other + "/net\"\n"
-                 "AREA \"FIDO.TEST\" 2:280/2.0 MSG \"" + other + "/echo\"\n"
-                 "EXPORT 2:280/1.0\n");
-  int k = 0;
+  ASSERT_FALSE(dirNames(root_ + "/packets").empty()) << readBytes(root_ + "/crashmail.log");
   for (const std::string& name : dirNames(root_ + "/packets"))
-    writeBytes(other + "/toss/" + std::to_string(++k) + "0000000.pkt",
-               readBytes(root_ + "/packets/" + name));
-  ASSERT_GT(k, 0);
-  const std::string cmd = "crashmail SETTINGS " + other + "/crashmail.prefs TOSSDIR " + other +
-                          "/toss NOSECURITY >" + other + "/crashmail.out 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << readBytes(other + "/crashmail.out");
+    writeBytes(root_ + "/b/inbound/" + name, readBytes(root_ + "/packets/" + name));
+  ASSERT_EQ(scan("TOSS", "/b"), 0) << readBytes(root_ + "/b/crashmail.out");
 
-  const AreaPos there = addAreaAt(other + "/echo/", kAreaEcho, "FIDO.TEST");
+  const AreaPos there = addTestArea("b/echo", kAreaEcho, "THERE");
   ScanArea(there, false);
-  size_t found = 0;
-  for (const std::string& name : dirNames(other + "/echo")) {
-    const std::string file = readBytes(other + "/echo/" + name);
-    if (file.size() <= kStoredHeaderSize || name == "1.msg") continue;
-    const std::string body = file.substr(kStoredHeaderSize);
-    for (size_t i = 0; i < std::size(answers); ++i) {
-      if (body.find(bodies[i]) == std::string::npos) continue;
-      ++found;
-      EXPECT_NE(body.find(answers[i].chrs), std::string::npos) << body;
-      // Read there as KAVEL reads it: its set found, each character as it was typed.
-      Message m;
-      const uint16_t n = static_cast<uint16_t>(std::stoi(name));
-      ASSERT_EQ(readMessage(there, n, m), ReadResult::ok) << name;
-      const TextSet shown = messageSet(m.text);
-      EXPECT_EQ(shown.set, *charsetByName(answers[i].set));
-      bool same = false;
-      for (int l = 1; l <= lastLine(m.text); ++l)
-        same = same || toUtf8(m.text.lines[static_cast<size_t>(l)], shown) == answers[i].text;
-      EXPECT_TRUE(same) << answers[i].set;
+  for (const Sent& m : sent) {
+    // The body as written here, up to the origin line (what follows is the tosser's: SEEN-BY
+    // and PATH), is the body tossed there, CR for CR.
+    const std::string written = readBytes(messageFileName(echo, m.number)).substr(kStoredHeaderSize);
+    ASSERT_NE(written.find(m.chrs), std::string::npos) << m.chrs;
+    const size_t origin = written.find(" * Origin: ");
+    ASSERT_NE(origin, std::string::npos);
+    const std::string mine = written.substr(0, written.find('\r', origin) + 1);
+    bool found = false;
+    uint16_t number = 0;
+    for (uint16_t n = 1; n < 10 && !found; ++n) {
+      const std::string path = messageFileName(there, n);
+      if (!fileExists(path)) continue;
+      const std::string body = readBytes(path).substr(kStoredHeaderSize);
+      found = body.compare(0, mine.size(), mine) == 0;
+      number = n;
     }
+    ASSERT_TRUE(found) << m.chrs << "\n" << readBytes(root_ + "/b/crashmail.log");
+
+    Message read;
+    ASSERT_EQ(readMessage(there, number, read), ReadResult::ok);
+    const TextDecoding d = messageDecoding(read.text);
+    ASSERT_TRUE(d.decoded) << m.chrs;
+    EXPECT_EQ(d.set, m.cs) << m.chrs;
+    std::vector<std::string> shown;
+    for (int i = 1; i <= lastLine(read.text); ++i) {
+      const std::string& line = read.text.lines[static_cast<size_t>(i)];
+      if (!line.empty() && line[0] != '\x01') shown.push_back(encodeUtf8(decodeText(line, d.set)));
+    }
+    ASSERT_GE(shown.size(), m.text.size());
+    for (size_t i = 0; i < m.text.size(); ++i) EXPECT_EQ(shown[i], m.text[i]) << m.chrs;
   }
-  EXPECT_EQ(found, std::size(answers)) << readBytes(other + "/crashmail.log");
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
     }
     MsgHeader message = h;
     if (area != plan.readArea) h.replyTo = 0;
-    if (saveInSeries(series, draft, area, kLogCrossPost, plan.replyToId, plan.readArea) != 0)
+    if (saveCrossPost(series, draft, area, plan.replyToId, plan.readArea) != 0)
       series.notWritten.push_back(areaLabel(area));
     h = message;
   }

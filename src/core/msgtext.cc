@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/platform.h"
 #include "translate/charset_kludge.h"
+#include "translate/utf8.h"
 #include "translate/translate.h"
 #include "translate/width.h"
 
@@ -523,11 +524,14 @@ std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
               hex8(nextMsgIdSerial()));
     if (!replyToId.empty()) queueLine("\x01" "REPLY: " + std::string(replyToId));
   }
-  for (std::string& line : charsetKludgeLines(kind, savedTextSet)) queueLine(std::move(line));
+  for (std::string line : carriedCharsetLines.empty() ? charsetKludgeLines(kind, savedTextSet)
+                                                      : carriedCharsetLines)
+    queueLine(std::move(line));
   return kludgeQueue;
 }
 
 SavedTextSet savedTextSet;
+std::vector<std::string> carriedCharsetLines;
 
 std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& ts) {
   std::vector<std::string> lines;
@@ -549,7 +553,8 @@ std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& t
 
 bool addNoteLine(Message& m, std::string_view text) {
   if (m.notes.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
-  m.notes.push_back(cutTo(text, kLineMax));
+  // A note in UTF-8 (a copy's, while its names are UTF-8) is cut between characters.
+  m.notes.push_back(cutChars(text, kLineMax));
   return true;
 }
 
@@ -578,6 +583,7 @@ std::string originAddressText(const MsgLines& t) {
 void resetMsgTextState() {
   lastMsgIdSerial = 0;
   msgIdSerialUsed = false;
+  carriedCharsetLines.clear();
 }
 
 }  // namespace kavel
