@@ -38,7 +38,10 @@ namespace {
 // The text buffer as every reader of it expects it.
 void requireSoundText() {
   for (int i = 0; i <= kMaxLines; ++i) {
-    require(lineColumns(readerState.shown.text.lines[static_cast<size_t>(i)]) <= kLineMax, "a line holds at most 80 columns");
+    // Counted as the editor counts (a bad byte one column): the text read and the text quoted
+    // or edited both keep to it.
+    require(textColumns(readerState.shown.text.lines[static_cast<size_t>(i)]) <= static_cast<int>(kLineMax),
+            "a line takes at most 80 columns");
     require(readerState.shown.text.lineFlags[static_cast<size_t>(i)] <= kSoftBreak, "line flag 0 or 1");
   }
   require(readerState.shown.text.lines[0].empty(), "line 0 stays empty");
