@@ -32,16 +32,6 @@ expect_frame() {
   [ "$(e2e_row 25)" = "$BOTTOM" ] || e2e_fail "row 25 moved: [$(e2e_row 25)]"
 }
 
-goto_area() {  # first letter, the list row it selects, the area line
-  e2e_keys F5
-  e2e_wait_for "Change Area"
-  e2e_keys "$1"
-  e2e_wait_for "$2"
-  e2e_keys Enter
-  e2e_wait_gone "Change Area"
-  e2e_wait_row 1 "$3"
-}
-
 e2e_start_on_demo "$DEMO_TOOL"
 # UTF8.CHAT 3: the header of 2, a line of 50 wide characters (100 columns: 38 of them fit the
 # 77 columns of a line) and one of 70 letters and 5 wide characters.
@@ -57,7 +47,7 @@ e2e_run_kavel "-C$demo/KAVEL.CFG"
 e2e_wait_row 25 "F1-Help"
 
 # CP437: FIDOTEST 5.
-goto_area F "►4    ECHO   FIDOTEST" "4 FIDOTEST"
+e2e_goto_area F "►4    ECHO   FIDOTEST" "4 FIDOTEST"
 for _ in 1 2 3 4 5; do
   case "$(e2e_row 2)" in *"Msg #  : 5 "*) break ;; esac
   e2e_keys Right
@@ -73,7 +63,7 @@ expect_lines "  Grüße aus Köln, schöne Grüße an alle Mädchen und Jungen!"
 expect_frame
 
 # LATIN-1: EURO.CHAT 1.
-goto_area E "►7    ECHO   EURO.CHAT" "7 EURO.CHAT"
+e2e_goto_area E "►7    ECHO   EURO.CHAT" "7 EURO.CHAT"
 e2e_wait_row 1 "Translate: Latin-1"
 e2e_wait_row 3 "Frédéric"
 [ "$(e2e_row 3 | sed 's/ *$//')" = " From   : Frédéric Lefèvre" ] || e2e_fail "row 3: [$(e2e_row 3)]"
@@ -81,7 +71,7 @@ expect_lines "Bonjour à tous !" "bien : é è ê à ç ô ù, et même les « g
 expect_frame
 
 # CP866: RU.SYSOP 1, then its KOI8-R answer, which asks to switch.
-goto_area R "►8    ECHO   RU.SYSOP" "8 RU.SYSOP"
+e2e_goto_area R "►8    ECHO   RU.SYSOP" "8 RU.SYSOP"
 e2e_wait_row 1 "Translate: Cp866"
 e2e_wait_row 3 "Sergey Ivanov"
 e2e_wait_gone "Switching to translation"
@@ -102,7 +92,7 @@ expect_lines "Здравствуй, Сергей!" "А мой редактор �
 expect_frame
 
 # UTF-8: UTF8.CHAT 1 names its set, 2 names none and is found to be UTF-8.
-goto_area U "►9    ECHO   UTF8.CHAT" "9 UTF8.CHAT"
+e2e_goto_area U "►9    ECHO   UTF8.CHAT" "9 UTF8.CHAT"
 e2e_wait_row 3 "Jürgen Weiß"
 e2e_assert_row 1 "Translate: UTF-8"
 [ "$(e2e_row 3 | sed 's/ *$//')" = " From   : Jürgen Weiß" ] || e2e_fail "row 3: [$(e2e_row 3)]"
