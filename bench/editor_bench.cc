@@ -1,6 +1,8 @@
 // The editor's costs: a character typed in the middle of a 300-line message with the re-flow of
 // its paragraph, drawn (the CPU time per key and the screen cells it changes, which is what the
-// terminal is sent), and the re-flow of a paragraph of 300 lines on its own.
+// terminal is sent), and the re-flow of a paragraph of 300 lines on its own; each for a text of
+// Latin words and for one of Cyrillic words in UTF-8 (two bytes a letter), a Cyrillic letter
+// typed.
 //
 //   kavel_editor_bench [--keys N]
 #include <time.h>
@@ -18,6 +20,7 @@
 #include "editor/editing.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "translate/text_columns.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -29,20 +32,32 @@ ReaderState readerState;
 namespace kavel::bench {
 namespace {
 
-// 300 lines of one paragraph: every line soft-ended but the last, each 76 characters of words
+struct Script {
+  const char* name;
+  const char* words[8];
+  char32_t typed;
+};
+const Script kScripts[] = {
+    {"Latin", {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"}, U'q'},
+    {"Cyrillic UTF-8", {"альфа", "бета", "гамма", "дельта", "эпсилон", "дзета", "эта", "тета"}, U'ж'},
+};
+
+// 300 lines of one paragraph: every line soft-ended but the last, each 76 columns of words
 // (so a character typed anywhere carries a word on through every line below it).
-void fillParagraph(int lineLength) {
+void fillParagraph(int lineLength, const Script& script) {
   clearMsgLines(readerState.shown.text);
-  const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
   int w = 0;
   for (int k = 1; k <= kMaxLines; ++k) {
     std::string l;
-    while (static_cast<int>(l.size()) < lineLength) {
-      std::string word = words[w++ % 8];
-      if (static_cast<int>(l.size() + word.size() + 1) > lineLength) break;
+    int columns = 0;
+    while (columns < lineLength) {
+      std::string word = script.words[w++ % 8];
+      const int width = textColumns(word);
+      if (columns + width + 1 > lineLength) break;
       l += word + " ";
+      columns += width + 1;
     }
-    l.resize(static_cast<size_t>(lineLength), 'x');
+    l.append(static_cast<size_t>(lineLength - columns), 'x');
     readerState.shown.text.lines[static_cast<size_t>(k)] = l;
     readerState.shown.text.lineFlags[static_cast<size_t>(k)] = k < kMaxLines ? kSoftBreak : kHardBreak;
   }
@@ -72,18 +87,18 @@ void placeCursor(int line, int column) {
   drawEditWindow(s, readerState.shown.text);
 }
 
-int run(int keys) {
-  headlessStart();
+void runScript(int keys, const Script& script) {
+  std::printf("%s:\n", script.name);
   // 1. Typing in the middle of the message: line 150, inside a word, with the drawing.
   std::vector<double> plainKey, reflowKey;
   std::vector<long> plainCells, reflowCells;
   for (int done = 0; done < keys;) {
-    fillParagraph(76);
+    fillParagraph(76, script);
     placeCursor(150, 30);
     for (int i = 0; i < 20 && done < keys; ++i, ++done) {
       std::vector<Cell> before = screenCells();
       double t0 = cpuSeconds();
-      Redraw r = typeCharacter(readerState.shown.text, editorState, 'q');
+      Redraw r = typeCharacter(readerState.shown.text, editorState, script.typed);
       noteRedraw(r, editorState.line);
       if (settleWindow(editorState, readerState.shown.text)) noteRedraw(Redraw::kWindow, editorState.line);
       flushEditorView(editorState, readerState.shown.text);
@@ -109,16 +124,21 @@ int run(int keys) {
   // through every line down to line 300.
   std::vector<double> reflow;
   for (int i = 0; i < std::max(keys / 20, 20); ++i) {
-    fillParagraph(77);
+    fillParagraph(77, script);
     placeCursor(1, 1);
     double t0 = cpuSeconds();
-    typeCharacter(readerState.shown.text, editorState, 'q');
+    typeCharacter(readerState.shown.text, editorState, script.typed);
     double t1 = cpuSeconds();
     reflow.push_back(t1 - t0);
   }
   std::printf("re-flow of a 300-line paragraph from its first line (%zu runs):\n", reflow.size());
   std::printf("  CPU: median %.1f us, worst %.1f us (reference: under 1000 us)\n", median(reflow) * 1e6,
               *std::max_element(reflow.begin(), reflow.end()) * 1e6);
+}
+
+int run(int keys) {
+  headlessStart();
+  for (const Script& script : kScripts) runScript(keys, script);
   return 0;
 }
 

@@ -3,8 +3,10 @@
 // a JAM base of the same messages against LC_ALL=C grep -Fic over its .jhr and .jdt; the
 // export of 1 000 marked messages into one file against cat of the same files into one file
 // (CPU time of each), once from an echo area and once from netmail with a 40 000-entry nodelist
-// (every From and To line names its system); and the peak resident memory of a process that
-// exports every message of the area (65 535) into one file, beside its peak before the export.
+// (every From and To line names its system), and with the UTF-8 choice from the echo area and
+// from one of CP866 Russian text;
+// and the peak resident memory of a process that exports every message of the area (65 535)
+// into one file, beside its peak before the export.
 // The areas are generated in a temporary directory and removed at the end.
 //
 //   output_bench [--quick] [--keep] [--count N] [--only search|export|rss]
@@ -44,6 +46,8 @@
 #include "platform/overrides.h"
 #include "reader/reader_state.h"
 #include "startup/area_sources.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 #include "tools/nodelist/nodelist_compiler.h"
 #include "ui/headless.h"
 
@@ -143,6 +147,23 @@ std::string messageBytes(uint32_t n) {
   s += "\rAnd here is the answer, which runs on for a few words more than a line holds.\r";
   if (n % 100 == 0) s += std::string("It mentions the ") + kNeedle + " here.\r";
   s += "--- Bench\r * Origin: A bench system (2:280/1)\rSEEN-BY: 280/1 2 3\r\x01PATH: 280/1\r";
+  s += '\0';
+  return s;
+}
+
+// The same message in Russian, in CP866 with its CHRS line: every line but the kludges and the
+// tear line decodes character by character on the way to UTF-8.
+std::string cp866MessageBytes(uint32_t n) {
+  const Charset cp866 = *charsetByName("CP866");
+  auto ru = [&](std::string_view utf8) { return encodeText(decodeUtf8(utf8), cp866).bytes; };
+  std::string s(storedHeaderBytes(storeHeader(benchHeader(n))));
+  s += "\x01MSGID: 2:5020/" + std::to_string(1 + n % 500) + " " + std::to_string(10000000 + n) + "\r";
+  s += "\x01" "CHRS: CP866 2\r" + ru("Здравствуй, читатель,") + "\r\r";
+  for (int i = 0; i < 12; ++i) {
+    s += ru(" СИ> строка цитаты из письма, на которое отвечают, номер ") +
+         std::to_string(i) + "\r";
+  }
+  s += "--- Bench\r * Origin: A bench system (2:5020/1)\rSEEN-BY: 5020/1 2 3\r\x01PATH: 5020/1\r";
   s += '\0';
   return s;
 }
@@ -282,7 +303,7 @@ void loadBenchNodelist(int entries) {
 }
 
 void benchExport(const std::string& dir, const std::string& outDir, AreaKind kind,
-                 const std::string& what) {
+                 const std::string& what, const ExportOptions& options = {}) {
   AreaPos area = freshArea(dir, kind);
   if (kind == kAreaNetmail) loadBenchNodelist(40000);
   const uint32_t kMarked = 1000;
@@ -293,7 +314,7 @@ void benchExport(const std::string& dir, const std::string& outDir, AreaKind kin
   std::vector<std::string> cat{"cat"};
   for (uint32_t n = 1; n <= kMarked; ++n) cat.push_back(dir + std::to_string(n) + ".msg");
   const std::string out = outDir + "export.txt";
-  exportOptions = ExportOptions{};
+  exportOptions = options;
   auto p = measureCpu(
       15,
       [&] {
@@ -405,6 +426,14 @@ int main(int argc, char** argv) {
   }
   if (only.empty() || only == "export") {
     benchExport(area, root + "out/", kavel::kAreaEcho, "echomail");
+    // The UTF-8 choice decodes every line and name by the message's set on the way.
+    kavel::ExportOptions utf8;
+    utf8.utf8Text = true;
+    benchExport(area, root + "out/", kavel::kAreaEcho, "echomail, UTF-8", utf8);
+    const std::string russian = root + "russian/";
+    fs::create_directories(russian);
+    for (uint32_t n = 1; n <= 1000; ++n) writeFile(russian + std::to_string(n) + ".msg", cp866MessageBytes(n));
+    benchExport(russian, root + "out/", kavel::kAreaEcho, "CP866 echomail, UTF-8", utf8);
     {
       loadBenchNodelist(40000);
       const std::vector<kavel::NodelistIndexEntry> index = kavel::nodelistState.index;

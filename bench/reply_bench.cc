@@ -3,7 +3,9 @@
 // reply saved with its control lines, notes and echomail trailer, the activity log written and
 // the reply linked at the end of a thread of three. The CPU time of the whole flow (dialogs and
 // drawing into the headless screen included) is measured per round; quoting on its own beside
-// it. Each round starts from the same area, rebuilt outside the measurement.
+// it. Each round starts from the same area, rebuilt outside the measurement. Then the check a
+// save makes of a 300-line UTF-8 text against its set (Cyrillic against CP866, every character
+// held, so the whole text is read) and its encoding into that set, beside their 1 ms goal.
 //
 //   kavel_reply_bench [--rounds N] [--dir DIR]
 #include <time.h>
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,14 @@
 #include "compose/compose_state.h"
 #include "compose/quote.h"
 #include "compose/reply_flows.h"
+#include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/header.h"
 #include "core/msgtext.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 #include "editor/editor_state.h"
 #include "msgbase/activity_log.h"
 #include "msgbase/area_scan.h"
@@ -64,6 +71,38 @@ std::string messageFile(const std::string& from, const std::string& subject, uin
 
 // The long message: kludges, paragraphs sent as one long line each (the reader wraps them),
 // quoted lines and short hard lines, far more than the 297 lines the reader holds.
+// 300 lines of Cyrillic UTF-8 of 70 to 78 columns, as the editor gives a long answer.
+MsgLines cyrillicText() {
+  const char* words[] = {"Привет", "всем", "участникам", "эхоконференции", "сегодня", "мы",
+                         "обсуждаем", "настройку", "узла", "и", "почтовых", "программ"};
+  MsgLines t;
+  for (int n = 1; n <= kMaxLines; ++n) {
+    std::string line;
+    int columns = 0;
+    for (size_t w = static_cast<size_t>(n); columns < 70; ++w) {
+      const std::string word = words[w % std::size(words)];
+      const int c = static_cast<int>(decodeUtf8(word).size()) + 1;
+      if (columns + c > 78) break;
+      line += word + " ";
+      columns += c;
+    }
+    t.lines[static_cast<size_t>(n)] = line;
+  }
+  return t;
+}
+
+// Median CPU seconds of one call, over rounds of 100 calls.
+double perCall(int rounds, const std::function<void()>& fn) {
+  std::vector<double> t;
+  fn();
+  for (int r = 0; r < rounds; ++r) {
+    const double t0 = cpuSeconds();
+    for (int i = 0; i < 100; ++i) fn();
+    t.push_back((cpuSeconds() - t0) / 100);
+  }
+  return median(t);
+}
+
 std::string longBody() {
   const char* words[] = {"the", "tosser", "writes", "netmail", "into", "its", "area",
                          "directory", "every", "ten", "minutes", "and", "the", "reader"};
@@ -166,6 +205,20 @@ int run(int rounds, const std::string& dir) {
   std::printf("  whole flow, wall: median %.2f ms (file create, rename, log and link writes)\n",
               median(flowWall) * 1e3);
   std::printf("  quoting alone, CPU: median %.3f ms\n", median(quoteCpu) * 1e3);
+
+  const MsgLines text = cyrillicText();
+  const TextSet cp866{false, *charsetByName("CP866")};
+  volatile size_t sink = 0;
+  const double check = perCall(rounds, [&] { sink = sink + findUnencodable(text, cp866).line; });
+  const double encode = perCall(rounds, [&] {
+    MsgLines copy = text;
+    sink = sink + encodeText(copy, cp866).size();
+  });
+  size_t bytes = 0;
+  for (int n = 1; n <= kMaxLines; ++n) bytes += text.lines[static_cast<size_t>(n)].size();
+  std::printf("300 lines of Cyrillic UTF-8 (%zu bytes) before a save into CP866:\n", bytes);
+  std::printf("  the charset check, CPU: median %.3f ms (goal: under 1 ms)\n", check * 1e3);
+  std::printf("  encoding a copy into CP866, CPU: median %.3f ms\n", encode * 1e3);
   return 0;
 }
 

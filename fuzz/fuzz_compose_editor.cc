@@ -1,6 +1,7 @@
-// The inputs of composing and editing: the editor driven by key bytes, a file imported into the
-// text, and any body quoted for a reply. Each ends with the text buffer checked: at most 300
-// lines of at most 80 characters, flags 0 or 1, the editor's cursor, window and marks in range.
+// The inputs of composing and editing: the editor driven by key bytes (as screen bytes, or as
+// UTF-8 from a terminal), a file imported into the text, and any body quoted for a reply. Each
+// ends with the text buffer checked: at most 300 lines of at most 80 columns, flags 0 or 1, the
+// editor's lines valid UTF-8 and its cursor, window and marks in range.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "startup/macros.h"
+#include "translate/charsets.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -68,9 +72,10 @@ void loadBody(InputCursor& in) {
   requireSoundText();
 }
 
-}  // namespace
-
-void runEditorKeys(const uint8_t* data, size_t size) {
+// The editor over the keys of the input, after every command the buffer checked: valid UTF-8
+// in every line, no line over 80 columns, the cursor on a character's first column inside the
+// text. The keys are screen bytes, or (utf8) UTF-8 as a terminal gives them, bad UTF-8 too.
+void runEditor(const uint8_t* data, size_t size, bool utf8) {
   resetAll();
   headlessStart();
   containOutsideEffects();
@@ -79,20 +84,32 @@ void runEditorKeys(const uint8_t* data, size_t size) {
   InputCursor in(data, size);
   loadBody(in);
   editorHooks.afterCommand = requireEditorInvariants;
-  editBytes(readerState.shown, in.rest, (in.rest.size() & 1) != 0);
+  const bool quitOnly = (in.rest.size() & 1) != 0;
+  if (utf8) editUtf8(readerState.shown, in.rest, quitOnly);
+  else editBytes(readerState.shown, in.rest, quitOnly);
   clearEditorHooks();
   requireSoundText();
 }
+
+}  // namespace
+
+void runEditorKeys(const uint8_t* data, size_t size) { runEditor(data, size, false); }
+void runEditorUtf8(const uint8_t* data, size_t size) { runEditor(data, size, true); }
 
 void runImport(const uint8_t* data, size_t size) {
   resetAll();
   headlessStart();
   InputCursor in(data, size);
   loadBody(in);
+  // The editor's lines are UTF-8, as its callers hand them over.
+  for (std::string& line : readerState.shown.text.lines) line = validUtf8(line);
   const int before = lastLine(readerState.shown.text);
   const int at = 1 + in.byte() % (before + 1);
   const size_t piece = 1 + in.byte();  // the file arrives in pieces of this size
-  TextImporter importer(readerState.shown.text, editorState, at, false);
+  // A UTF-8 file, or one in CP866 (where 0x8D is a letter and a soft line end).
+  FileSet set;
+  if ((piece & 1) != 0) set = byteFileSet(byteTable(*charsetByName("CP866")));
+  TextImporter importer(readerState.shown.text, editorState, at, set);
   for (std::string_view rest = in.rest; !rest.empty();) {
     const std::string_view part = rest.substr(0, piece);
     rest.remove_prefix(part.size());
@@ -100,6 +117,7 @@ void runImport(const uint8_t* data, size_t size) {
   }
   importer.finish();
   requireSoundText();
+  for (const std::string& line : readerState.shown.text.lines) require(isValidUtf8(line), "the lines stay UTF-8");
   require(lastLine(readerState.shown.text) <= kMaxLines, "never a line past 300");
   require(lastLine(readerState.shown.text) >= before, "no line of the text is lost to an import");
 }
@@ -122,8 +140,9 @@ QuoteSource quoteSource(bool technical) {
   for (int i = 1; i <= lastLine(readerState.shown.text); ++i) {
     std::string l = readerState.shown.text.lines[static_cast<size_t>(i)];
     if (technical && !l.empty() && l[0] == kKludgeChar) l = "^a" + l.substr(1);
+    // A line is a quote when its first '>' is within the first five columns.
     const size_t mark = firstPosOf(l, '>');
-    if (mark >= 1 && mark <= 5) src.hasQuotes = true;
+    if (mark >= 1 && textColumns(std::string_view(l).substr(0, mark)) <= 5) src.hasQuotes = true;
     for (char c : l)
       if (c != ' ') src.characters += c;
     joined += l;

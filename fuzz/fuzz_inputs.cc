@@ -310,6 +310,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
       {"help_file", runHelpFile},       {"help_source", runHelpSource},
       {"raw_nodelist", runRawNodelist}, {"nodelist_files", runNodelistFiles},
       {"user_list", runUserList},       {"editor_keys", runEditorKeys},
+      {"editor_utf8", runEditorUtf8},
       {"import", runImport},            {"quote", runQuote},
       {"list_lines", runListLines},
       {"area_settings", runAreaSettings},

@@ -56,6 +56,7 @@ void runUserList(const uint8_t* data, size_t size);
 // A body (after its 2-byte length) in the editor, then the rest as raw key bytes; the buffer's
 // invariants are checked after every command.
 void runEditorKeys(const uint8_t* data, size_t size);
+void runEditorUtf8(const uint8_t* data, size_t size);
 // A body (after its 2-byte length), the line and the piece size, then a text file imported.
 void runImport(const uint8_t* data, size_t size);
 // Two option bytes (technical, control lines stripped), then a body quoted for a reply.

@@ -20,7 +20,7 @@ build=${KAVEL_FUZZ_BUILD:-$root/build-fuzz}
 limit=${1:-25}
 shift || true
 all=(message_file message_body kavel_cfg binkley_cfg areas_bbs command_line lastread tlt_file
-     help_file help_source raw_nodelist nodelist_files user_list editor_keys import quote
+     help_file help_source raw_nodelist nodelist_files user_list editor_keys editor_utf8 import quote
      list_lines area_settings crashmail_prefs links
      text terminal_keys macros decrypt
      unicode_text jam_base screen_text)

@@ -19,9 +19,9 @@ constexpr std::string_view kAreaIs = "And the area is specified for : ";
 
 }  // namespace
 
-void chooseComposeTranslation(ReaderState& s, MsgLines& text) {
+bool chooseComposeTranslation(ReaderState& s, MsgLines& text, bool convertText) {
   TranslateState& t = translateState;
-  if (t.activeIndex == t.areaIndex) return;
+  if (t.activeIndex == t.areaIndex) return false;
   const std::string active = translationListName(t.activeIndex);
   const std::string area = translationListName(t.areaIndex);
   // A dialog line holds 40 characters: a long name goes on a line of its own rather than
@@ -39,18 +39,19 @@ void chooseComposeTranslation(ReaderState& s, MsgLines& text) {
                       {cutTo(active, kDialogButtonMax), cutTo(area, kDialogButtonMax)})
           : askDialog({std::string(kCurrentIs) + trimBlanks(active), second, third},
                       {cutTo(active, kDialogButtonMax), cutTo(area, kDialogButtonMax)});
-  if (answer != 2) return;
-  for (int i = 1; i <= kMaxLines; ++i) {
+  if (answer != 2) return false;
+  for (int i = 1; convertText && i <= kMaxLines; ++i) {
     std::string& line = text.lines[i];
     if (!line.empty()) line = toScreen(line);
   }
   switchTranslation(t.areaIndex, false);
-  for (int i = 1; i <= kMaxLines; ++i) {
+  for (int i = 1; convertText && i <= kMaxLines; ++i) {
     std::string& line = text.lines[i];
     if (!line.empty()) line = toMessage(line);
   }
   t.activeIndex = t.areaIndex;
   DrawCounters(s);
+  return true;
 }
 
 }  // namespace kavel

@@ -2,6 +2,7 @@
 
 #include "compose/list_lines.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "core/area_table.h"
 #include "core/config.h"
 #include "core/msgtext.h"
@@ -28,7 +29,7 @@ bool ResolveCarbonCopy(std::string_view entry, AreaKind kind, CarbonCopyLookupFn
     }
   }
   if (!usableDestination(cc.address)) return false;
-  cc.name = cutTo(cc.name, kNameMax);
+  cc.name = cutSavedName(cc.name);
   out = cc;
   return true;
 }

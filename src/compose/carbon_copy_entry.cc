@@ -7,6 +7,7 @@
 #include "address/user_list.h"
 #include "compose/header_entry.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "core/config.h"
 #include "platform/text.h"
 #include "translate/translate.h"
@@ -27,9 +28,15 @@ constexpr int kNameWidth = 36, kAddressWidth = 20;
 
 constexpr std::string_view kSkipButton = "   Skip   ";
 
+// The name is bytes of the message written (the text's CC: lines), edited through the
+// translation's tables; the address as it is.
 bool field(int column, int width, bool translate, std::string& text) {
-  return LineInput(column, kRow, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
-                   translate, false, text);
+  std::string work = translate ? bytePathForInput(text) : text;
+  if (!LineInput(column, kRow, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
+                 translate, false, work))
+    return false;
+  text = translate ? bytePathFromInput(work) : work;
+  return true;
 }
 
 void drawWindow(const CarbonCopy& cc) {
@@ -42,12 +49,12 @@ void drawWindow(const CarbonCopy& cc) {
 bool enterName(CarbonCopy& cc) {
   std::string name = cc.name;
   if (!field(kNameColumn, kNameWidth, true, name)) return false;
-  cc.name = cutTo(trimBlanks(name), kNameMax);
+  cc.name = cutSavedName(trimBlanks(name));
   if (config.userListPath.empty()) return true;
   std::string found = cc.name;
   NetAddress address;
   if (FindUserByName(found, address)) {
-    cc.name = cutTo(found, kNameMax);
+    cc.name = cutSavedName(found);
     cc.address = address;
     return true;
   }
@@ -93,7 +100,7 @@ bool EnterCarbonCopyAddress(CarbonCopy& cc) {
 
 bool lookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
   StatusBox(kCarbonCopySearching);
-  CarbonCopy cc{cutTo(trimBlanks(name), kNameMax), {}};
+  CarbonCopy cc{cutSavedName(trimBlanks(name)), {}};
   const std::string quoted = "\"" + cc.name + "\"";
   bool use = false;
   if (config.userListPath.empty()) {
@@ -105,7 +112,7 @@ bool lookUpCarbonCopyName(std::string_view name, CarbonCopy& out) {
     NetAddress address;
     // A record whose address field is garbage names no node: as good as not found.
     if (SearchUserByName(found, address) && usableDestination(address)) {
-      cc = CarbonCopy{cutTo(found, kNameMax), address};
+      cc = CarbonCopy{cutSavedName(found), address};
       use = true;
     } else {
       const uint8_t answer =

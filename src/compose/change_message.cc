@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "address/nodelist.h"
+#include "compose/compose_state.h"
 #include "compose/header_fields.h"
 #include "compose/save_series.h"
 #include "compose/status_flags.h"
+#include "compose/text_set.h"
 #include "core/area_table.h"
 #include "core/header.h"
 #include "editor/editor.h"
@@ -20,6 +22,7 @@
 #include "reader/reader_state.h"
 #include "ui/buttons.h"
 #include "reader/translation_commands.h"
+#include "translate/charset_kludge.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -117,11 +120,42 @@ bool readWhole(Message& m, AreaPos area, uint16_t number) {
   return true;
 }
 
-enum class SaveOutcome { saved, failed, backToMenu };
+enum class SaveOutcome { saved, failed, backToMenu, backToEditor };
 
-// OK/Save: the address lines made again, the Sent question, the routing and the local and
-// in-transit bits, then the file replaced whole.
-SaveOutcome saveChanged(Message& m, AreaPos area, uint16_t number, AreaRecord& a) {
+// The charset lines of a text whose set changed from `was` to `now` (the user chose UTF-8 for
+// a character the set cannot hold): each names the new set, and a text that named none gets a
+// CHRS line at the top, so that nothing reads the text in its old set.
+void renameCharsetLines(MsgLines& t, const TextSet& was, const TextSet& now, bool asciiOnly) {
+  if (was == now || now.bytes || asciiOnly) return;
+  bool named = false;
+  for (int i = 1; i <= kMaxLines; ++i) {
+    std::string& line = t.lines[static_cast<size_t>(i)];
+    if (!isCharsetKludge(line)) continue;
+    const std::string_view name = charsetKludgeName(line);
+    if (name.empty()) continue;
+    const size_t at = static_cast<size_t>(name.data() - line.data());
+    line.replace(at, name.size(), charsetName(now.set));
+    if (line.starts_with("\x01" "CHRS")) {
+      const size_t level = line.find_last_of(' ');
+      if (level != std::string::npos && level > at) line.replace(level + 1, std::string::npos, now.set.isUtf8() ? "4" : "2");
+    }
+    named = true;
+  }
+  if (!named && lastLine(t) < kMaxLines) insertAtTop(t, {chrsLine(now.set)});
+}
+
+// OK/Save: the text and header checked against the message's set and encoded into it (or
+// into UTF-8), the address lines made again, the Sent question, the routing and the local and
+// in-transit bits, then the file replaced whole. `m` stays as edited (UTF-8) until the file is
+// replaced: the recovery file holds what was typed. *at: the character to edit. A line the set
+// could not decode whole (in `kept`) that was not changed is written back as it was stored.
+SaveOutcome saveChanged(Message& edited, AreaPos area, uint16_t number, AreaRecord& a,
+                        TextSet& ts, const KeptLines& kept, Unencodable& at) {
+  Message m = edited;
+  const TextSet was = ts;
+  TextSet chosen = ts;
+  if (!encodeDraft(m, chosen, area, &at, &kept)) return SaveOutcome::backToEditor;
+  renameCharsetLines(m.text, was, chosen, isAsciiOnly(m));
   MsgHeader& h = m.header;
   if (a.kind == kAreaNetmail) {
     const std::vector<std::string> kludges = addressKludgeLines(h);
@@ -154,6 +188,8 @@ SaveOutcome saveChanged(Message& m, AreaPos area, uint16_t number, AreaRecord& a
     return SaveOutcome::failed;
   }
   a.written = true;  // only once the new file is in place
+  ts = chosen;
+  edited = std::move(m);
   return SaveOutcome::saved;
 }
 
@@ -228,21 +264,29 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
   if (h.origAddr.zone == 0) fillZone(h.origAddr);
   // Made again from the addresses on saving, so an address changed here is never contradicted.
   removeAddressKludges(m.text);
+  // Edited in its own set: decoded into UTF-8 here, encoded into it again by the save.
+  TextSet ts = messageSet(m.text);
+  const KeptLines kept = lossyLines(m, ts);
+  decodeText(m.text, ts);
+  decodeHeader(h, ts);
+  const TextDecoding shown = editorDecoding();
+  HeaderFieldsUtf8 fields(true);
 
   // Once edited, the text stays recoverable through the menu until it is saved or given up.
   std::optional<HeldText> held;
   int row = kAbortRow;
+  Unencodable at;
+  auto editBody = [&] {
+    setRecoveryTarget(area, m);  // what a hang-up while editing names
+    EditText(m, true);
+    if (!held) held.emplace();
+    int16_t top = 1;
+    DrawBody(s, m.text, top, shown);
+  };
   for (;;) {
-    DrawHeader(h, area, number);
+    DrawHeader(h, area, number, shown);
     switch (ChangeMessageMenu(row)) {
-      case kF1: {
-        setRecoveryTarget(area, m);  // what a hang-up while editing names
-        EditText(m, true);
-        if (!held) held.emplace();
-        int16_t top = 1;
-        DrawBody(s, m.text, top);
-        break;
-      }
+      case kF1: editBody(); break;
       case kF2: EditName(h, HeaderSide::sender, a->kind); break;
       case kF3: EditNode(h, HeaderSide::sender); break;
       case kF4: EditName(h, HeaderSide::addressee, a->kind); break;
@@ -250,13 +294,21 @@ bool ChangeMessage(ReaderState& s, AreaPos area, uint16_t number) {
       case kF6: EditSubject(h); break;
       case kF7: EditStatusFlags(h.attributes, a->kind); break;  // Esc keeps the bits
       case kEnter:
-        switch (saveChanged(m, area, number, *a)) {
+        switch (saveChanged(m, area, number, *a, ts, kept, at)) {
           case SaveOutcome::saved: return true;
           case SaveOutcome::failed:
             // An edited text is not lost with the file that refused it.
             if (held) keepUnsavedText(a->path);
             return false;
           case SaveOutcome::backToMenu: break;
+          case SaveOutcome::backToEditor:
+            // A character in the header is changed through the menu; one in the text in the
+            // editor, the cursor on it.
+            if (at.line > 0) {
+              startEditorAt(at.line, static_cast<int>(at.column));
+              editBody();
+            }
+            break;
         }
         break;
       default: return false;  // Abort or Esc

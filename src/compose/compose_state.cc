@@ -8,6 +8,7 @@
 namespace kavel {
 
 ComposeState composeState;
+bool headerFieldsUtf8 = false;
 
 namespace {
 

@@ -73,6 +73,22 @@ struct ComposeState {
 };
 extern ComposeState composeState;
 
+// The names and subject being entered (a message composed, Change Message's fields) are UTF-8:
+// shown decoded and cut by characters, typed without the typing table. False: bytes of the
+// translation in force, through its tables.
+extern bool headerFieldsUtf8;
+// headerFieldsUtf8 set for the time of one flow.
+class HeaderFieldsUtf8 {
+ public:
+  explicit HeaderFieldsUtf8(bool on) : was_(headerFieldsUtf8) { headerFieldsUtf8 = on; }
+  ~HeaderFieldsUtf8() { headerFieldsUtf8 = was_; }
+  HeaderFieldsUtf8(const HeaderFieldsUtf8&) = delete;
+  HeaderFieldsUtf8& operator=(const HeaderFieldsUtf8&) = delete;
+
+ private:
+  bool was_;
+};
+
 void resetComposeState();
 
 }  // namespace kavel

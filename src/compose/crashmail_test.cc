@@ -1,6 +1,7 @@
 // What KAVEL writes must travel: messages saved by saveNewMessage, with the echomail trailer,
-// are exported by a real tosser (Debian's crashmail) into its outbound packets. Skipped where
-// crashmail is not installed.
+// are exported by a real tosser (Debian's crashmail) into its outbound packets, and tossed by
+// it on the next node, where KAVEL reads them as they were written. Skipped where crashmail is
+// not installed.
 #include <cstdlib>
 #include <string>
 
@@ -8,10 +9,17 @@
 
 #include "reader/reader_state.h"
 #include "compose/routing.h"
+#include "compose/save_series.h"
+#include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "msgbase/msgbase_test_util.h"
+#include "msgbase/area_scan.h"
+#include "msgbase/msgfile.h"
+#include "reader/reader_screen.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 
 namespace kavel::testing {
 namespace {
@@ -39,9 +47,11 @@ class CrashmailTest : public MsgbaseTest {
                "AREA \"FIDO.TEST\" 2:280/1.0 MSG \"" + root_ + "/echo\"\n"
                "EXPORT 2:280/2.0\n");
   }
-  // Runs "crashmail SCAN"; gives its exit code.
-  int scan() {
-    std::string cmd = "crashmail SETTINGS " + root_ + "/crashmail.prefs SCAN >" + root_ +
+  // Runs "crashmail SCAN" (or what is asked) with the prefs of the node at dir; gives its exit
+  // code.
+  int scan(const std::string& what = "SCAN", const std::string& dir = "") {
+    const std::string node = root_ + dir;
+    std::string cmd = "crashmail SETTINGS " + node + "/crashmail.prefs " + what + " >" + node +
                       "/crashmail.out 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -51,6 +61,19 @@ class CrashmailTest : public MsgbaseTest {
     std::string all;
     for (const std::string& name : dirNames(root_ + "/" + dir)) all += readBytes(root_ + "/" + dir + "/" + name);
     return all;
+  }
+  // The other node, 2:280/2 under root_/b, linked back to us for FIDO.TEST.
+  void makeSecondNode() {
+    const std::string b = root_ + "/b";
+    for (const char* d : {"", "/inbound", "/outbound", "/temp", "/packets", "/net", "/echo"})
+      makeDir(b + d);
+    writeBytes(b + "/crashmail.prefs",
+               "SYSOP \"Bob Sysop\"\n" + crashmailWorkingPlaces(b) +
+               "DEFAULTZONE 2\nMSG_HIGHWATER\nAKA 2:280/2.0\nDOMAIN \"FidoNet\"\n"
+               "NODE 2:280/1.0 \"\" \"\"\n"
+               "NETMAIL \"NETMAIL\" 2:280/2.0 MSG \"" + b + "/net\"\n"
+               "AREA \"FIDO.TEST\" 2:280/2.0 MSG \"" + b + "/echo\"\n"
+               "EXPORT 2:280/1.0\n");
   }
   MsgHeader header(const std::string& to, const NetAddress& dest, const std::string& subject) {
     MsgHeader h;
@@ -74,6 +97,23 @@ class CrashmailTest : public MsgbaseTest {
   bool sent(AreaPos area, uint16_t n) {
     return storedWord(storedHeaderFromBytes(readBytes(messageFileName(area, n))), kOffAttribute) &
            kAttrSent;
+  }
+  // A text typed in UTF-8, saved as the composing flows save it: encoded into its set, named
+  // by the CHRS and CHARSET lines the save writes for it, through saveInSeries.
+  uint16_t saveInSet(const MsgHeader& h, AreaPos area, const std::vector<std::string>& utf8,
+                     Charset cs) {
+    Message m;
+    clearMessage(m);
+    m.header = h;
+    for (size_t i = 0; i < utf8.size(); ++i) m.text.lines[i + 1] = utf8[i];
+    fixUpAddresses(m.header, kAreaEcho);
+    TextSet ts{false, cs};
+    EXPECT_TRUE(encodeDraft(m, ts, area));
+    EXPECT_EQ(ts.set, cs);  // every character held: no question, no change of set
+    WritingSet writing(ts, isAsciiOnly(m));
+    SaveSeries series;
+    EXPECT_EQ(saveInSeries(series, m, area, kLogNew, {}, area), 0);
+    return series.written.empty() ? 0 : series.written[0].number;
   }
   AreaPos net, echo;
 };
@@ -133,6 +173,65 @@ TEST_F(CrashmailTest, UpperCaseNamesAndNumberOneWouldNotTravel) {
   EXPECT_EQ(storedWord(storedHeaderFromBytes(readBytes(dirOf(echo) + "3.MSG")), kOffAttribute) &
                 kAttrSent,
             0);
+}
+
+// A CP866 message and a UTF-8 one written here travel to the next node through crashmail's SCAN
+// and TOSS byte for byte, CHRS lines and all, and read there decode to the text typed.
+TEST_F(CrashmailTest, CharsetsTravelToTheNextNodeAndReadBackExactly) {
+  makeSecondNode();
+  config.setCharset = true;
+  const std::vector<std::string> cyrillic = {"Привет, мир! Ёлка № 5",
+                                             "вторая строка"};
+  const std::vector<std::string> mixed = {"Grüße, Привет, 漢字 😀",
+                                          "— € “quoted”"};
+  struct Sent {
+    Charset cs;
+    std::vector<std::string> text;
+    std::string chrs;
+    uint16_t number = 0;
+  } sent[] = {{*charsetByName("CP866"), cyrillic, "\x01" "CHRS: CP866 2\r"},
+              {Charset::utf8(), mixed, "\x01" "CHRS: UTF-8 4\r"}};
+  for (Sent& m : sent) m.number = saveInSet(header("All", config.mainAddress, "Sets"), echo, m.text, m.cs);
+  ASSERT_EQ(scan(), 0) << readBytes(root_ + "/crashmail.out");
+  ASSERT_FALSE(dirNames(root_ + "/packets").empty()) << readBytes(root_ + "/crashmail.log");
+  for (const std::string& name : dirNames(root_ + "/packets"))
+    writeBytes(root_ + "/b/inbound/" + name, readBytes(root_ + "/packets/" + name));
+  ASSERT_EQ(scan("TOSS", "/b"), 0) << readBytes(root_ + "/b/crashmail.out");
+
+  const AreaPos there = addTestArea("b/echo", kAreaEcho, "THERE");
+  ScanArea(there, false);
+  for (const Sent& m : sent) {
+    // The body as written here, up to the origin line (what follows is the tosser's: SEEN-BY
+    // and PATH), is the body tossed there, CR for CR.
+    const std::string written = readBytes(messageFileName(echo, m.number)).substr(kStoredHeaderSize);
+    ASSERT_NE(written.find(m.chrs), std::string::npos) << m.chrs;
+    const size_t origin = written.find(" * Origin: ");
+    ASSERT_NE(origin, std::string::npos);
+    const std::string mine = written.substr(0, written.find('\r', origin) + 1);
+    bool found = false;
+    uint16_t number = 0;
+    for (uint16_t n = 1; n < 10 && !found; ++n) {
+      const std::string path = messageFileName(there, n);
+      if (!fileExists(path)) continue;
+      const std::string body = readBytes(path).substr(kStoredHeaderSize);
+      found = body.compare(0, mine.size(), mine) == 0;
+      number = n;
+    }
+    ASSERT_TRUE(found) << m.chrs << "\n" << readBytes(root_ + "/b/crashmail.log");
+
+    Message read;
+    ASSERT_EQ(readMessage(there, number, read), ReadResult::ok);
+    const TextDecoding d = messageDecoding(read.text);
+    ASSERT_TRUE(d.decoded) << m.chrs;
+    EXPECT_EQ(d.set, m.cs) << m.chrs;
+    std::vector<std::string> shown;
+    for (int i = 1; i <= lastLine(read.text); ++i) {
+      const std::string& line = read.text.lines[static_cast<size_t>(i)];
+      if (!line.empty() && line[0] != '\x01') shown.push_back(encodeUtf8(decodeText(line, d.set)));
+    }
+    ASSERT_GE(shown.size(), m.text.size());
+    for (size_t i = 0; i < m.text.size(); ++i) EXPECT_EQ(shown[i], m.text[i]) << m.chrs;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "compose/copy_set.h"
 #include "compose/header_entry.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "compose/whole_text.h"
 #include "core/area_table.h"
@@ -61,9 +63,10 @@ void prepareHeader(MsgHeader& h, const MsgHeader& original) {
   if (h.origAddr.zone == 0) h.origAddr.zone = config.mainAddress.zone;
 }
 
+// The names are UTF-8 here, as the notes are.
 void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
   MsgHeader& h = copy.header;
-  const std::string sysop = toMessage(config.sysopName);
+  const std::string sysop = configTextUtf8(config.sysopName);
   switch (kind) {
     case kComposeForward:
       h.attributes |= kAttrKillSent;
@@ -76,7 +79,7 @@ void addKindNotes(Message& copy, ComposeKind kind, EntryOptions& opts) {
       addNoteLine(copy, kReSentNote);
       addNoteLine(copy, std::string(kOriginallyFromNote) + on(h.fromName, h.origAddr));
       addNoteLine(copy, std::string(kOriginallyToNote) + on(h.toName, h.destAddr));
-      h.fromName = cutTo(sysop, kNameMax);
+      h.fromName = sysop;
       h.origAddr = config.mainAddress;
       opts.editTo = true;
       opts.editSubject = true;
@@ -113,6 +116,9 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   const uint16_t number = s.currentMsg;
   // The copy saved: the message on screen, stripped of its control lines; the screen keeps it.
   Message copy = s.shown;
+  // The set it is in and the lines that name it, taken before its control lines go.
+  const TextSet from = messageSet(s.shown.text);
+  const std::vector<std::string> named = charsetLinesOf(s.shown.text);
 
   EntryOptions& opts = composeState.options;
   opts = EntryOptions{};
@@ -126,6 +132,12 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
     h.attributes &= static_cast<uint16_t>(~kAttrFileAttached);
     opts.foreignSubject = true;
   }
+  // Names, subject and notes are UTF-8 while the copy is made (the header entry edits them by
+  // characters), the text keeps its bytes; both are settled before the save.
+  HeaderFieldsUtf8 fields(true);
+  OriginalFields original{h, h};
+  decodeHeader(original.shown, from);
+  h = original.shown;
   const KindText text = kindText(kind);
   StatusText(text.title);
   addKindNotes(copy, kind, opts);
@@ -150,7 +162,7 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   fixUpAddresses(h, t->kind, kind == kComposeReSend);
   h.dateText = dateTextNow();
   if (!t->scanned) messageBase(target).scan(target, false);
-  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1));
+  DrawHeader(h, target, static_cast<uint16_t>(t->highest + 1), editorDecoding());
 
   // The text without its control and trailer lines, and all of it: a copy cut at the
   // reader's 297 lines would lose the rest of the original for good once it is killed.
@@ -158,6 +170,15 @@ bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved)
   int rc = prepareWholeText(copy, area, number, tail);
   if (rc == 0) {
     addNoteLine(copy, "");
+    // Into an area of the same set the copy is the original's bytes, named by the original's
+    // own CHRS and CHARSET lines; into an area of another set it is encoded into that one.
+    // The bytes of a translation of the user's own go on as they are, as they always did.
+    TextSet to = targetSet(target, from);
+    bool same = false;
+    if (!encodeCopy(copy, tail, copy.stop.keepLines + 1, from, to, target, same, &original))
+      return true;
+    WritingSet writing(to, isAsciiOnly(copy));
+    CarriedLines carried(same && !from.bytes ? named : std::vector<std::string>{});
     rc = messageBase(target).saveNew(h, copy.text, copy.notes, target, logActionFor(kind), {},
                                      composeState.sameArea, nullptr, tail, echoTrailer(target),
                                      area);

@@ -25,7 +25,9 @@ constexpr std::string_view kCreatedAtNote = "* Message originally created at ";
 // completed; false for another kind, an empty area, or an area choice or header entry given up. A body longer than the reader holds is saved
 // whole; when its rest cannot be read nothing is saved. A failed save shows "DOS ERROR".
 // *saved (when given) tells whether the whole message was saved: only then may the original
-// of a copy be offered for killing. What the reader shows stays as it is.
+// of a copy be offered for killing. What the reader shows stays as it is. The copy is the
+// original's bytes with its own CHRS and CHARSET lines, or, into an area whose CHARSET file
+// names another set, encoded into that set (see copy_set.h).
 bool ForwardMessage(ReaderState& s, AreaPos area, ComposeKind kind, bool* saved = nullptr);
 
 }  // namespace kavel

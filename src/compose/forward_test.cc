@@ -17,6 +17,8 @@
 #include "msgbase/msgfile.h"
 #include "platform/overrides.h"
 #include "reader/reader_testing.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
 
@@ -340,6 +342,181 @@ TEST_F(ForwardTest, PointForwardsIntoEchoFromItsPrivateNet) {
   EXPECT_EQ(storedWord(s, kOffOrigNode), 7);
   EXPECT_EQ(storedWord(s, kOffDestNet), 999);
   EXPECT_EQ(storedWord(s, kOffDestNode), 7);
+}
+
+// A copy into an area of the same set carries the original's bytes and the lines that name its
+// set, as they are; into an area whose CHARSET file names another set it is encoded into that
+// set (names too) and named by it, with the question for a character the set cannot hold.
+TEST_F(ForwardTest, CopyCarriesTheSetOrEncodesIntoTheAreas) {
+  config.setCharset = true;
+  const std::string notes =
+      "* Message is Copied by Joe Sysop On 2:280/1\r\n"
+      "* Original message from area \"Net\"\r\n"
+      "* Message originally created at 2:280/1\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string areaSet;                 // the local area's CHARSET file, "" for none
+    std::vector<std::string> lines;      // the original's text
+    std::string from;                    // its From name
+    const char* answer;                  // keys for the question, "" when none comes
+    std::string body;                    // the copy's body after its notes ("" nothing saved)
+    std::string savedFrom;
+  } cases[] = {
+      {"same set: its CHRS line in small letters and its CHARSET line kept as written", "",
+       {"\x01" "CHRS: cp866 2", "\x01" "CHARSET: CP866", "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\xa5"},
+       "\x81\xae\xe0\xa8\xe1", "",
+       "\x01" "CHRS: cp866 2\r\n\x01" "CHARSET: CP866\r\n" + notes +
+           "\x8f\xe0\xa8\xa2\xa5\xe2 \x8d\xa5\r\n",
+       "\x81\xae\xe0\xa8\xe1"},
+      {"the area's CHARSET file names the same set", "CP866",
+       {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"}, "Bob", "",
+       "\x01" "CHRS: CP866 2\r\n" + notes + "\x8f\xe0\xa8\xa2\xa5\xe2\r\n", "Bob"},
+      {"KOI8-R into a CP866 area", "CP866",
+       {"\x01" "CHARSET: KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4"}, "\xe2\xcf\xd2\xc9\xd3", "",
+       "\x01" "CHRS: CP866 2\r\n\x01" "CHARSET: CP866\r\n" + notes + "\x8f\xe0\xa8\xa2\xa5\xe2\r\n",
+       "\x81\xae\xe0\xa8\xe1"},
+      {"UTF-8 with a euro into CP866: written in UTF-8", "CP866",
+       {"\x01" "CHRS: UTF-8 4", "5 \u20ac \u041f\u0440\u0438\u0432\u0435\u0442"}, "Bob", "<Enter>",
+       "\x01" "CHRS: UTF-8 4\r\n\x01" "CHARSET: UTF-8\r\n" + notes +
+           "5 \u20ac \u041f\u0440\u0438\u0432\u0435\u0442\r\n",
+       "Bob"},
+      {"UTF-8 with a euro into CP866: the nearest characters", "CP866",
+       {"\x01" "CHRS: UTF-8 4", "5 \u20ac \u041f\u0440\u0438\u0432\u0435\u0442"}, "Bob",
+       "<Right><Enter><Enter>",
+       "\x01" "CHRS: CP866 2\r\n\x01" "CHARSET: CP866\r\n" + notes + "5 EUR \x8f\xe0\xa8\xa2\xa5\xe2\r\n",
+       "Bob"},
+      {"UTF-8 with a euro into CP866: given up", "CP866",
+       {"\x01" "CHRS: UTF-8 4", "5 \u20ac"}, "Bob", "<Right><Right><Enter>", "", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    config.setCharset = true;
+    if (!c.areaSet.empty()) writeBytes(areaDir(local) / "CHARSET", c.areaSet + "\r\n");
+    MsgHeader h = header("Subject");
+    h.fromName = c.from;
+    h.origAddr = config.mainAddress;
+    writeMessage(net, 4, h, c.lines);
+    show(net, 4);
+    bool saved = false;
+    ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>"s + c.answer, &saved)) << c.what;
+    EXPECT_EQ(saved, !c.body.empty()) << c.what;
+    if (c.body.empty()) {
+      EXPECT_FALSE(exists(local, 1)) << c.what;
+      continue;
+    }
+    const std::string f = file(local, 1);
+    EXPECT_EQ(f.substr(kStoredHeaderSize), c.body + '\0') << c.what;
+    EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), c.savedFrom) << c.what;
+  }
+}
+
+// A UTF-8 message longer than the reader holds, copied into a CP866 area: its rest, read from
+// the file, is encoded too, and a character there that CP866 cannot hold brings the question;
+// the nearest characters replace it, and the box says so.
+TEST_F(ForwardTest, TheRestOfALongMessageIsEncodedWithTheQuestion) {
+  writeBytes(areaDir(local) / "CHARSET", "CP866\r\n");
+  const Charset cp866 = *charsetByName("CP866");
+  std::vector<std::string> lines{"\x01" "CHRS: UTF-8 4"};
+  std::string expected;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string line = "\u0421\u0442\u0440\u043e\u043a\u0430 " + std::to_string(i) +
+                             (i == 350 ? " \u20ac" : "");
+    lines.push_back(line);
+    expected += encodeText(decodeUtf8(line), cp866).bytes;
+    if (i == 350) expected.replace(expected.size() - 1, 1, "EUR");
+    expected += "\r\n";
+  }
+  MsgHeader h = header("Subject");
+  h.origAddr = config.mainAddress;
+  writeMessage(net, 5, h, lines);
+  show(net, 5);
+  ASSERT_EQ(lastLine(readerState.shown.text), kLoadLineLimit);
+  clearScript();
+  scriptText("<Down><Down><Enter><Enter><Right><Enter>");
+  runUntilKeysRunOut([] { ForwardMessage(readerState, readerState.currentArea, kComposeCopy); });
+  // Left at the box that lists the replacement, as the save's own box does: nothing saved yet.
+  EXPECT_NE(screenDump().find("\"EUR\""), std::string::npos) << screenDump();
+  while (openWindowCount() > 0) CloseWindow();
+  EXPECT_FALSE(exists(local, 1));
+  show(net, 5);
+  ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter><Right><Enter><Enter>"));
+  const std::string f = file(local, 1);
+  EXPECT_EQ(f.find("\x01" "CHRS: CP866 2\r\n"), kStoredHeaderSize) << f.substr(kStoredHeaderSize, 200);
+  EXPECT_NE(f.find("\r\n\r\n" + expected + '\0'), std::string::npos);
+}
+
+// Under a translation of the user's own that names no set, a copy is the original's bytes as
+// it always was, its names too, even a byte the translation shows as a blank; SETCHARSET names
+// the translation, and no CHRS line is written.
+TEST_F(ForwardTest, CopyUnderATranslationOfOnesOwnKeepsTheBytes) {
+  config.setCharset = true;
+  Translation mine = identityTranslation();
+  mine.name = "MINE";
+  mine.showing[0x84] = 0;
+  installTranslations({mine});
+  ASSERT_EQ(switchTranslation(0), 0);
+  MsgHeader h = header("Subject");
+  h.fromName = "K\x84rl";
+  h.origAddr = config.mainAddress;
+  writeMessage(net, 4, h, {"K\x84se und Br\x94t"});
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter>"));
+  const std::string f = file(local, 1);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), "K\x84rl");
+  EXPECT_EQ(f.substr(kStoredHeaderSize),
+            "\x01" "CHARSET: MINE\r\n* Message is Copied by Joe Sysop On 2:280/1\r\n"
+            "* Original message from area \"Net\"\r\n"
+            "* Message originally created at 2:280/1\r\n\r\n"
+            "K\x84se und Br\x94t\r\n\0"s);
+}
+
+// A re-send names the sysop (KAVEL.CFG holds UTF-8) in the original's set when it can: a CP866
+// message stays CP866, its text the original's bytes. Latin-1 cannot hold a Cyrillic name: the
+// question comes, and UTF-8 writes the whole copy in UTF-8. A name typed in the header entry
+// gets the question as well.
+TEST_F(ForwardTest, NamesTheSetMayNotHold) {
+  config.sysopName = "\u0411\u043e\u0440\u0438\u0441";
+  const std::string boris866 = "\x81\xae\xe0\xa8\xe1";
+  writeMessage(net, 4, header("Subject"), {"\x01" "CHRS: CP866 2", "\x8f\xe0\xa8\xa2\xa5\xe2"});
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><Enter>"));
+  std::string f = file(net, 5);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), boris866);
+  EXPECT_EQ(f.substr(kStoredHeaderSize),
+            "\x01" "CHRS: CP866 2\r\n* Message is Re-Sent\r\n"
+            "* Originally from Alice Sender On 2:280/5\r\n"
+            "* Originally to Bob Receiver On 2:280/6\r\n"
+            "* Message originally created at 2:280/1\r\n\r\n"
+            "\x8f\xe0\xa8\xa2\xa5\xe2\r\n\0"s);
+
+  writeMessage(net, 6, header("Subject"), {"\x01" "CHRS: LATIN-1 2", "Gr\xfc\xdf" "e"});
+  show(net, 6);
+  ASSERT_TRUE(forward(kComposeReSend, "<Enter><Enter><Enter><Enter><Enter><Enter>"));
+  f = file(net, 7);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffFromUserName, 36), config.sysopName);
+  EXPECT_NE(f.find("\x01" "CHRS: UTF-8 4\r\n"), std::string::npos) << f.substr(kStoredHeaderSize);
+  EXPECT_EQ(f.find("LATIN-1"), std::string::npos);
+  EXPECT_NE(f.find("\r\nGr\u00fc\u00df" "e\r\n"), std::string::npos);
+
+  // A To name typed in the header entry that CP866 cannot hold: the nearest characters.
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeForward,
+                      "<Enter><CtrlBackspace>Zo\u00eb<Enter><Enter><Enter><Right><Enter><Enter>"));
+  f = file(net, 8);
+  EXPECT_EQ(storedText(storedHeaderFromBytes(f), kOffToUserName, 36), "Zoe");
+  EXPECT_EQ(f.find("\x01" "CHRS: CP866 2\r\n"), kStoredHeaderSize) << f.substr(kStoredHeaderSize);
+  EXPECT_NE(f.find("\r\n\x8f\xe0\xa8\xa2\xa5\xe2\r\n"), std::string::npos);
+
+  // A note naming a long Cyrillic name is cut by characters, not by the bytes of its UTF-8.
+  MsgHeader longName = header("Subject");
+  longName.toName.clear();
+  for (int i = 0; i < 35; ++i) longName.toName += "\xa6";  // CP866 zhe
+  writeMessage(net, 9, longName, {"\x01" "CHRS: CP866 2", "text"});
+  show(net, 9);
+  ASSERT_TRUE(forward(kComposeForward, "<Enter><Enter><Enter><Enter>"));
+  EXPECT_NE(file(net, 10).find("\r\n* Originally to " + longName.toName + " On 2:280/6\r\n"),
+            std::string::npos)
+      << file(net, 10).substr(kStoredHeaderSize);
 }
 
 TEST_F(ForwardTest, GivenUpOrRefused) {

@@ -9,8 +9,11 @@
 #include "compose/attach.h"
 #include "compose/routing.h"
 #include "compose/status_flags.h"
+#include "compose/text_set.h"
 #include "core/config.h"
 #include "platform/text.h"
+#include "reader/reader_screen.h"
+#include "translate/utf8.h"
 #include "translate/translate.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
@@ -46,6 +49,16 @@ void writeValue(int column, int row, std::string_view text) {
   WriteText(column, row, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack), text);
 }
 
+// A name or the subject, in the field's columns.
+void writeField(int row, int width, std::string_view text) {
+  if (headerFieldsUtf8) {
+    WriteMessageText(kValueColumn, row, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack),
+                     static_cast<size_t>(width), text, TextDecoding{true, Charset::utf8(), false});
+  } else {
+    writeValue(kValueColumn, row, toScreen(cutTo(text, static_cast<size_t>(width))));
+  }
+}
+
 // An address beside a name, with the routing address in parentheses further right.
 void writeAddresses(int row, const NetAddress& address, const NetAddress& route) {
   if (address.net > 0) writeValue(kAddressColumn, row, formatAddressShort(address));
@@ -62,9 +75,9 @@ void drawEntry(const MsgHeader& h) {
   WriteText(kLabelColumn, kToRow, heading, back, "To  :");
   WriteText(kLabelColumn, kSubjectRow, heading, back, "Subj:");
   WriteText(kLabelColumn, kStatusRow, heading, back, "Stat:");
-  writeValue(kValueColumn, kFromRow, toScreen(h.fromName));
-  writeValue(kValueColumn, kToRow, toScreen(h.toName));
-  writeValue(kValueColumn, kSubjectRow, toScreen(cutTo(h.subject, kSubjectWidth)));
+  writeField(kFromRow, kNameWidth, h.fromName);
+  writeField(kToRow, kNameWidth, h.toName);
+  writeField(kSubjectRow, kSubjectWidth, h.subject);
   writeValue(kValueColumn, kStatusRow, attributesLong(h.attributes));
   writeAddresses(kFromRow, h.origAddr, h.routeFrom);
   writeAddresses(kToRow, h.destAddr, h.routeTo);
@@ -73,13 +86,16 @@ void drawEntry(const MsgHeader& h) {
 // One field. A text longer than the field (a 72-character subject in a 70-column field, an
 // address of 23 characters) is shown cut; when it comes back as shown, nothing was typed and
 // the text stays whole: Enter must never shorten a subject or change an address.
+// A name or the subject (translate) is edited as fieldForInput gives it; an address as it is.
 bool editField(int column, int row, int width, bool translate, std::string& text) {
-  std::string work = text;
+  const std::string before = translate ? fieldForInput(text) : text;
+  std::string work = before;
   if (!LineInput(column, row, width, colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack),
-                 translate, false, work)) {
+                 translate && !headerFieldsUtf8, false, work)) {
     return false;
   }
-  if (work != cutTo(text, static_cast<size_t>(width))) text = work;
+  if (work != cutChars(before, static_cast<size_t>(width)))
+    text = translate ? fieldFromInput(work) : work;
   return true;
 }
 
@@ -94,7 +110,7 @@ bool enterToName(MsgHeader& h, const EntryOptions& opts, bool* sysop, bool* addr
     drawEntry(h);
     std::string name = h.toName;
     if (!editField(kValueColumn, kToRow, kNameWidth, true, name)) return false;
-    h.toName = cutTo(name, kNameMax);
+    h.toName = cutChars(name, kNameMax);
     if (!opts.lookup) return true;
     const bool noLookup = !h.toName.empty() && h.toName.back() == '!';
     if (config.userListPath.empty()) {
@@ -178,7 +194,7 @@ bool enterAddress(MsgHeader& h, bool sysop) {
 // typing table; the file system spells names in UTF-8. A subject that was not typed (a
 // forwarded attach, a picked file) is a name already.
 std::string attachName(const MsgHeader& h, bool typed) {
-  return typed ? screenToName(toScreen(h.subject)) : h.subject;
+  return typed && !headerFieldsUtf8 ? screenToName(toScreen(h.subject)) : h.subject;
 }
 
 // After the steps, with File Attach set: the file must exist and fit the subject whole. A
@@ -236,7 +252,7 @@ bool runSteps(MsgHeader& h, const EntryOptions& opts, AreaKind kind) {
     std::string subject = h.subject;
     if (!editField(kValueColumn, kSubjectRow, kSubjectWidth, true, subject)) return false;
     subjectTyped = subject != h.subject;
-    h.subject = cutTo(subject, kSubjectMax);
+    h.subject = cutChars(subject, kSubjectMax);
     if (opts.editStatus && kind == kAreaNetmail && subjectNamesFile(h.subject)) {
       h.attributes |= kAttrFileAttached;
     }

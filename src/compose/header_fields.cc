@@ -7,7 +7,11 @@
 #include "address/nodelist.h"
 #include "address/user_browser.h"
 #include "address/user_list.h"
+#include "compose/compose_state.h"
+#include "compose/text_set.h"
 #include "platform/text.h"
+#include "reader/reader_screen.h"
+#include "translate/utf8.h"
 #include "translate/translate.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
@@ -42,12 +46,19 @@ void writeLabel(int column, int row, std::string_view text) {
   WriteText(column, row, slot(kSlotHeading), slot(kSlotWindowBack), text);
 }
 
-// One typed field; true when it was left with Enter.
+// One typed field; true when it was left with Enter. A name or the subject (translate) is
+// edited as fieldForInput gives it, and changes only when something was typed (a field longer
+// than its columns comes back cut).
 bool typeField(int column, int row, int width, bool translate, std::string& text) {
+  const std::string before = translate ? fieldForInput(text) : text;
+  std::string work = before;
   ShowCursor();
   const bool entered = LineInput(column, row, width, slot(kSlotSelectedText),
-                                 slot(kSlotSelectedBack), translate, false, text);
+                                 slot(kSlotSelectedBack), translate && !headerFieldsUtf8, false,
+                                 work);
   HideCursor();
+  if (entered && work != cutChars(before, static_cast<size_t>(width)))
+    text = translate ? fieldFromInput(work) : work;
   return entered;
 }
 
@@ -101,12 +112,19 @@ void EditName(MsgHeader& h, HeaderSide side, AreaKind kind) {
     }
   }
   if (!cancelled) {
-    name = cutTo(typed, kNameMax);
+    name = cutChars(typed, kNameMax);
     address = found;
     if (lookedUp) {
       // The name as the list holds it, and its address offered for checking at once.
-      WriteText(kFieldColumn, kNameRow, slot(kSlotSelectedText), slot(kSlotSelectedBack),
-                padRight(toScreen(name), kNameWidth));
+      if (headerFieldsUtf8) {
+        FillRect(kFieldColumn, kNameRow, kFieldColumn + kNameWidth - 1, kNameRow,
+                 slot(kSlotSelectedText), slot(kSlotSelectedBack), ' ');
+        WriteMessageText(kFieldColumn, kNameRow, slot(kSlotSelectedText), slot(kSlotSelectedBack),
+                         kNameWidth, name, TextDecoding{true, Charset::utf8(), false});
+      } else {
+        WriteText(kFieldColumn, kNameRow, slot(kSlotSelectedText), slot(kSlotSelectedBack),
+                  padRight(toScreen(name), kNameWidth));
+      }
       EditNode(h, side);
     }
   }
@@ -150,7 +168,7 @@ void EditSubject(MsgHeader& h) {
   if (typeField(kFieldColumn, kSubjectRow, kSubjectWidth, true, typed)) {
     // The field holds 70 of the 72 characters a subject may have: a long subject (a file
     // attach's path) confirmed unchanged keeps its last two.
-    if (typed != cutTo(h.subject, kSubjectWidth)) h.subject = cutTo(typed, kSubjectMax);
+    if (typed != cutChars(h.subject, kSubjectWidth)) h.subject = cutChars(typed, kSubjectMax);
   }
   CloseWindow();
 }

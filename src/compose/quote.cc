@@ -7,6 +7,7 @@
 #include "compose/text_lines.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "translate/text_columns.h"
 
 namespace kavel {
 
@@ -22,6 +23,14 @@ constexpr size_t kMaxQuoteMark = 5;  // a line is a quote when its first '>' is 
 // The most a line may hold before the quote prefix is put in front of it.
 constexpr size_t kQuotedMax = kLineMax - kQuotePrefix.size();
 
+// Quoting measures by the screen's columns (a UTF-8 character is one, a wide one two) and
+// cuts only between characters; the blanks and quote marks it looks for are ASCII, so a byte
+// position found for them is always between characters.
+size_t columns(std::string_view s) { return static_cast<size_t>(textColumns(s)); }
+size_t bytesWithin(std::string_view s, size_t n) {
+  return bytesWithinColumns(s, static_cast<int>(n));
+}
+
 // The text being quoted. It is worked on outside the 300-line buffer so that no pass pushes a
 // line out of it; what goes back into the buffer is decided once, at the end.
 struct QuoteLine {
@@ -34,9 +43,10 @@ void trimTrailingBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
-// The highest position (from 1) at most limit that holds a blank; 0 when none.
+// The highest byte position (from 1) within the first `limit` columns that holds a blank; 0
+// when none.
 size_t lastBlankAtMost(std::string_view s, size_t limit) {
-  for (size_t p = std::min(limit, s.size()); p >= 1; --p)
+  for (size_t p = bytesWithin(s, limit); p >= 1; --p)
     if (s[p - 1] == ' ') return p;
   return 0;
 }
@@ -49,9 +59,10 @@ size_t lastBlankAtMost(std::string_view s, size_t limit) {
 size_t cutPosition(std::string_view s, size_t limit, size_t marks) {
   const size_t k = lastBlankAtMost(s, limit);
   if (k > marks) return k;
-  const size_t blank = s.find(' ', std::max(limit, marks));
-  if (blank != std::string_view::npos && blank + 1 <= kQuotedMax) return blank + 1;
-  return std::min(s.size(), kQuotedMax);
+  const size_t blank = s.find(' ', std::max(bytesWithin(s, limit), marks));
+  if (blank != std::string_view::npos && columns(s.substr(0, blank + 1)) <= kQuotedMax)
+    return blank + 1;
+  return std::max<size_t>(bytesWithin(s, kQuotedMax), 1);
 }
 
 // First pass: lines that are already quotes keep their marks, and a long one is cut with the
@@ -60,13 +71,13 @@ void quoteQuotedLines(QuoteLines& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     std::string& l = text[i].text;
     const size_t gt = firstPosOf(l, '>');
-    if (gt < 1 || gt > kMaxQuoteMark) continue;
+    if (gt < 1 || columns(std::string_view(l).substr(0, gt)) > kMaxQuoteMark) continue;
     const bool soft = text[i].flag == kSoftBreak;
     // The blank a soft line ends with is the blank between its last word and the next one.
     const bool endsInBlank = !l.empty() && l.back() == ' ';
     std::string prefix = quotePrefix(l);  // taken before the blank after the marks goes
     // Marks as long as the cut itself cannot be repeated on the next line.
-    if (prefix.size() >= kQuoteCutAt) prefix.clear();
+    if (columns(prefix) >= kQuoteCutAt) prefix.clear();
     if (soft && !prefix.empty() && l.find_first_not_of(' ', prefix.size()) == std::string::npos &&
         i + 1 < text.size()) {
       // The reader moved the first word to the next line: the marks go with it.
@@ -76,9 +87,10 @@ void quoteQuotedLines(QuoteLines& text) {
       continue;
     }
     trimTrailingBlanks(l);
-    if (l.size() > kQuoteLongLine || soft) {
+    const bool longLine = columns(l) > kQuoteLongLine;
+    if (longLine || soft) {
       std::string carry;
-      if (l.size() > kQuoteLongLine) {
+      if (longLine) {
         const size_t k = cutPosition(l, kQuoteCutAt, prefix.size());
         carry = l.substr(k);
         l.resize(k);
@@ -97,10 +109,10 @@ void quoteQuotedLines(QuoteLines& text) {
   }
 }
 
-// A paragraph's text in lines of at most `width` characters, broken after blanks.
+// A paragraph's text in lines of at most `width` columns, broken after blanks.
 std::vector<std::string> wrapParagraph(std::string text, size_t width) {
   std::vector<std::string> out;
-  while (text.size() > width) {
+  while (columns(text) > width) {
     const size_t k = cutPosition(text, width, 0);
     if (k >= text.size()) break;
     out.push_back(text.substr(0, k));
@@ -142,7 +154,7 @@ void rewrapParagraphs(QuoteLines& text) {
 void cutLongLines(QuoteLines& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     std::string& l = text[i].text;
-    if (text[i].flag == kFinished || l.size() <= kQuoteParagraph) continue;
+    if (text[i].flag == kFinished || columns(l) <= kQuoteParagraph) continue;
     const size_t k = cutPosition(l, kQuoteCutAt, 0);
     if (k >= l.size()) continue;
     QuoteLine tail{l.substr(k), kHardBreak};
@@ -180,9 +192,20 @@ void StripControlLines(MsgLines& t) {
 }
 
 std::string quotePrefix(std::string_view l) {
-  size_t last = 0;
-  for (size_t j = 1; j < l.size() && j - last < 6; ++j)
-    if (l[j - 1] == '>') last = j;
+  // Counted in screen columns, as the first mark is: initials of two bytes each (" ЖК> ") are
+  // marks too.
+  size_t last = 0, lastColumn = 0;
+  for (size_t at = 0, column = 1; at < l.size() && column - lastColumn < 6;) {
+    const bool mark = l[at] == '>';
+    const TextChar c = textCharAt(l, at);
+    if (c.end >= l.size()) break;
+    if (mark) {
+      last = c.end;
+      lastColumn = column;
+    }
+    column += static_cast<size_t>(c.columns);
+    at = c.end;
+  }
   if (last == 0) return {};
   size_t k = last;
   if (k < l.size() && l[k] == ' ') ++k;
@@ -214,8 +237,10 @@ void QuoteText(MsgLines& t, bool technical, std::string_view rest) {
     notice = quoteLeftOutNotice(text.size() - keep);
   }
   clearMsgLines(t);
-  for (size_t i = 0; i < keep; ++i)
-    t.lines[i + 1] = cutTo(std::string(kQuotePrefix) + text[i].text, kLineMax);
+  for (size_t i = 0; i < keep; ++i) {
+    const std::string line = std::string(kQuotePrefix) + text[i].text;
+    t.lines[i + 1] = line.substr(0, bytesWithin(line, kLineMax));
+  }
   if (!notice.empty()) t.lines[keep + 1] = notice;
 }
 

@@ -1,6 +1,7 @@
 #include "reader/reader_state.h"
 #include "compose/quote.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "translate/utf8.h"
+#include "translate/text_columns.h"
 #include "support/test_support.h"
 
 namespace kavel {
@@ -58,7 +61,8 @@ class QuoteTest : public ::testing::Test {
   void SetUp() override { testing::resetProgram(); }
   void TearDown() override {
     for (int i = 1; i <= kMaxLines; ++i) {
-      EXPECT_LE(readerState.shown.text.lines[i].size(), kLineMax) << "line " << i;
+      // At most 80 columns: a line of UTF-8 may hold more bytes.
+      EXPECT_LE(static_cast<size_t>(textColumns(readerState.shown.text.lines[i])), kLineMax) << "line " << i;
       EXPECT_EQ(readerState.shown.text.lineFlags[i], kHardBreak) << "line " << i;
     }
   }
@@ -337,6 +341,42 @@ TEST_F(QuoteTest, QuotePrefix) {
   EXPECT_EQ(quotePrefix(">text"), ">");
   EXPECT_EQ(quotePrefix("Hello> there"), "");  // first mark at position 6
   EXPECT_EQ(quotePrefix("plain"), "");
+  // Initials are characters, not bytes.
+  EXPECT_EQ(quotePrefix(" ЖК> текст"), " ЖК> ");
+  EXPECT_EQ(quotePrefix(" ЖК>  АБ> текст"), " ЖК>  АБ> ");
+  EXPECT_EQ(quotePrefix("Привет> там"), "");
+}
+
+TEST_F(QuoteTest, UnicodeTextIsMeasuredInColumnsAndCutOnlyBetweenCharacters) {
+  std::string run;  // no blank to break at: 100 two-byte letters
+  for (int i = 0; i < 100; ++i) run += "Ж";
+  std::string wide;  // CJK takes two columns a character
+  for (int i = 0; i < 30; ++i) wide += "漢字 ";
+  // A paragraph the reader wrapped at 77 bytes, between characters.
+  const std::string para = "Съешь же ещё этих мягких французских булок да выпей чаю, " +
+                           std::string("Съешь же ещё этих мягких французских булок");
+  setBuffer({{run}, {wide}, {para.substr(0, 76), true}, {para.substr(76)}});
+  QuoteText(readerState.shown.text, false);
+  const std::vector<std::string> out = buffer();
+  std::string joinedRun;
+  for (const std::string& l : out) {
+    EXPECT_TRUE(isValidUtf8(l)) << l;
+    if (l.find("Ж") != std::string::npos) joinedRun += l.substr(3);
+  }
+  EXPECT_EQ(joinedRun, run);
+  // Wide characters count twice: the 30 pairs do not fit one quoted line of 67 columns.
+  size_t wideLines = 0;
+  for (const std::string& l : out) wideLines += l.find("漢") != std::string::npos;
+  EXPECT_GE(wideLines, 2u);
+  std::vector<std::string> in{run, wide, para};
+  std::vector<std::string> words = wordsOf(out, " > ");
+  std::vector<std::string> expected = wordsOf(in, "");
+  // The run is cut without a blank: its pieces are words of their own.
+  expected.erase(expected.begin());
+  words.erase(std::remove_if(words.begin(), words.end(),
+                             [](const std::string& w) { return w.find("Ж") != std::string::npos; }),
+              words.end());
+  EXPECT_EQ(words, expected);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "compose/header_entry.h"
 #include "compose/quote.h"
 #include "compose/routing.h"
+#include "compose/text_set.h"
 #include "compose/whole_text.h"
 #include "core/area_table.h"
 #include "core/config.h"
@@ -92,11 +93,29 @@ bool answeredIdWhole(const Message& original) {
          kReplyLineStart + original.msgId.size() <= kLineMax;
 }
 
+// The header is UTF-8 while a message is composed; the save encodes it with the text.
 void startHeader(MsgHeader& h) {
   h = MsgHeader{};
   composeState.options = EntryOptions{};
-  h.fromName = cutTo(toMessage(config.sysopName), kNameMax);
+  h.fromName = configTextUtf8(config.sysopName);
   h.origAddr = config.mainAddress;
+}
+
+// The set an answer is written in, its text (a copy of the message answered) decoded for the
+// editor: the set of the message answered. When the user takes the area's translation
+// instead, the area's set, except for a UTF-8 message (it is answered in UTF-8).
+TextSet answerTextSet(ReaderState& s, MsgLines& text) {
+  const TextSet answered = messageSet(text);
+  const bool switched = chooseComposeTranslation(s, text, answered.bytes);
+  if (answered.bytes) {
+    // The bytes were carried over to the translation now in force.
+    const TextSet now = switched ? composeSet() : answered;
+    decodeText(text, now);
+    return now;
+  }
+  decodeText(text, answered);
+  const TextSet area = composeSet();
+  return switched && !answered.set.isUtf8() && !area.bytes ? area : answered;
 }
 
 // Date, then the draft's header in the reader's panel under the number the save will try.
@@ -105,7 +124,7 @@ void showComposeHeader(Message& draft, AreaPos target) {
   setRecoveryTarget(target, draft);  // what a hang-up while editing names
   AreaRecord* a = areaAt(target);
   if (a != nullptr && !a->scanned) messageBase(target).scan(target, false);
-  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0);
+  DrawHeader(draft.header, target, a != nullptr ? firstNewNumber(*a) : 0, editorDecoding());
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -169,7 +188,7 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
     }
     MsgHeader message = h;
     if (area != plan.readArea) h.replyTo = 0;
-    if (saveInSeries(series, draft, area, kLogCrossPost, plan.replyToId, plan.readArea) != 0)
+    if (saveCrossPost(series, draft, area, plan.replyToId, plan.readArea) != 0)
       series.notWritten.push_back(areaLabel(area));
     h = message;
   }
@@ -204,12 +223,26 @@ void saveAll(const Plan& plan, Message& draft, SaveSeries& series, bool& saved, 
   if (keepAttach && !series.written.empty()) askDialog({kAttachKept1, kAttachKept2}, {kOkButton});
 }
 
-// After the editor: the list lines, then the saves. The text stays recoverable until the
-// message itself is written.
-void finish(const Plan& plan, Message& draft, ComposeOutcome& outcome) {
+// The editor, then the text checked against its set and encoded into it (or into UTF-8, as
+// the user chooses); a character the set cannot hold that the user goes back to edit opens
+// the editor again on it. Then the list lines and the saves. The draft stays as typed (UTF-8)
+// until the message itself is written, so the recovery file holds what was typed; afterwards
+// it is the message as saved.
+void editAndSave(const Plan& plan, Message& draft, TextSet ts, ComposeOutcome& outcome) {
   HeldText held;
-  processListLines(plan.target, draft);
-  saveAll(plan, draft, outcome.series, outcome.saved, held);
+  for (;;) {
+    if (!EditText(draft, false)) return;
+    Message written = draft;
+    Unencodable at;
+    if (encodeDraft(written, ts, plan.target, &at)) {
+      WritingSet naming(ts, isAsciiOnly(written));
+      processListLines(plan.target, written);
+      saveAll(plan, written, outcome.series, outcome.saved, held);
+      draft = std::move(written);
+      return;
+    }
+    startEditorAt(at.line > 0 ? at.line : 1, at.line > 0 ? static_cast<int>(at.column) : 1);
+  }
 }
 
 }  // namespace
@@ -227,14 +260,20 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
   Message& draft = out.draft;
   draft.text = original.text;
   const bool idWhole = answeredIdWhole(original);
-  chooseComposeTranslation(s, draft.text);
+  // The names and subject answered, read in the set (or the tables) in force before the
+  // translation question may change it.
+  const TextSet answered = messageSet(original.text);
+  const std::string answeredFrom = toUtf8(original.header.fromName, answered);
+  const std::string answeredSubject = toUtf8(original.header.subject, answered);
+  const TextSet ts = answerTextSet(s, draft.text);
+  HeaderFieldsUtf8 fields(true);
 
   MsgHeader& h = draft.header;
   startHeader(h);
   EntryOptions& opts = composeState.options;
-  h.toName = original.header.fromName;
+  h.toName = answeredFrom;
   h.destAddr = original.header.origAddr;
-  h.subject = replySubject(original.header.subject);
+  h.subject = replySubject(answeredSubject);
   h.attributes = static_cast<uint16_t>(
       (original.header.attributes & (kAttrPrivate | kAttrCrash | kAttrKillSent)) | kAttrLocal);
   h.replyTo = number;
@@ -318,9 +357,8 @@ bool ReplyMessage(ReaderState& s, ComposeKind kind, AreaPos area, uint16_t numbe
     return false;
   }
 
-  if (!EditText(draft, false)) return true;
   if (composeState.sameArea) plan.linkTo = number;
-  finish(plan, draft, out);
+  editAndSave(plan, draft, ts, out);
   return true;
 }
 
@@ -332,14 +370,16 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
   const AreaRecord* a = areaAt(area);
   if (a == nullptr || (another && a->total == 0)) return false;
   Message& draft = out.draft;
-  chooseComposeTranslation(s, draft.text);
+  chooseComposeTranslation(s, draft.text, false);
+  const TextSet ts = composeSet();
+  HeaderFieldsUtf8 fields(true);
 
   MsgHeader& h = draft.header;
   startHeader(h);
   EntryOptions& opts = composeState.options;
   h.attributes = kAttrLocal;
   if (another) {
-    h.toName = s.shown.header.toName;
+    h.toName = toUtf8(s.shown.header.toName, messageSet(s.shown.text));
     h.destAddr = s.shown.header.destAddr;
   } else {
     opts.editTo = true;
@@ -357,12 +397,11 @@ bool NewMessage(ReaderState& s, AreaPos area, bool another, ComposeOutcome* outc
   showComposeHeader(draft, area);
   ClearText(draft.text);
 
-  if (!EditText(draft, false)) return true;
   Plan plan;
   plan.readArea = area;
   plan.target = area;
   plan.action = kLogNew;
-  finish(plan, draft, out);
+  editAndSave(plan, draft, ts, out);
   return true;
 }
 

@@ -143,15 +143,6 @@ class ReplyFlowTest : public ReaderFixture {
   static std::string trailer() {
     return "\r\n--- KAVEL 3.00\r\n * Origin: Test System (2:280/1)\r\nSEEN-BY: 280/1\r\n"s;
   }
-
-  // Runs f with these keys; they must all be used.
-  template <class F>
-  auto withKeys(std::string_view keys, F f) {
-    scriptText(keys);
-    auto result = f();
-    EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: " << keys;
-    return result;
-  }
 };
 
 // Keys of the header entry of a netmail reply without a nodelist (every address is unlisted,
@@ -468,6 +459,44 @@ TEST_F(ReplyFlowTest, CrossPostLinesMakeCopiesInReverseOrderWithNotes) {
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_LT(reply, first);
   EXPECT_LT(first, second);
+}
+
+// A reply in CP866 cross-posted: a copy into an area of no set of its own is the message's bytes
+// with its CHRS line; one into an area whose CHARSET file names KOI8-R is encoded into KOI8-R
+// and named so. Carbon copies are the message's bytes and lines too.
+TEST_F(ReplyFlowTest, CopiesOfAMessageKeepItsSetOrTakeTheirAreas) {
+  AreaPos tech = addTestArea("tech", kAreaEcho, -1, "TECH.TALK");
+  writeBytes(areaDir(linux) / "CHARSET", "KOI8-R\r\n");
+  const std::string cp866 = "\x8f\xe0\xa8\xa2\xa5\xe2";  // the same word in each set
+  const std::string koi8 = "\xf0\xd2\xc9\xd7\xc5\xd4";
+  writeMessage(echo, 2, aliceNetmail(), {"\x01" "CHRS: CP866 2", cp866, " * Origin: A (2:280/5)"});
+  show(echo, 2);
+  ComposeOutcome outcome;
+  ASSERT_TRUE(withKeys("P<Enter>NCP: LINUX.GENERAL, TECH.TALK<Enter><Esc>S",
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
+  ASSERT_EQ(outcome.series.written.size(), 3u);
+  const std::string mine = bodyOf(echo, 3);
+  const size_t notes = mine.find("* A Crosspost");
+  ASSERT_NE(notes, std::string::npos) << mine;
+  EXPECT_NE(mine.find("\x01" "CHRS: CP866 2\r\n"), std::string::npos) << mine;
+  EXPECT_NE(mine.find(cp866 + "\r\n"), std::string::npos) << mine;
+  EXPECT_EQ(bodyOf(tech, 2).substr(bodyOf(tech, 2).find("* A Crosspost")), mine.substr(notes));
+  EXPECT_NE(bodyOf(tech, 2).find("\x01" "CHRS: CP866 2\r\n"), std::string::npos);
+  const std::string other = bodyOf(linux, 2);
+  EXPECT_NE(other.find("\x01" "CHRS: KOI8-R 2\r\n"), std::string::npos) << other;
+  EXPECT_EQ(other.find("CP866"), std::string::npos) << other;
+  EXPECT_NE(other.find(koi8 + "\r\n"), std::string::npos) << other;
+  EXPECT_EQ(other.find(cp866), std::string::npos) << other;
+
+  writeMessage(net, 2, aliceNetmail(), {"\x01" "CHRS: CP866 2", cp866});
+  show(net, 2);
+  ASSERT_TRUE(withKeys(std::string(kNetmailHeaderKeys) + "NCC: Bob Two 2:280/2<Enter><Esc>S",
+                       [&] { return ReplyMessage(readerState, kComposeReply, net, 2, &outcome); }));
+  ASSERT_EQ(outcome.series.written.size(), 2u);
+  const std::string reply = bodyOf(net, 3), copy = bodyOf(net, 4);
+  EXPECT_NE(reply.find("\x01" "CHRS: CP866 2\r\n"), std::string::npos) << reply;
+  EXPECT_NE(reply.find(cp866), std::string::npos) << reply;
+  EXPECT_EQ(copy.substr(copy.find("\x01" "CHRS")), reply.substr(reply.find("\x01" "CHRS")));
 }
 
 TEST_F(ReplyFlowTest, CrossPostIntoTheAreaBeingReadIsListedAtOnce) {
@@ -788,11 +817,15 @@ TEST_F(ReplyFlowTest, TheTextFollowsTheTranslationChosen) {
   EXPECT_NE(screenDump().find("Current translation is : IBMPC"), std::string::npos);
   EXPECT_NE(screenDump().find("And the area is specified for : LATIN-1"), std::string::npos);
 
+  // The CP437 message is quoted by its characters and the answer written in the area's set.
   show(echo, 2);
   ComposeOutcome outcome;
-  ASSERT_TRUE(withKeys("LP<Enter>A",
-                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }) == false);
-  EXPECT_EQ(outcome.draft.text.lines[1], "K\xe4se");
+  ASSERT_TRUE(withKeys("LP<Enter>N<Esc>S",
+                       [&] { return ReplyMessage(readerState, kComposeReply, echo, 2, &outcome); }));
+  ASSERT_TRUE(outcome.saved);
+  EXPECT_EQ(outcome.draft.text.lines[1], " > K\xe4se");
+  EXPECT_NE(bodyOf(echo, 3).find("\x01" "CHRS: LATIN-1 2\r"), std::string::npos);
+  EXPECT_NE(bodyOf(echo, 3).find(" > K\xe4se\r"), std::string::npos);
   EXPECT_EQ(translateState.activeIndex, 1);
   EXPECT_EQ(translateState.currentTranslation.name, "LATIN-1");
 }

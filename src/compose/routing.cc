@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 
@@ -72,9 +73,9 @@ void fixUpAddresses(MsgHeader& h, AreaKind targetKind, bool switchPointOrigin) {
 }
 
 std::string replySubject(std::string_view subject) {
-  std::string s = cutTo(subject, kSubjectMax);
+  std::string s = cutChars(subject, kSubjectMax);
   if (upperCase(s).compare(0, kReplyMark.size(), kReplyMark) == 0) return s;
-  return cutTo(std::string(kReplyPrefix) + s, kSubjectMax);
+  return cutChars(std::string(kReplyPrefix) + s, kSubjectMax);
 }
 
 }  // namespace kavel

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "compose/text_set.h"
 #include "compose/trailer.h"
 #include "core/area_table.h"
 #include "editor/recovery.h"
@@ -11,6 +12,7 @@
 #include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 
@@ -74,9 +76,20 @@ std::vector<std::string> packList(std::string_view label, const std::vector<std:
 int saveInSeries(SaveSeries& series, Message& draft, AreaPos area, LogAction action,
                  std::string_view replyToId, AreaPos readArea) {
   uint16_t number = 0;
+  std::vector<std::string> trailer = echoTrailer(area);
+  // The origin line (its text from the area's ORIGIN file or the system name) goes in the set
+  // the message is written in: as UTF-8 when it is, else read in the area's own set.
+  if (savedTextSet.active && savedTextSet.named) {
+    const TextSet from = composeSet();
+    for (std::string& line : trailer) {
+      if (isAsciiText(line)) continue;
+      const std::string utf8 = isValidUtf8(line) || from.bytes ? line : toUtf8(line, from);
+      line = encodeField(utf8, TextSet{false, savedTextSet.set}, utf8.size() * 3);
+    }
+  }
   const int rc = messageBase(area).saveNew(draft.header, draft.text, draft.notes, area, action,
-                                           replyToId, area == readArea, &number, {},
-                                           echoTrailer(area), readArea);
+                                           replyToId, area == readArea, &number, {}, trailer,
+                                           readArea);
   if (rc != 0) {
     series.error = rc;
     return rc;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/area_pos.h"
@@ -48,7 +49,12 @@ struct Config {
   std::string driveFrom;         // at most kDriveMapMax
   std::string driveTo;           // at most kDriveMapMax, same positions as driveFrom
   std::string logFile;           // empty = no log
+  // UNENCODABLE: what a save does with a character the message's set cannot hold
+  // (kUnencodableAsk, ...Utf8, ...Replace), for every area and for the tags listed.
+  uint8_t unencodable = 0;
+  std::vector<std::pair<std::string, uint8_t>> unencodableAreas;  // tag upper-cased, choice
 };
+constexpr uint8_t kUnencodableAsk = 0, kUnencodableUtf8 = 1, kUnencodableReplace = 2;
 
 extern Config config;
 

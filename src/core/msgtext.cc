@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/platform.h"
 #include "translate/charset_kludge.h"
+#include "translate/utf8.h"
 #include "translate/translate.h"
 #include "translate/width.h"
 
@@ -523,14 +524,37 @@ std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
               hex8(nextMsgIdSerial()));
     if (!replyToId.empty()) queueLine("\x01" "REPLY: " + std::string(replyToId));
   }
-  if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail))
-    queueLine("\x01" "CHARSET: " + translateState.currentTranslation.name);
+  for (std::string line : carriedCharsetLines.empty() ? charsetKludgeLines(kind, savedTextSet)
+                                                      : carriedCharsetLines)
+    queueLine(std::move(line));
   return kludgeQueue;
+}
+
+SavedTextSet savedTextSet;
+std::vector<std::string> carriedCharsetLines;
+
+std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& ts) {
+  std::vector<std::string> lines;
+  const bool named = ts.active && ts.named;
+  if (named) {
+    // FTS-5003: level 2 for a set of one byte a character, 4 for UTF-8.
+    lines.push_back("\x01" "CHRS: " + std::string(charsetName(ts.set)) +
+                    (ts.set.isUtf8() ? " 4" : " 2"));
+  }
+  if (config.setCharset && (!config.setCharsetNetmailOnly || kind == kAreaNetmail)) {
+    std::string name = translateState.currentTranslation.name;
+    // A reader that looks at the CHARSET line alone must not take the text for another set.
+    if (named && charsetByName(trimBlanks(name)) != std::optional<Charset>(ts.set))
+      name = std::string(charsetName(ts.set));
+    lines.push_back("\x01" "CHARSET: " + name);
+  }
+  return lines;
 }
 
 bool addNoteLine(Message& m, std::string_view text) {
   if (m.notes.size() >= kNoteLinesMax || freeMemoryBytes() <= kSmallListReserve) return false;
-  m.notes.push_back(cutTo(text, kLineMax));
+  // A note in UTF-8 (a copy's, while its names are UTF-8) is cut between characters.
+  m.notes.push_back(cutChars(text, kLineMax));
   return true;
 }
 
@@ -559,6 +583,7 @@ std::string originAddressText(const MsgLines& t) {
 void resetMsgTextState() {
   lastMsgIdSerial = 0;
   msgIdSerialUsed = false;
+  carriedCharsetLines.clear();
 }
 
 }  // namespace kavel

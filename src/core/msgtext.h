@@ -14,6 +14,7 @@
 
 #include "core/area_pos.h"
 #include "core/header.h"
+#include "translate/charsets.h"
 #include "translate/utf8.h"
 
 namespace kavel {
@@ -192,16 +193,38 @@ constexpr size_t kNoteLinesMax = 20;
 // share this rule.
 std::string intlKludgeLine(const MsgHeader& h);
 
+// The set the text being saved is written in, as a composing flow names it for the time of its
+// saves. Not active: the CHARSET line of the translation in force alone, as for every save
+// before sets were named. Active and `named`: a CHRS line for `set` first ("NAME 2", "UTF-8 4"),
+// and the CHARSET line names the set when the translation in force names another one.
+// Active and not named (an ASCII-only text, or bytes of a translation that is no set): the
+// CHARSET line alone.
+struct SavedTextSet {
+  bool active = false;
+  bool named = false;
+  Charset set;
+};
+extern SavedTextSet savedTextSet;
+// A copy of a message read, in the set it came in (forward, re-send, copy): the original's own
+// CHRS and CHARSET lines, which the saves write as they are instead of the ones made for the
+// set. Empty: none carried.
+extern std::vector<std::string> carriedCharsetLines;
+// The CHRS and CHARSET lines a save into an area of that kind writes for the set given
+// (CHARSET only as SETCHARSET asks).
+std::vector<std::string> charsetKludgeLines(AreaKind kind, const SavedTextSet& ts);
+
 // The kludge lines of h as it will be written into an area of that kind: FMPT, TOPT, INTL
 // (netmail), MSGID, REPLY (netmail and echo: names replyToId, the MSGID of the message
-// answered, when not empty), CHARSET. At most 10, each only while memory is not short.
+// answered, when not empty), CHRS and CHARSET (carriedCharsetLines, else charsetKludgeLines
+// of savedTextSet). At most 10, each only while memory is not short.
 std::vector<std::string> kludgeLinesForSave(const MsgHeader& h, AreaKind kind,
                                             std::string_view replyToId);
 // The MSGID serial of the next new message: the later of secondsNow() and the last one + 1,
 // so messages saved within one second of each other still get different serials.
 uint32_t nextMsgIdSerial();
 
-// Appends a note line (cut to 80) to m's notes; false when 20 are held or memory is short.
+// Appends a note line (cut to 80 characters: whole ones of a UTF-8 text, else bytes) to m's
+// notes; false when 20 are held or memory is short.
 bool addNoteLine(Message& m, std::string_view text);
 
 // Each line followed by CR LF.

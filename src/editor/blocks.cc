@@ -6,6 +6,7 @@
 
 #include "editor/line_ops.h"
 #include "platform/text.h"
+#include "translate/text_columns.h"
 #include "ui/buttons.h"
 #include "ui/dialog_box.h"
 #include "ui/screen.h"
@@ -21,7 +22,13 @@ constexpr int kJustifyBlanksMax = 40;
 
 std::string& lineAt(MsgLines& t, int k) { return t.lines[static_cast<size_t>(k)]; }
 uint8_t& flagAt(MsgLines& t, int k) { return t.lineFlags[static_cast<size_t>(k)]; }
-int len(const std::string& l) { return static_cast<int>(l.size()); }
+// Lines hold UTF-8: lengths are columns.
+int len(const std::string& l) { return textColumns(l); }
+// The line cut to 80 columns in whole characters.
+std::string cutToLine(std::string l) {
+  l.resize(bytesWithinColumns(l, static_cast<int>(kLineMax)));
+  return l;
+}
 
 // Blanks inserted in front of words 2..n in turn until the line is w long. A pass that inserts
 // nothing (every word after the first is one character) ends it: the classic loop would spin
@@ -37,7 +44,8 @@ void justify(std::string& line, int w) {
       n = 2;
       insertedThisPass = false;
     }
-    if (wordAt(line, n).size() > 1) {
+    const std::string_view word = wordAt(line, n);
+    if (!word.empty() && textCharAt(word, 0).end < word.size()) {  // more than one character
       line.insert(wordPosition(line, n) - 1, 1, ' ');
       ++added;
       insertedThisPass = true;
@@ -118,7 +126,7 @@ Redraw deleteBlock(MsgLines& t, EditorState& s) {
 Redraw shiftBlockLeft(MsgLines& t, EditorState& s) {
   if (!cursorOutsideBlock(s)) return Redraw::kNothing;
   for (int k = s.blockBegin; k <= s.blockEnd; ++k)
-    if (!lineAt(t, k).empty()) lineAt(t, k).erase(0, 1);
+    if (std::string& line = lineAt(t, k); !line.empty()) line.erase(0, textCharAt(line, 0).end);
   return Redraw::kWindow;
 }
 
@@ -126,7 +134,7 @@ Redraw shiftBlockRight(MsgLines& t, EditorState& s) {
   if (!cursorOutsideBlock(s)) return Redraw::kNothing;
   for (int k = s.blockBegin; k <= s.blockEnd; ++k) {
     std::string& line = lineAt(t, k);
-    if (line.size() >= kLineMax) {
+    if (len(line) >= static_cast<int>(kLineMax)) {
       if (line.back() != ' ') continue;
       line.pop_back();
     }
@@ -181,7 +189,7 @@ void formatLines(MsgLines& t, int first, int last) {
     if (line.empty()) continue;
     if (len(line) > width / 2 && wordCount(line) > 2 && i < last - 1 && !lineAt(t, i + 1).empty())
       justify(line, width);
-    line = cutTo(std::string(static_cast<size_t>(indent), ' ') + line, kLineMax);
+    line = cutToLine(std::string(static_cast<size_t>(indent), ' ') + line);
   }
 }
 

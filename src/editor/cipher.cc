@@ -5,6 +5,7 @@
 #include "editor/line_ops.h"
 #include "platform/text.h"
 #include "reader/reader_state.h"
+#include "translate/text_columns.h"
 #include "ui/colors.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -69,9 +70,11 @@ uint8_t cipherKeyValue(char c) {
 }
 
 void setPassword(std::string_view password) {
-  assignCut(cipherState.password, password, kPasswordMax);
+  cipherState.password = std::string(password.substr(0, bytesWithinColumns(password, kPasswordMax)));
   cipherState.key.clear();
-  for (char c : cipherState.password) cipherState.key.push_back(cipherKeyValue(c));
+  // The key is made from the password's bytes on the screen's code page, as it always was, so
+  // a password with letters beyond ASCII still opens what it encrypted before.
+  for (char c : screenBytesOf(cipherState.password)) cipherState.key.push_back(cipherKeyValue(c));
   cipherState.position = 0;
 }
 

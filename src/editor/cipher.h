@@ -1,6 +1,8 @@
 // The text cipher: a block encrypted with a password travels as printable text between two
 // marker lines; the same password decrypts it, in the editor (^KE, ^KD) or in the reader
-// (Alt-F1).
+// (Alt-F1). Only the bytes 32..127 change, into bytes 32..127, and every other byte passes
+// as it is: so the editor's UTF-8 lines and the bytes of any ASCII-based set they are saved
+// in encrypt to the same text, and the editor can work on its lines directly.
 #pragma once
 
 #include "reader/reader_state.h"
@@ -28,7 +30,7 @@ extern CipherState cipherState;
 
 // The key value of one password character (upper-cased first, so case does not matter).
 uint8_t cipherKeyValue(char c);
-// Sets the password, its key and position 0; an empty password gives no key.
+// Sets the password (UTF-8, as typed), its key and position 0; an empty password gives no key.
 void setPassword(std::string_view password);
 // One character through the key stream (characters outside 32..127 pass unchanged and do not
 // advance it).

@@ -2,6 +2,7 @@
 
 #include "core/msgtext.h"
 #include "platform/text.h"
+#include "translate/text_columns.h"
 
 namespace kavel {
 
@@ -11,7 +12,8 @@ DeletedLines deletedLines;
 // pushes 300 times.
 void pushDeletedLine(std::string_view t) {
   deletedLines.top = (deletedLines.top + 1) % kDeletedLinesMax;
-  assignCut(deletedLines.entries[static_cast<size_t>(deletedLines.top)], t, kLineMax);
+  // Cut to 80 columns in whole characters (a line of UTF-8 takes more bytes than columns).
+  deletedLines.entries[static_cast<size_t>(deletedLines.top)].assign(t.substr(0, bytesWithinColumns(t, static_cast<int>(kLineMax))));
   if (deletedLines.count < kDeletedLinesMax) ++deletedLines.count;
 }
 

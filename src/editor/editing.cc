@@ -6,10 +6,16 @@
 #include "editor/line_ops.h"
 #include "editor/wrap.h"
 #include "platform/text.h"
+#include "translate/letter_case.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
+#include "translate/width.h"
 
 namespace kavel {
 
 namespace {
+
+static_assert(kMarksPerCharMax == 8, "kMarksFullNotice names the number");
 
 constexpr int kTabStops[] = {9, 17, 25, 33, 41, 49, 57, 65, 74};
 constexpr int kTabShortLine = 70;   // insert-mode Tab works on lines shorter than this
@@ -17,7 +23,9 @@ constexpr int kOverwriteTab = 8;
 
 std::string& lineAt(MsgLines& t, int k) { return t.lines[static_cast<size_t>(k)]; }
 std::string& current(MsgLines& t, const EditorState& s) { return lineAt(t, s.line); }
-int len(const std::string& l) { return static_cast<int>(l.size()); }
+// Lines hold UTF-8; lengths and positions are columns as the screen shows them.
+int len(const std::string& l) { return textColumns(l); }
+size_t at(const std::string& l, int column) { return byteOfColumn(l, column); }
 int maxTop(const EditorState& s) { return kMaxLines + 1 - s.rows; }
 
 // Leading blanks followed by other text; 0 for a line without both.
@@ -48,20 +56,28 @@ bool settleWindow(EditorState& s, const MsgLines& t) {
   }
   s.top = std::clamp(s.top, 1, maxTop(s));
   s.line = s.top + s.windowRow - 1;
-  s.column = std::clamp(std::min(s.column, lineLength(t, s.line) + 1), 1, kMaxCursorColumn);
+  const std::string& line = t.lines[static_cast<size_t>(s.line)];
+  s.column = std::clamp(std::min(s.column, len(line) + 1), 1, kMaxCursorColumn);
+  // On the first column of a character, never inside a wide one.
+  s.column = characterColumn(line, s.column);
   return s.top != oldTop;
 }
 
 std::string brokenInvariant(const EditorState& s, const MsgLines& t, int screenRows) {
   if (!t.lines[0].empty()) return "line 0 written";
-  for (int k = 1; k <= kMaxLines; ++k)
-    if (t.lines[static_cast<size_t>(k)].size() > kLineMax) return "line " + std::to_string(k) + " longer than 80";
+  for (int k = 1; k <= kMaxLines; ++k) {
+    const std::string& line = t.lines[static_cast<size_t>(k)];
+    if (!isValidUtf8(line)) return "line " + std::to_string(k) + " not UTF-8";
+    if (len(line) > static_cast<int>(kLineMax)) return "line " + std::to_string(k) + " longer than 80 columns";
+  }
   if (s.rows != screenRows - kFirstEditRow) return "window rows " + std::to_string(s.rows);
   if (s.top < 1 || s.top > maxTop(s)) return "top " + std::to_string(s.top);
   if (s.windowRow < 1 || s.windowRow > s.rows) return "window row " + std::to_string(s.windowRow);
   if (s.line != s.top + s.windowRow - 1) return "line " + std::to_string(s.line) + " off its row";
   if (s.column < 1 || s.column > std::min(kMaxCursorColumn, lineLength(t, s.line) + 1))
     return "column " + std::to_string(s.column);
+  if (characterColumn(t.lines[static_cast<size_t>(s.line)], s.column) != s.column)
+    return "column " + std::to_string(s.column) + " inside a character";
   if (s.blockBegin < 1 || s.blockBegin > kMaxLines + 1) return "block begin " + std::to_string(s.blockBegin);
   if (s.blockEnd < 0 || s.blockEnd > kMaxLines) return "block end " + std::to_string(s.blockEnd);
   if (s.pendingKeys.size() > kPendingKeysMax) return "PendingKeys over 255";
@@ -75,7 +91,7 @@ Redraw moveLeft(MsgLines& t, EditorState& s) {
     --s.windowRow;
     s.column = lineLength(t, s.line - 1) + 1;
   } else {
-    --s.column;
+    s.column = characterColumn(current(t, s), s.column - 1);
   }
   return Redraw::kNothing;
 }
@@ -85,7 +101,7 @@ Redraw moveRight(MsgLines& t, EditorState& s) {
     ++s.windowRow;
     s.column = 1;
   } else {
-    ++s.column;
+    s.column += std::max(charColumns(current(t, s), s.column), 1);
   }
   return Redraw::kNothing;
 }
@@ -111,7 +127,8 @@ Redraw wordLeft(MsgLines& t, EditorState& s) {
 Redraw wordRight(MsgLines& t, EditorState& s) {
   const std::string& line = current(t, s);
   if (s.column < len(line)) {
-    int q = firstWordStart(line, s.column + 2);
+    // From the column after the next character on.
+    int q = firstWordStart(line, s.column + charColumns(line, s.column) + 1);
     s.column = q > 0 ? q : len(line) + 1;
   } else if (s.line < kMaxLines) {
     // Searched from position 2 on, so a word that starts the next line is passed over.
@@ -194,23 +211,36 @@ Redraw scrollUp(EditorState& s) {
 
 // ---- Typing ----
 
-Redraw typeCharacter(MsgLines& t, EditorState& s, uint8_t c) {
+Redraw typeCharacter(MsgLines& t, EditorState& s, char32_t c) {
+  if (!isScalarValue(c)) c = kReplacementChar;
   std::string& line = current(t, s);
   const int n = len(line);
-  const size_t at = static_cast<size_t>(s.column - 1);
-  if (s.insertMode || s.column > n) {
-    if (n >= static_cast<int>(kLineMax)) return Redraw::kNothing;
-    // Line 300 has no line after it to wrap into: the character is refused instead of pushing
-    // text out of the buffer.
-    if (s.line >= kMaxLines && n + 1 > kWrapWidth) {
-      s.refusal = kTextFullNotice;
+  const size_t here = at(line, s.column);
+  std::string bytes;
+  appendUtf8(c, bytes);
+  if (columnWidth(c) == 0 && s.column > 1) {
+    // A combining mark goes on the character before the cursor, in either mode.
+    const size_t before = previousCharStart(line, here);
+    if (textCharAt(line, before).marks >= kMarksPerCharMax) {
+      s.refusal = kMarksFullNotice;
       return Redraw::kNothing;
     }
-    line.insert(at, 1, static_cast<char>(c));
-  } else {
-    line[at] = static_cast<char>(c);
+    line.insert(here, bytes);
+    return Redraw::kLine;
   }
-  ++s.column;
+  const int w = std::max(columnWidth(c), 1);
+  const bool overwrite = !s.insertMode && s.column <= n;
+  const size_t replaced = overwrite ? textCharAt(line, here).end - here : 0;
+  const int grown = n + w - (overwrite ? textCharAt(line, here).columns : 0);
+  if (grown > static_cast<int>(kLineMax)) return Redraw::kNothing;
+  // Line 300 has no line after it to wrap into: the character is refused instead of pushing
+  // text out of the buffer.
+  if (s.line >= kMaxLines && grown > kWrapWidth && grown > n) {
+    s.refusal = kTextFullNotice;
+    return Redraw::kNothing;
+  }
+  line.replace(here, replaced, bytes);
+  s.column += w;
   if (len(line) > kWrapWidth && s.line < kMaxLines) {
     wrapLine(t, s, s.line);
     return Redraw::kWindow;
@@ -232,7 +262,7 @@ Redraw tab(MsgLines& t, EditorState& s) {
       s.refusal = kTextFullNotice;
       return Redraw::kNothing;
     }
-    line.insert(static_cast<size_t>(s.column - 1), static_cast<size_t>(blanks), ' ');
+    line.insert(at(line, s.column), static_cast<size_t>(blanks), ' ');
     s.column = stop;
     if (len(line) > kWrapWidth) {
       wrapLine(t, s, s.line);
@@ -259,8 +289,8 @@ Redraw splitLine(MsgLines& t, EditorState& s) {
   std::string& line = lineAt(t, k);
   std::string tail;
   if (s.column <= len(line)) {
-    tail = line.substr(static_cast<size_t>(s.column - 1));
-    line.resize(static_cast<size_t>(s.column - 1));
+    tail = line.substr(at(line, s.column));
+    line.resize(at(line, s.column));
   }
   const uint8_t oldFlag = t.lineFlags[static_cast<size_t>(k)];
   openLineAfter(t, s, k);
@@ -278,7 +308,9 @@ Redraw splitLine(MsgLines& t, EditorState& s) {
 Redraw deleteCharacter(MsgLines& t, EditorState& s) {
   std::string& line = current(t, s);
   if (s.column <= len(line)) {
-    line.erase(static_cast<size_t>(s.column - 1), 1);
+    // The character with its marks.
+    const size_t from = at(line, s.column);
+    line.erase(from, textCharAt(line, from).end - from);
     return Redraw::kLine;
   }
   return joinNextLine(t, s, s.line, kWrapWidth) ? Redraw::kWindow : Redraw::kNothing;
@@ -286,8 +318,10 @@ Redraw deleteCharacter(MsgLines& t, EditorState& s) {
 
 Redraw deleteLeft(MsgLines& t, EditorState& s) {
   if (s.column > 1) {
-    current(t, s).erase(static_cast<size_t>(s.column - 2), 1);
-    --s.column;
+    std::string& line = current(t, s);
+    const size_t here = at(line, s.column), from = previousCharStart(line, here);
+    line.erase(from, here - from);
+    s.column = columnOfByte(line, from);
     return Redraw::kLine;
   }
   if (s.windowRow <= 1) return Redraw::kNothing;
@@ -302,8 +336,8 @@ Redraw deleteWordRight(MsgLines& t, EditorState& s) {
   std::string& line = current(t, s);
   if (s.column > len(line)) return Redraw::kNothing;
   int q = firstWordStart(line, s.column + 1);
-  int count = q > 0 ? q - s.column : len(line) - s.column + 1;
-  line.erase(static_cast<size_t>(s.column - 1), static_cast<size_t>(count));
+  const size_t from = at(line, s.column), to = q > 0 ? at(line, q) : line.size();
+  line.erase(from, to - from);
   return Redraw::kLine;
 }
 
@@ -314,14 +348,15 @@ Redraw deleteWordLeft(MsgLines& t, EditorState& s) {
   if (s.column <= 1) return Redraw::kNothing;
   int p = lastWordStart(line, s.column);
   int from = p > 0 ? p - 1 : 1;  // the blank before the word, or the line's start
-  line.erase(static_cast<size_t>(from - 1), static_cast<size_t>(s.column - from));
+  const size_t first = at(line, from);
+  line.erase(first, at(line, s.column) - first);
   s.column = from;
   return Redraw::kLine;
 }
 
 Redraw deleteToLineStart(MsgLines& t, EditorState& s) {
   std::string& line = current(t, s);
-  line.erase(0, static_cast<size_t>(std::min(s.column, len(line))));
+  line.erase(0, at(line, std::min(s.column, len(line)) + 1));
   s.column = 1;
   return Redraw::kLine;
 }
@@ -329,7 +364,7 @@ Redraw deleteToLineStart(MsgLines& t, EditorState& s) {
 Redraw deleteToLineEnd(MsgLines& t, EditorState& s) {
   std::string& line = current(t, s);
   if (s.column > len(line)) return Redraw::kNothing;
-  line.resize(static_cast<size_t>(s.column - 1));
+  line.resize(at(line, s.column));
   return Redraw::kLine;
 }
 
@@ -365,47 +400,56 @@ Redraw toggleCase(MsgLines& t, EditorState& s) {
   if (s.column > n) return Redraw::kNothing;
   // Up to the blank that ends this word (the first blank after the cursor that a word
   // follows); in the line's last word up to, not including, its last character.
-  int end = n - 1;
-  for (int p = s.column + 1; p < n; ++p) {
-    if (line[static_cast<size_t>(p - 1)] == ' ' && line[static_cast<size_t>(p)] != ' ') {
-      end = p - 1;
+  const size_t from = at(line, s.column);
+  size_t to = previousCharStart(line, line.size());
+  for (size_t p = textCharAt(line, from).end; p < line.size();) {
+    const size_t next = textCharAt(line, p).end;
+    if (line[p] == ' ' && next == p + 1 && next < line.size() && line[next] != ' ') {
+      to = p;
       break;
     }
+    p = next;
   }
-  if (end < s.column) return Redraw::kNothing;
-  const size_t from = static_cast<size_t>(s.column - 1), count = static_cast<size_t>(end - s.column + 1);
-  std::string part = line.substr(from, count);
-  bool hasUpper = std::any_of(part.begin(), part.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  bool hasLower = std::any_of(part.begin(), part.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  if (!hasLower) part = lowerCase(part);
-  else if (!hasUpper) part = capitalizeWords(part);
-  else part = upperCase(part);
-  line.replace(from, count, part);
+  if (to <= from) return Redraw::kNothing;
+  std::u32string part = decodeUtf8(std::string_view(line).substr(from, to - from));
+  const bool hasUpper = std::any_of(part.begin(), part.end(), isUpperChar);
+  const bool hasLower = std::any_of(part.begin(), part.end(), isLowerChar);
+  if (!hasLower) part = toLowerText(part);
+  else if (!hasUpper) part = capitalizeWordsText(part);
+  else part = toUpperText(part);
+  std::string changed = line.substr(0, from) + encodeUtf8(part) + line.substr(to);
+  // A letter whose other case is wider on the screen would push the line past 80.
+  if (len(changed) > static_cast<int>(kLineMax)) return Redraw::kNothing;
+  line = std::move(changed);
   return Redraw::kLine;
 }
 
 std::string initialsMarker(std::string_view toName) {
   std::string marker;
-  std::string_view first = wordAt(toName, 1), second = wordAt(toName, 2);
-  if (!first.empty()) marker.push_back(first[0]);
-  if (!second.empty()) marker.push_back(second[0]);
+  // The first character of each of the first two words, whole (with its marks).
+  for (size_t n : {1, 2}) {
+    const std::string_view word = wordAt(toName, n);
+    if (!word.empty()) marker += word.substr(0, textCharAt(word, 0).end);
+  }
   marker += "> ";
-  return cutTo(marker, 4);
+  marker.resize(bytesWithinColumns(marker, 4));
+  return marker;
 }
 
-// A line that the exchange would push past 80 characters is left as it is.
+// A line that the exchange would push past 80 columns is left as it is.
 Redraw toggleQuoteKind(MsgLines& t, std::string_view toName) {
   static constexpr std::string_view kPlainQuote = " > ";
   const std::string marker = initialsMarker(toName);
   bool changed = false;
   for (int k = 1; k <= kMaxLines; ++k) {
     std::string& line = lineAt(t, k);
+    const int columns = len(line), plain = len(std::string(kPlainQuote)), mine = len(marker);
     if (line.starts_with(kPlainQuote)) {
-      if (line.size() - kPlainQuote.size() + marker.size() > kLineMax) continue;
+      if (columns - plain + mine > static_cast<int>(kLineMax)) continue;
       line.replace(0, kPlainQuote.size(), marker);
       changed = true;
     } else if (line.starts_with(marker)) {
-      if (line.size() - marker.size() + kPlainQuote.size() > kLineMax) continue;
+      if (columns - mine + plain > static_cast<int>(kLineMax)) continue;
       line.replace(0, marker.size(), kPlainQuote);
       changed = true;
     }

@@ -36,9 +36,10 @@ Redraw scrollDown(EditorState& s);               // ^W
 Redraw scrollUp(EditorState& s);                 // ^Z
 
 // ---- Typing ----
-// A message character c at the cursor (insert or overwrite), then the wrap. A line never holds
-// more than 80; on line 300 a character that would need a wrap is refused.
-Redraw typeCharacter(MsgLines& t, EditorState& s, uint8_t c);
+// A character c at the cursor (insert or overwrite a whole character), then the wrap. A line
+// never takes more than 80 columns; on line 300 a character that would need a wrap is refused.
+// A combining mark goes on the character before the cursor (at most kMarksPerCharMax of them).
+Redraw typeCharacter(MsgLines& t, EditorState& s, char32_t c);
 Redraw tab(MsgLines& t, EditorState& s);
 Redraw splitLine(MsgLines& t, EditorState& s);   // Enter
 
@@ -56,14 +57,15 @@ Redraw restoreDeletedLine(MsgLines& t, EditorState& s);  // ^QL
 
 // ---- Toggles ----
 Redraw toggleCase(MsgLines& t, EditorState& s);        // F6
-// F8: lines beginning " > " get the initials marker of toName, lines beginning with that
-// marker get " > " back.
+// F8: lines beginning " > " get the initials marker of toName (UTF-8), lines beginning with
+// that marker get " > " back.
 Redraw toggleQuoteKind(MsgLines& t, std::string_view toName);
 std::string initialsMarker(std::string_view toName);
 
-// What keeps the buffer and the window sound after every command: at most 300 lines of at most
-// 80 characters (nothing in line 0), top, window row, line and column within their ranges, the
-// marks within 0..301 and PendingKeys within 255. The first one broken, or "" (for tests and
+// What keeps the buffer and the window sound after every command: at most 300 lines of valid
+// UTF-8 and at most 80 columns (nothing in line 0), top, window row, line and column within
+// their ranges (the column on a character's first column), the marks within 0..301 and
+// PendingKeys within 255. The first one broken, or "" (for tests and
 // fuzzing).
 std::string brokenInvariant(const EditorState& s, const MsgLines& t, int screenRows);
 

@@ -198,6 +198,7 @@ TEST_F(Editing, QuoteKindExchangesTheMarkerBothWays) {
   EXPECT_EQ(initialsMarker("Bob Receiver"), "BR> ");
   EXPECT_EQ(initialsMarker("Bob"), "B> ");
   EXPECT_EQ(initialsMarker(""), "> ");
+  EXPECT_EQ(initialsMarker("Жора Кузнецов"), "ЖК> ");
   MsgLines t;
   setLines(t, {" > quoted", "BR> theirs", "plain", " > " + std::string(77, 'x')});
   toggleQuoteKind(t, "Bob Receiver");

@@ -15,6 +15,7 @@
 #include "editor/import.h"
 #include "editor/macro_list.h"
 #include "output/export_commands.h"
+#include "reader/reader_screen.h"
 #include "reader/translation_commands.h"
 #include "platform/text.h"
 #include "translate/translate.h"
@@ -37,21 +38,18 @@ MsgLines& text() { return editorState.message->text; }
 
 // ---- Handlers: each a thin call of a buffer operation or a service on the editor's state ----
 
-Redraw typeKey(uint8_t key) {
-  // The typing table turns the screen character into a message character; 0 refuses it.
-  uint8_t c = translateState.currentTranslation.typing[key];
-  if (c == 0) return Redraw::kNothing;
-  return typeCharacter(text(), st(), c);
-}
-// ^P: the next key goes into the text as it is, untranslated (the way to enter a control
-// character). An extended key gives nothing: its 0 byte would end the message when saved.
+// A typed character: ASCII as its byte, any other as its UTF-8 bytes. It goes into the text
+// as it is; the message's set is chosen when the text is saved.
+Redraw typeKey(uint8_t key) { return typeCharacter(text(), st(), nextKeyChar(key)); }
+// ^P: the next key goes into the text as it is (the way to enter a control character). An
+// extended key gives nothing: its 0 byte would end the message when saved.
 Redraw controlChar(uint8_t) {
   uint8_t c = nextKeyByte();
   if (c == 0) {
     nextKeyByte();
     return Redraw::kNothing;
   }
-  return typeCharacter(text(), st(), c);
+  return typeCharacter(text(), st(), nextKeyChar(c));
 }
 Redraw left(uint8_t) { return moveLeft(text(), st()); }
 Redraw right(uint8_t) { return moveRight(text(), st()); }
@@ -92,7 +90,11 @@ Redraw indentModeKey(uint8_t) {
   return Redraw::kNothing;
 }
 Redraw toggleCaseKey(uint8_t) { return toggleCase(text(), st()); }
-Redraw quoteKindKey(uint8_t) { return toggleQuoteKind(text(), editorState.message->header.toName); }
+// The addressee's name as the characters the lines hold (the header is in the message's set).
+Redraw quoteKindKey(uint8_t) {
+  const MsgHeader& h = editorState.message->header;
+  return toggleQuoteKind(text(), asUtf8(h.toName, headerDecoding(h)));
+}
 Redraw quitKey(uint8_t) {
   st().quitAsked = true;
   return Redraw::kNothing;
@@ -328,7 +330,7 @@ int leaveOutWaitingText() {
 void refuseCommand(std::string_view why) {
   // Text typed ahead of the notice (a paste) would only be glued into the last line, or be
   // taken as answers to the notice: it is left out, and counted.
-  const int leftOut = why == kTextFullNotice ? leaveOutWaitingText() : 0;
+  const int leftOut = why == kTextFullNotice || why == kMarksFullNotice ? leaveOutWaitingText() : 0;
   flushEditorView(st(), text());
   if (leftOut > 0) {
     askDialog({why, numberToText(leftOut) + (leftOut == 1 ? " line" : " lines") + " of the paste left out"},
@@ -428,6 +430,8 @@ Redraw runEditorKey(uint8_t b) {
     // taken too, so it does not arrive later as a character.
     uint8_t scan = nextKeyByte();
     if (q) r = run(F::kCtrlQExtended, scan);
+  } else if (second >= 0x80) {
+    nextKeyChar(second);  // a character beyond ASCII names no command: all of it is taken
   } else {
     r = run(q ? F::kCtrlQ : F::kCtrlK, letterOf(second));
   }

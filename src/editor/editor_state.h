@@ -29,6 +29,8 @@ constexpr Redraw operator|(Redraw a, Redraw b) { return a > b ? a : b; }
 
 // What a command that would push text out of the 300 lines says; the command is undone.
 constexpr std::string_view kTextFullNotice = "The text is full: 300 lines";
+// What a combining mark typed on a character that has as many as it may take says.
+constexpr std::string_view kMarksFullNotice = "At most 8 combining marks on a letter";
 
 struct EditorState {
   int line = 1;          // current line, 1..300; always top + windowRow - 1 once settled

@@ -346,14 +346,16 @@ TEST_F(Editor, TogglesAndControlCharacters) {
   EXPECT_EQ(text(), Lines{"XYc"});
 }
 
-TEST_F(Editor, TypedCharactersGoThroughTheTypingTable) {
+// The lines hold characters: the typing table no longer turns them into bytes of a set (the
+// save does that), so every character typed is kept, the screen's bytes as their characters.
+TEST_F(Editor, TypedCharactersGoInAsTheyAre) {
   Translation t = identityTranslation();
-  t.typing[static_cast<size_t>('q')] = 0;  // cannot be typed
+  t.typing[static_cast<size_t>('q')] = 0;
   t.typing[0x84] = 0xE4;
   setCurrentTranslation(t);
   setText({});
-  runUntilKeysRunOut("aq<c:132>b");
-  EXPECT_EQ(text(), Lines{"a\xE4" "b"});
+  runUntilKeysRunOut("aq<c:132>b—“c”€’Ж日<U+1F600>");
+  EXPECT_EQ(text(), Lines{"aqäb—“c”€’Ж日😀"});
 }
 
 TEST_F(Editor, ABurstOfInputIsDrawnOnceWhenItEnds) {

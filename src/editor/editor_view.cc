@@ -4,6 +4,10 @@
 
 #include "platform/text.h"
 #include "reader/reader_screen.h"
+#include "translate/charsets.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
+#include "translate/width.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
 
@@ -40,9 +44,13 @@ void noteRedraw(Redraw r, int line) {
   editorView.pendingLine = line;
 }
 
+// The editor's lines hold UTF-8, whatever set the message is saved in.
+const TextDecoding kEditorDecoding{true, Charset::utf8()};
+
 void drawEditWindow(const EditorState& s, const MsgLines& t) {
   for (int r = 1; r <= s.rows; ++r)
-    DrawTextLine(t, s.top + r - 1, kFirstEditRow + r - 1, s.blockBegin, s.blockEnd, true);
+    DrawTextLine(t, s.top + r - 1, kFirstEditRow + r - 1, s.blockBegin, s.blockEnd, true,
+                 kEditorDecoding);
 }
 
 void openStatusLine() {
@@ -62,11 +70,23 @@ void closeStatusLine() { CloseWindow(); }
 void showCommandPrefix(std::string_view text) { value(kPrefixColumn, text); }
 
 void drawStatusValues(const EditorState& s, const MsgLines& t) {
+  // The character under the cursor: its number while that fits the three columns, else the
+  // character itself.
   const std::string& line = t.lines[static_cast<size_t>(s.line)];
-  std::string ch = s.column <= static_cast<int>(line.size())
-                       ? cutTo(numberToText(static_cast<uint8_t>(line[static_cast<size_t>(s.column - 1)])) + "  ", 3)
-                       : std::string(kEndOfLine);
-  value(kCharColumn, ch);
+  const size_t at = byteOfColumn(line, s.column);
+  if (at >= line.size()) {
+    value(kCharColumn, kEndOfLine);
+  } else {
+    size_t end = at;
+    const char32_t cp = decodeUtf8At(line, end);
+    if (cp < 1000) {
+      value(kCharColumn, cutTo(numberToText(cp) + "  ", 3));
+    } else {
+      std::u32string shown(1, cp);
+      shown.append(static_cast<size_t>(3 - columnWidth(cp)), U' ');
+      writeUnicode(kCharColumn, kEditStatusRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack), shown);
+    }
+  }
   value(kRowColumn, numberToText(s.line) + "  ");
   value(kColColumn, numberToText(s.column) + "  ");
   value(kIndentColumn, s.indentMode ? kIndentText : kModeBlank);
@@ -80,7 +100,8 @@ void flushEditorView(const EditorState& s, const MsgLines& t) {
   } else if (editorView.pending == Redraw::kLine) {
     int row = editorView.pendingLine - s.top + 1;
     if (row >= 1 && row <= s.rows)
-      DrawTextLine(t, editorView.pendingLine, kFirstEditRow + row - 1, s.blockBegin, s.blockEnd, true);
+      DrawTextLine(t, editorView.pendingLine, kFirstEditRow + row - 1, s.blockBegin, s.blockEnd, true,
+                   kEditorDecoding);
   }
   editorView.pending = Redraw::kNothing;
   drawStatusValues(s, t);

@@ -5,7 +5,9 @@
 
 #include "editor/line_ops.h"
 #include "platform/platform.h"
-#include "translate/translate.h"
+#include "translate/fold.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/colors.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -18,16 +20,6 @@ namespace {
 constexpr std::string_view kFindPrompt = "Find String : ";
 constexpr std::string_view kSearchingText = "Searching for : ";
 
-// Screen characters to message characters; one that cannot be typed stays as it is.
-std::string typedToMessage(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    uint8_t m = translateState.currentTranslation.typing[static_cast<uint8_t>(c)];
-    if (m != 0) c = static_cast<char>(m);
-  }
-  return out;
-}
-
 bool askFindText(std::string& text) {
   OpenWindow(10, 18, 70, 20, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
   WriteText(13, 19, colorSlot(kSlotHeading), colorSlot(kSlotWindowBack), kFindPrompt);
@@ -39,16 +31,20 @@ bool askFindText(std::string& text) {
 
 }  // namespace
 
+// The lines and the find text are UTF-8; case is folded beyond a..z (Cyrillic, Greek, Latin
+// with accents).
 TextPosition findAfter(const MsgLines& t, int line, int column, std::string_view what) {
   if (what.empty() || line < 1) return {};
-  const std::string needle = lowerAscii(what);
+  const std::u32string needle = foldCase(decodeUtf8(what));
   const int last = lastLineOf(t);
   for (int k = line; k <= last; ++k) {
-    const std::string hay = lowerAscii(t.lines[static_cast<size_t>(k)]);
-    size_t from = k == line ? static_cast<size_t>(std::max(column, 0)) : 0;
+    const std::string_view hay = t.lines[static_cast<size_t>(k)];
+    // On the cursor's line the search starts after the character under the cursor.
+    size_t from = 0;
+    if (k == line && column > 0) from = textCharAt(hay, byteOfColumn(hay, column)).end;
     if (from > hay.size()) continue;
-    size_t at = hay.find(needle, from);
-    if (at != std::string::npos) return {k, static_cast<int>(at) + 1};
+    const size_t at = findFolded(hay.substr(from), Charset::utf8(), needle);
+    if (at != kNotFound) return {k, columnOfByte(hay, from + at)};
   }
   return {};
 }
@@ -56,8 +52,8 @@ TextPosition findAfter(const MsgLines& t, int line, int column, std::string_view
 Redraw findText(MsgLines& t, EditorState& s, bool again) {
   if (!again && !askFindText(s.findText)) return Redraw::kNothing;
   if (s.findText.empty()) return Redraw::kNothing;
-  StatusBox(std::string(kSearchingText) + s.findText);
-  TextPosition found = findAfter(t, s.line, s.column, typedToMessage(s.findText));
+  StatusBox(std::string(kSearchingText) + screenBytesOf(s.findText));
+  TextPosition found = findAfter(t, s.line, s.column, s.findText);
   Redraw r = Redraw::kNothing;
   if (found.line > 0) {
     s.top = std::min(found.line, kMaxLines + 1 - s.rows);

@@ -1,5 +1,5 @@
-// Find and find again: case of A-Z ignored, only after the cursor, no wrap-around, and the find
-// text typed under a translation compared as message characters.
+// Find and find again: case ignored (beyond A-Z too), only after the cursor, no wrap-around,
+// columns as on the screen.
 #include "reader/reader_state.h"
 #include "editor/find.h"
 
@@ -65,28 +65,46 @@ TEST_F(Find, FindAgainWithNoFindTextDoesNothing) {
   EXPECT_EQ(findText(readerState.shown.text, editorState, false), Redraw::kNothing);
 }
 
-TEST_F(Find, TheFindTextIsTypedThroughTheTypingTable) {
-  // A Latin-1 message shown on a CP437 screen: screen 0x84 "ä" is message 0xE4.
+// Case is folded beyond a..z, columns count as the screen shows them, and the find text is
+// characters: a translation in force changes nothing.
+TEST_F(Find, CyrillicGreekAndAccentsAreFoundWithoutRegardToCase) {
+  MsgLines t;
+  setLines(t, {"日本 Привет, МИР", "ΟΔΥΣΣΕΥΣ ΚΑΙ Käse", "e\u0301te ÉTÉ"});
+  struct Case {
+    const char* what;
+    int line, column;
+  } cases[] = {
+      {"мир", 1, 14},       // after two wide characters: column 14, not byte 22
+      {"ПРИВЕТ", 1, 6},
+      {"οδυσσευς", 2, 1},   // final sigma folds like sigma
+      {"KÄSE", 2, 14},
+      {"été", 3, 5},        // É finds é, accents kept (the decomposed "éte" is no match)
+      {"xyz", 0, 0},
+  };
+  for (const Case& c : cases) {
+    TextPosition p = findAfter(t, 1, 0, c.what);
+    EXPECT_EQ(p.line, c.line) << c.what;
+    EXPECT_EQ(p.column, c.column) << c.what;
+  }
+  // From the cursor on a wide character, the search starts after all of it.
+  EXPECT_EQ(findAfter(t, 1, 1, "本").line, 1);
+  EXPECT_EQ(findAfter(t, 1, 3, "本").line, 0);
+}
+
+TEST_F(Find, TheFindTextIsCharactersWhateverTheTranslation) {
   Translation latin = identityTranslation();
   latin.name = "LATIN-1";
   latin.typing[0x84] = 0xE4;
-  latin.showing[0xE4] = 0x84;
   setTranslationList({"none", "LATIN-1"}, {"", ""});
   setCurrentTranslation(latin);
   translateState.activeIndex = 1;
-  setText({"plain", "K\xE4se und Brot"});
+  setText({"plain", "Kдse", "Käse und Brot"});
   editorState = stateAt(readerState.shown.text, 1, 1);
-  scriptText("<c:132>se<Enter>");
+  scriptText("<c:132>SE<Enter>");
   findText(readerState.shown.text, editorState, false);
   settleWindow(editorState, readerState.shown.text);
-  EXPECT_EQ(editorState.line, 2);
+  EXPECT_EQ(editorState.line, 3);
   EXPECT_EQ(editorState.column, 2);
-  // Without the translation the same screen character is not in this text.
-  setCurrentTranslation(identityTranslation());
-  editorState = stateAt(readerState.shown.text, 1, 1);
-  findText(readerState.shown.text, editorState, true);
-  settleWindow(editorState, readerState.shown.text);
-  EXPECT_EQ(editorState.line, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Importing text files: every kind of line end, soft breaks, the bytes CP866 and UTF-8 need,
-// long lines, a full text, a huge binary file, and the command with its questions.
+// the file's set (UTF-8, UTF-16 with its mark, a single-byte set), long lines, a full text, a
+// huge binary file, and the command with its questions.
 #include "reader/reader_state.h"
 #include "editor/import.h"
 
@@ -8,6 +9,8 @@
 #include <filesystem>
 
 #include "editor/editor_testing.h"
+#include "translate/charsets.h"
+#include "translate/text_columns.h"
 #include "translate/translate.h"
 #include "ui/dialog_box.h"
 #include "ui/headless.h"
@@ -21,11 +24,15 @@ using testing::linesOf;
 using testing::setLines;
 using testing::stateAt;
 
-Lines importInto(const Lines& before, int at, std::string_view bytes, bool translate = false) {
+FileSet cp866() { return byteFileSet(byteTable(*charsetByName("CP866"))); }
+// CP866 bytes as the UTF-8 the lines hold.
+std::string fromCp866(std::string_view bytes) { return encodeUtf8(decodeText(bytes, *charsetByName("CP866"))); }
+
+Lines importInto(const Lines& before, int at, std::string_view bytes, FileSet set = FileSet{}) {
   MsgLines t;
   setLines(t, before);
   EditorState s = stateAt(t, at, 1);
-  TextImporter imp(t, s, at, translate);
+  TextImporter imp(t, s, at, set);
   imp.feed(bytes);
   imp.finish();
   return linesOf(t);
@@ -44,23 +51,26 @@ TEST_F(Import, EveryLineEndGivesOneLine) {
 
 TEST_F(Import, SoftBreaksAndTheBytesOtherCodePagesNeed) {
   // 0x8D LF and 0x8D 0x8A are soft line ends; a lone 0x8D or 0x8A is a letter (CP866 "Н", "К").
-  EXPECT_EQ(importInto({}, 1, "soft\x8D\nnext\x8D\x8Alast"), (Lines{"soft~", "next~", "last"}));
-  EXPECT_EQ(importInto({}, 1, "\x8D\xE0\x8A\xA0 \xD0\x9A\xD0\x8D"), (Lines{"\x8D\xE0\x8A\xA0 \xD0\x9A\xD0\x8D"}));
+  EXPECT_EQ(importInto({}, 1, "soft\x8D\nnext\x8D\x8Alast", cp866()), (Lines{"soft~", "next~", "last"}));
+  EXPECT_EQ(importInto({}, 1, "\x8D\xE0\x8A\xA0 \xD0\x9A\xD0\x8D", cp866()),
+            (Lines{"НрКа ╨Ъ╨Н"}));
+  // In UTF-8 both bytes are only parts of characters.
+  EXPECT_EQ(importInto({}, 1, "\xD0\x9A\xD0\x8D\x8D\nx"), (Lines{"КЍ\uFFFD", "x"}));
   // A file whose lines end in LF alone: 0x8D LF is a character and a line end (CP866 "ON" at
   // the end of a line, the UTF-8 "Tokyo" with macron), unless a blank comes before it.
   struct LfCase {
     std::string bytes;
     Lines lines;
   } lfCases[] = {
-      {"\x8E\x8D\nnext", {"\x8E\x8D", "next"}},
-      {"Toky\xC5\x8D\nnext", {"Toky\xC5\x8D", "next"}},
+      {"\x8E\x8D\nnext", {"ОН", "next"}},
+      {"Toky\xC5\x8D\nnext", {fromCp866("Toky\xC5\x8D"), "next"}},
       {"soft \x8D\nnext", {"soft ~", "next"}},
   };
   for (const LfCase& c : lfCases) {
     MsgLines t;
     setLines(t, {});
     EditorState s = stateAt(t, 1, 1);
-    TextImporter imp(t, s, 1, false);
+    TextImporter imp(t, s, 1, cp866());
     imp.lfEndsLines = true;
     imp.feed(c.bytes);
     imp.finish();
@@ -102,7 +112,7 @@ TEST_F(Import, AFullTextStopsTheImportAndKeepsEveryLine) {
     MsgLines t;
     setLines(t, text);
     EditorState s = stateAt(t, 5, 1);
-    TextImporter imp(t, s, 5, false);
+    TextImporter imp(t, s, 5, FileSet{});
     EXPECT_FALSE(imp.feed(file.substr(0, 100)));
     imp.feed(file.substr(100));
     imp.finish();
@@ -124,11 +134,67 @@ TEST_F(Import, TenMegabytesOfBinaryStopAtLineThreeHundred) {
   MsgLines t;
   setLines(t, {});
   EditorState s = stateAt(t, 1, 1);
-  TextImporter imp(t, s, 1, false);
-  EXPECT_FALSE(imp.feed(junk));  // full long before the end
+  for (const FileSet& set : {cp866(), FileSet{}}) {
+    setLines(t, {});
+    TextImporter imp(t, s, 1, set);
+    EXPECT_FALSE(imp.feed(junk));  // full long before the end
+    imp.finish();
+    for (int k = 1; k <= kMaxLines; ++k) {
+      const std::string& line = t.lines[static_cast<size_t>(k)];
+      EXPECT_TRUE(isValidUtf8(line)) << k;
+      EXPECT_LE(textColumns(line), 78) << k;
+    }
+    EXPECT_FALSE(t.lines[300].empty() && t.lines[299].empty());
+  }
+}
+
+// Characters, not bytes: a line breaks at 77 columns, wide characters taking two; a letter
+// keeps at most kMarksPerCharMax combining marks, the rest counted.
+TEST_F(Import, LinesAreMeasuredInColumnsAndMarksAreBounded) {
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "日本 ";
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "日本 ";  // 75 columns; a sixteenth word would pass 77
+  EXPECT_EQ(importInto({}, 1, wide), (Lines{fifteen + "~", fifteen}));
+  std::string marks = "a";
+  for (int i = 0; i < 10000; ++i) marks += "\xCC\x81";
+  MsgLines t;
+  setLines(t, {});
+  EditorState s = stateAt(t, 1, 1);
+  TextImporter imp(t, s, 1, FileSet{});
+  imp.feed(marks + "b");
   imp.finish();
-  for (int k = 1; k <= kMaxLines; ++k) EXPECT_LE(t.lines[static_cast<size_t>(k)].size(), 78u);
-  EXPECT_FALSE(t.lines[300].empty() && t.lines[299].empty());
+  std::string want = "a";
+  for (size_t i = 0; i < kMarksPerCharMax; ++i) want += "\xCC\x81";
+  EXPECT_EQ(linesOf(t), Lines{want + "b"});
+  EXPECT_EQ(imp.marksLeftOut, 10000 - kMarksPerCharMax);
+}
+
+TEST(Utf16, PiecesGiveUtf8AndLoneSurrogatesGiveReplacement) {
+  // "Жx😀" little-endian, fed a byte at a time: the pair and the units are cut everywhere.
+  const std::string le("\x16\x04x\x00\x3D\xD8\x00\xDE", 8);
+  Utf16ToUtf8 a(false);
+  std::string out;
+  for (char c : le) out += a.feed(std::string_view(&c, 1));
+  out += a.finish();
+  EXPECT_EQ(out, "Жx😀");
+  Utf16ToUtf8 b(true);
+  out = b.feed(std::string("\xD8\x3D\x00y\xDC\x00\x04", 7));
+  out += b.finish();  // the odd byte at the end
+  EXPECT_EQ(out, "\uFFFDy\uFFFD\uFFFD");
+  EXPECT_EQ(fileMarkOf("\xFF\xFEx"), FileMark::kUtf16Le);
+  EXPECT_EQ(fileMarkOf("\xFE\xFF"), FileMark::kUtf16Be);
+  EXPECT_EQ(fileMarkOf("\xEF\xBB\xBF" "a"), FileMark::kUtf8);
+  EXPECT_EQ(fileMarkOf("\xEF\xBB"), FileMark::kNone);
+  Utf8Check check;
+  check.feed("\xD0");
+  EXPECT_FALSE(check.valid());
+  EXPECT_TRUE(check.validSoFar());
+  check.feed("\x96\xE2\x82");
+  check.feed("\xAC");
+  EXPECT_TRUE(check.valid());
+  check.feed("\x8D");
+  EXPECT_FALSE(check.validSoFar());
 }
 
 class ImportCommand : public testing::EditorFixture {
@@ -212,26 +278,36 @@ TEST_F(ImportCommand, AFileThatCannotBeOpenedIsNamedInTheDosErrorBox) {
   EXPECT_EQ(text(), Lines{"x"});
 }
 
-TEST_F(ImportCommand, UnderATranslationTheFileMayBeTranslatedOrLeftAlone) {
-  Translation upper = identityTranslation();
-  upper.name = "UPPER";
-  for (int c = 'a'; c <= 'z'; ++c) upper.typing[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 32);
-  setTranslationList({"none", "UPPER"}, {"", ""});
-  setCurrentTranslation(upper);
+// A file that is not UTF-8 is in the message's set; under a translation the user may say it is
+// in PC-8, the screen's set, instead. A UTF-8 or UTF-16 file is taken as it is, unasked.
+TEST_F(ImportCommand, TheFilesSetDecidesItsCharacters) {
+  Translation latin = identityTranslation();
+  latin.name = "LATIN-1";
+  setTranslationList({"none", "LATIN-1"}, {"", ""});
+  setCurrentTranslation(latin);
   translateState.activeIndex = 1;
-  testing::writeBytes(dir / "pc8.txt", "abc");
+  testing::writeBytes(dir / "pc8.txt", "\xE4");                        // CP437 sigma, Latin-1 a-umlaut
+  testing::writeBytes(dir / "utf8.txt", "\xEF\xBB\xBF\xD0\x96\xE2\x82\xAC");  // mark, "Ж€"
+  testing::writeBytes(dir / "plain8.txt", "\xCE\xB1\xCF\x89");         // "αω" without a mark
+  testing::writeBytes(dir / "le.txt", std::string("\xFF\xFE\x16\x04\r\x00\n\x00\x3D\xD8\x00\xDE", 12));
+  testing::writeBytes(dir / "be.txt", std::string("\xFE\xFF\x04\x16", 4));
   testing::ScopedCwd cwd(dir.path);
   setText({});
   editorState = stateAt(readerState.shown.text, 1, 1);
   scriptText("<Ctrl-Backspace>pc8.txt<Enter><Enter>");  // "Translate "
   importFile(readerState.shown.text, editorState);
-  EXPECT_EQ(readerState.shown.text.lines[1], "ABC");
+  EXPECT_EQ(readerState.shown.text.lines[1], "Σ");
   scriptText("<Ctrl-Backspace>pc8.txt<Enter><Right><Enter>");  // "  Don't   "
   importFile(readerState.shown.text, editorState);
-  EXPECT_EQ(readerState.shown.text.lines[1], "abc");
+  EXPECT_EQ(readerState.shown.text.lines[1], "ä");
   scriptText("<Ctrl-Backspace>pc8.txt<Enter><Esc>");
   EXPECT_EQ(importFile(readerState.shown.text, editorState), Redraw::kNothing);
-  EXPECT_EQ(text(), (Lines{"abc", "ABC"}));
+  for (const char* name : {"utf8.txt", "plain8.txt", "le.txt", "be.txt"}) {
+    scriptText(std::string("<Ctrl-Backspace>") + name + "<Enter>");
+    importFile(readerState.shown.text, editorState);
+    EXPECT_EQ(scriptRemaining(), 0u) << name << ": no question";
+  }
+  EXPECT_EQ(text(), (Lines{"Ж", "Ж", "😀", "αω", "Ж€", "ä", "Σ"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editor/deleted_lines.h"
+#include "translate/text_columns.h"
 
 namespace kavel {
 
@@ -43,24 +44,103 @@ int lastLineOf(const MsgLines& t) {
 
 int lineLength(const MsgLines& t, int k) {
   if (k < 1 || k > kMaxLines) return 0;
-  return static_cast<int>(t.lines[static_cast<size_t>(k)].size());
+  return textColumns(t.lines[static_cast<size_t>(k)]);
 }
 
-bool wordStartsAt(const std::string& line, int p) {
+namespace {
+
+// Calls f(column, blank, blank before) for each character of the line; stops when f gives
+// true.
+template <typename F>
+void forEachChar(const std::string& line, F f) {
+  int column = 1;
+  bool blankBefore = false;
+  for (CharWalk c(line); !c.done(); c.advance()) {
+    const bool blank = c.is(' ');
+    if (f(column, blank, blankBefore)) return;
+    blankBefore = blank;
+    column += c.columns();
+  }
+}
+
+// An ASCII line has a character a byte and a column a byte: the words are found on its bytes.
+bool asciiWordStartsAt(const std::string& line, int p) {
   if (p < 2 || p > static_cast<int>(line.size())) return false;
   return line[static_cast<size_t>(p - 1)] != ' ' && line[static_cast<size_t>(p - 2)] == ' ';
 }
 
+bool isAscii(const std::string& line) { return asciiPrefix(line) == line.size(); }
+
+}  // namespace
+
+bool wordStartsAt(const std::string& line, int p) {
+  if (isAscii(line)) return asciiWordStartsAt(line, p);
+  bool starts = false;
+  forEachChar(line, [&](int column, bool blank, bool blankBefore) {
+    if (column < p) return false;
+    starts = column == p && p >= 2 && !blank && blankBefore;
+    return true;
+  });
+  return starts;
+}
+
 int lastWordStart(const std::string& line, int limit) {
-  for (int p = std::min(limit, static_cast<int>(line.size())); p >= 2; --p)
-    if (wordStartsAt(line, p)) return p;
-  return 0;
+  if (isAscii(line)) {
+    for (int p = std::min(limit, static_cast<int>(line.size())); p >= 2; --p)
+      if (asciiWordStartsAt(line, p)) return p;
+    return 0;
+  }
+  int found = 0;
+  forEachChar(line, [&](int column, bool blank, bool blankBefore) {
+    if (column > limit) return true;
+    if (column >= 2 && !blank && blankBefore) found = column;
+    return false;
+  });
+  return found;
 }
 
 int firstWordStart(const std::string& line, int from) {
-  for (int p = std::max(from, 2); p <= static_cast<int>(line.size()); ++p)
-    if (wordStartsAt(line, p)) return p;
-  return 0;
+  if (isAscii(line)) {
+    for (int p = std::max(from, 2); p <= static_cast<int>(line.size()); ++p)
+      if (asciiWordStartsAt(line, p)) return p;
+    return 0;
+  }
+  int found = 0;
+  forEachChar(line, [&](int column, bool blank, bool blankBefore) {
+    if (column >= from && column >= 2 && !blank && blankBefore) {
+      found = column;
+      return true;
+    }
+    return false;
+  });
+  return found;
+}
+
+LineScan scanLine(const std::string& line, int limit) {
+  LineScan scan;
+  if (isAscii(line)) {
+    scan.columns = static_cast<int>(line.size());
+    scan.wordStart = lastWordStart(line, limit);
+    scan.wordStartByte = scan.wordStart > 0 ? static_cast<size_t>(scan.wordStart - 1) : 0;
+    return scan;
+  }
+  int column = 1;
+  bool blankBefore = false;
+  for (CharWalk c(line); !c.done(); c.advance()) {
+    const bool blank = c.is(' ');
+    if (column <= limit && column >= 2 && !blank && blankBefore) {
+      scan.wordStart = column;
+      scan.wordStartByte = c.start();
+    }
+    blankBefore = blank;
+    column += c.columns();
+  }
+  scan.columns = column - 1;
+  return scan;
+}
+
+int charColumns(const std::string& line, int column) {
+  return textCharAt(line, byteOfColumn(line, column)).columns;
 }
 
 }  // namespace kavel

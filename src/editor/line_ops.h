@@ -19,14 +19,25 @@ void deleteLine(MsgLines& t, EditorState& s, int k);
 
 // The last non-empty line of t, 0 when all are empty.
 int lastLineOf(const MsgLines& t);
+// The columns of line k (its characters as the screen shows them; the lines hold UTF-8).
 int lineLength(const MsgLines& t, int k);
 
-// Positions count from 1. A word starts at p when p holds a non-blank and p - 1 a blank
-// (position 1 never counts: nothing stands before it).
+// Positions are columns, counted from 1. A word starts at p when a non-blank character starts
+// there and a blank stands before it (position 1 never counts: nothing stands before it).
 bool wordStartsAt(const std::string& line, int p);
 // The last word start in 2..limit, 0 when there is none.
 int lastWordStart(const std::string& line, int limit);
 // The first word start in from..len, 0 when there is none.
 int firstWordStart(const std::string& line, int from);
+// One walk over a line: its columns and its last word start in 2..limit (0 when none) with
+// the byte where that word starts.
+struct LineScan {
+  int columns = 0;
+  int wordStart = 0;
+  size_t wordStartByte = 0;
+};
+LineScan scanLine(const std::string& line, int limit);
+// The columns of the character at column c (1 or 2; 0 past the end).
+int charColumns(const std::string& line, int column);
 
 }  // namespace kavel

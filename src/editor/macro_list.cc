@@ -4,9 +4,12 @@
 
 #include "platform/text.h"
 #include "startup/macros.h"
+#include "translate/utf8.h"
 #include "ui/colors.h"
+#include "ui/cp437.h"
 #include "ui/keys.h"
 #include "ui/pick_menu.h"
+#include "ui/screen_names.h"
 #include "ui/screen.h"
 
 namespace kavel {
@@ -22,10 +25,30 @@ uint8_t scanOfKeyCode(KeyCode k) {
   return e.kind == KeyEvent::kExtended ? e.value : 0;
 }
 
+// A macro's text as the editor's keys, which carry characters as UTF-8: a text that is not
+// UTF-8 was written in the screen's code page, and its characters are turned into UTF-8 (the
+// byte after a 0 is a scan code and stays).
+std::string macroKeys(std::string_view text) {
+  if (isValidUtf8(text)) return std::string(text);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == 0 && i + 1 < text.size()) {
+      out += text.substr(i, 2);
+      ++i;
+    } else if (b < 128) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      appendUtf8(screenToUnicode(b), out);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void playMacro(EditorState& s, uint8_t scanCode) {
-  appendPendingKeys(s, cutTo(macroFor(scanCode), kMacroPlayMax));
+  appendPendingKeys(s, macroKeys(cutTo(macroFor(scanCode), kMacroPlayMax)));
 }
 
 std::string macroList() {
@@ -34,7 +57,8 @@ std::string macroList() {
   std::vector<PickItem> items;
   for (const Macro& m : macroTable) {
     PickItem item;
-    item.text = std::string("Alt-") + m.key + "  " + m.text;
+    // A text in UTF-8 is shown in the screen's bytes ('?' where the screen has no character).
+    item.text = std::string("Alt-") + m.key + "  " + (isValidUtf8(m.text) ? nameToScreen(m.text) : m.text);
     items.push_back(std::move(item));
   }
   PickMenuLayout layout;
@@ -61,7 +85,7 @@ std::string macroList() {
   };
   int current = 1;
   int picked = PickMenu(layout, items, current);
-  return picked > 0 ? macroTable[static_cast<size_t>(picked - 1)].text : "";
+  return picked > 0 ? macroKeys(macroTable[static_cast<size_t>(picked - 1)].text) : "";
 }
 
 }  // namespace kavel

@@ -7,9 +7,13 @@
 #include "core/header.h"
 #include "core/msgtext.h"
 #include "editor/editor_state.h"
+#include "editor/import.h"
 #include "editor/line_ops.h"
 #include "platform/overrides.h"
 #include "platform/platform.h"
+#include "reader/reader_screen.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 #include "ui/terminal.h"
 
 namespace kavel {
@@ -30,10 +34,12 @@ std::string programDir() {
   return fixed.empty() ? programDirectory() : withTrailingSeparator(fixed);
 }
 
+// The entry is UTF-8 throughout, so the import (F2) reads it back as it was typed.
 std::string recoveryText(std::string_view areaName, const Message& m) {
   const MsgLines& t = m.text;
-  const std::string& toName = m.header.toName;
-  const std::string& subject = m.header.subject;
+  const TextDecoding textSet = messageDecoding(t), headerSet = headerDecoding(m.header);
+  const std::string toName = asUtf8(m.header.toName, headerSet);
+  const std::string subject = asUtf8(m.header.subject, headerSet);
   LocalTime now = localNow();
   std::string out = "=== KAVEL: text being edited, saved " + twoDigits(now.day) + " " +
                     std::string(kMonths[(now.month + 11) % 12]) + " " + twoDigits(now.year % 100) +
@@ -46,7 +52,7 @@ std::string recoveryText(std::string_view areaName, const Message& m) {
   // are put together as saving and reading put them (a break inside a word joins the word).
   const int last = lastLineOf(t);
   for (int k = 1; k <= last; ++k) {
-    const std::string& line = t.lines[static_cast<size_t>(k)];
+    const std::string line = asUtf8(t.lines[static_cast<size_t>(k)], textSet);
     if (t.lineFlags[static_cast<size_t>(k)] == kSoftBreak && k < last) {
       size_t end = line.size();
       while (end >= 2 && line[end - 1] == ' ' && line[end - 2] == ' ') --end;

@@ -39,7 +39,8 @@ class HeldText {
 
 // An entry of KAVEL.REC: a separator line with the time, lines naming the area, the addressee
 // and the subject (from m's header), then m's text, each paragraph on one line (the lines
-// of a soft end joined) ended by LF, and an empty line. The separator starts with "=" so that
+// of a soft end joined) ended by LF, and an empty line. The entry is UTF-8 (text not in UTF-8
+// is decoded in its message's set), so an import reads it back as it was typed. The separator starts with "=" so that
 // nothing takes it for a tear line. Appended to KAVEL.REC in the program's directory, or in
 // fallbackDir when that cannot be written; gives the path written, empty when nothing could
 // be written. For any moment a typed text is not yet in the message base.

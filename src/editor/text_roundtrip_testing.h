@@ -2,7 +2,8 @@
 // that reaches the buffer by an import (CR, LF or CR LF line ends) or by typing, is saved and
 // read back twice, and must keep the same words in the same order and the same hard line
 // ends. The lines hold words, over-long words and URLs, CP866 bytes and 0x8D; a chooser (a
-// random generator or the fuzzer's bytes) decides which.
+// random generator or the fuzzer's bytes) decides which. The text is CP866: the editor gets
+// its characters (typed, or imported as a CP866 file) and the save encodes them back.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "editor/editor_state.h"
 #include "editor/import.h"
 #include "editor/line_ops.h"
+#include "translate/charsets.h"
+#include "translate/utf8.h"
 
 namespace kavel::testing {
 
@@ -128,6 +131,19 @@ inline std::string importedFile(TextCase& c) {
   return file;
 }
 
+inline Charset textCaseSet() { return *charsetByName("CP866"); }
+
+// The editor's UTF-8 lines encoded into the case's set, as the save path does; false when a
+// character has no byte there.
+inline bool encodeLines(MsgLines& t) {
+  for (std::string& l : t.lines) {
+    Encoded e = encodeText(decodeUtf8(l), textCaseSet());
+    if (!e.ok()) return false;
+    l = std::move(e.bytes);
+  }
+  return true;
+}
+
 // Empty when the property holds, else what broke.
 inline std::string textRoundTripFault(TextCase c) {
   Message m;  // the text typed or imported, saved and read back
@@ -136,15 +152,15 @@ inline std::string textRoundTripFault(TextCase c) {
   s.rows = 18;
   if (c.path == TextPath::kImport) {
     const std::string file = importedFile(c);
-    TextImporter importer(t, s, 1, false);
+    TextImporter importer(t, s, 1, byteFileSet(byteTable(textCaseSet())));
     importer.lfEndsLines = file.find('\r') == std::string::npos;
     importer.feed(file);
     importer.finish();
     if (importer.full) return "the import filled the text";
   } else {
     for (size_t i = 0; i < c.lines.size(); ++i) {
-      for (char ch : c.lines[i]) {
-        typeCharacter(t, s, static_cast<uint8_t>(ch));
+      for (char32_t ch : decodeText(c.lines[i], textCaseSet())) {
+        typeCharacter(t, s, ch);
         settleWindow(s, t);
       }
       if (i + 1 < c.lines.size()) splitLine(t, s);
@@ -153,6 +169,7 @@ inline std::string textRoundTripFault(TextCase c) {
     if (!s.refusal.empty()) return "typing was refused";
   }
   const auto want = wordsPerHardLine(c.lines);
+  if (!encodeLines(t)) return "a character of the text has no byte in its set";
   if (wordsPerHardLine(t) != want) return "the buffer lost or moved words before the save";
   for (int round = 1; round <= 2; ++round) {
     std::string body;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/line_ops.h"
+#include "translate/text_columns.h"
 
 namespace kavel {
 
@@ -11,16 +12,15 @@ namespace {
 constexpr int kLongWordCut = kWrapWidth + 1;  // a word without a break point is cut after 78
 
 std::string& lineRef(MsgLines& t, int k) { return t.lines[static_cast<size_t>(k)]; }
+// Lines hold UTF-8: lengths and positions are columns.
+int len(const std::string& l) { return textColumns(l); }
+size_t at(const std::string& l, int column) { return byteOfColumn(l, column); }
 uint8_t& flagRef(MsgLines& t, int k) { return t.lineFlags[static_cast<size_t>(k)]; }
 
-int leadingBlanks(const std::string& l) {
-  size_t n = l.find_first_not_of(' ');
-  return n == std::string::npos ? static_cast<int>(l.size()) : static_cast<int>(n);
-}
 // Leading blanks followed by other text (the indentation that indent mode keeps); 0 otherwise.
 int indentationOf(const std::string& l) {
-  int n = leadingBlanks(l);
-  return n < static_cast<int>(l.size()) ? n : 0;
+  size_t n = l.find_first_not_of(' ');
+  return n == std::string::npos ? 0 : static_cast<int>(n);
 }
 
 // Where the cursor is while the text moves: its line and column.
@@ -56,21 +56,25 @@ void reflow(MsgLines& t, EditorState& s, int j, std::string carry, TextCursor& c
       hard = flagRef(t, n) == kHardBreak;
     }
     std::string joined = carry + lineRef(t, n);
-    if (static_cast<int>(joined.size()) <= kWrapWidth) {
+    const LineScan scan = scanLine(joined, kWrapWidth);
+    if (scan.columns <= kWrapWidth) {
       lineRef(t, n) = std::move(joined);
       return;
     }
-    int p = lastWordStart(joined, kWrapWidth);
+    int p = scan.wordStart;
+    size_t cut = scan.wordStartByte;
     if (p == 0) {
       // One word longer than the line: left whole while it fits in a line at all.
-      if (joined.size() <= kLineMax) {
+      if (scan.columns <= static_cast<int>(kLineMax)) {
         lineRef(t, n) = std::move(joined);
         return;
       }
-      p = kLongWordCut + 1;
+      // A wide character across the cut goes on with the carry.
+      cut = at(joined, kLongWordCut + 1);
+      p = columnOfByte(joined, cut);
     }
-    lineRef(t, n) = joined.substr(0, static_cast<size_t>(p - 1));
-    carry = joined.substr(static_cast<size_t>(p - 1));
+    lineRef(t, n) = joined.substr(0, cut);
+    carry = joined.substr(cut);
     endWithBlank(carry);
     flagRef(t, n) = kSoftBreak;
     if (cur.line == n && cur.column > p - 1) {
@@ -86,16 +90,19 @@ void reflow(MsgLines& t, EditorState& s, int j, std::string carry, TextCursor& c
 
 void wrapLine(MsgLines& t, EditorState& s, int k) {
   std::string& line = lineRef(t, k);
-  const int len = static_cast<int>(line.size());
-  if (len <= kWrapWidth) return;
+  const int length = len(line);
+  if (length <= kWrapWidth) return;
   TextCursor cur{s.line, s.column};
 
-  // The break goes before the last word that starts at least two characters from the end, so
-  // the word being typed moves on whole; a line of one word is cut at the long-word column.
-  int w = lastWordStart(line, len - 2) - 1;
+  // The break goes before the last word that starts at least two columns from the end, so
+  // the word being typed moves on whole; a line of one word is cut at the long-word column
+  // (before a wide character that would cross it).
+  int w = lastWordStart(line, length - 2) - 1;
   if (w <= 1) w = kLongWordCut;
-  std::string carry = line.substr(static_cast<size_t>(std::min(w, len)));
-  line.resize(static_cast<size_t>(std::min(w, len)));
+  const size_t cut = at(line, std::min(w, length) + 1);
+  w = columnOfByte(line, cut) - 1;
+  std::string carry = line.substr(cut);
+  line.resize(cut);
 
   // The cursor goes with the carried text.
   bool moved = false;
@@ -109,9 +116,9 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
     // Nothing can be opened after line 300: the command that needs it is undone.
     if (!carry.empty()) s.refusal = kTextFullNotice;
     cur.line = k;
-    cur.column = std::min(cur.column, static_cast<int>(line.size()) + 1);
+    cur.column = std::min(cur.column, len(line) + 1);
   } else if (int indent = indentationOf(line);
-             s.indentMode && indent > 0 && indent + static_cast<int>(carry.size()) <= kWrapWidth) {
+             s.indentMode && indent > 0 && indent + len(carry) <= kWrapWidth) {
     // Indent mode: the carry starts a new line with the same indentation. When the
     // indentation leaves no room for it, the carry takes the normal way below instead of
     // being cut.
@@ -138,10 +145,10 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
 bool joinNextLine(MsgLines& t, EditorState& s, int k, int limit) {
   if (k < 1 || k >= kMaxLines) return false;
   std::string& line = lineRef(t, k);
-  int room = limit - static_cast<int>(line.size());
+  int room = limit - len(line);
   if (room <= 0) return false;
   std::string& next = lineRef(t, k + 1);
-  if (static_cast<int>(next.size()) < room) {
+  if (len(next) < room) {
     line += next;
     flagRef(t, k) = flagRef(t, k + 1);
     deleteLine(t, s, k + 1);
@@ -151,7 +158,7 @@ bool joinNextLine(MsgLines& t, EditorState& s, int k, int limit) {
   // room. When not even the first word fits, nothing moves (a word is never cut in two).
   int p = lastWordStart(next, room);
   if (p == 0) return false;
-  size_t part = static_cast<size_t>(p - 1);
+  size_t part = at(next, p);
   line += next.substr(0, part);
   next.erase(0, part);
   flagRef(t, k) = kSoftBreak;

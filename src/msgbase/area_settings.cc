@@ -92,6 +92,12 @@ bool LoadAreaCharset(AreaPos area) {
   return true;
 }
 
+std::optional<Charset> areaCharsetSet(AreaPos area) {
+  std::string line;
+  if (areaAt(area) == nullptr || !firstLine(charsetFileToRead(area), line)) return std::nullopt;
+  return charsetByName(wordAt(cutTo(line, kCharsetLineMax), 1));
+}
+
 int writeAreaCharset(AreaPos area, std::string_view name) {
   if (areaAt(area) == nullptr) return kDosPathNotFound;
   const std::string& dir = areaDirectory(area);

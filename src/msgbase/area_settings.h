@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/area_pos.h"
+#include "translate/charsets.h"
 
 namespace kavel {
 
@@ -25,6 +27,10 @@ bool LoadAreaOrigin(AreaPos area);
 // (the reader's, with its notice). False, doing nothing, unless more than one translation is
 // loaded and the area exists.
 bool LoadAreaCharset(AreaPos area);
+// The set the area's CHARSET file names (its first word, a set KAVEL knows by name); nothing
+// when the area has no such file or it names no set (a translation of the user's own). Read
+// afresh, whatever translations are loaded: a copy into the area is written in it.
+std::optional<Charset> areaCharsetSet(AreaPos area);
 // Replaces the area's CHARSET file (whatever the case of its name) with the one line name, as
 // a whole: a crash or a full disk leaves the old file. The question before it is the reader's.
 // Gives 0 or the DOS code.

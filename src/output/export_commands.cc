@@ -107,10 +107,11 @@ Placing askPlacing(const std::string& path) {
 // rest from the message base) into w. Gives 0, or the DOS code of a rest that could not be
 // read (what came before it is written).
 int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos area,
-                     std::string& text) {
+                     const ExportOptions& options, std::string& text) {
   text.clear();
-  appendMessageHeading(text, m, number, area, exportOptions);
-  MessageLineWriter lines(text, exportOptions);
+  const TextDecoding decoding = outputDecoding(m, options);
+  appendMessageHeading(text, m, number, area, options, decoding);
+  MessageLineWriter lines(text, options, decoding);
   const BodyReadStop& stop = m.stop;
   const bool cut = stop.cut && stop.area == area && stop.number == number;
   const int held = cut ? stop.keepLines : lastLine(m.text);
@@ -125,7 +126,7 @@ int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos
       }
     });
   }
-  appendMessageEnd(text, exportOptions);
+  appendMessageEnd(text, options);
   w.add(text);
   return rc;
 }
@@ -133,7 +134,8 @@ int writeReadMessage(OutputWriter& w, const Message& m, uint16_t number, AreaPos
 // Every marked message of the current area into w, message by message; the numbers of those
 // that could not be read (or not whole) go to unread.
 // Gives how many were written.
-size_t writeMarked(ReaderState& s, OutputWriter& w, std::vector<uint16_t>& unread) {
+size_t writeMarked(ReaderState& s, OutputWriter& w, const ExportOptions& options,
+                   std::vector<uint16_t>& unread) {
   const AreaPos area = s.currentArea;
   std::string text;
   size_t written = 0;
@@ -150,7 +152,7 @@ size_t writeMarked(ReaderState& s, OutputWriter& w, std::vector<uint16_t>& unrea
       }
       checkMessageTranslation(m.charset);
       StatusBox(std::string(kExportingText) + std::to_string(n));
-      if (writeReadMessage(w, m, n, area, text) != 0) unread.push_back(n);
+      if (writeReadMessage(w, m, n, area, options, text) != 0) unread.push_back(n);
       ++written;
     }
   }
@@ -162,17 +164,25 @@ struct Written {
   std::vector<uint16_t> unread;  // marked messages that could not be read
 };
 
-Written writeChosen(ReaderState& s, Which which, const std::string& target, bool append) {
+// Print takes the characters as the reader shows them, in UTF-8 (what spoolers expect), whatever
+// Translate says; export writes what the options say.
+Written writeChosen(ReaderState& s, Which which, const std::string& target, bool append,
+                    bool print = false) {
   Written r;
+  ExportOptions options = exportOptions;
+  if (print) {
+    options.translateText = false;
+    options.utf8Text = true;
+  }
   OutputWriter w(target, append);
+  if (options.utf8Text) w.setUtf8();
   if (w.failed()) {
     r.result = w.finish();  // the file cannot be written: no message is read for it
   } else if (which == Which::current) {
     std::string text;
-    if (writeReadMessage(w, s.shown, s.currentMsg, s.currentArea,
-                         text) != 0)
+    if (writeReadMessage(w, s.shown, s.currentMsg, s.currentArea, options, text) != 0)
       r.unread.push_back(s.currentMsg);
-  } else if (writeMarked(s, w, r.unread) == 0 && !w.failed()) {
+  } else if (writeMarked(s, w, options, r.unread) == 0 && !w.failed()) {
     return r;  // nothing could be read: the file stays as it was
   }
   r.result = w.finish();
@@ -236,7 +246,7 @@ void printCommand(ReaderState& s) {
   if (which == Which::cancel) return;
   std::string port = choosePrinter(kPrintMessageTo);
   if (port.empty() || !exportOptionsDialog()) return;
-  Written r = writeChosen(s, which, port, false);
+  Written r = writeChosen(s, which, port, false, true);
   afterOutput(s);
   reportWritten(r, kPrintTitle);
 }
@@ -247,7 +257,10 @@ void printBlockCommand(const MsgLines& t, int first, int last) {
   if (port.empty()) return;
   std::string text;
   appendBlockText(text, t, first, last);
-  reportOutputError(writeOutput(port, text, false));
+  OutputWriter w(port, false);
+  w.setUtf8();  // the editor holds UTF-8
+  w.add(text);
+  reportOutputError(w.finish());
 }
 
 void exportBlockCommand(const MsgLines& t, int first, int last) {

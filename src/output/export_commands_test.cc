@@ -247,10 +247,12 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
   EXPECT_EQ(textAt(61, 6, 13), "Export Handle");
   EXPECT_EQ(textAt(56, 7, 20), " Add Formfeed    F1 ");
   EXPECT_EQ(textAt(76, 7, 3), "No ");
-  EXPECT_EQ(textAt(56, 12, 20), " " + std::string("       Abort   ESC") + " ");
-  EXPECT_EQ(textAt(56, 13, 20), " " + std::string("        Ok        ") + " ");
-  // Ok (row 13) selected at first.
-  EXPECT_EQ(attrAt(57, 13), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
+  EXPECT_EQ(textAt(56, 12, 20), " UTF-8           F6 ");
+  EXPECT_EQ(textAt(76, 12, 3), "No ");
+  EXPECT_EQ(textAt(56, 13, 20), " " + std::string("       Abort   ESC") + " ");
+  EXPECT_EQ(textAt(56, 14, 20), " " + std::string("        Ok        ") + " ");
+  // Ok (row 14) selected at first.
+  EXPECT_EQ(attrAt(57, 14), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
   EXPECT_EQ(attrAt(57, 7), makeAttr(colorSlot(kSlotHeading), colorSlot(kSlotWindowBack)));
 
   struct Case {
@@ -265,7 +267,12 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
       {"<Down><Enter><Up><Enter>", true, {true, false, false, false, false}},  // Ok -> 1 wraps
       {"<Up><Enter>", false, {}},                                          // Abort
       {"<F4><Up><Enter>", false, {false, false, false, true, false}},      // kept on Abort
-      {"<Up><Up><Enter><Esc>", false, {false, false, false, false, true}},
+      {"<Up><Up><Up><Enter><Esc>", false, {false, false, false, false, true}},
+      // Translate and UTF-8 exclude each other, whichever way each is turned on.
+      {"<F5><F6><Enter>", true, {false, false, false, false, false, true}},
+      {"<F6><F5><Enter>", true, {false, false, false, false, true, false}},
+      {"<Up><Up><Enter><Up><Enter><Esc>", false, {false, false, false, false, true, false}},
+      {"<F6><F6><Enter>", true, {}},
       {"<MouseDown><MouseLeftButton><MouseUp><MouseLeftButton>", true, {true, false, false, false, false}},
       {"<MouseRightButton>", false, {}},
   };
@@ -281,6 +288,7 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
     EXPECT_EQ(o.kludgeAt, c.after.kludgeAt) << c.keys;
     EXPECT_EQ(o.extendedInfo, c.after.extendedInfo) << c.keys;
     EXPECT_EQ(o.translateText, c.after.translateText) << c.keys;
+    EXPECT_EQ(o.utf8Text, c.after.utf8Text) << c.keys;
   }
 }
 
@@ -312,6 +320,31 @@ TEST_F(ExportTest, PrintToACommandAndItsFailure) {
   runUntilKeysRunOut([] { printCommand(readerState); });
   EXPECT_EQ(dialogLines(), "PRINT ERROR|lpr: The printer or class does not|exist.");
   EXPECT_EQ(textAt(2, 6, 13), "Print Message");
+}
+
+// Print takes the characters the reader shows: a KOI8-R message reaches the command as its
+// Cyrillic in UTF-8, names and subject too, with Translate on or off; a device path gets the
+// same UTF-8 bytes.
+TEST_F(ExportTest, PrintTakesTheCharactersAsShown) {
+  const std::string out = (root / "printed").string();
+  const std::string device = (root / "lp0").string();
+  ScopedEnv lpt1("KAVEL_LPT1", ("|cat > '" + out + "'").c_str());
+  ScopedEnv lpt2("KAVEL_LPT2", device.c_str());
+  readerState.shown.header.fromName = "\xe2\xcf\xd2\xc9\xd3";
+  readerState.shown.text.lines[1] = "\x01" "CHRS: KOI8-R 2";
+  readerState.shown.text.lines[3] = "\xf0\xd2\xc9\xd7\xc5\xd4";
+  for (bool translate : {false, true}) {
+    exportOptions.translateText = translate;
+    scriptText("<Enter><Enter>");  // LPT1, options Ok
+    printCommand(readerState);
+    const std::string printed = readBytes(out);
+    EXPECT_NE(printed.find("\r\nПривет\r\n"), std::string::npos) << translate;
+    EXPECT_NE(printed.find("From   : Борис "), std::string::npos) << translate;
+    EXPECT_TRUE(exportOptions.translateText == translate);  // the export's choice stays
+  }
+  scriptText("<Right><Enter><Enter>");  // LPT2
+  printCommand(readerState);
+  EXPECT_EQ(readBytes(device), readBytes(out));
 }
 
 PrintResult gCaptured;
@@ -397,12 +430,18 @@ TEST_F(BlockTest, ExportToTempTxtCreatedAppendedOrOverwritten) {
 TEST_F(BlockTest, PrintToAPortAndTheFailure) {
   const std::string printer = (root / "lp0").string();
   ScopedEnv lpt2("KAVEL_LPT2", printer.c_str());  // a path gets the exact bytes
-  readerState.shown.text.lines[4] = "M\x81ller";
+  // The editor's lines are UTF-8: a command gets them as they are, not as CP437 made UTF-8.
+  const std::string piped = (root / "piped").string();
+  ScopedEnv lpt1piped("KAVEL_LPT1", ("|cat > '" + piped + "'").c_str());
+  readerState.shown.text.lines[4] = "M\u00fcller \u041f\u0440\u0438\u0432\u0435\u0442";
   scriptText("<Right><Enter>");
   printBlockCommand(readerState.shown.text, 3, 4);
   EXPECT_EQ(dialogLines(), "Print block to?");
   EXPECT_EQ(textAt(2, 6, 11), "Print Block");
-  EXPECT_EQ(readBytes(printer), "Line 3\r\nM\x81ller\r\n");
+  EXPECT_EQ(readBytes(printer), "Line 3\r\nM\u00fcller \u041f\u0440\u0438\u0432\u0435\u0442\r\n");
+  scriptText("<Enter>");
+  printBlockCommand(readerState.shown.text, 3, 4);
+  EXPECT_EQ(readBytes(piped), readBytes(printer));
   ScopedEnv lpt1("KAVEL_LPT1", (root / "no/such/dir/lp").c_str());
   scriptText("<Enter>");
   runUntilKeysRunOut([] { printBlockCommand(readerState.shown.text, 1, 2); });

@@ -14,13 +14,14 @@ ExportOptions exportOptions;
 namespace {
 
 constexpr std::string_view kTitle = "Export Handle";
-constexpr int kWinLeft = 54, kWinTop = 6, kWinRight = 80, kWinBottom = 14;
+constexpr int kWinLeft = 54, kWinTop = 6, kWinRight = 80, kWinBottom = 15;
 constexpr int kTitleColumn = 61;
 constexpr int kItemColumn = 56;
 constexpr int kAnswerColumn = 76;
-constexpr int kItems = 7;
-constexpr int kAbortItem = 6;
-constexpr int kOkItem = 7;
+constexpr int kItems = 8;
+constexpr int kFlagItems = 6;
+constexpr int kAbortItem = 7;
+constexpr int kOkItem = 8;
 
 constexpr std::array<std::string_view, kItems + 1> kLabels = {
     "",
@@ -29,19 +30,29 @@ constexpr std::array<std::string_view, kItems + 1> kLabels = {
     "^A->@ In Kludge F3",
     "Extended Info   F4",
     "Translate       F5",
+    "UTF-8           F6",
     "       Abort   ESC",
     "        Ok        ",
 };
 
-// Flag of item 1..5.
+// Flag of item 1..6.
 bool& flag(int item) {
   switch (item) {
     case 1: return exportOptions.addFormFeed;
     case 2: return exportOptions.seeKludges;
     case 3: return exportOptions.kludgeAt;
     case 4: return exportOptions.extendedInfo;
-    default: return exportOptions.translateText;
+    case 5: return exportOptions.translateText;
+    default: return exportOptions.utf8Text;
   }
+}
+
+// The text is written in one set: the screen's code page (Translate) or UTF-8, not both.
+void flip(int item) {
+  bool& f = flag(item);
+  f = !f;
+  if (f && item == 5) exportOptions.utf8Text = false;
+  if (f && item == 6) exportOptions.translateText = false;
 }
 
 void drawItems(int selected) {
@@ -50,7 +61,7 @@ void drawItems(int selected) {
     WriteText(kItemColumn, kWinTop + k, colorSlot(sel ? kSlotSelectedText : kSlotHeading),
               colorSlot(sel ? kSlotSelectedBack : kSlotWindowBack),
               " " + std::string(kLabels[k]) + " ");
-    if (k <= 5) {
+    if (k <= kFlagItems) {
       WriteText(kAnswerColumn, kWinTop + k, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack),
                 flag(k) ? "Yes" : "No ");
     }
@@ -72,17 +83,15 @@ bool exportOptionsDialog() {
       selected = selected == 1 ? kItems : selected - 1;
     } else if (k == kDown || k == kMouseDown) {
       selected = selected == kItems ? 1 : selected + 1;
-    } else if (k >= kF1 && k <= kF5) {
-      bool& f = flag(k - kF1 + 1);
-      f = !f;
+    } else if (k >= kF1 && k <= kF6) {
+      flip(k - kF1 + 1);
     } else if (k == kEnter || k == kMouseLeftButton) {
       if (selected == kOkItem) {
         result = true;
         break;
       }
       if (selected == kAbortItem) break;
-      bool& f = flag(selected);
-      f = !f;
+      flip(selected);
     } else if (k == kEsc || k == kMouseRightButton) {
       break;
     }

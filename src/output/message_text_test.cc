@@ -190,19 +190,81 @@ TEST_F(MessageTextTest, TranslatedTextNamesAndSubject) {
   }
 }
 
-TEST_F(MessageTextTest, BlockLinesThroughTheShowingTable) {
+// A message in its set, exported with UTF-8: the text, names and subject as the reader shows
+// them, in UTF-8, whatever set the charset line names; names padded by columns.
+TEST_F(MessageTextTest, Utf8ExportDecodesByTheMessagesSet) {
+  struct Case {
+    const char* what;
+    std::string chrs, name, text;  // name and text in the message's set
+  } cases[] = {
+      {"CP866", "\x01" "CHRS: CP866 2", "\x81\xae\xe0\xa8\xe1", "\x8f\xe0\xa8\xa2\xa5\xe2"},
+      {"KOI8-R", "\x01" "CHARSET: KOI8-R", "\xe2\xcf\xd2\xc9\xd3", "\xf0\xd2\xc9\xd7\xc5\xd4"},
+      {"UTF-8", "\x01" "CHRS: UTF-8 4", "Борис",
+       "Привет"},
+  };
+  for (const Case& c : cases) {
+    MsgHeader h = fixtureHeader();
+    h.fromName = c.name;
+    h.subject = c.text;
+    writeMessage(echo_, 20, h, {c.chrs, c.text, "\x01PID: Test 1.0"});
+    ScanArea(echo_, true);
+    ASSERT_EQ(readMessage(echo_, 20, readerState.shown), ReadResult::ok) << c.what;
+    ExportOptions o;
+    o.utf8Text = true;
+    const std::string out = text(echo_, 20, o);
+    EXPECT_NE(out.find("\r\nFrom   : Борис" + std::string(26, ' ') + " \r\n"),
+              std::string::npos) << c.what << "\n" << out;
+    EXPECT_NE(out.find("\r\nSubject: Привет\r\n"), std::string::npos) << c.what;
+    EXPECT_NE(out.find("\r\nПривет\r\n"), std::string::npos) << c.what;
+    EXPECT_EQ(out.find(c.chrs), std::string::npos) << c.what;  // kludges hidden as always
+    o.utf8Text = false;
+    EXPECT_NE(text(echo_, 20, o).find("\r\n" + c.text + "\r\n"), std::string::npos) << c.what;  // bytes as they are
+  }
+  // A name of wide characters is padded by the columns it takes, so the lines stay aligned.
+  MsgHeader h = fixtureHeader();
+  h.toName = "漢字";
+  writeMessage(echo_, 21, h, {"\x01" "CHRS: UTF-8 4", "text"});
+  ScanArea(echo_, true);
+  ASSERT_EQ(readMessage(echo_, 21, readerState.shown), ReadResult::ok);
+  ExportOptions o;
+  o.utf8Text = true;
+  EXPECT_NE(text(echo_, 21, o).find("\r\nTo     : 漢字" + std::string(27, ' ') + " \r\n"),
+            std::string::npos);
+}
+
+// Translate writes what the reader shows in the screen's code page (CP437 here): a Latin-1
+// message by its set, not byte for byte; a character the page lacks (¤) is a blank.
+TEST_F(MessageTextTest, TranslateWritesTheDecodedTextInTheScreenCodePage) {
+  MsgHeader h = fixtureHeader();
+  h.fromName = "J\xfcrgen";
+  writeMessage(echo_, 22, h, {"\x01" "CHRS: LATIN-1 2", "Gr\xfc\xdf" "e \xa4 \xb6"});
+  ScanArea(echo_, true);
+  ASSERT_EQ(readMessage(echo_, 22, readerState.shown), ReadResult::ok);
+  ExportOptions o;
+  o.translateText = true;
+  const std::string out = text(echo_, 22, o);
+  // ¶ is a CP437 glyph only below 0x20, where a text file holds a control byte: a blank too.
+  EXPECT_NE(out.find("\r\nGr\x81\xe1" "e    \r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("From   : J\x81rgen "), std::string::npos);
+}
+
+// The editor's lines are UTF-8 and go as they are, whatever translation is in force (the
+// editor holds UTF-8 for every set); a line of 80 Cyrillic letters is 160 bytes and goes whole.
+TEST_F(MessageTextTest, BlockLinesAsTheEditorHoldsThem) {
   Translation t = identityTranslation();
+  t.name = "MINE";
   t.showing['x'] = 'y';
-  t.showing[0x84] = 0;  // shown as a blank
   setCurrentTranslation(t);
   clearMsgLines(readerState.shown.text);
+  std::string eighty;
+  for (int i = 0; i < 80; ++i) eighty += "\u0416";
   readerState.shown.text.lines[1] = "one";
-  readerState.shown.text.lines[2] = "x\x84x";
+  readerState.shown.text.lines[2] = "x \u041f\u0440\u0438\u0432\u0435\u0442 \u6f22";
   readerState.shown.text.lines[3] = "";
-  readerState.shown.text.lines[4] = "four";
+  readerState.shown.text.lines[4] = eighty;
   std::string out;
   appendBlockText(out, readerState.shown.text, 2, 4);
-  EXPECT_EQ(out, "y y\r\n\r\nfour\r\n");
+  EXPECT_EQ(out, "x \u041f\u0440\u0438\u0432\u0435\u0442 \u6f22\r\n\r\n" + eighty + "\r\n");
   out.clear();
   appendBlockText(out, readerState.shown.text, 0, 1);  // clamped to the buffer
   EXPECT_EQ(out, "one\r\n");

@@ -163,7 +163,7 @@ void OutputWriter::undo() {
 OutputResult OutputWriter::finish() {
   if (finished_) return result_;
   if (result_.ok() && port_ != 0) {
-    PrintResult p = printText(port_, pending_, screenCodePage());
+    PrintResult p = printText(port_, pending_, utf8_ ? kUtf8CodePage : screenCodePage());
     result_.dosError = p.dosError;
     result_.message = p.message;
   } else if (result_.ok() && flush()) {

@@ -38,6 +38,9 @@ class OutputWriter {
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
   ~OutputWriter();  // without finish nothing is written: the file stays as it was
+  // The text is UTF-8 already: a print command gets it as it is, not converted from the
+  // screen's code page.
+  void setUtf8() { utf8_ = true; }
   // Text for the target; false once writing failed (what follows is dropped).
   bool add(std::string_view text);
   // The target could not be opened, or a write failed: nothing more is worth making.
@@ -51,6 +54,7 @@ class OutputWriter {
 
   int port_ = 0;
   bool append_ = false;
+  bool utf8_ = false;
   std::string target_;
   int fd_ = -1;            // appending
   int64_t before_ = 0;     // the size the appended file had

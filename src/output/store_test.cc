@@ -69,6 +69,17 @@ TEST_F(StoreTest, ShortEchoMessageWithItsOriginalAreaLine) {
   EXPECT_NE(l.find("E FIDOCHAT"), std::string::npos) << l;  // the area it came from
 }
 
+// The store area keeps what the file holds whatever set its CHARSET file names: the stored
+// body is the original's bytes with the CHRS line that names them, never re-encoded.
+TEST_F(StoreTest, StoredInItsOwnSetWithItsCharsetLine) {
+  writeBytes(areaDir(store_) / "CHARSET", "LATIN-1\r\n");
+  const std::string body = "\x01" "CHRS: KOI8-R 2\r\xf0\xd2\xc9\xd7\xc5\xd4\r\0"s;
+  writeRaw(echo_, "5.msg", messageFileBytes(header("Cyrillic"), body));
+  show(echo_, 5);
+  storeCommand(readerState);
+  EXPECT_EQ(storeFile(1), stored(readerState.shown.header) + " * Original Area : (ECHO) FIDOCHAT\r\n" + body);
+}
+
 TEST_F(StoreTest, LongMessageStoredWholeWithItsNul) {
   std::string body;
   for (int i = 1; i <= 400; ++i) body += "Line " + std::to_string(i) + " of a long message\r\n";

@@ -110,6 +110,7 @@ std::string printerSetting(int port) {
 }
 
 std::string codePageToUtf8(std::string_view text, int codePage) {
+  if (codePage == kUtf8CodePage) return std::string(text);
   iconv_t cd = ::iconv_open("UTF-8", codePage == 866 ? "CP866" : "CP437");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);  // no tables: bytes as they are
   std::string out;

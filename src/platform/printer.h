@@ -1,8 +1,9 @@
 // The printer ports LPT1 and LPT2. Linux has no such devices, so each port is a setting, the
 // environment variable KAVEL_LPT1 or KAVEL_LPT2: a path (a device such as /dev/usb/lp0, or a
 // plain file), opened create/truncate and given the exact bytes; or "|command", run through
-// /bin/sh with the text on its standard input, converted from the screen's code page to UTF-8
-// as spoolers expect. Both default to "|lpr" (the CUPS client).
+// /bin/sh with the text on its standard input in UTF-8, as spoolers expect (converted from the
+// screen's code page when it is in that; a printed message is UTF-8 already). Both default to
+// "|lpr" (the CUPS client).
 #pragma once
 
 #include <string>
@@ -33,8 +34,11 @@ struct PrintResult {
   bool ok() const { return dosError == 0; }
 };
 
-// Sends text to port 1 or 2 as its setting says. codePage (437 or 866) is the code page of
-// the text, for the conversion to UTF-8 on the way to a command.
+// The code page of a text that is UTF-8 already: it goes to a command as it is.
+constexpr int kUtf8CodePage = 65001;
+
+// Sends text to port 1 or 2 as its setting says. codePage (437, 866 or kUtf8CodePage) is the
+// code page of the text, for the conversion to UTF-8 on the way to a command.
 PrintResult printText(int port, std::string_view text, int codePage);
 // The same for a setting as printerSetting gives it.
 PrintResult printToSetting(std::string_view setting, std::string_view text, int codePage);
@@ -47,7 +51,8 @@ PrintResult printToSetting(std::string_view setting, std::string_view text, int 
 PrintResult runPrintCommand(const std::string& command, std::string_view input,
                             int stallMs = kPrintStallMs);
 
-// Text of code page 437 or 866 in UTF-8 (any other code page is taken as 437). Bytes below
+// Text of code page 437 or 866 in UTF-8 (kUtf8CodePage: as it is; any other code page is
+// taken as 437). Bytes below
 // 0x80 stay as they are, so line ends and the form feed pass unchanged.
 std::string codePageToUtf8(std::string_view text, int codePage);
 

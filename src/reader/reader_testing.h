@@ -96,6 +96,15 @@ class ReaderFixture : public AreaFixture {
     return v;
   }
 
+  // Runs f with these keys; they must all be used.
+  template <class F>
+  auto withKeys(std::string_view keys, F f) {
+    scriptText(keys);
+    auto result = f();
+    EXPECT_EQ(scriptRemaining(), 0u) << "keys left over: " << keys;
+    return result;
+  }
+
   // Runs f with a key script that ends while f still waits for a key, so the screen can be
   // looked at as f shows it (its windows are still open then; the next test resets them).
   template <class F>

@@ -13,7 +13,9 @@
 #include "core/area_table.h"
 #include "translate/charset_names.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
 #include "ui/buttons.h"
+#include "ui/cp437.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
 #include "ui/dos_error.h"
@@ -180,6 +182,29 @@ void beginTranslationBatch() {
 
 void endTranslationBatch() { state = TranslationCommandState{}; }
 
+namespace {
+
+// A UTF-8 line of the editor re-translated character by character: each character the
+// screen's code page has goes as that byte through the tables (retranslateText) and comes
+// back as the byte's character; the others stay as they are.
+std::string retranslateCharacters(std::string_view line, uint8_t readAs) {
+  std::string out;
+  for (size_t p = 0; p < line.size();) {
+    const char32_t cp = decodeUtf8At(line, p);
+    const int b = cp < 128 ? static_cast<int>(cp) : unicodeToScreen(cp);
+    if (b < 0) {
+      appendUtf8(cp, out);
+      continue;
+    }
+    const std::string one(1, static_cast<char>(b));
+    const uint8_t nb = static_cast<uint8_t>(retranslateText(one, readAs)[0]);
+    appendUtf8(nb < 128 ? nb : screenToUnicode(nb), out);
+  }
+  return out;
+}
+
+}  // namespace
+
 void retranslateLines(MsgLines& t, int first, int last) {
   if (!translationsAvailable()) return;
   first = std::max(first, 1);
@@ -190,7 +215,7 @@ void retranslateLines(MsgLines& t, int first, int last) {
   if (!translationMenu(readAs) || readAs == st.activeIndex) return;
   for (int i = first; i <= last; ++i) {
     std::string& line = t.lines[static_cast<size_t>(i)];
-    line = cutTo(retranslateText(line, readAs), kLineMax);
+    line = retranslateCharacters(line, readAs);
   }
 }
 

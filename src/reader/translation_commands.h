@@ -57,7 +57,8 @@ struct TranslationBatch {
 // Lines first..last of text t, written while the wrong translation was in use: the
 // menu (starting on the area's translation) asks which one they really are in; they are read
 // as that one and written again in the one in use. Esc changes nothing, nor does choosing the
-// one in use.
+// one in use. The lines are the editor's UTF-8: each character the screen's code page has is
+// re-translated as its byte there, the others stay.
 void retranslateLines(MsgLines& t, int first, int last);
 
 // No batch running.

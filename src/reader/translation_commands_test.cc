@@ -12,6 +12,8 @@
 #include "core/config.h"
 #include "ui/colors.h"
 #include "translate/translate.h"
+#include "translate/utf8.h"
+#include "ui/cp437.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "ui/headless.h"
@@ -407,23 +409,35 @@ TEST_F(TranslationCommandsTest, ABatchAsksOnceAndKeepsTheAnswer) {
   EXPECT_EQ(scriptRemaining(), 0u);
 }
 
+// The screen's characters of bytes (the editor's lines hold what the screen shows, as UTF-8).
+std::string onScreen(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    appendUtf8(b < 128 ? b : screenToUnicode(b), out);
+  }
+  return out;
+}
+
 TEST_F(TranslationCommandsTest, RetranslateReadsTheBlockAsTheChosenSet) {
-  // KOI8-R text that arrived while IBMPC was in use; the screen is CP866 in spirit.
+  // KOI8-R text that arrived while IBMPC was in use; the screen is CP866 in spirit. The
+  // editor's lines hold its characters as the screen showed them.
   auto fill = [] {
     clearMsgLines(readerState.shown.text);
-    readerState.shown.text.lines[1] = "before \xE1";
+    readerState.shown.text.lines[1] = onScreen("before \xE1");
     readerState.shown.text.lines[2] = "\x01" "CHRS: KOI8-R 2";
-    readerState.shown.text.lines[3] = "\xE1\xC1\xD2 and \x80";
-    readerState.shown.text.lines[4] = "after \xE1";
+    readerState.shown.text.lines[3] = onScreen("\xE1\xC1\xD2 and \x80") + "€";
+    readerState.shown.text.lines[4] = onScreen("after \xE1");
   };
   fill();
   translateState.areaIndex = 1;
   scriptText("<Down><Enter>");  // the menu starts on the area's LATIN-1; down to KOI8-R
   retranslateLines(readerState.shown.text, 2, 3);
-  EXPECT_EQ(readerState.shown.text.lines[1], "before \xE1");
+  EXPECT_EQ(readerState.shown.text.lines[1], onScreen("before \xE1"));
   EXPECT_EQ(readerState.shown.text.lines[2], "\x01" "CHRS: KOI8-R 2");
-  EXPECT_EQ(readerState.shown.text.lines[3], "\x80\xA0\xE0 and  ");  // KOI8-R shows 0x80 as nothing
-  EXPECT_EQ(readerState.shown.text.lines[4], "after \xE1");
+  // KOI8-R shows 0x80 as nothing; the euro sign has no screen byte and stays.
+  EXPECT_EQ(readerState.shown.text.lines[3], onScreen("\x80\xA0\xE0 and  ") + "€");
+  EXPECT_EQ(readerState.shown.text.lines[4], onScreen("after \xE1"));
   EXPECT_EQ(translateState.currentTranslation.name, "IBMPC") << "the tables in use stay";
 
   struct Case {
@@ -439,14 +453,14 @@ TEST_F(TranslationCommandsTest, RetranslateReadsTheBlockAsTheChosenSet) {
     fill();
     scriptText(c.keys);
     retranslateLines(readerState.shown.text, c.first, c.last);
-    EXPECT_EQ(readerState.shown.text.lines[3], "\xE1\xC1\xD2 and \x80");
+    EXPECT_EQ(readerState.shown.text.lines[3], onScreen("\xE1\xC1\xD2 and \x80") + "€");
     EXPECT_EQ(scriptRemaining(), 0u);
   }
   // A block beyond the buffer is cut to it.
   fill();
   scriptText("<Down><Enter>");
   retranslateLines(readerState.shown.text, -5, 1000);
-  EXPECT_EQ(readerState.shown.text.lines[1], "before \x80");
+  EXPECT_EQ(readerState.shown.text.lines[1], onScreen("before \x80"));
 }
 
 }  // namespace

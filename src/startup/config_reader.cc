@@ -264,6 +264,24 @@ void setTranslate(std::string_view value) {
   config.translation = index == kTranslationNotFound ? 0 : index;
 }
 
+// UNENCODABLE ASK|UTF-8|REPLACE [TAG ...]: without tags for every area, with tags for those
+// areas (a later line for a tag wins). An unknown choice leaves the line without effect.
+void setUnencodable(std::string_view value) {
+  const std::string choice = upperCase(wordAt(value, 1));
+  uint8_t c;
+  if (choice == "ASK") c = kUnencodableAsk;
+  else if (choice == "UTF-8" || choice == "UTF8") c = kUnencodableUtf8;
+  else if (choice == "REPLACE") c = kUnencodableReplace;
+  else return;
+  const size_t words = wordCount(value);
+  if (words <= 1) {
+    config.unencodable = c;
+    return;
+  }
+  for (size_t n = 2; n <= words; ++n)
+    config.unencodableAreas.emplace_back(upperCase(wordAt(value, n)), c);
+}
+
 void setNetFlags(std::string_view value) {
   std::string letters(value);
   size_t force = upperCase(value).find("FORCE");
@@ -327,6 +345,7 @@ constexpr ConfigKeyword kKeywords[] = {
     {"USEMSGID", "", [](std::string_view) { config.useMsgId = true; }},
     {"READCHARSET", "[FORCE]", setReadCharset},
     {"TRANSLATE", "name", setTranslate},
+    {"UNENCODABLE", "choice [tag ...]", setUnencodable},
     {"AREA", "number,kind,name,tag,directory", addAreaLine},
     {"SCANAREAS", "", [](std::string_view) { config.scanAreas = true; }},
     {"AREASBBS", "file", [](std::string_view v) { areasBbsPath = std::string(v); }},

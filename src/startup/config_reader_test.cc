@@ -213,6 +213,17 @@ TEST_F(ConfigTest, CharsetKeywordsAndTranslateWithTranslationsLoaded) {
   EXPECT_EQ(config.translation, 0);
 }
 
+TEST_F(ConfigTest, UnencodableForAllAreasAndForTheTagsListed) {
+  applyLines({"UNENCODABLE replace", "UNENCODABLE utf-8 ru.sysop  Euro.Chat", "UNENCODABLE maybe x",
+              "UNENCODABLE"});
+  EXPECT_EQ(config.unencodable, kUnencodableReplace);
+  using Entries = std::vector<std::pair<std::string, uint8_t>>;
+  EXPECT_EQ(config.unencodableAreas,
+            (Entries{{"RU.SYSOP", kUnencodableUtf8}, {"EURO.CHAT", kUnencodableUtf8}}));
+  applyLines({"UNENCODABLE ASK"});
+  EXPECT_EQ(config.unencodable, kUnencodableAsk);
+}
+
 TEST_F(ConfigTest, MacroKeyword) {
   applyLines({
       "MACRO AltM \"Regards^M^M\"",

@@ -222,4 +222,12 @@ std::string encodeUtf8(std::u32string_view text) {
   return out;
 }
 
+std::string cutChars(std::string_view text, size_t maxChars) {
+  if (text.size() <= maxChars) return std::string(text);
+  if (!isValidUtf8(text)) return std::string(text.substr(0, maxChars));
+  size_t at = 0;
+  for (size_t n = 0; n < maxChars && at < text.size(); ++n) decodeUtf8At(text, at);
+  return std::string(text.substr(0, at));
+}
+
 }  // namespace kavel

@@ -69,6 +69,10 @@ bool isValidUtf8(std::string_view bytes);
 // least one character of more than one byte (plain ASCII is left to the default set).
 bool looksLikeUtf8(std::string_view bytes);
 
+// A field cut to maxChars characters: a well-formed UTF-8 text by its characters (a sequence is
+// never cut), any other text by its bytes.
+std::string cutChars(std::string_view text, size_t maxChars);
+
 // The UTF-8 bytes of a code point (appended); one that UTF-8 cannot hold gives U+FFFD's.
 void appendUtf8(char32_t cp, std::string& out);
 std::string encodeUtf8(std::u32string_view text);

@@ -11,6 +11,7 @@
 #include "platform/directory_list.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "translate/text_columns.h"
 #include "ui/buttons.h"
 #include "ui/colors.h"
 #include "ui/dialog_box.h"
@@ -307,12 +308,12 @@ void pageDown(Picker& p) {
 bool askNewMask(Picker& p, uint8_t& code) {
   const int rows = ScreenRows();
   if (freeMemoryBytes() < static_cast<uint32_t>(rows) * kScreenBytesPerRow) return true;
-  // The field shows the directory too when it fits and can be edited as screen text; else
-  // only the mask, and a text without a directory stays in the one listed.
+  // The field shows the directory too when it fits and can be edited as text; else only the
+  // mask, and a text without a directory stays in the one listed. The field holds UTF-8,
+  // the way names are spelled.
   std::string whole = p.dir + p.mask;
-  std::string text = nameToScreen(
-      whole.size() <= static_cast<size_t>(kMaskFieldWidth) && nameSurvivesScreen(whole) ? whole
-                                                                                        : p.mask);
+  std::string text =
+      textColumns(whole) <= kMaskFieldWidth && nameIsEditableText(whole) ? whole : p.mask;
   SavedArea screen = saveArea(1, 1, kScreenColumns, rows);
   OpenWindow(kFrameLeft, kMaskTop, kFrameRight, kMaskBottom, frameFg(), frameBg(), kFrameSingle);
   WriteCentred(kMaskTop, frameFg(), frameBg(), kNewMaskTitle);
@@ -324,7 +325,7 @@ bool askNewMask(Picker& p, uint8_t& code) {
   if (escaped != 0) return true;
 
   std::string dir, mask;
-  splitPathMask(screenToName(text), p.dir, dir, mask);
+  splitPathMask(text, p.dir, dir, mask);
   const std::string oldDir = p.dir, oldMask = p.mask;
   int error = 0;
   Load r = readList(p, dir, mask, error);

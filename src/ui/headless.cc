@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "translate/utf8.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
 
@@ -33,6 +34,11 @@ bool headlessWaiting() {
     if (keyCodeOf(e) >= 0) return true;
   return false;
 }
+bool headlessAnyWaiting() {
+  for (const KeyEvent& e : headless.script)
+    if (e.kind != KeyEvent::kMouse) return true;
+  return false;
+}
 void headlessPause(int ms) {
   if (ms > 0) headless.pausedMs += ms;
 }
@@ -41,7 +47,22 @@ bool headlessColour() { return headless.colour; }
 int headlessMaxRows() { return headless.maxRows; }
 
 const UiBackend kHeadlessBackend{headlessRead,   headlessWaiting, headlessPause,
-                                 headlessUpdate, headlessColour,  headlessMaxRows};
+                                 headlessUpdate, headlessColour,  headlessMaxRows,
+                                 headlessAnyWaiting};
+
+// "41", "1F600": a code point UTF-8 can hold.
+bool parseHexCodePoint(std::string_view hex, uint32_t& out) {
+  if (hex.empty() || hex.size() > 6) return false;
+  uint32_t v = 0;
+  for (char c : hex) {
+    int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<uint32_t>(d);
+  }
+  if (!isScalarValue(v)) return false;
+  out = v;
+  return true;
+}
 
 std::optional<KeyEvent> namedKey(std::string_view rawName) {
   std::string name = lowerCase(rawName);
@@ -151,6 +172,19 @@ std::vector<KeyEvent> parseKeyScript(std::string_view s) {
   std::vector<KeyEvent> out;
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
+    if (static_cast<uint8_t>(c) >= 0x80) {
+      // A UTF-8 sequence is the character it stands for; any other byte is a byte of the
+      // screen code page.
+      size_t at = i;
+      const char32_t cp = decodeUtf8At(s, at);
+      if (cp != kReplacementChar || s.substr(i, at - i) == "\xEF\xBF\xBD") {
+        out.push_back(unicodeKey(cp));
+        i = at - 1;
+      } else {
+        out.push_back(charKey(static_cast<uint8_t>(c)));
+      }
+      continue;
+    }
     if (c != '<') {
       out.push_back(charKey(static_cast<uint8_t>(c)));
       continue;
@@ -169,6 +203,8 @@ std::vector<KeyEvent> parseKeyScript(std::string_view s) {
       out.push_back(keyEventOf(static_cast<KeyCode>(n)));
     } else if (name.starts_with("c:") && parseUnsigned(name.substr(2), 255, n)) {
       out.push_back(charKey(static_cast<uint8_t>(n)));
+    } else if (name.size() > 2 && (name[0] | 0x20) == 'u' && name[1] == '+' && parseHexCodePoint(name.substr(2), n)) {
+      out.push_back(unicodeKey(static_cast<char32_t>(n)));
     } else if (name.starts_with("s:") && parseUnsigned(name.substr(2), 255, n)) {
       out.push_back(extendedKey(static_cast<uint8_t>(n)));
     } else if (auto e = namedKey(name)) {

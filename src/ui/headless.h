@@ -28,7 +28,9 @@ void scriptEvents(const std::vector<KeyEvent>& events);
 // Tab, Backspace, CtrlBackspace, Space, Left, Right, Up, Down, Home, End, PgUp, PgDn, Ins, Del,
 // F1..F12, Shift-F1, Ctrl-F1, Alt-F1, Alt-X, Alt-1, Ctrl-Left, Ctrl-A, MouseUp, MouseDown,
 // MouseLeft, MouseRight, MouseLeftButton, MouseRightButton, ...); <#n> is KeyCode n; <c:n> the
-// character byte n; <s:n> the extended key with scan code n; "<<" is a '<'. Throws
+// character byte n; <U+hex> the typed character with that code point; <s:n> the extended key
+// with scan code n; "<<" is a '<'. A UTF-8 sequence is the character it encodes; any other
+// byte of 128 and more is a byte of the screen code page. Throws
 // std::invalid_argument on a name it does not know.
 void scriptText(std::string_view notation);
 std::vector<KeyEvent> parseKeyScript(std::string_view notation);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/text.h"
-#include "ui/cp437.h"
+#include "translate/utf8.h"
 
 namespace kavel {
 
@@ -153,13 +153,9 @@ bool mapTerminalChar(char32_t ch, bool alt, KeyEvent& out) {
     out = charKey(kCtrlBackspace);
     return true;
   }
-  if (ch < 128) {
-    out = charKey(static_cast<uint8_t>(ch));
-    return true;
-  }
-  int b = unicodeToScreen(ch);
-  if (b < 128) return false;  // not in the screen's code page (C1 controls, other scripts)
-  out = charKey(static_cast<uint8_t>(b));
+  // Every character UTF-8 can hold is kept, whether the screen's code page has it or not.
+  if (!isScalarValue(ch)) return false;
+  out = unicodeKey(ch);
   return true;
 }
 

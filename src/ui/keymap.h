@@ -11,8 +11,9 @@ namespace kavel {
 
 // A named key ("KEY_LEFT", "KEY_F(13)", "kLFT5", ...). False for a key KAVEL has no use for.
 bool mapTerminalKeyName(std::string_view name, bool alt, KeyEvent& out);
-// A typed character (a Unicode code point; control characters as they arrive) becomes its byte
-// in the screen's code page (cp437.h); a character the code page lacks gives false. With alt, only
+// A typed character (a Unicode code point; control characters as they arrive) becomes its
+// character event (unicodeKey): its byte in the screen's code page where one exists, else its
+// code point; only a value that is no character (a surrogate) gives false. With alt, only
 // Alt combinations are accepted (letters, digits, "-", "="); false otherwise, and the caller
 // gives Esc and the character as two keys.
 bool mapTerminalChar(char32_t ch, bool alt, KeyEvent& out);

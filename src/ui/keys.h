@@ -92,17 +92,27 @@ constexpr KeyCode altLetter(char letter) {
 constexpr KeyCode kAltX = altLetter('x');  // 173: the reader's Quit
 
 // ---- Key events ----
+// A character is its byte in the screen code page whenever the page has one (value, with code
+// 0), so KeyCode-based readers see it as before; a character the page lacks has value 0 and
+// its code point in code. codePointOf gives the character of either form.
 struct KeyEvent {
   enum Kind : uint8_t { kChar, kExtended, kMouse };
   Kind kind = kChar;
-  uint8_t value = 0;  // the character byte (CP437), the scan code, or the mouse KeyCode 128..133
+  uint8_t value = 0;  // the character byte (screen code page), the scan code, or the mouse KeyCode 128..133
+  char32_t code = 0;  // a character the screen code page has no byte for
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
-constexpr KeyEvent charKey(uint8_t c) { return {KeyEvent::kChar, c}; }
+constexpr KeyEvent charKey(uint8_t c) { return {KeyEvent::kChar, c, 0}; }
+// The event of a typed character: its screen byte when the page has one, else its code point.
+KeyEvent unicodeKey(char32_t cp);
+// The character of a character event (control characters as themselves, a byte of 128 and
+// more as its glyph in the screen code page).
+char32_t codePointOf(KeyEvent e);
 constexpr KeyEvent extendedKey(uint8_t scan) { return {KeyEvent::kExtended, scan}; }
 constexpr KeyEvent mouseKey(KeyCode code) { return {KeyEvent::kMouse, code}; }
 
-// The KeyCode of an event, or -1 for an extended key that has none (it is skipped).
+// The KeyCode of an event, or -1 for an extended key or a character that has none (it is
+// skipped).
 int keyCodeOf(KeyEvent e);
 // An event that gives this KeyCode, for every code a key can give (143..146 are taken as
 // Shift-Tab/Alt-Q/W/E, 128..133 as the mouse). Used by key scripts.
@@ -115,12 +125,18 @@ KeyCode ReadKeyCode();
 KeyEvent ReadKey();
 // Waits for the next keyboard event; mouse events are dropped.
 KeyEvent readKeyboard();
-// The editor's reader: a character byte, or 0 and then (on the next call) the scan code of an
-// extended key. Mouse events are dropped.
+// The editor's reader: a character as its UTF-8 bytes, one byte a call (ASCII and control
+// characters are one byte), or 0 and then (on the next call) the scan code of an extended key.
+// Mouse events are dropped.
 uint8_t readRawKey();
 // Does not wait: true when a key is waiting that ReadKeyCode gives at once (long scans poll it
 // for Esc); keys without a KeyCode do not count, but stay for the raw reader.
 bool keyPressed();
+// Does not wait: true when the raw reader has a byte at once, for any key (characters outside
+// the screen code page included). The editor asks it to draw once per paste, not per key.
+bool rawKeyWaiting();
+// Does not wait: true when the raw reader holds the rest of a character it began to give.
+bool rawCharContinues();
 // Shows the screen, then waits ms milliseconds.
 void Pause(int ms);
 

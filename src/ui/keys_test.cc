@@ -87,7 +87,7 @@ TEST(TerminalKeyMap, Characters) {
   struct Case {
     char32_t ch;
     bool alt;
-    int code;  // -2: not an Alt key / no character
+    int code;  // -2: not an Alt key; -3: a character outside the screen's code page
   };
   const Case cases[] = {
       {'a', false, 'a'},   {'~', false, '~'},  {13, false, kEnter},   {27, false, kEsc},
@@ -95,7 +95,8 @@ TEST(TerminalKeyMap, Characters) {
       {127, false, kBackspace}, {8, false, kCtrlBackspace},
       {0, false, -1},      // Ctrl-2: scan 3, skipped
       {0x00E4, false, 0x84},  {0x00C7, false, 0x80}, {0x2591, false, 0xB0}, {0x00A0, false, 0xFF},
-      {0x20AC, false, -2}, {0x0085, false, -2}, {0x4E2D, false, -2},
+      {0x20AC, false, -3}, {0x0085, false, -3}, {0x4E2D, false, -3}, {0x1F600, false, -3},
+      {0x0301, false, -3}, {0xD800, false, -2},
       {'x', true, 173},    {'X', true, 173},  {'a', true, 158},      {'m', true, 178},
       {'1', true, kAlt1},  {'8', true, kAlt8}, {'9', true, kAlt9},   {'0', true, kAlt0},
       {'-', true, kAltMinus}, {'=', true, kAltEquals}, {127, true, -1},
@@ -109,7 +110,17 @@ TEST(TerminalKeyMap, Characters) {
       continue;
     }
     ASSERT_TRUE(ok) << uint32_t(c.ch);
+    if (c.code == -3) {
+      // Kept with its code point; KeyCode readers (menus) pass over it.
+      EXPECT_EQ(e.kind, KeyEvent::kChar) << uint32_t(c.ch);
+      EXPECT_EQ(codePointOf(e), c.ch) << uint32_t(c.ch);
+      EXPECT_EQ(keyCodeOf(e), -1) << uint32_t(c.ch);
+      continue;
+    }
     EXPECT_EQ(keyCodeOf(e), c.code) << uint32_t(c.ch) << (c.alt ? " after Esc" : "");
+    if (!c.alt && c.ch >= 128) {
+      EXPECT_EQ(codePointOf(e), c.ch) << uint32_t(c.ch);
+    }
   }
 }
 
@@ -145,7 +156,23 @@ TEST_F(KeyReading, RawReaderGivesZeroThenScanAndDropsMouse) {
   EXPECT_EQ(readRawKey(), 0);
   EXPECT_TRUE(keyPressed());  // the scan code is waiting
   EXPECT_EQ(readRawKey(), kScanCtrlUp);
-  EXPECT_EQ(readRawKey(), 0x84);
+  // A character above ASCII comes as its UTF-8 bytes, the screen's byte 0x84 as "ä".
+  EXPECT_EQ(readRawKey(), 0xC3);
+  EXPECT_TRUE(rawCharContinues());
+  EXPECT_EQ(readRawKey(), 0xA4);
+  EXPECT_FALSE(keyPressed());
+  EXPECT_FALSE(rawCharContinues());
+}
+
+TEST_F(KeyReading, CharactersOutsideTheScreenPageReachTheRawReaderButNoKeyCodeReader) {
+  scriptEvents({unicodeKey(0x20AC), unicodeKey(0x1F600), charKey('q')});
+  EXPECT_TRUE(rawKeyWaiting());
+  std::string bytes;
+  for (int i = 0; i < 7; ++i) bytes.push_back(static_cast<char>(readRawKey()));
+  EXPECT_EQ(bytes, "\u20AC\U0001F600");
+  scriptEvents({unicodeKey(0x0416)});
+  EXPECT_EQ(ReadKeyCode(), 'q');  // the Cyrillic letter has no KeyCode on a CP437 screen
+  EXPECT_TRUE(rawKeyWaiting());
   EXPECT_FALSE(keyPressed());
 }
 

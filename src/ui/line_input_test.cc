@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "translate/text_columns.h"
 #include "translate/translate.h"
 #include "ui/headless.h"
 #include "ui/screen.h"
@@ -62,7 +63,8 @@ TEST_F(LineInputTest, EditingKeys) {
       {"hello", 10, "<Home><Ins>XY<Enter>", "XYllo", 3},            // overwrite
       {"hi", 10, "<Ins><Left>XYZ<Enter>", "hXYZ", 5},               // overwrite appends at the end
       {"hello", 10, "<Tab><Ctrl-A><Up><F1><MouseLeftButton><Enter>", "hello", 6},  // ignored
-      {"", 10, "<c:132><c:255><c:128>~<Enter>", "\x84\xff\x80~", 5},  // high characters are typed
+      // Bytes of the screen code page are typed as their characters, held as UTF-8.
+      {"", 10, "<c:132><c:255><c:128>~<Enter>", "\xC3\xA4\xC2\xA0\xC3\x87~", 5},
       {"", 10, "<c:127><c:31><Enter>", "", 1},
   };
   for (const Case& c : cases) {
@@ -168,17 +170,68 @@ TEST_F(LineInputTest, MaskShowsAsterisks) {
   EXPECT_EQ(textAt(10, 5, 8), "**      ");  // Esc does not reveal the old text either
 }
 
-TEST_F(LineInputTest, TranslationOfTypedAndShownCharacters) {
+// The field holds characters, not bytes of a set: with translate the typing table only refuses
+// what it cannot type (a 0 entry); it never changes a character, and showing is not applied.
+TEST_F(LineInputTest, TranslationRefusesWhatTheTypingTableCannotType) {
   Translation t = identityTranslation();
-  t.typing['a'] = 'b';   // typing a gives b
+  t.typing['a'] = 'b';
   t.typing['q'] = 0;     // q cannot be typed
-  t.showing['b'] = 'B';  // b shows as B
+  t.showing['a'] = 'B';
   setCurrentTranslation(t);
   Outcome o = edit("", 8, "aqz<Enter>", true);
-  EXPECT_EQ(o.text, "bz");
-  EXPECT_EQ(textAt(10, 5, 8), "Bz      ");
+  EXPECT_EQ(o.text, "az");
+  EXPECT_EQ(textAt(10, 5, 8), "az      ");
   o = edit("", 8, "aq<Enter>", false);  // without translate the tables are not used
   EXPECT_EQ(o.text, "aq");
+}
+
+// Characters, not bytes: the cursor moves over a character with its marks, a wide one takes
+// two columns, and the field is cut to its width in whole characters.
+TEST_F(LineInputTest, UnicodeTextIsEditedByCharactersAndShownByColumns) {
+  struct Case {
+    const char* initial;
+    int width;
+    const char* keys;
+    const char* result;
+    int cursor;  // column in the field
+  };
+  const Case cases[] = {
+      {"", 10, "Жж€<Enter>", "Жж€", 4},
+      {"", 10, "日本<Enter>", "日本", 5},                                   // two columns each
+      {"日本", 10, "<Left>x<Enter>", "日x本", 4},
+      {"e\u0301a", 10, "<Home><Right><Del><Enter>", "e\u0301", 2},        // é is one character
+      {"e\u0301a", 10, "<Left><Backspace><Enter>", "a", 1},               // its mark goes with it
+      {"e", 10, "<U+301><U+302><Enter>", "e\u0301\u0302", 2},            // marks join the letter
+      {"", 10, "<U+1F600>x<Enter>", "\U0001F600x", 4},                    // outside the BMP
+      {"abcd", 5, "日<Enter>", "abcd", 5},                                 // no room for two columns
+      {"abc", 5, "日<Enter>", "abc日", 4},                                 // the cursor on it, full
+      {"日本語", 5, "<Enter>", "日本", 5},                                  // cut in whole characters
+      {"ab", 10, "<Home><Ins>日<Enter>", "日b", 3},                        // overwrite by character
+      {"\xff\xfe" "ab", 10, "<Enter>", "\xff\xfe" "ab", 5},                   // untouched: as given
+      {"\xff\xfe" "ab", 10, "x<Enter>", "\uFFFD\uFFFD" "abx", 6},           // edited: bad bytes U+FFFD
+      {"\x8f\xe0\xa8\xa2\xa5\xe2", 3, "<Left><Right><Enter>", "\x8f\xe0\xa8\xa2\xa5", 3},  // cut, kept
+      {"", 10, "<U+85><U+9B>x<Enter>", "x", 2},                            // C1 controls are not text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.initial) + " / " + c.keys);
+    Outcome o = edit(c.initial, c.width, c.keys);
+    EXPECT_EQ(o.text, c.result);
+    EXPECT_EQ(o.cursor, c.cursor);
+  }
+  edit("", 6, "a日<U+301>b<Esc>");
+  EXPECT_EQ(utf8At(10, 5, 6), "      ") << "Esc shows the text it started with";
+  edit("x", 6, "日<Enter>");
+  EXPECT_EQ(utf8At(10, 5, 6), "x日   ");
+}
+
+TEST_F(LineInputTest, AThousandMarksOnOneLetterStopAtTheLimit) {
+  std::string keys = "a";
+  for (int i = 0; i < 1000; ++i) keys += "<U+301>";
+  Outcome o = edit("", 10, keys + "b<Enter>");
+  std::string want = "a";
+  for (size_t i = 0; i < kMarksPerCharMax; ++i) want += "\u0301";
+  EXPECT_EQ(o.text, want + "b");
+  EXPECT_EQ(o.cursor, 3);
 }
 
 int helpCalls = 0;

@@ -55,10 +55,10 @@ TEST_F(ScreenCodePage, Cp866Letters) {
   for (const Case& c : cases) EXPECT_EQ(cp866ToUnicode(c.byte), c.u) << int(c.byte);
 }
 
-TEST_F(ScreenCodePage, TypedCharactersArriveAsBytesOfTheScreensCodePage) {
+TEST_F(ScreenCodePage, TypedCharactersArriveAsBytesOfTheScreensCodePageOrAsCodePoints) {
   struct Case {
     char32_t typed;
-    int cp437;  // -1: no key
+    int cp437;  // -1: no byte in the page (the key gives the code point alone)
     int cp866;
   } cases[] = {
       {'a', 'a', 'a'},          {0x0416, -1, 0x86},   // Zhe
@@ -74,10 +74,9 @@ TEST_F(ScreenCodePage, TypedCharactersArriveAsBytesOfTheScreensCodePage) {
       int want = cp == kScreenCp437 ? c.cp437 : c.cp866;
       KeyEvent e;
       bool ok = mapTerminalChar(c.typed, false, e);
-      EXPECT_EQ(ok, want >= 0) << cp << " U+" << std::hex << uint32_t(c.typed);
-      if (ok && want >= 0) {
-        EXPECT_EQ(keyCodeOf(e), want) << cp << " U+" << std::hex << uint32_t(c.typed);
-      }
+      ASSERT_TRUE(ok) << cp << " U+" << std::hex << uint32_t(c.typed);
+      EXPECT_EQ(keyCodeOf(e), want) << cp << " U+" << std::hex << uint32_t(c.typed);
+      EXPECT_EQ(codePointOf(e), c.typed) << cp << " U+" << std::hex << uint32_t(c.typed);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "translate/utf8.h"
 #include "ui/cp437.h"
 
 namespace kavel {
@@ -94,6 +95,13 @@ bool nameSurvivesScreen(std::string_view name) {
     if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) return false;
   }
   return screenToName(nameToScreen(name)) == name;
+}
+
+bool nameIsEditableText(std::string_view name) {
+  if (!isValidUtf8(name)) return false;
+  for (const char32_t cp : decodeUtf8(name))
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+  return true;
 }
 
 }  // namespace kavel

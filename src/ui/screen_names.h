@@ -23,4 +23,8 @@ std::string screenToName(std::string_view text);
 // without changing what it points to.
 bool nameSurvivesScreen(std::string_view name);
 
+// True when a name can be edited in a text field (which holds UTF-8) and come back unchanged:
+// valid UTF-8 without control characters.
+bool nameIsEditableText(std::string_view name);
+
 }  // namespace kavel

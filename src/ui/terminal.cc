@@ -560,8 +560,17 @@ void sendCapability(const char* cap) {
   if (s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0') putp(s);
 }
 
+// Any key waiting, a character without a KeyCode too (what the editor's raw reader takes).
+bool terminalAnyWaiting() {
+  terminalWaiting();
+  for (const KeyEvent& e : term.decoded)
+    if (e.kind != KeyEvent::kMouse) return true;
+  return false;
+}
+
 const UiBackend kTerminalBackend{terminalRead,   terminalWaiting, terminalPause,
-                                 terminalUpdate, terminalColour,  terminalMaxRows};
+                                 terminalUpdate, terminalColour,  terminalMaxRows,
+                                 terminalAnyWaiting};
 
 }  // namespace
 

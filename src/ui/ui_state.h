@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct UiBackend {
   void (*update)(bool force); // mirror changed cells; without force at a bounded rate
   bool (*colourDisplay)();
   int (*maxRows)();           // rows the display can show: 25, 43 or 50
+  // Does not wait: a keyboard event of any kind is waiting (a character without a KeyCode
+  // too). Without it keyWaiting answers.
+  bool (*anyKeyWaiting)() = nullptr;
 };
 
 struct SavedArea {
@@ -52,6 +56,7 @@ struct UiState {
   std::array<SavedScreen, 11> slots;  // 1..10
   StatusOverlay status;
   int rawPendingScan = -1;            // the editor's reader: scan code after its 0 byte
+  std::string rawPendingBytes;        // the editor's reader: the rest of a character's UTF-8
   const UiBackend* backend = nullptr;
   uint64_t generation = 0;            // bumped on every change of the cells or cursor
 };

@@ -196,6 +196,19 @@ e2e_wait_exit() {
 
 e2e_row() { e2e_capture | sed -n "${1}p"; }
 
+# F5 to an area: the first letter of its name, the text of the list row it selects, the text
+# of its area line (row 1); then any "Switching to translation" box is waited out.
+e2e_goto_area() {
+  e2e_keys F5
+  e2e_wait_for "Change Area"
+  e2e_keys "$1"
+  e2e_wait_for "$2"
+  e2e_keys Enter
+  e2e_wait_gone "Change Area"
+  e2e_wait_row 1 "$3"
+  e2e_wait_gone "Switching to translation"
+}
+
 e2e_assert_row() {
   local row
   row=$(e2e_row "$1")

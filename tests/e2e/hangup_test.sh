@@ -45,16 +45,20 @@ mkdir -p "$E2E_TMP/bin"
 cp -- "$KAVEL" "$E2E_TMP/bin/kavel"
 KAVEL=$E2E_TMP/bin/kavel
 before=$(ls "$netmail")
-e2e_run_kavel -C "$demo/KAVEL.CFG"   # the option's value as a word of its own
-e2e_wait_row 25 "F1-Help"
-e2e_keys F4
-e2e_wait_for "Subj: Re: "
-e2e_keys Enter
-e2e_wait_for "Status Flags"
-e2e_keys Enter
-e2e_wait_for "How to quote?"
-e2e_keys D
-e2e_wait_for "Row : 1"
+# A reply (F4) without a quote, up to its empty editor.
+open_reply() {
+  e2e_run_kavel -C "$demo/KAVEL.CFG"   # the option's value as a word of its own
+  e2e_wait_row 25 "F1-Help"
+  e2e_keys F4
+  e2e_wait_for "Subj: Re: "
+  e2e_keys Enter
+  e2e_wait_for "Status Flags"
+  e2e_keys Enter
+  e2e_wait_for "How to quote?"
+  e2e_keys D
+  e2e_wait_for "Row : 1"
+}
+open_reply
 e2e_tmux send-keys -t "$E2E_SESSION" -l -- "An answer that must survive the hang-up."
 e2e_keys Enter
 e2e_tmux send-keys -t "$E2E_SESSION" -l -- "CC: Nobody Known Anywhere"
@@ -73,4 +77,18 @@ grep -qF "An answer that must survive the hang-up." "$rec" || e2e_fail "the text
 grep -qF "CC: Nobody Known Anywhere" "$rec" || e2e_fail "the CC: line is not in $rec"
 [ "$(ls "$netmail")" = "$before" ] || e2e_fail "a message was saved after all: $(ls "$netmail")"
 e2e_wait_for "the text being edited is saved in"
+
+# Typed through tmux in UTF-8, characters outside the screen's code page among them: the
+# editor shows them and keeps them, and a hang-up while it is open saves them as typed.
+rm -f -- "$rec"
+open_reply
+typed="Ответ — “мир” € don’t 日本 e$(printf '\xcc\x81')"
+e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$typed"
+e2e_wait_for "Ответ — “мир” € don’t 日本"
+e2e_wait_for "Col : 29 "  # after 24 characters of one column, two wide ones and a mark of none
+pid=$(pgrep -n -f -- "$E2E_TMP/bin/kavel") || e2e_fail "cannot find the kavel process"
+kill -s HUP "$pid"
+e2e_wait_exit
+[ -f "$rec" ] || e2e_fail "no recovery file after a hang-up in the editor"
+grep -qF -- "$typed" "$rec" || e2e_fail "the typed characters are not in $rec as typed: $(cat "$rec")"
 echo "hangup_test: ok"
