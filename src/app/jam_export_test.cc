@@ -1,8 +1,9 @@
 // A reply written here into a JAM echo area goes out through the real tosser and arrives on the
 // other node as it was written: crashmail SCAN, and crashmail SCANDOTJAM with the echomail.jam
 // the exit writes, export it from node 2:280/1; binkd carries the packet to node 2:280/2, which
-// tosses it into its own JAM base. Skipped where crashmail or binkd is not installed. The base is small and its fields are kept where crashmail 1.7 reads them right (it
-// takes the bytes of 32-bit fields as signed: see the README's JAM section).
+// tosses it into its own JAM base. Skipped where crashmail or binkd is not installed. The base
+// is small and its fields are kept where crashmail 1.7 reads them right (it takes the bytes of
+// 32-bit fields as signed: see the README's JAM section).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,8 +113,9 @@ class JamExportTest : public jam::testing::CrashmailJamTest {
                    "NETMAIL \"NETMAIL\" 2:280/2.0 JAM \"" + node + "/msg/netmail\"\n"
                    "AREA \"FIDO.TEST\" 2:280/2.0 JAM \"" + node + "/msg/fidotest\"\n"
                    "EXPORT 2:280/1.0\n");
-    const testing::BinkdSession session = testing::binkdSend(
-        {"2:280/1", root_ + "/outbound", root_ + "/inbound"}, {"2:280/2", node + "/outbound", node + "/inbound"});
+    const testing::BinkdSession session =
+        testing::binkdSend({"2:280/1", root_ + "/outbound", root_ + "/inbound"},
+                           {"2:280/2", node + "/outbound", node + "/inbound"});
     EXPECT_TRUE(session.ok) << session.failure;
     EXPECT_EQ(session.arrived.size(), 1u) << output() << session.logs;
     const std::string cmd = "timeout 120 crashmail SETTINGS " + node + "/crashmail.prefs TOSS >>" +

@@ -80,6 +80,10 @@ struct Binkd {
       ::_exit(127);
     }
     if (pid > 0) ::setpgid(pid, pid);  // as the child does, whichever runs first
+    if (pid < 0) {
+      ended = true;  // never started: an end that is not a good one
+      status = -1;
+    }
   }
   ~Binkd() { stop(); }
   Binkd(const Binkd&) = delete;
@@ -91,7 +95,8 @@ struct Binkd {
     return ended;
   }
   bool waitUntil(Clock::time_point deadline) {
-    while (!poll() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!poll() && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return ended;
   }
   // SIGTERM to the whole group, SIGKILL when it has not ended a few seconds later; whatever
@@ -109,7 +114,14 @@ struct Binkd {
     ::kill(-pid, SIGKILL);  // any session process of the group still there
     pid = -1;
   }
-  bool endedWell() const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  bool endedWell() const {
+    return ended && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::string howItEnded() const {
+    if (status == -1) return "could not be started";
+    if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+  }
 };
 
 std::string zoneOf(const std::string& address) { return address.substr(0, address.find(':')); }
@@ -157,7 +169,8 @@ BinkdSession binkdSend(const BinkdNode& from, const BinkdNode& to, int limitSeco
   }
   writeBytes(w + "/to.cfg", config(to, w, "to", "listen 127.0.0.1:" + std::to_string(port) + "\n"));
   writeBytes(w + "/from.cfg",
-             config(from, w, "from", "node " + to.address + "@fidonet 127.0.0.1:" + std::to_string(port) + " -\n"));
+             config(from, w, "from",
+                    "node " + to.address + "@fidonet 127.0.0.1:" + std::to_string(port) + " -\n"));
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limitSeconds);
   Binkd server({program, "-s", w + "/to.cfg"}, w + "/to.out");
@@ -166,7 +179,8 @@ BinkdSession binkdSend(const BinkdNode& from, const BinkdNode& to, int limitSeco
   if (!listening(port)) {
     server.stop();
     out.logs = logs();
-    out.failure = "binkd of " + to.address + " did not listen on 127.0.0.1:" + std::to_string(port) + "\n" + out.logs;
+    out.failure = "binkd of " + to.address + " did not listen on 127.0.0.1:" +
+                  std::to_string(port) + "\n" + out.logs;
     return out;
   }
   {
@@ -176,9 +190,10 @@ BinkdSession binkdSend(const BinkdNode& from, const BinkdNode& to, int limitSeco
     server.stop();
     out.logs = logs();
     if (!ended)
-      out.failure = "the poll of " + to.address + " had not ended after " + std::to_string(limitSeconds) + " s\n";
+      out.failure = "the poll of " + to.address + " had not ended after " +
+                    std::to_string(limitSeconds) + " s\n";
     else if (!client.endedWell())
-      out.failure = "the poll of " + to.address + " failed (binkd status " + std::to_string(client.status) + ")\n";
+      out.failure = "the poll of " + to.address + " failed: binkd " + client.howItEnded() + "\n";
     out.ok = out.failure.empty();
     if (!out.ok) out.failure += out.logs;
   }
