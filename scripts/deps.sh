@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing KAVEL needs, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux clang libclang-rt-14-dev ncurses-term crashmail dpkg-dev)
+          libbenchmark-dev tmux clang libclang-rt-14-dev ncurses-term crashmail binkd dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

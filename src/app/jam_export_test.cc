@@ -1,11 +1,11 @@
 // A reply written here into a JAM echo area goes out through the real tosser and arrives on the
 // other node as it was written: crashmail SCAN, and crashmail SCANDOTJAM with the echomail.jam
-// the exit writes, export it from node 2:280/1; node 2:280/2 tosses the packet into its own JAM
-// base. The base is small and its fields are kept where crashmail 1.7 reads them right (it
-// takes the bytes of 32-bit fields as signed: see the README's JAM section).
+// the exit writes, export it from node 2:280/1; binkd carries the packet to node 2:280/2, which
+// tosses it into its own JAM base. Skipped where crashmail or binkd is not installed. The base
+// is small and its fields are kept where crashmail 1.7 reads them right (it takes the bytes of
+// 32-bit fields as signed: see the README's JAM section).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "msgbase/jam/jam_testing.h"
 #include "msgbase/message_base.h"
 #include "msgbase/msgfile.h"
+#include "support/binkd_nodes.h"
 #include "support/test_support.h"
 
 namespace kavel {
@@ -38,6 +39,7 @@ class JamExportTest : public jam::testing::CrashmailJamTest {
     testing::resetEverything();
     jam::testing::CrashmailJamTest::SetUp();
     if (IsSkipped()) return;
+    if (!testing::binkdInstalled()) GTEST_SKIP() << "binkd is not installed";
     config.useMsgId = true;
     config.sysopName = "Joe Sysop";
     config.mainAddress = NetAddress{2, 280, 1, 0};
@@ -99,10 +101,11 @@ class JamExportTest : public jam::testing::CrashmailJamTest {
     return a;
   }
 
-  // Node 2:280/2, whose FIDO.TEST is a JAM base too, tosses what node 2:280/1 sent it.
+  // Node 2:280/2, whose FIDO.TEST is a JAM base too, gets what node 2:280/1 has for it in a
+  // binkd session and tosses it.
   std::vector<jam::MessageHeader> arrived(std::vector<std::string>& bodies) {
     const std::string node = root_ + "/node2";
-    for (const char* d : {"inbound", "outbound", "temp", "packets", "msg", "toss"})
+    for (const char* d : {"inbound", "outbound", "temp", "packets", "msg"})
       kavel::testing::makeDir(node + "/" + d);
     writeBytes(node + "/crashmail.prefs",
                "SYSOP \"Bob Uplink\"\n" + kavel::testing::crashmailWorkingPlaces(node) +
@@ -110,19 +113,13 @@ class JamExportTest : public jam::testing::CrashmailJamTest {
                    "NETMAIL \"NETMAIL\" 2:280/2.0 JAM \"" + node + "/msg/netmail\"\n"
                    "AREA \"FIDO.TEST\" 2:280/2.0 JAM \"" + node + "/msg/fidotest\"\n"
                    "EXPORT 2:280/1.0\n");
-    int packets = 0;
-    for (const char* d : {"packets", "outbound", "temp"})
-      for (const std::string& name : kavel::testing::dirNames(root_ + "/" + d)) {
-        const std::string bytes = readBytes(root_ + "/" + d + "/" + name);
-        if (jam::testing::packetMessages(bytes).empty()) continue;
-        char name8[16];
-        std::snprintf(name8, sizeof name8, "%08x.pkt", ++packets);
-        writeBytes(node + "/toss/" + name8, bytes);
-      }
-    EXPECT_EQ(packets, 1) << output();
-    const std::string cmd = "timeout 120 crashmail SETTINGS " + node +
-                            "/crashmail.prefs TOSSDIR " + node + "/toss NOSECURITY >>" + root_ +
-                            "/crashmail.out 2>&1";
+    const testing::BinkdSession session =
+        testing::binkdSend({"2:280/1", root_ + "/outbound", root_ + "/inbound"},
+                           {"2:280/2", node + "/outbound", node + "/inbound"});
+    EXPECT_TRUE(session.ok) << session.failure;
+    EXPECT_EQ(session.arrived.size(), 1u) << output() << session.logs;
+    const std::string cmd = "timeout 120 crashmail SETTINGS " + node + "/crashmail.prefs TOSS >>" +
+                            root_ + "/crashmail.out 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << output();
     jam::Base b;
     std::vector<jam::MessageHeader> out;

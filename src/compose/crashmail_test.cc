@@ -20,6 +20,7 @@
 #include "reader/reader_screen.h"
 #include "translate/charsets.h"
 #include "translate/utf8.h"
+#include "support/binkd_nodes.h"
 
 namespace kavel::testing {
 namespace {
@@ -175,9 +176,11 @@ TEST_F(CrashmailTest, UpperCaseNamesAndNumberOneWouldNotTravel) {
             0);
 }
 
-// A CP866 message and a UTF-8 one written here travel to the next node through crashmail's SCAN
-// and TOSS byte for byte, CHRS lines and all, and read there decode to the text typed.
+// A CP866 message and a UTF-8 one written here travel to the next node through crashmail's SCAN,
+// a binkd session and crashmail's TOSS there byte for byte, CHRS lines and all, and read there
+// decode to the text typed.
 TEST_F(CrashmailTest, CharsetsTravelToTheNextNodeAndReadBackExactly) {
+  if (!binkdInstalled()) GTEST_SKIP() << "binkd is not installed";
   makeSecondNode();
   config.setCharset = true;
   const std::vector<std::string> cyrillic = {"Привет, мир! Ёлка № 5",
@@ -193,9 +196,13 @@ TEST_F(CrashmailTest, CharsetsTravelToTheNextNodeAndReadBackExactly) {
               {Charset::utf8(), mixed, "\x01" "CHRS: UTF-8 4\r"}};
   for (Sent& m : sent) m.number = saveInSet(header("All", config.mainAddress, "Sets"), echo, m.text, m.cs);
   ASSERT_EQ(scan(), 0) << readBytes(root_ + "/crashmail.out");
-  ASSERT_FALSE(dirNames(root_ + "/packets").empty()) << readBytes(root_ + "/crashmail.log");
-  for (const std::string& name : dirNames(root_ + "/packets"))
-    writeBytes(root_ + "/b/inbound/" + name, readBytes(root_ + "/packets/" + name));
+  // crashmail's flow file names the packet; binkd sends it to the other node's inbound.
+  ASSERT_TRUE(fileExists(root_ + "/outbound/01180002.flo")) << readBytes(root_ + "/crashmail.log");
+  const BinkdSession session = binkdSend({"2:280/1", root_ + "/outbound", root_ + "/inbound"},
+                                         {"2:280/2", root_ + "/b/outbound", root_ + "/b/inbound"});
+  ASSERT_TRUE(session.ok) << session.failure;
+  ASSERT_EQ(session.arrived.size(), 1u) << session.logs;
+  EXPECT_TRUE(dirNames(root_ + "/packets").empty()) << "sent packets are removed";
   ASSERT_EQ(scan("TOSS", "/b"), 0) << readBytes(root_ + "/b/crashmail.out");
 
   const AreaPos there = addTestArea("b/echo", kAreaEcho, "THERE");
