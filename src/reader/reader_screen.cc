@@ -341,10 +341,7 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
   if (decoding.decoded) {
     // The text, then blanks to the end of the row (from column 80 when a wide character did
     // not fit there).
-    static std::u32string decoded;
-    decoded.clear();
-    decodeText(text, decoding.set, decoded);
-    const int after = writeUnicode(1, row, fg, bg, decoded);
+    const int after = writeDecoded(1, row, fg, bg, text, decoding.set);
     if (after <= kScreenColumns) {
       WriteText(after, row, fg, bg, std::string_view(kBlankRow).substr(0, static_cast<size_t>(kScreenColumns - after + 1)));
     }
