@@ -61,11 +61,16 @@ void runScreenText(const uint8_t* data, size_t size) {
         // Decoded first or laid out straight from the bytes: the same cells.
         const Charset cs = op & 0x80 ? Charset{static_cast<uint8_t>((op >> 5) % kCharsetCount)}
                                      : Charset::utf8();
+        // Fewer columns than the row has left: what the text cut to them shows.
+        const size_t room = column >= 1 && column <= kScreenColumns ? static_cast<size_t>(81 - column) : 0;
+        const size_t columns = op & 0x40 && room >= 2 ? 2 + text.size() % (room - 1) : SIZE_MAX;
+        std::u32string chars = decodeText(text, cs);
+        if (columns != SIZE_MAX) chars.resize(cutToColumns(chars, columns));
         SaveScreen(10);
-        const int general = writeUnicode(column, row, 7, 0, decodeText(text, cs));
+        const int general = writeUnicode(column, row, 7, 0, chars);
         const std::vector<Cell> decoded = picture();
         RestoreScreen(10);
-        require(writeDecoded(column, row, 7, 0, text, cs) == general, "both writes end at one column");
+        require(writeDecoded(column, row, 7, 0, text, cs, columns) == general, "both writes end at one column");
         require(picture() == decoded, "both writes give the same cells");
         releaseScreen(10);
         break;

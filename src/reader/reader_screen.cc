@@ -107,6 +107,12 @@ size_t WriteMessageText(int column, int row, int fg, int bg, size_t columns, std
     WriteText(column, row, fg, bg, shown);
     return shown.size();
   }
+  if (column >= 1 && columns >= 2 && columns <= static_cast<size_t>(kScreenColumns - column + 1)) {
+    // The text fits the row: laid out straight from its bytes into the columns, which is what
+    // the cut below gives (only a line of one column differs, showing a wide character as
+    // U+FFFD where the cut leaves it out).
+    return static_cast<size_t>(writeDecoded(column, row, fg, bg, text, decoding.set, columns) - column);
+  }
   static std::u32string decoded;  // kept between lines: no allocation per line
   decoded.clear();
   decodeText(text, decoding.set, decoded);

@@ -204,17 +204,24 @@ TEST_F(ScreenUnicode, BytesWrittenInOneStepGiveTheCellsOfTheDecodedText) {
     FillRect(1, r, kScreenColumns, r, 3, 0, ' ');
     for (int c = 1; c < kScreenColumns; c += 3) writeUnicode(c, r, 2, 0, U"\u5B57");
   };
+  // Given fewer columns than the row has left (two at least), what the text cut to them in
+  // whole characters shows.
+  const size_t widths[] = {SIZE_MAX, 2, 7, 49};
   for (Charset cs : sets) {
     for (const std::string& line : lines) {
       for (int column : {-3, 0, 1, 2, 40, 78, 79, 80, 81}) {
-        background(1);
-        background(2);
-        const int general = writeUnicode(column, 1, 14, 1, decodeText(line, cs));
-        const int direct = writeDecoded(column, 2, 14, 1, line, cs);
-        EXPECT_EQ(direct, general) << charsetName(cs) << " " << line << " at " << column;
-        for (int c = 1; c <= kScreenColumns; ++c) {
-          ASSERT_EQ(cellAt(c, 2), cellAt(c, 1))
-              << charsetName(cs) << " " << line << " at " << column << ", column " << c;
+        for (size_t columns : widths) {
+          if (columns != SIZE_MAX && (column < 1 || columns > static_cast<size_t>(81 - column))) continue;
+          background(1);
+          background(2);
+          std::u32string decoded = decodeText(line, cs);
+          if (columns != SIZE_MAX) decoded.resize(cutToColumns(decoded, columns));
+          const int general = writeUnicode(column, 1, 14, 1, decoded);
+          const int direct = writeDecoded(column, 2, 14, 1, line, cs, columns);
+          const std::string where = std::string(charsetName(cs)) + " " + line + " at " +
+                                    std::to_string(column) + " in " + std::to_string(columns);
+          EXPECT_EQ(direct, general) << where;
+          for (int c = 1; c <= kScreenColumns; ++c) ASSERT_EQ(cellAt(c, 2), cellAt(c, 1)) << where << ", column " << c;
         }
       }
     }
