@@ -1,4 +1,5 @@
-// The screen's cells under arbitrary writes: code points laid out from any column, bytes of
+// The screen's cells under arbitrary writes: code points laid out from any column (decoded
+// first or straight from the bytes of a set, the two giving the same cells), bytes of
 // either screen code page, fills, scrolls and windows over wide characters. Every row keeps
 // whole characters in its 80 columns, no cell holds a control code, and a window closed gives
 // back the picture it covered.
@@ -7,6 +8,8 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
+#include "translate/charset_names.h"
+#include "translate/charsets.h"
 #include "translate/utf8.h"
 #include "translate/width.h"
 #include "ui/cp437.h"
@@ -54,7 +57,24 @@ void runScreenText(const uint8_t* data, size_t size) {
     const int row = 1 + in.byte() % 26;                   // one row past the screen too
     const std::string_view text = in.take(in.byte());
     switch (op % 5) {
-      case 0: writeUnicode(column, row, 7, 0, decodeUtf8(text)); break;
+      case 0: {
+        // Decoded first or laid out straight from the bytes: the same cells.
+        const Charset cs = op & 0x80 ? Charset{static_cast<uint8_t>((op >> 5) % kCharsetCount)}
+                                     : Charset::utf8();
+        // Fewer columns than the row has left: what the text cut to them shows.
+        const size_t room = column >= 1 && column <= kScreenColumns ? static_cast<size_t>(81 - column) : 0;
+        const size_t columns = op & 0x40 && room >= 2 ? 2 + text.size() % (room - 1) : SIZE_MAX;
+        std::u32string chars = decodeText(text, cs);
+        if (columns != SIZE_MAX) chars.resize(cutToColumns(chars, columns));
+        SaveScreen(10);
+        const int general = writeUnicode(column, row, 7, 0, chars);
+        const std::vector<Cell> decoded = picture();
+        RestoreScreen(10);
+        require(writeDecoded(column, row, 7, 0, text, cs, columns) == general, "both writes end at one column");
+        require(picture() == decoded, "both writes give the same cells");
+        releaseScreen(10);
+        break;
+      }
       case 1: WriteText(column, row, 14, 1, text); break;
       case 2: FillRect(column, row, column + static_cast<int>(text.size()), row + 2, 2, 0, 0xB1); break;
       case 3: ScrollRect(op & 8 ? 1 : 0, column, row, column + static_cast<int>(text.size()), row + 3); break;

@@ -107,6 +107,12 @@ size_t WriteMessageText(int column, int row, int fg, int bg, size_t columns, std
     WriteText(column, row, fg, bg, shown);
     return shown.size();
   }
+  if (column >= 1 && columns >= 2 && columns <= static_cast<size_t>(kScreenColumns - column + 1)) {
+    // The text fits the row: laid out straight from its bytes into the columns, which is what
+    // the cut below gives (only a line of one column differs, showing a wide character as
+    // U+FFFD where the cut leaves it out).
+    return static_cast<size_t>(writeDecoded(column, row, fg, bg, text, decoding.set, columns) - column);
+  }
   static std::u32string decoded;  // kept between lines: no allocation per line
   decoded.clear();
   decodeText(text, decoding.set, decoded);
@@ -341,10 +347,7 @@ void DrawTextLine(const MsgLines& t, int line, int row, int blockFirst, int bloc
   if (decoding.decoded) {
     // The text, then blanks to the end of the row (from column 80 when a wide character did
     // not fit there).
-    static std::u32string decoded;
-    decoded.clear();
-    decodeText(text, decoding.set, decoded);
-    const int after = writeUnicode(1, row, fg, bg, decoded);
+    const int after = writeDecoded(1, row, fg, bg, text, decoding.set);
     if (after <= kScreenColumns) {
       WriteText(after, row, fg, bg, std::string_view(kBlankRow).substr(0, static_cast<size_t>(kScreenColumns - after + 1)));
     }

@@ -100,6 +100,16 @@ inline char32_t decodeUtf8At(std::string_view bytes, size_t& at) {
       return (static_cast<char32_t>(b & 0x1F) << 6) | (c & 0x3F);
     }
   }
+  if ((b & 0xF0) == 0xE0 && bytes.size() - at >= 3) {
+    // Three bytes, the form of CJK, box drawing and most signs: well-formed when both go on
+    // the sequence and the value is neither over-long nor a surrogate.
+    const uint8_t c = static_cast<uint8_t>(bytes[at + 1]), d = static_cast<uint8_t>(bytes[at + 2]);
+    const char32_t v = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(c & 0x3F) << 6) | (d & 0x3F);
+    if ((c & 0xC0) == 0x80 && (d & 0xC0) == 0x80 && v >= 0x800 && !isSurrogate(v)) {
+      at += 3;
+      return v;
+    }
+  }
   return utf8_detail::decodeUtf8Long(bytes, at);
 }
 

@@ -50,12 +50,6 @@ inline char32_t glyphOf(char32_t cp) {
   return cp;
 }
 
-// Latin and Cyrillic letters, digits and marks of one column that show as themselves: the bulk
-// of most messages. None is a combining mark.
-inline bool plainNarrow(char32_t cp) {
-  return (cp - 0x20 < 0x5F) || (cp - 0xA0 < 0x300 - 0xA0) || (cp - 0x400 < 0x483 - 0x400);
-}
-
 inline int widthOf(char32_t cp) {
   if (cp < 0x10000) return (t::kBmpWidths[cp >> 2] >> (2 * (cp & 3))) & 3;
   return cp <= kLastCodePoint ? tableWidth(cp) : 1;

@@ -15,6 +15,12 @@ namespace kavel {
 // codes included (the screen shows each as a visible glyph, see visibleGlyph).
 int columnWidth(char32_t cp);
 
+// Latin and Cyrillic letters, digits and signs of one column that show as themselves and are no
+// combining mark: the bulk of most messages, laid out without a table look-up.
+constexpr bool plainNarrow(char32_t cp) {
+  return (cp - 0x20 < 0x5F) || (cp - 0xA0 < 0x300 - 0xA0) || (cp - 0x400 < 0x483 - 0x400);
+}
+
 // What the screen shows for a code point, so that nothing reaches the terminal as a control:
 // the glyph of the IBM PC for C0 controls (0x01 ☺, 0x0D ♪, 0x1B ←, ...; NUL a blank) and DEL
 // (⌂); a visible stand-in (▯) for C1 controls and for the characters that move a terminal's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "translate/charset_names.h"
 #include "translate/utf8.h"
 #include "translate/width.h"
 #include "ui/cp437.h"
@@ -160,12 +161,13 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text) {
   writeScreenBytes(column, row, 1, column + kScreenColumns - 1, makeAttr(fg, bg), text);
 }
 
-int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
-  if (row < 1 || row > uiState.rows || column > kScreenColumns) return column;
-  const uint8_t attr = makeAttr(fg, bg);
+namespace {
+
+// writeUnicode into at most `columns` columns from `column`.
+int writeUnicodeIn(int column, int row, uint8_t attr, size_t columns, std::u32string_view text) {
   static std::vector<ScreenCell> laid;
   // Columns from `column` to the right edge; the ones before column 1 are laid out and dropped.
-  const size_t columns = static_cast<size_t>(int64_t{kScreenColumns} - column + 1);
+  columns = std::min(columns, static_cast<size_t>(int64_t{kScreenColumns} - column + 1));
   layoutLine(text, 0, columns, laid);
   // The columns written, one after the other: only a wide character cut at either end has a
   // half outside them.
@@ -197,6 +199,97 @@ int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) 
   }
   touched();
   return after;
+}
+
+// The code points next(at) reads from a text of n units laid out from column (1..80) of a row
+// into at most `columns` of its cells (1 or more), straight, the way writeUnicodeIn copies
+// what layoutLine gives: plain narrow characters one cell each, a wide one two (one that does
+// not fit ends the row; alone in the last column, U+FFFD), every character by its visible
+// glyph, marks on the character before them (the first kMaxMarksPerCell looked at, the visible
+// ones kept), a mark with nothing before it on a no-break space. Gives the column after the
+// last one written.
+template <class Next>
+int layOutInto(int column, int row, uint8_t attr, size_t columns, size_t n, Next next) {
+  if (n == 0) {
+    touched();
+    return column;
+  }
+  // At least one cell is written: the first character, a mark's no-break space or U+FFFD.
+  ownCell(column, row);
+  Cell* const first = &cellRef(column, row);
+  Cell* const end = first + std::min(columns, static_cast<size_t>(kScreenColumns - column + 1));
+  Cell* cell = first;     // the next cell to write
+  Cell* base = nullptr;   // the cell marks go on: the last character written
+  uint8_t lastOld = 1;    // the width the last cell written held before
+  size_t marksSeen = 0, marksKept = 0;
+  auto put = [&](char32_t ch, uint8_t width) {
+    lastOld = cell->width;
+    *cell = Cell{ch, attr, width, {}};
+    base = cell++;
+    marksSeen = marksKept = 0;
+  };
+  size_t at = 0;
+  while (at < n) {
+    const char32_t cp = next(at);
+    if (plainNarrow(cp)) {
+      if (cell == end) break;
+      put(cp, 1);
+      continue;
+    }
+    const int w = columnWidth(cp);
+    if (w == 0) {
+      if (base == nullptr) put(0x00A0, 1);  // a no-break space to carry it
+      if (marksSeen < kMaxMarksPerCell) {
+        ++marksSeen;
+        if (marksKept < kCellMarks && visibleGlyph(cp) == cp) base->marks[marksKept++] = cp;
+      }
+      continue;
+    }
+    if (end - cell < w) {
+      if (base != nullptr) break;
+      put(kReplacementChar, 1);  // a wide character in a row's last column alone
+      continue;
+    }
+    put(visibleGlyph(cp), static_cast<uint8_t>(w));
+    if (w == 2) {
+      Cell* const left = base;
+      lastOld = cell->width;
+      *cell++ = Cell{0, attr, 0, {}};
+      base = left;
+    }
+  }
+  // A wide character the last cell was half of loses its other half.
+  const int after = column + static_cast<int>(cell - first);
+  if (lastOld == 2 && after <= kScreenColumns) blankHalf(*cell);
+  touched();
+  return after;
+}
+
+}  // namespace
+
+int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text) {
+  if (row < 1 || row > uiState.rows || column > kScreenColumns) return column;
+  return writeUnicodeIn(column, row, makeAttr(fg, bg), SIZE_MAX, text);
+}
+
+int writeDecoded(int column, int row, int fg, int bg, std::string_view bytes, Charset cs,
+                 size_t columns) {
+  if (row < 1 || row > uiState.rows || column > kScreenColumns || columns == 0) return column;
+  const uint8_t attr = makeAttr(fg, bg);
+  if (column < 1) {
+    static std::u32string decoded;
+    decoded.clear();
+    decodeText(bytes, cs, decoded);
+    return writeUnicodeIn(column, row, attr, columns, decoded);
+  }
+  if (cs.isUtf8() || cs.id >= kCharsetCount) {
+    return layOutInto(column, row, attr, columns, bytes.size(),
+                      [bytes](size_t& at) { return decodeUtf8At(bytes, at); });
+  }
+  const std::array<char32_t, 256>& table = byteTable(cs);
+  return layOutInto(column, row, attr, columns, bytes.size(), [bytes, &table](size_t& at) {
+    return table[static_cast<uint8_t>(bytes[at++])];
+  });
 }
 
 void WriteCentred(int row, int fg, int bg, std::string_view text) {

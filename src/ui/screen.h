@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "translate/charsets.h"
+
 namespace kavel {
 
 constexpr int kScreenColumns = 80;
@@ -69,6 +71,12 @@ void WriteText(int column, int row, int fg, int bg, std::string_view text);
 // shows as U+FFFD), combining marks go on their character, every character shows by its
 // visible glyph. No wrap, cursor unmoved. Gives the column after the last one laid out.
 int writeUnicode(int column, int row, int fg, int bg, std::u32string_view text);
+// Text in a set (charsets.h) shown as writeUnicode shows the text decoded (decodeText), in
+// one step: each character goes from its bytes to its cell, with no buffer between. With
+// `columns`, laid out into that many columns from `column` at most, as into a line of that
+// width (layoutLine).
+int writeDecoded(int column, int row, int fg, int bg, std::string_view bytes, Charset cs,
+                 size_t columns = SIZE_MAX);
 // At column 40 - length div 2.
 void WriteCentred(int row, int fg, int bg, std::string_view text);
 // Characters only; the attributes on the screen are kept.

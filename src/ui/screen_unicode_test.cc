@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "translate/charsets.h"
 
 #include "translate/utf8.h"
 #include "translate/width.h"
@@ -165,6 +168,64 @@ TEST_F(ScreenUnicode, BadTextKeepsTheLayout) {
   // A mark that is a control never rides on a letter.
   writeUnicode(1, 4, 7, 0, std::u32string{U'a', 0x200B, U'b'});
   EXPECT_EQ(cellChar(2, 4), U'b');
+  expectWholeCharacters();
+}
+
+// Text in a set written straight from its bytes gives the cells, and the column after them,
+// that the same text decoded first gives: over rows that already hold wide characters at the
+// edges of what is written, from any column, in UTF-8 and in single-byte sets.
+TEST_F(ScreenUnicode, BytesWrittenInOneStepGiveTheCellsOfTheDecodedText) {
+  std::string manyMarks = "a";
+  for (int i = 0; i < 9; ++i) manyMarks += "\xCC\x81";
+  manyMarks += "z";
+  std::string pastTheEdge(100, 'w');
+  pastTheEdge += "\xCC\x81";
+  std::string wideRow;
+  for (int i = 0; i < 45; ++i) wideRow += "\xE5\xAD\x97";
+  const std::string lines[] = {
+      "",
+      "plain ASCII text of a message line",
+      "Gr\xC3\xBC\xC3\x9F" "e, \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82! "
+      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 \xE2\x95\x94\xE2\x95\x90",
+      "e\xCC\x81" "a\xCC\x88\xCC\xA3" "b",     // marks on their letters
+      "\xCC\x81\xCC\x88x",                       // marks with nothing before them
+      manyMarks,                                   // more marks than a cell keeps
+      "a\xE2\x80\x8B\xE2\x80\xAE" "b",           // zero-width and direction controls
+      "\x01\x1B[2J\x7F\xC2\x85\xC2\x9B",          // controls as glyphs
+      "\xC3\x28\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\x97",  // bad bytes
+      std::string("x\0y", 3),
+      wideRow,                                     // passes column 80 in wide characters
+      pastTheEdge,                                 // a mark beyond the last column
+      "\xC9\xCD\xBB\xB3\xB0\xDB \x81\xE1\x94\x82\xFF\x8F\xE0",  // bytes of single-byte sets
+  };
+  std::vector<Charset> sets = {Charset::utf8()};
+  for (std::string_view name : {"CP437", "CP866", "KOI8-R", "LATIN-1"}) sets.push_back(*charsetByName(name));
+  auto background = [](int r) {
+    FillRect(1, r, kScreenColumns, r, 3, 0, ' ');
+    for (int c = 1; c < kScreenColumns; c += 3) writeUnicode(c, r, 2, 0, U"\u5B57");
+  };
+  // Given fewer columns than the row has left (two at least), what the text cut to them in
+  // whole characters shows.
+  const size_t widths[] = {SIZE_MAX, 2, 7, 49};
+  for (Charset cs : sets) {
+    for (const std::string& line : lines) {
+      for (int column : {-3, 0, 1, 2, 40, 78, 79, 80, 81}) {
+        for (size_t columns : widths) {
+          if (columns != SIZE_MAX && (column < 1 || columns > static_cast<size_t>(81 - column))) continue;
+          background(1);
+          background(2);
+          std::u32string decoded = decodeText(line, cs);
+          if (columns != SIZE_MAX) decoded.resize(cutToColumns(decoded, columns));
+          const int general = writeUnicode(column, 1, 14, 1, decoded);
+          const int direct = writeDecoded(column, 2, 14, 1, line, cs, columns);
+          const std::string where = std::string(charsetName(cs)) + " " + line + " at " +
+                                    std::to_string(column) + " in " + std::to_string(columns);
+          EXPECT_EQ(direct, general) << where;
+          for (int c = 1; c <= kScreenColumns; ++c) ASSERT_EQ(cellAt(c, 2), cellAt(c, 1)) << where << ", column " << c;
+        }
+      }
+    }
+  }
   expectWholeCharacters();
 }
 
