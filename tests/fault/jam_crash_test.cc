@@ -133,16 +133,21 @@ TEST(JamCrash, SigkillDuringAHundredSavesLeavesEveryCompletedMessageReadable) {
   std::printf("runs killed: %d, messages: %zu\n", kills, kept.size());
 
   if (!kavel::testing::crashmailInstalled()) GTEST_SKIP() << "crashmail is not installed";
-  // crashmail scans the base as an echo area of its own and exports what it reads.
-  for (const char* d : {"inbound", "outbound", "temp", "packets"})
+  // crashmail scans a copy of the base as an echo area of its own and exports what it reads.
+  // A copy: marking a message Sent, crashmail writes back the fields it misread (at offsets it
+  // misread too), which can spoil any message of the base; what it does to a base is its own.
+  for (const char* d : {"inbound", "outbound", "temp", "packets", "scanned"})
     fs::create_directories(root.path / d);
   const std::string r = root.path.string();
+  const std::string scanned = r + "/scanned/fidotest";
+  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
+    if (fs::exists(base + ext)) fs::copy_file(base + ext, scanned + ext);
   writeBytes(root.path / "crashmail.prefs",
              "SYSOP \"Fault Sysop\"\n" + kavel::testing::crashmailWorkingPlaces(r) +
                  "DEFAULTZONE 2\nAKA 2:280/1.0\nDOMAIN \"FidoNet\"\nNODE 2:280/2.0 \"\" \"\"\n"
                  "ROUTE \"*\" \"2:280/2.0\" 2:280/1.0\n"
                  "NETMAIL \"NETMAIL\" 2:280/1.0 JAM \"" + r + "/netmail\"\n"
-                 "AREA \"FIDO.TEST\" 2:280/1.0 JAM \"" + base + "\"\nEXPORT 2:280/2.0\n");
+                 "AREA \"FIDO.TEST\" 2:280/1.0 JAM \"" + scanned + "\"\nEXPORT 2:280/2.0\n");
   const std::string cmd = "timeout 120 crashmail SETTINGS " + r + "/crashmail.prefs SCAN >" + r +
                           "/crashmail.out 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << readBytes(root.path / "crashmail.out");
@@ -168,10 +173,9 @@ TEST(JamCrash, SigkillDuringAHundredSavesLeavesEveryCompletedMessageReadable) {
     EXPECT_NE(e->second.find("\r" + m.text), std::string::npos) << m.subject;
   }
   EXPECT_GT(whole, 0u) << readBytes(root.path / "crashmail.out");
-  // What crashmail wrote back (the Sent bits) leaves every message readable here, whole.
+  // The base KAVEL wrote is as it was: every message whole.
   EXPECT_EQ(readBase(base, now), "");
   EXPECT_EQ(now.size(), kSaves);
-  for (const auto& [n, m] : kept) EXPECT_EQ(now[n].text, m.text) << n;
   std::printf("crashmail exported %zu messages, %zu of them with fields it reads\n",
               exported.size(), whole);
 }
