@@ -13,32 +13,11 @@ namespace kavel {
 namespace {
 
 // The first character of UTF-8 lines (each ended by CR, LF ignored) that the set cannot hold,
-// found as the save finds it, a buffer of lines at a time; lines counted from firstLine (0:
-// the notes, which the question names as the header's).
+// its line counted from firstLine (0: the notes, which the question names as the header's).
 Unencodable firstUnencodableIn(std::string_view utf8, const TextSet& ts, int firstLine) {
-  MsgLines chunk;
-  int held = 0;
-  int base = firstLine;
-  auto check = [&]() {
-    Unencodable u = findUnencodable(chunk, ts);
-    if (u.found) u.line = firstLine == 0 ? 0 : u.line + base - 1;
-    base += held;
-    held = 0;
-    clearMsgLines(chunk);
-    return u;
-  };
-  size_t start = 0;
-  while (start < utf8.size()) {
-    size_t end = utf8.find('\r', start);
-    if (end == std::string_view::npos) end = utf8.size();
-    std::string line(utf8.substr(start, end - start));
-    std::erase(line, '\n');
-    chunk.lines[static_cast<size_t>(++held)] = std::move(line);
-    if (held == kMaxLines)
-      if (Unencodable u = check(); u.found) return u;
-    start = end + 1;
-  }
-  return check();
+  Unencodable u = findUnencodable(utf8, ts);
+  if (u.found) u.line = firstLine == 0 ? 0 : u.line + firstLine - 1;
+  return u;
 }
 
 // UTF-8 lines (ended by CR LF, the last maybe not) encoded into a set as the save encodes a

@@ -470,6 +470,24 @@ TEST_F(ForwardTest, CopyUnderATranslationOfOnesOwnKeepsTheBytes) {
             "K\x84se und Br\x94t\r\n\0"s);
 }
 
+// Under a translation of one's own, a note the typing table cannot type (a Cyrillic sysop name)
+// asks the question; UTF-8 writes the whole copy in UTF-8, named by its CHRS line, not in the
+// translation's bytes.
+TEST_F(ForwardTest, CopyUnderATranslationOfOnesOwnAnsweredUtf8IsWrittenInUtf8) {
+  config.sysopName = "\u0411\u043e\u0440\u0438\u0441";
+  Translation mine = identityTranslation();
+  mine.name = "MINE";
+  installTranslations({mine});
+  ASSERT_EQ(switchTranslation(0), 0);
+  writeMessage(net, 4, header("Subject"), {"K\x84se"});
+  show(net, 4);
+  ASSERT_TRUE(forward(kComposeCopy, "<Down><Down><Enter><Enter><Enter>"));
+  const std::string f = file(local, 1);
+  EXPECT_EQ(f.find("\x01" "CHRS: UTF-8 4\r\n"), kStoredHeaderSize) << f.substr(kStoredHeaderSize);
+  EXPECT_NE(f.find("Copied by " + config.sysopName + " On"), std::string::npos);
+  EXPECT_NE(f.find("\r\nK\u00e4se\r\n"), std::string::npos) << f.substr(kStoredHeaderSize);
+}
+
 // A re-send names the sysop (KAVEL.CFG holds UTF-8) in the original's set when it can: a CP866
 // message stays CP866, its text the original's bytes. Latin-1 cannot hold a Cyrillic name: the
 // question comes, and UTF-8 writes the whole copy in UTF-8. A name typed in the header entry

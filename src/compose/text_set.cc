@@ -201,12 +201,17 @@ void decodeHeader(MsgHeader& h, const TextSet& ts) {
   h.subject = toUtf8(h.subject, ts);
 }
 
-Unencodable findUnencodable(const MsgLines& text, const TextSet& ts) {
+namespace {
+
+// The first character the set cannot hold in the lines that next gives, one a call (line 1
+// first), until it gives none.
+template <class NextLine>
+Unencodable firstUnencodableLine(const TextSet& ts, NextLine next) {
   Unencodable u;
   if (!ts.bytes && ts.set.isUtf8()) return u;
-  const int last = lastLine(text);
-  for (int i = 1; i <= last; ++i) {
-    const size_t column = firstUnencodable(text.lines[static_cast<size_t>(i)], ts, u.ch);
+  std::optional<std::string_view> line;
+  for (int i = 1; (line = next()); ++i) {
+    const size_t column = firstUnencodable(*line, ts, u.ch);
     if (column != 0) {
       u.found = true;
       u.line = i;
@@ -215,6 +220,33 @@ Unencodable findUnencodable(const MsgLines& text, const TextSet& ts) {
     }
   }
   return u;
+}
+
+}  // namespace
+
+Unencodable findUnencodable(const MsgLines& text, const TextSet& ts) {
+  const int last = lastLine(text);
+  int i = 0;
+  return firstUnencodableLine(ts, [&]() -> std::optional<std::string_view> {
+    if (++i > last) return std::nullopt;
+    return text.lines[static_cast<size_t>(i)];
+  });
+}
+
+Unencodable findUnencodable(std::string_view lines, const TextSet& ts) {
+  size_t start = 0;
+  std::string withoutLf;
+  return firstUnencodableLine(ts, [&]() -> std::optional<std::string_view> {
+    if (start >= lines.size()) return std::nullopt;
+    size_t end = lines.find('\r', start);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view line = lines.substr(start, end - start);
+    start = end + 1;
+    if (line.find('\n') == std::string_view::npos) return line;
+    withoutLf = line;
+    std::erase(withoutLf, '\n');
+    return withoutLf;
+  });
 }
 
 Unencodable findUnencodable(const MsgHeader& h, const MsgLines& text, const TextSet& ts) {

@@ -74,6 +74,9 @@ struct Unencodable {
 // Nothing found for UTF-8. On the byte path, a character the screen's code page lacks or the
 // typing table cannot type. Cheap: the save runs it every time.
 Unencodable findUnencodable(const MsgLines& text, const TextSet& ts);
+// The same for a UTF-8 text of any length whose lines each end with CR (an LF beside it is
+// ignored): the notes of a message, the rest of a long body.
+Unencodable findUnencodable(std::string_view lines, const TextSet& ts);
 Unencodable findUnencodable(const MsgHeader& h, const MsgLines& text, const TextSet& ts);
 
 // One character written as its nearest characters.

@@ -266,6 +266,18 @@ TEST_F(QuestionTest, TheConfiguredChoiceAnswersForAllAreasOrForTheTagsListed) {
   EXPECT_FALSE(withKeys("E", [&] { return encodeDraft(m, ts, local); }));
 }
 
+// Lines of a text past the buffer (a long body's rest, the notes): found by line and column
+// as in the buffer, an LF beside the CR not counted.
+TEST_F(QuestionTest, TheFirstCharacterOfCrEndedLinesIsFoundByLineAndColumn) {
+  const Unencodable u = findUnencodable("K\xc3\xa4se\r\n\r\nab \xe2\x82\xac\r\n\xd0\x96\r", latin);
+  EXPECT_TRUE(u.found);
+  EXPECT_EQ(u.line, 3);
+  EXPECT_EQ(u.column, 4u);
+  EXPECT_EQ(u.ch, U'\u20ac');
+  EXPECT_FALSE(findUnencodable("K\xc3\xa4se\r\nno end", latin).found);
+  EXPECT_FALSE(findUnencodable("\xe2\x82\xac\r", TextSet{false, Charset::utf8()}).found);
+}
+
 TEST_F(QuestionTest, AHeaderCharacterIsFoundAndTheTextWithoutOneAsksNothing) {
   Message m = draftOf("Jörg", {"fine"});
   m.header.subject = "Кофе";

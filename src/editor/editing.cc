@@ -431,9 +431,7 @@ std::string initialsMarker(std::string_view toName) {
     const std::string_view word = wordAt(toName, n);
     if (!word.empty()) marker += word.substr(0, textCharAt(word, 0).end);
   }
-  marker += "> ";
-  marker.resize(bytesWithinColumns(marker, 4));
-  return marker;
+  return marker + "> ";
 }
 
 // A line that the exchange would push past 80 columns is left as it is.

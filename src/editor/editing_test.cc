@@ -199,6 +199,7 @@ TEST_F(Editing, QuoteKindExchangesTheMarkerBothWays) {
   EXPECT_EQ(initialsMarker("Bob"), "B> ");
   EXPECT_EQ(initialsMarker(""), "> ");
   EXPECT_EQ(initialsMarker("Жора Кузнецов"), "ЖК> ");
+  EXPECT_EQ(initialsMarker("王 小明"), "王小> ");  // wide initials keep their "> "
   MsgLines t;
   setLines(t, {" > quoted", "BR> theirs", "plain", " > " + std::string(77, 'x')});
   toggleQuoteKind(t, "Bob Receiver");

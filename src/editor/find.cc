@@ -52,7 +52,7 @@ TextPosition findAfter(const MsgLines& t, int line, int column, std::string_view
 Redraw findText(MsgLines& t, EditorState& s, bool again) {
   if (!again && !askFindText(s.findText)) return Redraw::kNothing;
   if (s.findText.empty()) return Redraw::kNothing;
-  StatusBox(std::string(kSearchingText) + screenBytesOf(s.findText));
+  statusBoxUtf8(std::string(kSearchingText) + s.findText);
   TextPosition found = findAfter(t, s.line, s.column, s.findText);
   Redraw r = Redraw::kNothing;
   if (found.line > 0) {

@@ -245,7 +245,7 @@ void printCommand(ReaderState& s) {
   Which which = chooseCurrentOrMarked(s, kPrintTitle);
   if (which == Which::cancel) return;
   std::string port = choosePrinter(kPrintMessageTo);
-  if (port.empty() || !exportOptionsDialog()) return;
+  if (port.empty() || !exportOptionsDialog(OptionsFor::kPrint)) return;
   Written r = writeChosen(s, which, port, false, true);
   afterOutput(s);
   reportWritten(r, kPrintTitle);

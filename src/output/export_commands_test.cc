@@ -292,6 +292,25 @@ TEST_F(ExportTest, OptionsDialogKeysAndLayout) {
   }
 }
 
+// Print writes what the reader shows: its dialog says nothing of Translate or UTF-8, and
+// their keys change nothing.
+TEST_F(ExportTest, ThePrintDialogOffersOnlyWhatPrintUses) {
+  exportOptions.utf8Text = true;
+  runUntilKeysRunOut([] { exportOptionsDialog(OptionsFor::kPrint); });
+  EXPECT_EQ(textAt(56, 10, 20), " Extended Info   F4 ");
+  EXPECT_EQ(textAt(56, 11, 20), " " + std::string("       Abort   ESC") + " ");
+  EXPECT_EQ(textAt(56, 12, 20), " " + std::string("        Ok        ") + " ");
+  EXPECT_EQ(cellChar(54, 13), U'└');
+  EXPECT_EQ(attrAt(57, 12), makeAttr(colorSlot(kSlotSelectedText), colorSlot(kSlotSelectedBack)));
+  CloseWindow();
+  scriptText("<F5><F6><Up><Up><Enter><Down><Down><Enter>");
+  EXPECT_TRUE(exportOptionsDialog(OptionsFor::kPrint));
+  EXPECT_TRUE(exportOptions.extendedInfo);
+  EXPECT_TRUE(exportOptions.utf8Text);
+  EXPECT_FALSE(exportOptions.translateText);
+  EXPECT_EQ(openWindowCount(), 0);
+}
+
 TEST_F(ExportTest, OptionsKeptFromOneExportToTheNext) {
   scriptText("<Enter><F1><Enter>");
   exportCommand(readerState);

@@ -2,6 +2,8 @@
 // kept for the whole run, changed only in their dialog.
 #pragma once
 
+#include <cstdint>
+
 namespace kavel {
 
 struct ExportOptions {
@@ -18,7 +20,10 @@ extern ExportOptions exportOptions;
 // on Abort or Ok, F1..F6 flip the flags directly, Esc leaves. Translate and UTF-8 exclude each
 // other: turning one on turns the other off. True for Ok. The flags keep what
 // they were flipped to also when the dialog is left with Abort or Esc.
-bool exportOptionsDialog();
+// Print writes the characters as the reader shows them, so its dialog offers neither
+// Translate nor UTF-8 (F5 and F6 do nothing there) and leaves both flags as they are.
+enum class OptionsFor : uint8_t { kExport, kPrint };
+bool exportOptionsDialog(OptionsFor what = OptionsFor::kExport);
 
 // The options back to start-up (all off).
 void resetOutputState();

@@ -192,6 +192,22 @@ TEST_F(DialogTest, StatusBoxCutsAt60AndIsSixtySevenWide) {
   EXPECT_EQ(screenDump(), before);
 }
 
+// A text the user typed shows by its characters, the box as wide as their columns; a wide
+// character that would pass the 60 columns is left out whole.
+TEST_F(DialogTest, StatusBoxOfUtf8ShowsTheCharacters) {
+  FillRect(1, 1, 80, 25, 7, 0, '.');
+  const std::string before = screenDump();
+  statusBoxUtf8("Searching for : Привет");
+  EXPECT_EQ(utf8At(3, 6, 22), "Searching for : Привет");
+  EXPECT_EQ(cellChar(29, 5), U'┐');  // 22 columns + 7
+  std::string long59(59, 'a');
+  statusBoxUtf8(long59 + "世界");
+  EXPECT_EQ(utf8At(3, 6, 60), long59 + " ");
+  EXPECT_EQ(cellChar(66, 5), U'┐');
+  CloseStatusBox();
+  EXPECT_EQ(screenDump(), before);
+}
+
 // A progress count replaces the text of its box for each item: the picture is always the one
 // that taking the box away and drawing a new one gives, also when something was put over the
 // box in between.

@@ -1,8 +1,11 @@
 #include "ui/status_box.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/text.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
@@ -26,11 +29,14 @@ constexpr int kStatusTextColumn = 3, kStatusTextRow = 6;
 // since): only its text changes, in place, and the picture is the one a new box would give. A
 // progress count calls StatusBox for every item of a long run, and taking the box away and
 // drawing it anew each time would cost more than the work it reports on.
-bool replaceStatusText(std::string_view shown) {
+// `write` writes the text of `columns` columns at its place in the box.
+using StatusWriter = std::function<void()>;
+
+bool replaceStatusText(int columns, const StatusWriter& write) {
   StatusOverlay& box = uiState.status;
   const SavedArea& u = box.under;
   const int width = u.x2 - u.x1 + 1;
-  if (!box.open || width != static_cast<int>(shown.size()) + 7 ||
+  if (!box.open || width != columns + 7 ||
       uiState.windows.size() != box.windowDepth || u.y2 > ScreenRows()) {
     return false;
   }
@@ -38,36 +44,50 @@ bool replaceStatusText(std::string_view shown) {
     const Cell* drawn = box.drawn.data() + static_cast<size_t>((r - u.y1) * width);
     if (!std::equal(drawn, drawn + width, &cellRef(u.x1, r))) return false;
   }
-  WriteText(kStatusTextColumn, kStatusTextRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack),
-            shown);
+  write();
   Cell* drawnText = box.drawn.data() +
                     static_cast<size_t>((kStatusTextRow - u.y1) * width + (kStatusTextColumn - u.x1));
-  std::copy_n(&cellRef(kStatusTextColumn, kStatusTextRow), shown.size(), drawnText);
+  std::copy_n(&cellRef(kStatusTextColumn, kStatusTextRow), columns, drawnText);
   updateScreenSoon();
   return true;
 }
 
-}  // namespace
-
-void StatusBox(std::string_view text) {
-  std::string shown = cutTo(text, kStatusBoxMax);
-  if (replaceStatusText(shown)) return;
+void openStatusBox(int columns, const StatusWriter& write) {
+  if (replaceStatusText(columns, write)) return;
   CloseStatusBox();
-  const int right = static_cast<int>(shown.size()) + 7;
+  const int right = columns + 7;
   StatusOverlay& box = uiState.status;
   box.under = saveArea(1, 5, right, 7);
   box.windowDepth = uiState.windows.size();
   // Drawn as a window and taken off the stack at once: the box keeps its own saved cells.
   OpenWindow(1, 5, right, 7, colorSlot(kSlotBarLabel), colorSlot(kSlotBarBack), kFrameSingle);
   uiState.windows.pop_back();
-  WriteText(kStatusTextColumn, kStatusTextRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack),
-            shown);
+  write();
   const SavedArea& u = box.under;
   box.drawn.clear();
   for (int r = u.y1; r <= u.y2; ++r)
     for (int c = u.x1; c <= u.x2; ++c) box.drawn.push_back(cellRef(c, r));
   box.open = true;
   updateScreenSoon();
+}
+
+}  // namespace
+
+void StatusBox(std::string_view text) {
+  const std::string shown = cutTo(text, kStatusBoxMax);
+  openStatusBox(static_cast<int>(shown.size()), [&] {
+    WriteText(kStatusTextColumn, kStatusTextRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack),
+              shown);
+  });
+}
+
+void statusBoxUtf8(std::string_view utf8) {
+  const std::string_view cut = utf8.substr(0, bytesWithinColumns(utf8, static_cast<int>(kStatusBoxMax)));
+  const std::u32string shown = decodeUtf8(cut);
+  openStatusBox(textColumns(cut), [&] {
+    writeUnicode(kStatusTextColumn, kStatusTextRow, colorSlot(kSlotBarValue), colorSlot(kSlotBarBack),
+                 shown);
+  });
 }
 
 void CloseStatusBox() {
