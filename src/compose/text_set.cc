@@ -44,14 +44,18 @@ bool allAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
-// "U+20AC" and the character itself where the screen's code page can show it.
+// The character itself (in UTF-8, for a dialog line set as UTF-8) and "U+20AC"; a control
+// code or a mark, which shows nothing by itself, by its code point alone.
 std::string describeChar(char32_t ch) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string hex;
   for (char32_t v = ch; v != 0 || hex.size() < 4; v >>= 4) hex.insert(hex.begin(), kHex[v & 0xF]);
   std::string s = "U+" + hex;
-  if (std::optional<uint8_t> b = encodeChar(ch, screenSet()); b && *b >= 0x20)
-    s = "\"" + std::string(1, static_cast<char>(*b)) + "\" " + s;
+  if (ch >= 0x20 && visibleGlyph(ch) == ch && columnWidth(ch) > 0) {
+    std::string glyph;
+    appendUtf8(ch, glyph);
+    s = "\"" + glyph + "\" " + s;
+  }
   return s;
 }
 
@@ -301,10 +305,22 @@ SetChoice askSetChoice(const Unencodable& first, const TextSet& ts) {
                       : "Line " + numberToText(first.line) + " holds ";
   const std::string setName = ts.bytes ? trimBlanks(translateState.currentTranslation.name)
                                        : std::string(charsetName(ts.set));
-  const uint8_t answer = askDialog(
-      {where + describeChar(first.ch), setName + " cannot hold it.",
-       "Write the message in UTF-8, replace with", "the nearest characters, or edit it?"},
-      {kUtf8Button, kReplaceButton, kEditButtonLabel});
+  uint8_t answer = 0;
+  {
+    setDialogTextUtf8(1, where + describeChar(first.ch));
+    const std::string cannot = setName + " cannot hold it.";
+    int n = 2;
+    for (std::string_view line : {std::string_view(cannot),
+                                  std::string_view("Write the message in UTF-8, replace with"),
+                                  std::string_view("the nearest characters, or edit it?")})
+      setDialogText(n++, line);
+    setDialogText(n, "");
+    setDialogButton(1, kUtf8Button);
+    setDialogButton(2, kReplaceButton);
+    setDialogButton(3, kEditButtonLabel);
+    setDialogButton(4, "");
+    answer = DialogBox();
+  }
   switch (answer) {
     case 1: return SetChoice::kUtf8;
     case 2: return SetChoice::kReplace;
@@ -324,7 +340,7 @@ void showTextChanges(const std::vector<TextChange>& changes) {
     lines.push_back("and " + numberToText(static_cast<int64_t>(changes.size() - kChangesShown)) +
                     " more");
   for (size_t i = 1; i <= kDialogLines; ++i)
-    setDialogText(static_cast<int>(i), i <= lines.size() ? lines[i - 1] : std::string());
+    setDialogTextUtf8(static_cast<int>(i), i <= lines.size() ? lines[i - 1] : std::string());
   setDialogButton(1, kOkButton);
   setDialogButton(2, "");
   DialogBox();

@@ -199,8 +199,9 @@ TEST_F(QuestionTest, TheQuestionNamesTheCharacterAndItsLine) {
   Message m = euro();
   TextSet ts = latin;
   runUntilKeysRunOut([&] { encodeDraft(m, ts, local); });
-  const std::string screen = screenDump();
-  EXPECT_NE(screen.find("Line 2 holds U+20AC"), std::string::npos) << screen;
+  const std::string screen = screenDumpUtf8();
+  // The character itself, though the screen's code page has no "€".
+  EXPECT_NE(screen.find("Line 2 holds \"\xe2\x82\xac\" U+20AC"), std::string::npos) << screen;
   EXPECT_NE(screen.find("LATIN-1 cannot hold it."), std::string::npos);
   EXPECT_NE(screen.find("UTF-8"), std::string::npos);
   EXPECT_NE(screen.find("Replace"), std::string::npos);
@@ -222,10 +223,10 @@ TEST_F(QuestionTest, EachAnswerDoesWhatItSays) {
     TextSet ts = latin;
     scriptText("R");
     runUntilKeysRunOut([&] { encodeDraft(m, ts, local); });
-    const std::string screen = screenDump();
+    const std::string screen = screenDumpUtf8();
     EXPECT_NE(screen.find("Replaced by the nearest:"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("line 2: U+20AC -> \"EUR\""), std::string::npos);
-    EXPECT_NE(screen.find("line 2: U+2013 -> \"-\""), std::string::npos);
+    EXPECT_NE(screen.find("line 2: \"\xe2\x82\xac\" U+20AC -> \"EUR\""), std::string::npos);
+    EXPECT_NE(screen.find("line 2: \"\xe2\x80\x93\" U+2013 -> \"-\""), std::string::npos);
     TearDown();
     SetUp();
     m = euro();

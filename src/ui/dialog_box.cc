@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "translate/text_columns.h"
+#include "translate/utf8.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
@@ -16,6 +18,14 @@ DialogState dialogState;
 void setDialogText(int n, std::string_view text) {
   if (n < 1 || n > static_cast<int>(kDialogLines)) return;
   assignCut(dialogState.dialogText[static_cast<size_t>(n)], text, kDialogTextMax);
+  dialogState.dialogTextUtf8[static_cast<size_t>(n)] = false;
+}
+
+void setDialogTextUtf8(int n, std::string_view utf8) {
+  if (n < 1 || n > static_cast<int>(kDialogLines)) return;
+  dialogState.dialogText[static_cast<size_t>(n)] =
+      utf8.substr(0, bytesWithinColumns(utf8, static_cast<int>(kDialogTextMax)));
+  dialogState.dialogTextUtf8[static_cast<size_t>(n)] = true;
 }
 
 void setDialogButton(int n, std::string_view label) {
@@ -53,8 +63,12 @@ uint8_t DialogBox() {
   if (buttons[1].empty()) return kDialogNoButtons;
 
   std::vector<std::string> lines;
-  for (size_t i = 1; i <= kDialogLines && !texts[i].empty(); ++i)
-    lines.push_back(cutTo(texts[i], kDialogTextMax));
+  std::vector<int> columns;  // what each line takes on the screen
+  for (size_t i = 1; i <= kDialogLines && !texts[i].empty(); ++i) {
+    const bool utf8 = dialogState.dialogTextUtf8[i];
+    lines.push_back(utf8 ? texts[i] : cutTo(texts[i], kDialogTextMax));
+    columns.push_back(utf8 ? textColumns(lines.back()) : static_cast<int>(lines.back().size()));
+  }
   std::vector<std::string> labels;
   for (size_t i = 1; i <= kDialogLines && !buttons[i].empty(); ++i)
     labels.push_back(cutTo(buttons[i], kDialogButtonMax));
@@ -62,13 +76,19 @@ uint8_t DialogBox() {
   const int B = static_cast<int>(labels.size());
 
   int width = 0;
-  for (const std::string& s : lines) width = std::max(width, static_cast<int>(s.size()));
+  for (int c : columns) width = std::max(width, c);
   DialogGeometry g = dialogGeometry(L, B, width);
   const int rows = ScreenRows();
 
   OpenWindow(g.left, g.top, g.right, g.bottom, colorSlot(kSlotFrame), colorSlot(kSlotWindowBack), kFrameSingle);
-  for (int i = 1; i <= L; ++i)
-    WriteCentred(rows - 10 + i, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack), lines[static_cast<size_t>(i - 1)]);
+  for (int i = 1; i <= L; ++i) {
+    const size_t k = static_cast<size_t>(i - 1);
+    if (dialogState.dialogTextUtf8[static_cast<size_t>(i)])
+      writeUnicode(40 - columns[k] / 2, rows - 10 + i, colorSlot(kSlotWindowText),
+                   colorSlot(kSlotWindowBack), decodeUtf8(lines[k]));
+    else
+      WriteCentred(rows - 10 + i, colorSlot(kSlotWindowText), colorSlot(kSlotWindowBack), lines[k]);
+  }
 
   int selected = 1;
   uint8_t result = 0;

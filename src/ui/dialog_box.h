@@ -17,11 +17,16 @@ struct DialogState {
   // Entries 1..6; [0] unused. The first empty entry ends each list.
   std::array<std::string, kDialogLines + 1> dialogText;
   std::array<std::string, kDialogLines + 1> dialogButton;
+  // The text lines set as UTF-8 (shown as their characters) rather than screen bytes.
+  std::array<bool, kDialogLines + 1> dialogTextUtf8{};
 };
 extern DialogState dialogState;
 // Sets dialogText n / dialogButton n (1..6), cut to 40 / 10.
 void setDialogText(int n, std::string_view text);
 void setDialogButton(int n, std::string_view label);
+// Sets dialogText n to a UTF-8 text, cut to 40 columns in whole characters and shown as its
+// characters (a name from a message, a character the user typed).
+void setDialogTextUtf8(int n, std::string_view utf8);
 constexpr uint8_t kDialogCancelled = 0;
 constexpr uint8_t kDialogNoButtons = 255;
 // The centred question box: 1..n = the button chosen, 0 = cancelled (Esc, right button),

@@ -481,6 +481,15 @@ std::string screenDump() {
   return s;
 }
 
+std::string screenDumpUtf8() {
+  std::string s;
+  for (int r = 1; r <= uiState.rows; ++r) {
+    s += rowUtf8(r);
+    s += '\n';
+  }
+  return s;
+}
+
 // ---- Mirror ----
 
 void updateScreen() { activeBackend().update(true); }

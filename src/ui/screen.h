@@ -128,8 +128,10 @@ std::string RowText(int row);
 std::string rowUtf8(int row);
 std::string utf8At(int column, int row, int len);
 std::string textAt(int column, int row, int len);
-// Every row, each ended by '\n', trailing blanks kept (for test failure messages).
+// Every row, each ended by '\n', trailing blanks kept (for test failure messages): as screen
+// code page bytes, or as UTF-8.
 std::string screenDump();
+std::string screenDumpUtf8();
 
 // ---- Terminal mirror ----
 // Shows the cells on the terminal now (only the cells that changed are sent).

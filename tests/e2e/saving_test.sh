@@ -71,6 +71,15 @@ save_text() {
   e2e_keys S
 }
 
+# The program runs from a directory of its own, where it would keep a recovery file: no other
+# test's leftover is read here, and none of this run is left to another.
+mkdir -p "$E2E_TMP/bin"
+cp -- "$KAVEL" "$E2E_TMP/bin/kavel"
+for data in KAVEL.TLT KAVEL.HLP; do  # the data files it finds beside itself
+  [ -f "$(dirname "$KAVEL")/$data" ] && cp -- "$(dirname "$KAVEL")/$data" "$E2E_TMP/bin/"
+done
+KAVEL=$E2E_TMP/bin/kavel
+
 e2e_start_shell
 e2e_type_line "cd $(printf '%q' "$sys")"
 e2e_run_kavel "-C$sys/KAVEL.CFG"
@@ -135,7 +144,7 @@ new_euro_message() {  # subject
   type_text "Preis 5 € für Käse"
   e2e_wait_for "Preis 5 € für Käse"
   save_text
-  e2e_wait_for "Line 1 holds U+20AC"
+  e2e_wait_for "Line 1 holds \"€\" U+20AC"
   e2e_assert_shows "LATIN-1 cannot hold it."
 }
 
@@ -150,7 +159,7 @@ has_bytes "$euro/2.msg" $'Preis 5 € für Käse\r'
 new_euro_message "Replaced"
 e2e_keys R
 e2e_wait_for "Replaced by the nearest:"
-e2e_assert_shows 'line 1: U+20AC -> "EUR"'
+e2e_assert_shows 'line 1: "€" U+20AC -> "EUR"'
 e2e_keys Enter
 e2e_wait_row 6 "Total: 3"
 has_bytes "$euro/3.msg" $'\001CHRS: LATIN-1 2\r'
@@ -174,4 +183,6 @@ e2e_keys Escape
 e2e_wait_for "Quit KAVEL?"
 e2e_keys y
 e2e_wait_exit
+# Every text typed was stored, so no recovery file is left behind.
+[ ! -e "$E2E_TMP/bin/KAVEL.REC" ] || e2e_fail "a recovery file was left: $(cat "$E2E_TMP/bin/KAVEL.REC")"
 echo "saving_test: ok"
