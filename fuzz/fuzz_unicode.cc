@@ -84,8 +84,9 @@ void runUnicodeText(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < near.replaced.size(); ++i)
     require(near.replaced[i - 1].index < near.replaced[i].index, "replacements in text order");
   for (const Replacement& r : near.replaced)
-    require(!r.to.empty() && r.index < utf8.size() && utf8[r.index] == r.from,
-            "a replacement names its character");
+    require((!r.to.empty() || columnWidth(r.from) == 0) && r.index < utf8.size() &&
+                utf8[r.index] == r.from,
+            "a replacement names its character, and only a zero-width one goes");
   require(encodeText(decodeText(near.bytes, single), single).ok(),
           "what nearest characters write the set holds");
 

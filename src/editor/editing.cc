@@ -211,6 +211,12 @@ Redraw scrollUp(EditorState& s) {
 
 // ---- Typing ----
 
+// After an edit inside the current line: a soft-ended line that lost the blank at its end has
+// its last word carried on (see carryJoinedWord), which redraws the window.
+static Redraw afterLineEdit(MsgLines& t, EditorState& s) {
+  return carryJoinedWord(t, s, s.line) ? Redraw::kWindow : Redraw::kLine;
+}
+
 Redraw typeCharacter(MsgLines& t, EditorState& s, char32_t c) {
   if (!isScalarValue(c)) c = kReplacementChar;
   std::string& line = current(t, s);
@@ -245,7 +251,7 @@ Redraw typeCharacter(MsgLines& t, EditorState& s, char32_t c) {
     wrapLine(t, s, s.line);
     return Redraw::kWindow;
   }
-  return Redraw::kLine;
+  return afterLineEdit(t, s);
 }
 
 // The classic editor cuts a line that Tab made longer than 77 back to 77, which loses the text at its
@@ -311,7 +317,7 @@ Redraw deleteCharacter(MsgLines& t, EditorState& s) {
     // The character with its marks.
     const size_t from = at(line, s.column);
     line.erase(from, textCharAt(line, from).end - from);
-    return Redraw::kLine;
+    return afterLineEdit(t, s);
   }
   return joinNextLine(t, s, s.line, kWrapWidth) ? Redraw::kWindow : Redraw::kNothing;
 }
@@ -322,7 +328,7 @@ Redraw deleteLeft(MsgLines& t, EditorState& s) {
     const size_t here = at(line, s.column), from = previousCharStart(line, here);
     line.erase(from, here - from);
     s.column = columnOfByte(line, from);
-    return Redraw::kLine;
+    return afterLineEdit(t, s);
   }
   if (s.windowRow <= 1) return Redraw::kNothing;
   const int prev = s.line - 1;
@@ -338,7 +344,7 @@ Redraw deleteWordRight(MsgLines& t, EditorState& s) {
   int q = firstWordStart(line, s.column + 1);
   const size_t from = at(line, s.column), to = q > 0 ? at(line, q) : line.size();
   line.erase(from, to - from);
-  return Redraw::kLine;
+  return afterLineEdit(t, s);
 }
 
 // With the cursor after the last character the scan starts on no character at all, which
@@ -351,7 +357,7 @@ Redraw deleteWordLeft(MsgLines& t, EditorState& s) {
   const size_t first = at(line, from);
   line.erase(first, at(line, s.column) - first);
   s.column = from;
-  return Redraw::kLine;
+  return afterLineEdit(t, s);
 }
 
 Redraw deleteToLineStart(MsgLines& t, EditorState& s) {
@@ -365,7 +371,7 @@ Redraw deleteToLineEnd(MsgLines& t, EditorState& s) {
   std::string& line = current(t, s);
   if (s.column > len(line)) return Redraw::kNothing;
   line.resize(at(line, s.column));
-  return Redraw::kLine;
+  return afterLineEdit(t, s);
 }
 
 Redraw deleteCurrentLine(MsgLines& t, EditorState& s) {

@@ -90,6 +90,21 @@ TEST(EditorOnATerminal, APasteOfSeveralKilobytesArrivesWholeAndInOrder) {
   EXPECT_EQ(c.reported, "ready\n" + expected + "saved\n");
 }
 
+// Bytes that are no UTF-8 in a paste become U+FFFD each, and the text after them still comes:
+// a lone continuation or a byte never used, a character cut short by a letter or a blank, and
+// a character beyond the Basic Multilingual Plane after them.
+TEST(EditorOnATerminal, BadUtf8InAPasteGivesReplacementCharactersAndTheRestArrives) {
+  testing::TempDir dir("kavel-editor-pty");
+  PtyRun c = startEditor(dir.path);
+  if (c.pid < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_TRUE(waitUntil(c, [&] { return c.reported.find("ready\n") != std::string::npos; }));
+  typeKeys(c, "A\xFF\x80" "B\xC3(\xE2\x82 C\xF0\x9D\x84\x9E\xD0\x96\r\xF8" "end");
+  typeKeys(c, "\x1b");
+  typeKeys(c, "S");
+  finish(c);
+  EXPECT_EQ(c.reported, "ready\nA\uFFFD\uFFFD" "B\uFFFD(\uFFFD C\U0001D11E\u0416|\uFFFD" "end|saved\n");
+}
+
 TEST(EditorOnATerminal, AHangUpOrTerminateWhileEditingSavesTheText) {
   for (int sig : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(sig);

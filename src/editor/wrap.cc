@@ -142,6 +142,29 @@ void wrapLine(MsgLines& t, EditorState& s, int k) {
   s.column = cur.column;
 }
 
+bool carryJoinedWord(MsgLines& t, EditorState& s, int k) {
+  if (k < 1 || k >= kMaxLines || flagRef(t, k) != kSoftBreak) return false;
+  std::string& line = lineRef(t, k);
+  const std::string& next = lineRef(t, k + 1);
+  if (line.empty() || line.back() == ' ' || next.empty() || next.front() == ' ') return false;
+  const size_t blank = line.rfind(' ');
+  if (blank == std::string::npos || line.find_first_not_of(' ') > blank) return false;
+  const size_t cut = blank + 1;
+  const int kept = columnOfByte(line, cut) - 1;
+  std::string carry = line.substr(cut);
+  line.resize(cut);
+  TextCursor cur{s.line, s.column};
+  if (cur.line == k + 1) cur.column += len(carry);
+  if (cur.line == k && cur.column > kept) {
+    cur.line = k + 1;
+    cur.column -= kept;
+  }
+  reflow(t, s, k, std::move(carry), cur);
+  s.windowRow += cur.line - s.line;
+  s.column = cur.column;
+  return true;
+}
+
 bool joinNextLine(MsgLines& t, EditorState& s, int k, int limit) {
   if (k < 1 || k >= kMaxLines) return false;
   std::string& line = lineRef(t, k);

@@ -13,6 +13,14 @@ namespace kavel {
 // in the carried text. A carry that would need line 301 is dropped.
 void wrapLine(MsgLines& t, EditorState& s, int k);
 
+// A soft line end after a blank parts two words; one after a letter joins them (the break of
+// a word too long for a line), and that is how the text is saved and read. When an edit leaves
+// soft-ended line k with no blank at its end but with one before, its last word has run into
+// the first word of line k + 1: that word goes on to line k + 1, which is re-flowed, so the
+// screen shows the words as they will be read. The cursor goes with its text. False when
+// nothing moved.
+bool carryJoinedWord(MsgLines& t, EditorState& s, int k);
+
 // Joins line k + 1 to line k as delete at the end of a line does: with room = limit - len(k),
 // a next line shorter than room comes up whole (and is deleted), else as much of it as ends at
 // a word boundary within room (room characters when no word starts there). False when nothing

@@ -167,6 +167,56 @@ TEST_F(Typing, JoinTable) {
   }
 }
 
+// A soft end after a letter joins the words around it when the text is saved and read, so an
+// edit that takes away the blank at a soft line's end carries its last word on to the next line
+// (the screen shows what the reader will), and the cursor goes with it.
+TEST_F(Typing, AnEditThatJoinsWordsAcrossASoftEndCarriesTheWordOn) {
+  using Edit = Redraw (*)(MsgLines&, EditorState&);
+  const Edit backspace = deleteLeft, del = deleteCharacter, toEnd = deleteToLineEnd;
+  const Edit typeX = [](MsgLines& t, EditorState& s) { return typeCharacter(t, s, U'x'); };
+  const std::string words = "слово и слово и слово и слово и слово и слово и слово и слово и слово и ";
+  struct Case {
+    const char* name;
+    Lines before;
+    int line, column;
+    Edit edit;
+    Lines after;
+    int afterLine, afterColumn;
+  };
+  const Case cases[] = {
+      {"backspace after the blank", {A + " " + B + " ~", C + " end"}, 1, 75, backspace,
+       {A + " ~", B + C + " end"}, 2, 37},
+      {"delete on the blank", {A + " " + B + " ~", C + " end"}, 1, 74, del,
+       {A + " ~", B + C + " end"}, 2, 37},
+      {"^QY from the blank", {A + " " + B + " ~", C + " end"}, 1, 74, toEnd,
+       {A + " ~", B + C + " end"}, 2, 37},
+      {"a letter typed after the blank", {A + " " + B + " ~", C + " end"}, 1, 75, typeX,
+       {A + " " + B + " ~", "x" + C + " end"}, 2, 2},
+      {"the joined word re-flows the paragraph up to its hard end",
+       {A + " " + B + " ~", C + " " + D + " ~", "end"}, 1, 75, backspace,
+       {A + " ~", B + C + " ~", D + " end"}, 2, 37},
+      {"Cyrillic, by columns", {words + "~", "дом и сад"}, 1, 73, backspace,
+       {words.substr(0, words.size() - 3) + "~", "идом и сад"}, 2, 2},
+      {"a word the wrap cut has no blank to carry from", {rep('a', 78) + "~", "aa end"}, 1, 1, del,
+       {rep('a', 77) + "~", "aa end"}, 1, 1},
+      {"a hard end joins nothing", {A + " " + B + " ", C}, 1, 75, backspace,
+       {A + " " + B, C}, 1, 74},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MsgLines t;
+    setLines(t, c.before);
+    EditorState s = stateAt(t, c.line, c.column);
+    s.top = 1;
+    s.windowRow = c.line;
+    c.edit(t, s);
+    settleWindow(s, t);
+    EXPECT_EQ(linesOf(t), c.after);
+    EXPECT_EQ(s.line, c.afterLine);
+    EXPECT_EQ(s.column, c.afterColumn);
+  }
+}
+
 TEST_F(Typing, BackspaceOnTheWindowsFirstRowDoesNothingEvenWithLinesAbove) {
   MsgLines t;
   setLines(t, {"one", "two", "three"});

@@ -6,6 +6,7 @@
 #include "translate/charset_names.h"
 #include "translate/unicode_tables.h"
 #include "translate/utf8.h"
+#include "translate/width.h"
 
 namespace kavel {
 
@@ -252,7 +253,9 @@ NearestEncoded encodeNearest(std::u32string_view text, Charset cs) {
       }
       to.push_back(static_cast<char>(*b));
     }
-    if (to.empty()) {
+    // A combining mark or another zero-width character the set lacks goes: its letter stays
+    // (e + U+0301 -> e, as é -> e), where a "?" would put a character the text never had.
+    if (to.empty() && columnWidth(cp) != 0) {
       to.push_back('?');
       ++out.unresolved;
     }

@@ -184,6 +184,11 @@ TEST(Charsets, NearestCharactersReplaceWhatTheSetCannotHoldAndSayWhat) {
       {U"Straße", "CP866", "Strasse", {{4, U'ß', "ss"}}, 0},
       {U"Жук", "LATIN-1", "???", {{0, U'Ж', "?"}, {1, U'у', "?"}, {2, U'к', "?"}}, 3},
       {U"a😀", "CP866", "a?", {{1, U'😀', "?"}}, 1},
+      // A mark the set lacks goes and its letter stays, as with a letter made in one piece;
+      // an emoji's variation selector and joiner go the same way.
+      {U"Ke\u0301se", "CP866", "Kese", {{2, U'\u0301', ""}}, 0},
+      {U"e\u0301\u00E9", "LATIN-1", "e\xE9", {{1, U'\u0301', ""}}, 0},
+      {U"\u2764\uFE0F", "CP437", "?", {{0, U'\u2764', "?"}, {1, U'\uFE0F', ""}}, 1},
       {U"Жук", "UTF-8", "Жук", {}, 0},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "translate/utf8.h"
 #include "translate/width.h"
 #include "ui/cp437.h"
 #include "ui/keymap.h"
@@ -398,9 +399,47 @@ bool mouseEvent(KeyEvent& out) {
   return true;
 }
 
+// The rest of a UTF-8 character after its first byte: at most this long in coming.
+constexpr int kUtf8ContinuationMs = 50;
+
+// A character from the bytes curses reads under a UTF-8 locale: get_wch answers a byte that is
+// no UTF-8 with an error and drops what it read with it (the rest of a paste), so the bytes
+// are put together here. A byte that starts no character, or a character left unfinished,
+// gives U+FFFD; the byte that cut it short is read again as the start of the next one.
+wint_t utf8CharFrom(int lead) {
+  const int needed = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                     : lead >= 0xF0 && lead <= 0xF4                   ? 3
+                                                                      : 0;
+  if (needed == 0) return kReplacementChar;
+  std::string bytes(1, static_cast<char>(lead));
+  timeout(kUtf8ContinuationMs);
+  for (int i = 0; i < needed; ++i) {
+    const int b = getch();
+    if (b == ERR) return kReplacementChar;
+    if (b > 0xFF || (b & 0xC0) != 0x80) {
+      ungetch(b);
+      return kReplacementChar;
+    }
+    bytes.push_back(static_cast<char>(b));
+  }
+  size_t at = 0;
+  const char32_t cp = decodeUtf8At(bytes, at);
+  return at == bytes.size() ? static_cast<wint_t>(cp) : kReplacementChar;
+}
+
 // One read with a timeout in ms (-1 none). 0 = nothing, 1 = character, 2 = key code.
 int readOnce(int timeoutMs, wint_t& ch) {
   timeout(timeoutMs);
+  if (term.utf8) {
+    const int c = getch();
+    if (c == ERR) return 0;
+    if (c >= KEY_MIN) {
+      ch = static_cast<wint_t>(c);
+      return 2;
+    }
+    ch = c < 0x80 ? static_cast<wint_t>(c) : utf8CharFrom(c);
+    return 1;
+  }
   int r = get_wch(&ch);
   if (r == ERR) return 0;
   return r == KEY_CODE_YES ? 2 : 1;
