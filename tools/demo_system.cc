@@ -1295,6 +1295,9 @@ bool buildDemoSystem(const std::string& dir, DemoSystem* built, std::string* err
     if (a.key == "rusysop" && !write(a.dir + "CHARSET", std::string(kDemoRuCharset) + "\r\n")) {
       return false;
     }
+    if (a.key == "utf8" && !write(a.dir + "CHARSET", std::string(kDemoUtf8Charset) + "\r\n")) {
+      return false;
+    }
   }
   // The file of the demo's file attach, where its subject names it.
   fs::create_directories(root + std::string(kAttachDir), ec);

@@ -36,6 +36,8 @@ constexpr int kDemoJamMessages = 3;
 constexpr std::string_view kDemoEuroCharset = "LATIN-1";
 // ... and of the CP866 echo area.
 constexpr std::string_view kDemoRuCharset = "CP866";
+// ... and of the UTF-8 echo area, so that new messages there are written in UTF-8 too.
+constexpr std::string_view kDemoUtf8Charset = "UTF-8";
 
 // The last-read file an area gets.
 enum class DemoLastRead : uint8_t {

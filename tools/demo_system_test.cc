@@ -507,6 +507,11 @@ TEST_F(DemoSystemTest, AreasInOtherCharacterSets) {
   EXPECT_EQ(readerState.shown.header.toName, "Fr\xE9" "d\xE9" "ric Lef\xE8vre");
 
   EXPECT_EQ(readBytes(areaAt(ru)->path + "CHARSET"), "CP866\r\n");
+  AreaPos utf8 = areaPosition(demo, "utf8");
+  ASSERT_NE(utf8, 0);
+  EXPECT_EQ(readBytes(areaAt(utf8)->path + "CHARSET"), "UTF-8\r\n");
+  LoadAreaCharset(utf8);
+  EXPECT_TRUE(translateState.areaUtf8) << "its unlabelled text shows, and new text is written, in UTF-8";
   ScanArea(ru, true);
   ASSERT_EQ(readMessage(ru, 2, readerState.shown), ReadResult::ok);
   EXPECT_EQ(readerState.shown.charset, 6) << "KOI8-R, as its CHRS line says";

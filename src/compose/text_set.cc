@@ -136,7 +136,11 @@ TextSet messageSet(const MsgLines& text) {
   return inForce(std::nullopt);
 }
 
-TextSet composeSet() { return inForce(std::nullopt); }
+TextSet composeSet() {
+  // An area whose CHARSET file names UTF-8 is shown in UTF-8, and written in it.
+  if (translateState.areaUtf8) return {false, Charset::utf8()};
+  return inForce(std::nullopt);
+}
 
 TextDecoding editorDecoding(const TextSet&) { return {true, Charset::utf8(), false}; }
 

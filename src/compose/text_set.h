@@ -32,8 +32,8 @@ struct TextSet {
 // reader shows it with (messageDecoding).
 TextSet messageSet(const MsgLines& text);
 // The set a new message in the current area is written in: the translation in force (the
-// area's CHARSET file, TRANSLATE, or the one chosen), when its name is a set; with no
-// translation loaded, the screen's code page.
+// area's CHARSET file, TRANSLATE, or the one chosen), when its name is a set; UTF-8 in an area
+// whose CHARSET file names UTF-8; with no translation loaded, the screen's code page.
 TextSet composeSet();
 
 // Bytes of a set as UTF-8, and UTF-8 as bytes of a set (each character it cannot hold as "?");

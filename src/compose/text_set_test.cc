@@ -376,6 +376,16 @@ TEST_F(TextSetTest, ANewMessageTypedInUtf8IsSavedInTheAreasSet) {
   EXPECT_EQ(stored.toName, fromUtf8("Вася Пупкин", cp866));
   EXPECT_EQ(stored.subject, fromUtf8("Тема", cp866));
   EXPECT_TRUE(body(file).starts_with("\x01" "CHRS: CP866 2\r\nHi\r\n")) << body(file);
+
+  // An area whose CHARSET file names UTF-8 takes a new message in UTF-8, whatever is in force.
+  translateState.areaUtf8 = true;
+  ComposeOutcome inUtf8;
+  ASSERT_TRUE(withKeys("All<Enter>Тема<Enter>Ёж 漢<Esc>S",
+                       [&] { return NewMessage(readerState, echo, false, &inUtf8); }));
+  ASSERT_EQ(inUtf8.series.written.size(), 1u);
+  const std::string utf8File = readBytes(messageFileName(echo, inUtf8.series.written[0].number));
+  EXPECT_EQ(loadHeader(storedHeaderFromBytes(utf8File)).subject, "Тема");
+  EXPECT_TRUE(body(utf8File).starts_with("\x01" "CHRS: UTF-8 4\r\nЁж 漢\r\n")) << body(utf8File);
 }
 
 TEST_F(TextSetTest, AFailedSaveKeepsTheTextAsTypedInUtf8InTheRecoveryFile) {
