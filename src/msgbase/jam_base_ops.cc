@@ -171,7 +171,10 @@ jam::MessageHeader headerToJam(const MsgHeader& h, AreaKind kind, std::string_vi
   jam::MessageHeader j;
   j.attribute = jam::jamAttributesFromMsg(h.attributes, keep);
   uint32_t written = h.writtenStamp != 0 ? jam::unixFromDosStamp(h.writtenStamp) : 0;
-  if (written == 0) written = unixFromDateText(h.dateText);
+  // A DOS stamp counts seconds in twos: a date text inside the stamp's two seconds gives the
+  // odd one back, so a message read from a JAM base and written again keeps its DateWritten.
+  const uint32_t fromText = unixFromDateText(h.dateText);
+  if (written == 0 || (fromText >= written && fromText - written <= 1)) written = fromText;
   if (written == 0) jam::unixFromTime(localNow(), &written);
   j.dateWritten = written;
   j.add(jam::kOAddress, formatAddress(h.origAddr));

@@ -295,6 +295,31 @@ TEST_F(JamAreaTest, TheRestOfALongBodyIsReadBack) {
   EXPECT_EQ(readMessageRest(m.stop, rest), kDosDiskReadError);
 }
 
+// The reader holds a JAM date as a DOS stamp, which counts seconds in twos, and as a date
+// text: a message written again (Change Message) or copied keeps its odd second.
+TEST_F(JamAreaTest, RewritesAndCopiesKeepTheSecondOfTheDate) {
+  ASSERT_EQ(kWritten % 2, 1u);
+  AreaPos a = addJamArea("dates", kAreaEcho);
+  append(jam::testing::messageFrom("A", "B", "Odd"), "text\r");
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  Message m;
+  ASSERT_EQ(mb.read(a, 1, m), ReadResult::ok);
+  ASSERT_NE(m.header.writtenStamp, 0u);
+  m.text.lines[1] = "changed";
+  ASSERT_EQ(mb.rewrite(a, 1, m.header, m.text), 0);
+  EXPECT_EQ(stored(1).dateWritten, kWritten);
+  uint16_t n = 0;
+  ASSERT_EQ(mb.saveNewBytes(m.header, std::string("copy\r") + '\0', a, kLogNew, false, "", &n,
+                            a),
+            0);
+  EXPECT_EQ(stored(n).dateWritten, kWritten);
+  // A stamp the text does not agree with is the date, as before.
+  m.header.dateText = dateText(2027, 1, 1, 5, 0, 1);
+  ASSERT_EQ(mb.rewrite(a, 1, m.header, m.text), 0);
+  EXPECT_EQ(stored(1).dateWritten, kWritten - 1);
+}
+
 // A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
 // area without its files yet is empty without a word.
 TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
