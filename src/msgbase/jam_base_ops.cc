@@ -120,6 +120,12 @@ MsgHeader headerFromJam(const jam::MessageHeader& j) {
   assignCut(h.subject, j.first(jam::kSubject), kSubjectMax);
   h.origAddr = parseAddress(j.first(jam::kOAddress), false);
   h.destAddr = parseAddress(j.first(jam::kDAddress), false);
+  // Echomail names no destination in a JAM base (crashmail writes DADDRESS in netmail only); a
+  // tosser writing the same message into a *.MSG area puts this system there, and so does the
+  // header here: the sysop's next message (Alt-F8), the list's highlight and Change Message's
+  // in-transit bit see it as addressed to this system.
+  if (j.first(jam::kDAddress).empty() && (j.attribute & jam::kMsgTypeNet) == 0)
+    h.destAddr = config.mainAddress;
   h.routeTo = {0, h.destAddr.net, h.destAddr.node, 0};
   h.routeFrom = {0, h.origAddr.net, h.origAddr.node, 0};
   h.attributes = jam::msgAttributesFromJam(j.attribute);
@@ -401,8 +407,11 @@ int jamPatchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words)
     // written anew (the text as it is), with every word given.
     std::string text;
     if (jam::Status s = w.readText(j, text); !s.ok()) return dosError(s);
-    setNetNode(j, jam::kOAddress, words.origNet, words.origNode);
-    setNetNode(j, jam::kDAddress, words.destNet, words.destNode);
+    // Only an address that was changed is written: echomail keeps having no DADDRESS.
+    if (words.origNet != now.origNet || words.origNode != now.origNode)
+      setNetNode(j, jam::kOAddress, words.origNet, words.origNode);
+    if (words.destNet != now.destNet || words.destNode != now.destNode)
+      setNetNode(j, jam::kDAddress, words.destNet, words.destNode);
     j.cost = words.cost;
     j.attribute = jam::jamAttributesFromMsg(words.attributes, j.attribute);
     j.replyTo = words.replyTo;

@@ -320,6 +320,35 @@ TEST_F(JamAreaTest, RewritesAndCopiesKeepTheSecondOfTheDate) {
   EXPECT_EQ(stored(1).dateWritten, kWritten - 1);
 }
 
+// Echomail in a JAM base has no DADDRESS: it is addressed to this system, as a tosser's copy in
+// a *.MSG area is, so the sysop's messages are found by the header; Technical Edit's rewrite
+// adds no DADDRESS to it. Netmail without one keeps no destination.
+TEST_F(JamAreaTest, EchomailWithoutADestinationIsAddressedToThisSystem) {
+  AreaPos a = addJamArea("toecho", kAreaEcho);
+  append(jam::testing::messageFrom("Bob Uplink", "Joe Sysop", "For you"), "text\r");
+  jam::MessageHeader net = jam::testing::messageFrom("Zoe Far", "Joe Sysop", "Net", kWritten,
+                                                     jam::kMsgTypeNet);
+  append(net, "text\r");
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  MsgHeader h;
+  ASSERT_TRUE(mb.readHeader(a, 1, h));
+  EXPECT_TRUE(isToUs(h));
+  ASSERT_TRUE(mb.readHeader(a, 2, h));
+  EXPECT_FALSE(isToUs(h));
+  HeaderWords w;
+  ASSERT_TRUE(mb.readHeaderWords(a, 1, w));
+  EXPECT_EQ(w.destNet, 280);
+  EXPECT_EQ(w.destNode, 1);
+  w.cost = 5;
+  ASSERT_EQ(mb.patchHeaderWords(a, 1, w), 0);
+  EXPECT_EQ(stored(1).cost, 5u);
+  EXPECT_EQ(stored(1).first(jam::kDAddress), "");
+  w.destNode = 9;  // a destination typed in is written
+  ASSERT_EQ(mb.patchHeaderWords(a, 1, w), 0);
+  EXPECT_EQ(stored(1).first(jam::kDAddress), "280/9");
+}
+
 // A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
 // area without its files yet is empty without a word.
 TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
