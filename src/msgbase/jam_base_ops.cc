@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,12 +228,24 @@ void showUnreadable(const AreaRecord& a, std::string_view why) {
   askDialog({lines[0], lines[1], lines[2]}, {kOkButton});
 }
 
+// The bases that could not be read at their area's last scan. Their area holds no last-read
+// pointer of the base (0 in its place): none is written back, though the base may read again
+// by then (a tosser was half-way through a write), so the sysop's pointer is not lost.
+std::set<std::string>& unreadAtScan() {
+  static std::set<std::string> bases;
+  return bases;
+}
+
 void jamScan(AreaPos area, bool buildList) {
   scanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) -> uint16_t {
+    // After the pointer the area held was written back (or, for a base that was unreadable,
+    // left alone).
+    unreadAtScan().erase(basePath(area));
     jam::Status s;
     const jam::Base* b = readBase(area, &s);
     if (b == nullptr) {
       // No base yet is an empty area (the tosser makes it with the first message).
+      if (s.error != jam::Error::missing) unreadAtScan().insert(basePath(area));
       if (buildList && s.error != jam::Error::missing) showUnreadable(*areaAt(area), s.text());
       return 0;
     }
@@ -474,7 +487,7 @@ int jamReadProblem(AreaPos area, uint16_t number) {
 
 int jamWriteLastRead(AreaPos area) {
   const AreaRecord* a = areaAt(area);
-  if (a == nullptr || !a->scanned) return 0;
+  if (a == nullptr || !a->scanned || unreadAtScan().contains(basePath(area))) return 0;
   jam::LastRead r;
   bool found = false;
   const std::string& name = config.sysopName;

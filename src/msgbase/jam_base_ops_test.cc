@@ -350,7 +350,8 @@ TEST_F(JamAreaTest, EchomailWithoutADestinationIsAddressedToThisSystem) {
 }
 
 // A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
-// area without its files yet is empty without a word.
+// area without its files yet is empty without a word. The last-read pointer of a base that
+// could not be read is left as it is.
 TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
   AreaPos bad = addJamArea("bad", kAreaEcho);
   testing::writeBytes(base_ + ".jhr", std::string(1024, 'x'));
@@ -379,6 +380,34 @@ TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
     }
     messageBase(c.area).scan(c.area, false);  // a count scan asks nothing
   }
+  // A base that reads again by the time the area is left (a tosser was half-way through a
+  // write) keeps the sysop's last-read record: the area never held it.
+  AreaPos later = addJamArea("later", kAreaEcho);
+  for (int i = 0; i < 3; ++i) append(jam::testing::messageFrom("A", "B", "S"), "t\r");
+  {
+    jam::Writer w;
+    ASSERT_TRUE(w.open(base_).ok());
+    ASSERT_TRUE(w.writeLastRead({jam::crc32Lower("joe sysop"), 7, 2, 3}).ok());
+  }
+  const std::string whole = testing::readBytes(base_ + ".jhr");
+  testing::writeBytes(base_ + ".jhr", whole.substr(0, 1100));  // the index points past it
+  clearScript();
+  scriptKeys({kEnter});
+  messageBase(later).scan(later, true);
+  EXPECT_EQ(areaAt(later)->lastRead, 0);
+  testing::writeBytes(base_ + ".jhr", whole);
+  EXPECT_EQ(messageBase(later).writeLastRead(later), 0);
+  jam::LastRead r;
+  bool found = false;
+  ASSERT_TRUE(jam::readLastRead(base_, config.sysopName, r, &found).ok());
+  EXPECT_EQ(r.lastReadMsg, 2u);
+  messageBase(later).scan(later, true);  // read whole again: the pointer is its own once more
+  EXPECT_EQ(areaAt(later)->lastRead, 2);
+  areaAt(later)->lastRead = 3;
+  EXPECT_EQ(messageBase(later).writeLastRead(later), 0);
+  ASSERT_TRUE(jam::readLastRead(base_, config.sysopName, r, &found).ok());
+  EXPECT_EQ(r.lastReadMsg, 3u);
+
   uint16_t n = 0;
   Message msg;
   clearMsgLines(msg.text);
