@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,12 @@ MsgHeader headerFromJam(const jam::MessageHeader& j) {
   assignCut(h.subject, j.first(jam::kSubject), kSubjectMax);
   h.origAddr = parseAddress(j.first(jam::kOAddress), false);
   h.destAddr = parseAddress(j.first(jam::kDAddress), false);
+  // Echomail names no destination in a JAM base (crashmail writes DADDRESS in netmail only); a
+  // tosser writing the same message into a *.MSG area puts this system there, and so does the
+  // header here: the sysop's next message (Alt-F8), the list's highlight and Change Message's
+  // in-transit bit see it as addressed to this system.
+  if (j.first(jam::kDAddress).empty() && (j.attribute & jam::kMsgTypeNet) == 0)
+    h.destAddr = config.mainAddress;
   h.routeTo = {0, h.destAddr.net, h.destAddr.node, 0};
   h.routeFrom = {0, h.origAddr.net, h.origAddr.node, 0};
   h.attributes = jam::msgAttributesFromJam(j.attribute);
@@ -171,7 +178,10 @@ jam::MessageHeader headerToJam(const MsgHeader& h, AreaKind kind, std::string_vi
   jam::MessageHeader j;
   j.attribute = jam::jamAttributesFromMsg(h.attributes, keep);
   uint32_t written = h.writtenStamp != 0 ? jam::unixFromDosStamp(h.writtenStamp) : 0;
-  if (written == 0) written = unixFromDateText(h.dateText);
+  // A DOS stamp counts seconds in twos: a date text inside the stamp's two seconds gives the
+  // odd one back, so a message read from a JAM base and written again keeps its DateWritten.
+  const uint32_t fromText = unixFromDateText(h.dateText);
+  if (written == 0 || (fromText >= written && fromText - written <= 1)) written = fromText;
   if (written == 0) jam::unixFromTime(localNow(), &written);
   j.dateWritten = written;
   j.add(jam::kOAddress, formatAddress(h.origAddr));
@@ -218,12 +228,24 @@ void showUnreadable(const AreaRecord& a, std::string_view why) {
   askDialog({lines[0], lines[1], lines[2]}, {kOkButton});
 }
 
+// The bases that could not be read at their area's last scan. Their area holds no last-read
+// pointer of the base (0 in its place): none is written back, though the base may read again
+// by then (a tosser was half-way through a write), so the sysop's pointer is not lost.
+std::set<std::string>& unreadAtScan() {
+  static std::set<std::string> bases;
+  return bases;
+}
+
 void jamScan(AreaPos area, bool buildList) {
   scanAreaNumbers(area, buildList, [&](const std::function<void(uint16_t)>& add) -> uint16_t {
+    // After the pointer the area held was written back (or, for a base that was unreadable,
+    // left alone).
+    unreadAtScan().erase(basePath(area));
     jam::Status s;
     const jam::Base* b = readBase(area, &s);
     if (b == nullptr) {
       // No base yet is an empty area (the tosser makes it with the first message).
+      if (s.error != jam::Error::missing) unreadAtScan().insert(basePath(area));
       if (buildList && s.error != jam::Error::missing) showUnreadable(*areaAt(area), s.text());
       return 0;
     }
@@ -398,8 +420,11 @@ int jamPatchHeaderWords(AreaPos area, uint16_t number, const HeaderWords& words)
     // written anew (the text as it is), with every word given.
     std::string text;
     if (jam::Status s = w.readText(j, text); !s.ok()) return dosError(s);
-    setNetNode(j, jam::kOAddress, words.origNet, words.origNode);
-    setNetNode(j, jam::kDAddress, words.destNet, words.destNode);
+    // Only an address that was changed is written: echomail keeps having no DADDRESS.
+    if (words.origNet != now.origNet || words.origNode != now.origNode)
+      setNetNode(j, jam::kOAddress, words.origNet, words.origNode);
+    if (words.destNet != now.destNet || words.destNode != now.destNode)
+      setNetNode(j, jam::kDAddress, words.destNet, words.destNode);
     j.cost = words.cost;
     j.attribute = jam::jamAttributesFromMsg(words.attributes, j.attribute);
     j.replyTo = words.replyTo;
@@ -462,7 +487,7 @@ int jamReadProblem(AreaPos area, uint16_t number) {
 
 int jamWriteLastRead(AreaPos area) {
   const AreaRecord* a = areaAt(area);
-  if (a == nullptr || !a->scanned) return 0;
+  if (a == nullptr || !a->scanned || unreadAtScan().contains(basePath(area))) return 0;
   jam::LastRead r;
   bool found = false;
   const std::string& name = config.sysopName;

@@ -295,8 +295,63 @@ TEST_F(JamAreaTest, TheRestOfALongBodyIsReadBack) {
   EXPECT_EQ(readMessageRest(m.stop, rest), kDosDiskReadError);
 }
 
+// The reader holds a JAM date as a DOS stamp, which counts seconds in twos, and as a date
+// text: a message written again (Change Message) or copied keeps its odd second.
+TEST_F(JamAreaTest, RewritesAndCopiesKeepTheSecondOfTheDate) {
+  ASSERT_EQ(kWritten % 2, 1u);
+  AreaPos a = addJamArea("dates", kAreaEcho);
+  append(jam::testing::messageFrom("A", "B", "Odd"), "text\r");
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  Message m;
+  ASSERT_EQ(mb.read(a, 1, m), ReadResult::ok);
+  ASSERT_NE(m.header.writtenStamp, 0u);
+  m.text.lines[1] = "changed";
+  ASSERT_EQ(mb.rewrite(a, 1, m.header, m.text), 0);
+  EXPECT_EQ(stored(1).dateWritten, kWritten);
+  uint16_t n = 0;
+  ASSERT_EQ(mb.saveNewBytes(m.header, std::string("copy\r") + '\0', a, kLogNew, false, "", &n,
+                            a),
+            0);
+  EXPECT_EQ(stored(n).dateWritten, kWritten);
+  // A stamp the text does not agree with is the date, as before.
+  m.header.dateText = dateText(2027, 1, 1, 5, 0, 1);
+  ASSERT_EQ(mb.rewrite(a, 1, m.header, m.text), 0);
+  EXPECT_EQ(stored(1).dateWritten, kWritten - 1);
+}
+
+// Echomail in a JAM base has no DADDRESS: it is addressed to this system, as a tosser's copy in
+// a *.MSG area is, so the sysop's messages are found by the header; Technical Edit's rewrite
+// adds no DADDRESS to it. Netmail without one keeps no destination.
+TEST_F(JamAreaTest, EchomailWithoutADestinationIsAddressedToThisSystem) {
+  AreaPos a = addJamArea("toecho", kAreaEcho);
+  append(jam::testing::messageFrom("Bob Uplink", "Joe Sysop", "For you"), "text\r");
+  jam::MessageHeader net = jam::testing::messageFrom("Zoe Far", "Joe Sysop", "Net", kWritten,
+                                                     jam::kMsgTypeNet);
+  append(net, "text\r");
+  const MessageBase& mb = messageBase(a);
+  mb.scan(a, true);
+  MsgHeader h;
+  ASSERT_TRUE(mb.readHeader(a, 1, h));
+  EXPECT_TRUE(isToUs(h));
+  ASSERT_TRUE(mb.readHeader(a, 2, h));
+  EXPECT_FALSE(isToUs(h));
+  HeaderWords w;
+  ASSERT_TRUE(mb.readHeaderWords(a, 1, w));
+  EXPECT_EQ(w.destNet, 280);
+  EXPECT_EQ(w.destNode, 1);
+  w.cost = 5;
+  ASSERT_EQ(mb.patchHeaderWords(a, 1, w), 0);
+  EXPECT_EQ(stored(1).cost, 5u);
+  EXPECT_EQ(stored(1).first(jam::kDAddress), "");
+  w.destNode = 9;  // a destination typed in is written
+  ASSERT_EQ(mb.patchHeaderWords(a, 1, w), 0);
+  EXPECT_EQ(stored(1).first(jam::kDAddress), "280/9");
+}
+
 // A base that cannot be read and a Squish base are empty areas that say why on entry; a JAM
-// area without its files yet is empty without a word.
+// area without its files yet is empty without a word. The last-read pointer of a base that
+// could not be read is left as it is.
 TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
   AreaPos bad = addJamArea("bad", kAreaEcho);
   testing::writeBytes(base_ + ".jhr", std::string(1024, 'x'));
@@ -325,6 +380,34 @@ TEST_F(JamAreaTest, UnreadableBasesSayWhyOnEntry) {
     }
     messageBase(c.area).scan(c.area, false);  // a count scan asks nothing
   }
+  // A base that reads again by the time the area is left (a tosser was half-way through a
+  // write) keeps the sysop's last-read record: the area never held it.
+  AreaPos later = addJamArea("later", kAreaEcho);
+  for (int i = 0; i < 3; ++i) append(jam::testing::messageFrom("A", "B", "S"), "t\r");
+  {
+    jam::Writer w;
+    ASSERT_TRUE(w.open(base_).ok());
+    ASSERT_TRUE(w.writeLastRead({jam::crc32Lower("joe sysop"), 7, 2, 3}).ok());
+  }
+  const std::string whole = testing::readBytes(base_ + ".jhr");
+  testing::writeBytes(base_ + ".jhr", whole.substr(0, 1100));  // the index points past it
+  clearScript();
+  scriptKeys({kEnter});
+  messageBase(later).scan(later, true);
+  EXPECT_EQ(areaAt(later)->lastRead, 0);
+  testing::writeBytes(base_ + ".jhr", whole);
+  EXPECT_EQ(messageBase(later).writeLastRead(later), 0);
+  jam::LastRead r;
+  bool found = false;
+  ASSERT_TRUE(jam::readLastRead(base_, config.sysopName, r, &found).ok());
+  EXPECT_EQ(r.lastReadMsg, 2u);
+  messageBase(later).scan(later, true);  // read whole again: the pointer is its own once more
+  EXPECT_EQ(areaAt(later)->lastRead, 2);
+  areaAt(later)->lastRead = 3;
+  EXPECT_EQ(messageBase(later).writeLastRead(later), 0);
+  ASSERT_TRUE(jam::readLastRead(base_, config.sysopName, r, &found).ok());
+  EXPECT_EQ(r.lastReadMsg, 3u);
+
   uint16_t n = 0;
   Message msg;
   clearMsgLines(msg.text);

@@ -313,6 +313,35 @@ TEST_F(SearchTest, TheTypedTextIsFoundInEachMessagesOwnSet) {
   }
 }
 
+// With READCHARSET FORCE the reader switches to the loaded translation a message's charset line
+// names, and the search looks for the text in that set; otherwise the translation in force
+// (CP437 here) is the message's set, as the reader shows it.
+TEST_F(SearchTest, ReadCharsetForceSearchesInTheSetSwitchedTo) {
+  Translation pc = identityTranslation();
+  pc.name = "CP437";
+  Translation latin = identityTranslation();
+  latin.name = "LATIN-1";
+  installTranslations({pc, latin});
+  setCurrentTranslation(pc);
+  const std::string body = "\x01" "CHRS: LATIN-1 2\r" + in(U"Viele Grüße\r", "LATIN-1");
+  putRaw(1, std::string(storedHeaderBytes(storeHeader(header("S")))) + body + '\0');
+  struct Case {
+    bool readCharset, force, found;
+  } cases[] = {{false, false, false}, {true, false, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    config.readCharset = c.readCharset;
+    config.readCharsetForce = c.force;
+    enter(area_, 1);
+    EXPECT_EQ(search(encodeUtf8(U"GRÜßE")).found, c.found) << c.readCharset << c.force;
+  }
+  // A set no translation is loaded for is no switch: the translation in force stays.
+  config.readCharset = config.readCharsetForce = true;
+  putRaw(1, std::string(storedHeaderBytes(storeHeader(header("S")))) + "\x01" "CHRS: LATIN-2 2\r" +
+                in(U"Viele Grüße\r", "LATIN-2") + '\0');
+  enter(area_, 1);
+  EXPECT_FALSE(search(encodeUtf8(U"GRÜßE")).found);
+}
+
 // The field gives UTF-8, or (from a terminal that types the screen code page) bytes of it.
 TEST(SearchText, TypedBytesBecomeUtf8) {
   EXPECT_EQ(searchTextFromTyped("needle"), "needle");

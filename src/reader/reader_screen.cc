@@ -156,8 +156,17 @@ namespace {
 
 // What the decoding of a text looks at, line by line: its first charset line, and (for a text
 // without one) whether every line is well-formed UTF-8 and some character takes more than a byte.
+// READCHARSET FORCE switches to the loaded translation a charset line names before the message
+// is shown: a message not shown yet (a search) is looked at in that translation's set.
+bool switchesTo(std::string_view line) {
+  if (!config.readCharset || !config.readCharsetForce) return false;
+  const uint8_t t = charsetKludgeTranslation(line);
+  return t != kTranslationNotFound && t < translateState.translations.size();
+}
+
 struct DecodingLook {
-  bool charsetLine = false;
+  bool beforeShowing = false;  // a stored body: the switch its charset line makes is to come
+  bool charsetLine = false, switched = false;
   std::optional<Charset> named;
   bool valid = true, multiByte = false;
 
@@ -165,6 +174,7 @@ struct DecodingLook {
     if (!charsetLine && isCharsetKludge(line)) {
       charsetLine = true;
       named = charsetKludgeSet(line);
+      switched = beforeShowing && named && switchesTo(line);
     }
     // Lines are wrapped between characters, so each line is whole UTF-8 when the body is. Only
     // a body without a charset line needs the look.
@@ -174,7 +184,7 @@ struct DecodingLook {
     multiByte = multiByte || scan.multibyte;
   }
   TextDecoding result() const {
-    if (named && named->isUtf8()) return {true, Charset::utf8(), false};
+    if (named && (named->isUtf8() || switched)) return {true, *named, false};
     if (!charsetLine && valid && multiByte) return {true, Charset::utf8(), true};
     return decodingInForce(named, !charsetLine);
   }
@@ -192,6 +202,7 @@ TextDecoding messageDecoding(const MsgLines& t) {
 TextDecoding bodyDecoding(std::string_view body) {
   body = body.substr(0, body.find('\0'));
   DecodingLook look;
+  look.beforeShowing = true;
   BodyParser parser(body.find('\r') == std::string_view::npos,
                     [&](std::string_view line, bool) { look.line(line); });
   parser.feed(body);

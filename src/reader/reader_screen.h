@@ -33,7 +33,8 @@ struct TextDecoding {
 // charset line names; otherwise the showing table.
 TextDecoding messageDecoding(const MsgLines& t);
 // The same for a body as stored (up to its first NUL), for a message not read into a text: its
-// lines as the reader would make them.
+// lines as the reader would make them, and the set READCHARSET FORCE would switch to on showing
+// it.
 TextDecoding bodyDecoding(std::string_view body);
 // The decoding of a header read without its text (the message list): its names and subject as
 // UTF-8 when they are well-formed UTF-8 with characters of more than one byte, else as the set
