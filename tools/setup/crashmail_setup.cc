@@ -309,6 +309,11 @@ SetupResult kavelCfgText(const CrashmailPrefs& prefs, const SetupOptions& option
   c += areas;
   c += "; The echo areas, as crashexport writes them\n";
   c += "AREASBBS " + options.areasBbsPath + "\n";
+  // What today's tossers and readers expect of a message, and a message shown in the set its
+  // CHRS or CHARSET line names without a question at each one.
+  c += "; MSGID and REPLY lines in what is written; each message shown in the set it names\n";
+  c += "USEMSGID\n";
+  c += "READCHARSET FORCE\n";
   return r;
 }
 
@@ -318,7 +323,7 @@ std::string setupUsage() {
          "created when missing; without DIR into $XDG_CONFIG_HOME/kavel (else\n"
          "~/.config/kavel), where kavel looks without -C. KAVEL.CFG gets the sysop,\n"
          "every AKA as a NODE line, the *.MSG and JAM netmail and local areas as AREA\n"
-         "lines (a JAM base with '!' before its path);\n"
+         "lines (a JAM base with '!' before its path), USEMSGID and READCHARSET FORCE;\n"
          "AREAS.BBS the echo areas, as crashexport writes them with\n"
          "`crashexport CRASHMAIL.PREFS AREAS.BBS AREASBBS`.\n"
          "An existing KAVEL.CFG or AREAS.BBS is never overwritten.\n"

@@ -200,7 +200,10 @@ TEST(CrashmailPrefs, KavelCfgHasTheSysopTheAkasAndTheMsgAndJamAreas) {
             "AREA 4,L,NOTES,,/m/notes\n"
             "AREA 5,L,JAMNOTES,,!/m/jamnotes\n"
             "; The echo areas, as crashexport writes them\n"
-            "AREASBBS /home/ken/.config/kavel/AREAS.BBS\n");
+            "AREASBBS /home/ken/.config/kavel/AREAS.BBS\n"
+            "; MSGID and REPLY lines in what is written; each message shown in the set it names\n"
+            "USEMSGID\n"
+            "READCHARSET FORCE\n");
   EXPECT_THAT(r.notes, ::testing::ElementsAre(
                            "crashmail.prefs:14: local area NOBASE has no message base: left out, KAVEL reads *.MSG and JAM areas only"));
 }
