@@ -60,15 +60,7 @@ for i in $(seq 1 100); do [ -s "$printed" ] && break; sleep 0.05; done
 in_utf8 "$printed" | grep -qF -- "Привет, все!" || e2e_fail "LPT1 did not get the Cyrillic text in UTF-8"
 
 # Shift-F4 into the local area (no CHARSET file: the same set), the original kept.
-e2e_keys S-F4
-e2e_wait_for "Copy message into area"
-e2e_keys L
-e2e_keys Enter
-e2e_wait_for "Status Flags"
-e2e_keys Enter
-e2e_wait_for "Delete Message # 1"
-e2e_keys N
-e2e_wait_gone "Delete Message # 1"
+e2e_copy_message "L Enter" 1 N
 copied=$local_dir/$local_next.msg
 [ -f "$copied" ] || e2e_fail "no $copied after the copy"
 body_lines "$copied" | grep -qxF -- $'\x01CHRS: CP866 2' || e2e_fail "the copy lost its CHRS line"

@@ -212,14 +212,7 @@ e2e_wait_row 2 "Msg #  : 2 "
 # Shift-F4 on Carol's message: a copy into the local area, then the original killed.
 e2e_keys Right
 e2e_wait_row 2 "Msg #  : 3 "
-e2e_keys S-F4
-e2e_wait_for "Copy message into area"
-e2e_keys Down Down Down Enter
-e2e_wait_for "Status Flags"
-e2e_keys Enter
-e2e_wait_for "Delete Message # 3"
-e2e_keys Y
-e2e_wait_gone "Delete Message # 3"
+e2e_copy_message "Down Down Down Enter" 3 Y
 e2e_wait_row 2 "Msg #  : "
 [ ! -e "$net/3.msg" ] || e2e_fail "Carol's message was not killed"
 [ -f "$local_dir/1.msg" ] || e2e_fail "the copy is not local 1.msg: $(listing "$local_dir")"

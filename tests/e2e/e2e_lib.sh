@@ -196,6 +196,19 @@ e2e_wait_exit() {
 
 e2e_row() { e2e_capture | sed -n "${1}p"; }
 
+# Shift-F4: a copy of message N into the area the keys choose in the area list (the status
+# flags confirmed), then the answer given to the kill question (Y or N).
+e2e_copy_message() {
+  e2e_keys S-F4
+  e2e_wait_for "Copy message into area"
+  e2e_keys $1
+  e2e_wait_for "Status Flags"
+  e2e_keys Enter
+  e2e_wait_for "Delete Message # $2"
+  e2e_keys "$3"
+  e2e_wait_gone "Delete Message # $2"
+}
+
 # F5 to an area: the first letter of its name, the text of the list row it selects, the text
 # of its area line (row 1); then any "Switching to translation" box is waited out.
 e2e_goto_area() {

@@ -74,15 +74,7 @@ body_lines "$forwarded" | grep -q $'^\x01MSGID: 2:280/1 ' && e2e_fail "the origi
 [ "$(tail -c 1 -- "$forwarded" | od -An -tx1 | tr -d ' ')" = 00 ] || e2e_fail "the forward does not end with NUL"
 
 # Shift-F4: a copy into the local area (status flags confirmed), then the kill question: No.
-e2e_keys S-F4
-e2e_wait_for "Copy message into area"
-e2e_keys L
-e2e_keys Enter
-e2e_wait_for "Status Flags"
-e2e_keys Enter
-e2e_wait_for "Delete Message # 1"
-e2e_keys N
-e2e_wait_gone "Delete Message # 1"
+e2e_copy_message "L Enter" 1 N
 e2e_wait_row 2 "Msg #  : 1 "
 copied=$local_dir/$local_next.msg
 [ -f "$copied" ] || e2e_fail "no $copied after the copy"
