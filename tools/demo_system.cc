@@ -172,9 +172,9 @@ void netmail(std::vector<Draft>& out) {
                 "your node number 2:280/5555 is now in the segment, welcome to net 280!",
                 "Mail for you is routed through me, the hub at 2:280/1. Please poll at",
                 "least once a day; crash mail to the hub is fine at any hour.", "",
-                "This demo system holds a netmail area, a local area, five echo areas",
-                "and a store area. Use Right and Left to move from message to message,",
-                "F5 to change area, F1 for the list of all commands, and Alt-X to quit.",
+                "This demo system holds netmail, local and store areas and seven echo",
+                "areas (Latin-1, CP866 and UTF-8 text, a JAM base). Use Right and Left",
+                "to move, F5 to change area, F1 for all commands, and Alt-X to quit.",
                 "", "Regards,", "Rolf", "", "--- Wren 2.1/Linux"})
         .kludge("Via 2:280/1 @20231201.083012.UTC Wren 2.1");
     out.push_back(d);
